@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+// Operator passwords are stored as argon2id hashes in libsodium's string form.
+
+// The hash of a password, or empty text when hashing failed (out of memory).
+QString HashPassword(const QString& password);
+
+// Whether a stored value is a hash (rather than a password from an older database).
+bool IsPasswordHash(const QString& stored);
+
+// Whether the password matches the stored hash.
+bool VerifyPassword(const QString& hash, const QString& password);

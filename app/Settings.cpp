@@ -1,0 +1,75 @@
+#include "app/Settings.h"
+
+#include "app/AppGlobals.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr qsizetype kMaxValueLength = 259;  // a 260-character buffer with its terminator
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+QString TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == u'\r')) --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// Settings files written on Windows are in GBK; accept UTF-8 first.
+QString DecodeIni(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    QStringDecoder gbk("GBK");
+    return gbk.isValid() ? QString(gbk.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+}  // namespace
+
+QString ReadProfileString(const QString& section, const QString& key,
+                          const QString& defaultValue, const QString& iniPath)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly)) return defaultValue;
+    QString text = DecodeIni(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+
+    bool inSection = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        const QString trimmed = TrimBlanks(line);
+        if (trimmed.startsWith(u'[')) {
+            const qsizetype close = trimmed.indexOf(u']');
+            const QString name = TrimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
+            if (inSection) return defaultValue;  // only the first matching section counts
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (eq < 0) continue;
+        if (TrimBlanks(QStringView(trimmed).left(eq)).compare(key, Qt::CaseInsensitive) != 0) continue;
+        return TrimBlanks(QStringView(trimmed).mid(eq + 1)).left(kMaxValueLength);
+    }
+    return defaultValue;
+}
+
+ServerSettings ReadServerSettings(const QString& iniPath)
+{
+    ServerSettings s;
+    s.host = ReadProfileString("Server", "host", ".", iniPath);
+    s.database = ReadProfileString("Server", "database", "Quorvan", iniPath);
+    s.userName = ReadProfileString("Server", "username", "sa", iniPath);
+    s.password = ReadProfileString("Server", "password", QString(), iniPath);
+    s.provider = ReadProfileString("Server", "provider", QString(), iniPath);
+    return s;
+}
+
+QString MainWindowCaption()
+{
+    return QString::fromUtf8(g_strAppTitle) + QString::fromUtf8(g_strAppVersion);
+}

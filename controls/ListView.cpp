@@ -1,0 +1,3 @@
+#include "controls/ListView.h"
+
+CListView::CListView(QWidget* parent) : QTableView(parent) {}

@@ -1,0 +1,3 @@
+#include "controls/MultiColumnCombo.h"
+
+CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent) {}

@@ -1,0 +1,98 @@
+#include "data/NumberText.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool IsCSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The ASCII prefix that from_chars may look at; anything else ends a number anyway.
+std::string AsciiPrefix(QStringView text)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) break;
+        out.push_back(static_cast<char>(c.unicode()));
+    }
+    return out;
+}
+
+}  // namespace
+
+int LeadingInteger(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+double LeadingReal(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    std::string s = AsciiPrefix(text.mid(i));
+    bool negative = false;
+    size_t start = 0;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        start = 1;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(s.data() + start, s.data() + s.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument) return 0.0;
+    // Out of range: atof gives HUGE_VAL or 0 with the sign; from_chars leaves value alone.
+    if (result.ec == std::errc::result_out_of_range) value = HUGE_VAL;
+    return negative ? -value : value;
+}
+
+std::optional<double> ParseDecimalNumber(QStringView text)
+{
+    qsizetype i = 0, end = text.size();
+    auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (i < end && isBlank(text[i])) ++i;
+    while (end > i && isBlank(text[end - 1])) --end;
+    const QStringView core = text.mid(i, end - i);
+
+    qsizetype j = 0;
+    if (j < core.size() && (core[j] == u'+' || core[j] == u'-')) ++j;
+    int digits = 0, points = 0;
+    for (qsizetype k = j; k < core.size(); ++k) {
+        if (IsDigit(core[k])) ++digits;
+        else if (core[k] == u'.') ++points;
+        else return std::nullopt;
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    return LeadingReal(core);
+}
+
+QString FormatFixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return QString();
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString FormatShortest(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}

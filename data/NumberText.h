@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The few ways in which the program reads numbers from text and writes them as
+// text. All of them ignore the process locale: a point is always the decimal point.
+
+// C's atol: leading white space, an optional sign, digits up to the first other
+// character; 0 without digits. Saturates at the limits of a 32-bit integer.
+int LeadingInteger(QStringView text);
+
+// C's atof: leading white space, sign, digits, decimal point, exponent; 0.0 when
+// nothing reads as a number.
+double LeadingReal(QStringView text);
+
+// The number class of statement parameters: optional blanks, an optional sign,
+// one or more digits with at most one decimal point among them, optional blanks.
+std::optional<double> ParseDecimalNumber(QStringView text);
+
+// printf's "%.Nf".
+QString FormatFixed(double value, int decimals);
+
+// The shortest decimal text that reads back as the same double.
+QString FormatShortest(double value);

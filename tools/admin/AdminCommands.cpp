@@ -1,0 +1,205 @@
+#include "tools/admin/AdminCommands.h"
+
+#include "app/AppGlobals.h"
+#include "app/PasswordHash.h"
+#include "app/Settings.h"
+#include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "records/Schema.h"
+#include "tools/admin/DemoData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QTextStream& Out()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+QTextStream& Err()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+void PrintUsage()
+{
+    Err() << "usage: quorvan-admin init [--demo]      create the tables (and demo data)\n"
+             "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
+             "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+             "       quorvan-admin show               what the database holds\n"
+             "The database is the one SysSet.ini in the working directory names.\n";
+}
+
+bool IsEmbedded(const ServerSettings& s)
+{
+    return (s.provider.isEmpty() || s.provider.compare(QLatin1String(CDbConnection::kDefaultProvider), Qt::CaseInsensitive) == 0) &&
+           s.host == u'.';
+}
+
+QString EmbeddedFile(const ServerSettings& s) { return QDir::current().absoluteFilePath(s.database + QStringLiteral(".db")); }
+
+QString Describe(const ServerSettings& s)
+{
+    return IsEmbedded(s) ? EmbeddedFile(s) : QStringLiteral("database %1 on %2").arg(s.database, s.host);
+}
+
+bool Connect(CDbConnection& c, const ServerSettings& s)
+{
+    if (c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider)) return true;
+    Err() << "cannot connect to " << Describe(s) << "\n";
+    return false;
+}
+
+int Init(bool demo)
+{
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    const bool embedded = IsEmbedded(s);
+    if (embedded) {
+        const QString file = EmbeddedFile(s);
+        if (QFileInfo::exists(file)) {
+            Err() << file << " already exists; init makes a new database only\n";
+            return 1;
+        }
+        QFile create(file);
+        if (!create.open(QIODevice::WriteOnly)) {
+            Err() << "cannot create " << file << "\n";
+            return 1;
+        }
+    }
+    CDbConnection c;
+    bool ok = Connect(c, s) && c.Execute(QStringLiteral("BEGIN"), {}, 1);
+    for (const QString& sql : CreateTableStatements(c.Engine()))
+        ok = ok && c.Execute(sql, {}, 1);
+    if (ok && demo) ok = InsertDemoData(c);
+    ok = ok && c.Execute(QStringLiteral("COMMIT"), {}, 1);
+    if (!ok) {
+        if (c.IsOpen()) c.Execute(QStringLiteral("ROLLBACK"), {}, 1);
+        c.Release();
+        if (embedded) QFile::remove(EmbeddedFile(s));
+        Err() << "init failed; nothing was created\n";
+        return 1;
+    }
+    Out() << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
+          << Describe(s) << "\n";
+    return 0;
+}
+
+std::string ReadHidden(const char* prompt)
+{
+    std::fprintf(stderr, "%s", prompt);
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios silent = old;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::fprintf(stderr, "\n");
+    }
+    return line;
+}
+
+bool ReadNewPassword(QString& password)
+{
+    if (const char* fromEnv = std::getenv("QUORVAN_OPERATOR_PASSWORD")) {
+        password = QString::fromUtf8(fromEnv);
+        return true;
+    }
+    password = QString::fromStdString(ReadHidden("Password: "));
+    if (isatty(STDIN_FILENO) && QString::fromStdString(ReadHidden("Repeat password: ")) != password) {
+        Err() << "the passwords differ; nothing was stored\n";
+        return false;
+    }
+    return true;
+}
+
+int AddOperator(const QString& name)
+{
+    if (name.isEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    QString password;
+    if (!ReadNewPassword(password)) return 1;
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty()) {
+        Err() << "cannot hash the password\n";
+        return 1;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!Connect(c, s)) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where 用户名=?"), {TextParam(name)})) {
+        Err() << "cannot read the operator table of " << Describe(s) << "\n";
+        return 1;
+    }
+    const bool exists = rs.GetRecordCount() > 0;
+    const bool ok = exists
+        ? c.Execute(QStringLiteral("update 操作用户 set 密码=? where 用户名=?"), {TextParam(hash), TextParam(name)}, 1)
+        : c.Execute(QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)}, 1);
+    if (!ok) return 1;
+    Out() << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
+    return 0;
+}
+
+int Show()
+{
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!Connect(c, s)) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    Out() << Describe(s) << "\n";
+    for (const TableDef& t : SchemaTables()) {
+        const QString name = QString::fromUtf8(t.name);
+        int count = 0;
+        if (rs.Open(QStringLiteral("select count(*) from ") + name)) rs.GetValueInt(0, count);
+        else { Out() << "  " << name << ": missing\n"; continue; }
+        Out() << "  " << name << ": " << count << (count == 1 ? " row\n" : " rows\n");
+    }
+    if (rs.Open(QStringLiteral("select 用户名 from 操作用户 order by 用户名"))) {
+        Out() << "operators:";
+        for (; !rs.IsEOF(); rs.MoveNext()) Out() << " " << rs.GetFieldText(0);
+        Out() << "\n";
+    }
+    if (rs.Open(QStringLiteral("select 员工号, 员工名称, 现部门, 现职位, 人员状态 from 员工 order by 员工号"))) {
+        Out() << "employees:\n";
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.GetFieldCount(); ++i) cells << rs.GetFieldText(i);
+            Out() << "  " << cells.join(QStringLiteral("  ")) << "\n";
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunAdminCommand(const QStringList& args)
+{
+    const QString command = args.value(0);
+    if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
+        return Init(args.size() == 2);
+    if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
+    if (command == u"show" && args.size() == 1) return Show();
+    PrintUsage();
+    return 2;
+}

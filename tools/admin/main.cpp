@@ -1,0 +1,9 @@
+#include "tools/admin/AdminCommands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    return RunAdminCommand(app.arguments().mid(1));
+}
