@@ -1,0 +1,121 @@
+#include "tests/support/TestDatabase.h"
+
+#include "records/Schema.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <atomic>
+
+Q_DECLARE_METATYPE(DbEngine)
+
+namespace {
+
+std::atomic<int> g_counter{0};
+
+// Runs one statement on the server's maintenance database.
+bool AdminExec(const QString& address, const QString& sql, QString* error)
+{
+    const QString name = QStringLiteral("quorvan-test-admin");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(address.section(u':', 0, 0));
+        db.setPort(address.section(u':', 1).toInt());
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error) *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+}  // namespace
+
+QString TestDatabase::EngineName(DbEngine engine)
+{
+    return engine == DbEngine::PostgreSql ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+}
+
+QString TestDatabase::PostgresAddress()
+{
+    const QString dir = qEnvironmentVariable("QUORVAN_TEST_PG_DIR");
+    QFile port(dir + QStringLiteral("/port"));
+    if (dir.isEmpty() || !port.open(QIODevice::ReadOnly)) return {};
+    return QStringLiteral("127.0.0.1:") + QString::fromLatin1(port.readAll()).trimmed();
+}
+
+void AddEngineRows()
+{
+    QTest::addColumn<DbEngine>("engine");
+    QTest::newRow("sqlite") << DbEngine::Sqlite;
+    QTest::newRow("postgresql") << DbEngine::PostgreSql;
+}
+
+TestDatabase::TestDatabase(DbEngine engine, bool withSchema) : m_engine(engine), m_connection(new CDbConnection)
+{
+    const int n = ++g_counter;
+    if (engine == DbEngine::Sqlite) {
+        m_host = QStringLiteral(".");
+        m_catalog = m_dir.filePath(QStringLiteral("test%1").arg(n));
+        QFile file(m_catalog + QStringLiteral(".db"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_problem = QStringLiteral("cannot create the SQLite file");
+            return;
+        }
+    } else {
+        m_host = PostgresAddress();
+        if (m_host.isEmpty()) {
+            m_skipped = true;
+            m_problem = QStringLiteral("no PostgreSQL test server (run the tests through ctest)");
+            return;
+        }
+        m_provider = QStringLiteral("PostgreSQL");
+        m_catalog = QStringLiteral("quorvan_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+        QString error;
+        if (!AdminExec(m_host, QStringLiteral("CREATE DATABASE ") + m_catalog, &error)) {
+            m_problem = QStringLiteral("cannot create the test database: ") + error;
+            return;
+        }
+    }
+    if (!m_connection->Connect(m_host, m_catalog, QStringLiteral("postgres"), QString(), -1, m_provider)) {
+        m_problem = QStringLiteral("cannot connect to the test database");
+        return;
+    }
+    if (withSchema)
+        for (const QString& sql : CreateTableStatements(engine))
+            if (!Exec(sql)) return;
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_connection.reset();
+    if (m_engine == DbEngine::PostgreSql && !m_skipped && !m_host.isEmpty())
+        AdminExec(m_host, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_catalog), nullptr);
+}
+
+std::unique_ptr<CDbConnection> TestDatabase::OpenSecondConnection() const
+{
+    auto c = std::make_unique<CDbConnection>();
+    if (!c->Connect(m_host, m_catalog, QStringLiteral("postgres"), QString(), -1, m_provider)) return nullptr;
+    return c;
+}
+
+bool TestDatabase::Exec(const QString& sql)
+{
+    QSqlQuery q(m_connection->Database());
+    if (q.exec(sql)) return true;
+    m_problem = QStringLiteral("fixture statement failed: %1: %2").arg(sql, q.lastError().text());
+    return false;
+}
