@@ -1,8 +1,294 @@
+#include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
-class Testdata_access : public QObject {
+namespace {
+
+const QString kInsertAttendance = QStringLiteral("insert into 考勤 values(?,?,?,?,?,?)");
+
+StatementParams Attendance(const QString& number, const QString& year = "2026", const QString& late = "1")
+{
+    return {NumberParam(number), NumberParam(year), NumberParam("3"), NumberParam(late), NumberParam("0"), NumberParam("0")};
+}
+
+// What another connection sees, as the first cell of the first row.
+QString Scalar(CDbConnection& connection, const QString& sql)
+{
+    CDbRecordset rs;
+    rs.SetConnection(&connection);
+    if (!rs.Open(sql)) return QStringLiteral("<not open>");
+    return rs.IsEOF() ? QStringLiteral("<no row>") : rs.GetFieldText(0);
+}
+
+}  // namespace
+
+class TestDataAccess : public QObject {
     Q_OBJECT
+private slots:
+    void embeddedDatabaseMustExist()
+    {
+        QTemporaryDir dir;
+        CDbConnection c;
+        QVERIFY(!c.Connect(".", dir.filePath("missing"), "sa", "", -1));
+        QVERIFY(!QFile::exists(dir.filePath("missing.db")));
+        QFile junk(dir.filePath("junk.db"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not a database file, it only has the name of one");
+        junk.close();
+        QVERIFY(!c.Connect(".", dir.filePath("junk"), "sa", "", -1));
+        QVERIFY(!c.IsOpen());
+        QVERIFY(!c.Connect("otherhost", dir.filePath("junk"), "sa", "", -1));
+        QVERIFY(!c.Connect(".", dir.filePath("junk"), "sa", "", -1, "NoSuchProvider"));
+    }
+
+    void openAndReopen_data() { AddEngineRows(); }
+    void openAndReopen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        CDbConnection fresh;
+        QVERIFY(!fresh.Open(QString(), -1));
+        CDbConnection& c = db.Connection();
+        QVERIFY(c.IsOpen());
+        QVERIFY(c.Open(QString(), -1));  // the stored string, closing first
+        QVERIFY(c.IsOpen());
+        c.Close();
+        QVERIFY(!c.IsOpen());
+        c.Close();
+        QVERIFY(c.Open(QString(), -1));
+        c.Release();
+        QVERIFY(!c.IsOpen());
+        QVERIFY(!c.Open(QString(), -1));
+        MessageRecorder boxes;
+        QVERIFY(!c.Execute("delete from 考勤", {}, 1));
+        QCOMPARE(boxes.Texts(), QStringList{"SQL:delete from 考勤 执行异常！"});
+    }
+
+    void numberClassParameters_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("stored");
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1();
+            QTest::newRow(n + " 12") << e << "12" << true;
+            QTest::newRow(n + " -3") << e << "-3" << true;
+            QTest::newRow(n + " blanks around 7") << e << " 7 " << true;
+            QTest::newRow(n + " 12.0 is whole") << e << "12.0" << true;
+            QTest::newRow(n + " empty") << e << "" << false;
+            QTest::newRow(n + " 12a") << e << "12a" << false;
+            QTest::newRow(n + " fraction into integer column") << e << "4000.90" << false;
+            QTest::newRow(n + " half into integer column") << e << "6.5" << false;
+        }
+    }
+
+    void numberClassParameters()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QString, value);
+        QFETCH(bool, stored);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder boxes;
+        QCOMPARE(db.Connection().Execute(kInsertAttendance, Attendance("1001", "2026", value), 1), stored);
+        QCOMPARE(boxes.Texts(), stored ? QStringList() : QStringList{"SQL:" + kInsertAttendance + " 执行异常！"});
+        if (!stored) {
+            QCOMPARE(boxes.Requests()[0].caption, QStringLiteral("Quorvan"));
+            QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Warning);
+        }
+        auto second = db.OpenSecondConnection();
+        QVERIFY(second);
+        QCOMPARE(Scalar(*second, "select count(*) from 考勤"), stored ? QStringLiteral("1") : QStringLiteral("0"));
+        if (stored)
+            QCOMPARE(Scalar(*second, "select 迟到时间 from 考勤"), QString::number(value.trimmed().toDouble()));
+    }
+
+    void moneyAndTextKeptExactly_data() { AddEngineRows(); }
+    void moneyAndTextKeptExactly()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        const QString odd = QStringLiteral("O'Brien; drop table 资源 -- \"x\"");
+        QVERIFY(db.Connection().Execute("insert into 资源 values(?,?,?,?,?,?,?)",
+                                        {NumberParam("1001"), TextParam(odd), TextParam(" 2026 "), TextParam(""),
+                                         NumberParam("4000.90"), TextParam("医疗"), NumberParam(" -0.125 ")},
+                                        1));
+        auto second = db.OpenSecondConnection();
+        CDbRecordset rs;
+        rs.SetConnection(second.get());
+        QVERIFY(rs.Open("select 使用住房, 使用时间, 保险名称, 保险金额, 医疗金额 from 资源"));
+        QCOMPARE(rs.GetRecordCount(), 1);
+        QString text;
+        QVERIFY(rs.GetValueString(0, text));
+        QCOMPARE(text, odd);
+        QVERIFY(rs.GetValueString(1, text));
+        QCOMPARE(text, QStringLiteral(" 2026 "));
+        double money = 0;
+        QVERIFY(rs.GetValueDouble(3, money));
+        QCOMPARE(money, 4000.9);
+        QVERIFY(rs.GetValueDouble(4, money));
+        QCOMPARE(money, -0.125);
+        QCOMPARE(rs.GetFieldText(3), QStringLiteral("4000.90"));
+        // A parameter in a condition is compared as a number, not spliced into the text.
+        QVERIFY(rs.Open("select count(*) from 资源 where 保险金额=?", {NumberParam("4000.9")}));
+        QCOMPARE(rs.GetFieldText(0), QStringLiteral("1"));
+        QVERIFY(!rs.Open("select count(*) from 资源 where 保险金额=?", {NumberParam("4000.9 or 1=1")}));
+    }
+
+    void refusedStatementIsReportedOnce_data() { AddEngineRows(); }
+    void refusedStatementIsReportedOnce()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder boxes;
+        QVERIFY(!db.Connection().Execute("insert into 没有这个表 values(?)", {TextParam("x")}, 1));
+        QVERIFY(!db.Connection().Execute("delete from 没有这个表", {}, 1));
+        QCOMPARE(boxes.Texts(), (QStringList{"SQL:insert into 没有这个表 values(?) 执行异常！", "SQL:delete from 没有这个表 执行异常！"}));
+        // A duplicate of a row identity is refused like any statement, and the first row stays.
+        QVERIFY(db.Connection().Execute(kInsertAttendance, Attendance("1001", "2026", "1"), 1));
+        QVERIFY(!db.Connection().Execute(kInsertAttendance, Attendance("1001", "2026", "9"), 1));
+        QCOMPARE(Scalar(db.Connection(), "select 迟到时间 from 考勤"), QStringLiteral("1"));
+    }
+
+    void closedResultSetGivesNeutralResults()
+    {
+        CDbRecordset rs;
+        QVERIFY(!rs.Open("select 1"));  // no connection yet
+        MessageRecorder boxes;
+        int i = 7;
+        double d = 7;
+        long l = 7;
+        QString s = QStringLiteral("kept");
+        QCOMPARE(rs.GetRecordCount(), -1);
+        QCOMPARE(rs.GetFieldCount(), -1);
+        QCOMPARE(rs.GetState(), 0);
+        QCOMPARE(rs.GetAbsolutePosition(), -1);
+        QVERIFY(!rs.IsOpen());
+        QVERIFY(!rs.IsEOF());
+        QVERIFY(!rs.MoveFirst());
+        QVERIFY(!rs.MoveNext());
+        QVERIFY(!rs.SetAbsolutePosition(1));
+        QVERIFY(!rs.GetValueInt(0, i));
+        QVERIFY(!rs.GetValueLong(0, l));
+        QVERIFY(!rs.GetValueDouble(0, d));
+        QCOMPARE(i, 0);
+        QCOMPARE(l, 0L);
+        QCOMPARE(d, 0.0);
+        QCOMPARE(rs.GetFieldType(0), 0);
+        QCOMPARE(rs.GetFieldName(0), QString());
+        QCOMPARE(rs.GetFieldText(0), QString());
+        QVERIFY(!rs.GetValueString(0, s));
+        QVERIFY(boxes.Texts().isEmpty());  // by index: quiet
+        QVERIFY(!rs.GetValueString("员工号", s));
+        QVERIFY(!rs.GetValueString("员工号", s));
+        QCOMPARE(s, QStringLiteral("kept"));
+        QCOMPARE(boxes.Texts(), QStringList(2, "数据库可能已经断开,\r\n请重新连接、然后重试."));
+        QCOMPARE(boxes.Requests()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Information);
+        rs.Close();
+        rs.Close();
+    }
+
+    void openRulesAndWalking_data() { AddEngineRows(); }
+    void openRulesAndWalking()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        for (const char* n : {"1001", "1002", "1003"})
+            QVERIFY(db.Connection().Execute(kInsertAttendance, Attendance(n), 1));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(rs.SetCursorLocation(CDbRecordset::adUseClient));
+        QVERIFY(!rs.Open(QString()));  // nothing stored yet
+
+        QVERIFY(!rs.Open("select * from 考勤 where 员工号=?", {NumberParam("")}));
+        QCOMPARE(rs.GetRecordCount(), -1);
+
+        QVERIFY(rs.Open("select 员工号 from 考勤 where 员工号>? order by 员工号", {NumberParam("1001")}));
+        QCOMPARE(rs.GetRecordCount(), 2);
+        QCOMPARE(rs.GetAbsolutePosition(), 1);
+        QVERIFY(rs.MoveNext());
+        QCOMPARE(rs.GetFieldText(0), QStringLiteral("1003"));
+        QVERIFY(rs.MoveNext());
+        QVERIFY(rs.IsEOF());
+        QVERIFY(!rs.MoveNext());
+        QVERIFY(rs.SetAbsolutePosition(1));
+        QCOMPARE(rs.GetFieldText(0), QStringLiteral("1002"));
+        QVERIFY(rs.Open(QString()));  // the stored statement with its stored parameters
+        QCOMPARE(rs.GetRecordCount(), 2);
+
+        QVERIFY(rs.Open("select 员工号 from 考勤 where 员工号=?", {NumberParam("42")}));
+        QVERIFY(rs.IsEOF());
+        QCOMPARE(rs.GetRecordCount(), 0);
+
+        QVERIFY(rs.Open("select 员工号 from 考勤"));
+        MessageRecorder boxes;
+        int out = 5;
+        QString text = QStringLiteral("kept");
+        QVERIFY(!rs.GetValueInt("没有的列", out));
+        QCOMPARE(out, 0);
+        QVERIFY(!rs.GetValueString(1, text));  // index equal to the column count
+        QVERIFY(!rs.GetValueString("没有的列", text));
+        QCOMPARE(text, QStringLiteral("kept"));
+        QCOMPARE(rs.GetFieldType(5), 0);
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(rs.GetValueString("员工号", text));  // names match without regard to case
+        QCOMPARE(text, QStringLiteral("1001"));
+        QVERIFY(!rs.Open("select * from 没有这个表"));
+        QVERIFY(!rs.IsOpen());
+        QVERIFY(boxes.Texts().isEmpty());  // Open fails quietly
+    }
+
+    void cellFormatsByColumnType_data() { AddEngineRows(); }
+    void cellFormatsByColumnType()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1, 2026, 1, NULL)"));
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (2, 2026, 1, 180)"));
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (3, 2026, 1, 180.5)"));
+        QVERIFY(db.Exec("insert into 员工 (员工号, 员工名称) values (2, '  王芳  ')"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(rs.Open("select g.员工号, g.基本工资, e.员工名称, e.年龄, g.基本工资 + 0 as 合计, "
+                        "(select sum(天数) from 休假) as 假, count(*) over () as 条 "
+                        "from 工资 g left join 员工 e on g.员工号 = e.员工号 order by g.员工号"));
+        QCOMPARE(rs.GetFieldType(0), int(adInteger));
+        QCOMPARE(rs.GetFieldType(1), int(adDouble));
+        QCOMPARE(rs.GetFieldType(2), int(adVarChar));
+        QCOMPARE(rs.GetFieldType(4), int(adDouble));  // computed, NULL in the first row
+        QCOMPARE(rs.GetFieldType(6), int(adInteger));
+        // A computed column that is NULL in every row has a type on PostgreSQL (a sum
+        // of integers is an integer) and none on SQLite, where it shows as text.
+        const QString noSum = engine == DbEngine::PostgreSql ? QStringLiteral("0") : QString();
+        const QStringList expected[] = {
+            {"1", "0.00", "", "0", "0.00", noSum, "3"},
+            {"2", "180.00", "  王芳  ", "0", "180.00", noSum, "3"},
+            {"3", "180.50", "", "0", "180.50", noSum, "3"},
+        };
+        for (const QStringList& row : expected) {
+            QVERIFY(!rs.IsEOF());
+            QStringList cells;
+            for (int i = 0; i < rs.GetFieldCount(); ++i) cells << rs.GetFieldText(i);
+            QCOMPARE(cells, row);
+            int sum = 9;
+            QVERIFY(rs.GetValueInt(5, sum));  // a sum over no rows reads as 0
+            QCOMPARE(sum, 0);
+            rs.MoveNext();
+        }
+        QVERIFY(rs.IsEOF());
+    }
 };
 
-QTEST_GUILESS_MAIN(Testdata_access)
+QTEST_GUILESS_MAIN(TestDataAccess)
 #include "test_data_access.moc"

@@ -1,8 +1,86 @@
+#include "app/Settings.h"
+#include "data/DbConnection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
-class Testsettings : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString WriteIni(const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("SysSet.ini"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        return path;
+    }
+
+private slots:
+    void missingFileGivesDefaults()
+    {
+        const ServerSettings s = ReadServerSettings(m_dir.filePath(QStringLiteral("absent.ini")));
+        QCOMPARE(s.host, QStringLiteral("."));
+        QCOMPARE(s.database, QStringLiteral("Quorvan"));
+        QCOMPARE(s.userName, QStringLiteral("sa"));
+        QCOMPARE(s.password, QString());
+        QVERIFY(s.provider.isEmpty());
+    }
+
+    void lookupRules_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("database");
+
+        QTest::newRow("plain") << QByteArray("[Server]\nhost=srv\ndatabase=hr\n") << "srv" << "hr";
+        QTest::newRow("case of section and key") << QByteArray("[sERVER]\nHOST=srv\nDataBase=hr\n") << "srv" << "hr";
+        QTest::newRow("blanks around key and value") << QByteArray("[Server]\n  host \t=  srv a \t\r\n") << "srv a" << "Quorvan";
+        QTest::newRow("empty value is not absent") << QByteArray("[Server]\nhost=\n") << "" << "Quorvan";
+        QTest::newRow("key of another section") << QByteArray("[Other]\nhost=x\n[Server]\ndatabase=hr\n") << "." << "hr";
+        QTest::newRow("key after the section ends") << QByteArray("[Server]\ndatabase=hr\n[Other]\nhost=x\n") << "." << "hr";
+        QTest::newRow("first of two keys") << QByteArray("[Server]\nhost=a\nhost=b\n") << "a" << "Quorvan";
+        QTest::newRow("CRLF and UTF-8 text") << QByteArray("[Server]\r\nhost=主机\r\n") << "主机" << "Quorvan";
+        QTest::newRow("GBK text") << QByteArray("[Server]\nhost=\xd6\xf7\xbb\xfa\n") << "主机" << "Quorvan";
+        QTest::newRow("equals sign in value") << QByteArray("[Server]\nhost=a=b\n") << "a=b" << "Quorvan";
+    }
+
+    void lookupRules()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, host);
+        QFETCH(QString, database);
+        const ServerSettings s = ReadServerSettings(WriteIni(content));
+        QCOMPARE(s.host, host);
+        QCOMPARE(s.database, database);
+    }
+
+    void longValueIsCut()
+    {
+        const QByteArray value(300, 'p');
+        const ServerSettings s = ReadServerSettings(WriteIni("[Server]\npassword=" + value + "\n"));
+        QCOMPARE(s.password, QString(259, u'p'));
+    }
+
+    void providerKey()
+    {
+        const ServerSettings s = ReadServerSettings(WriteIni("[Server]\nprovider = PostgreSQL\n"));
+        QCOMPARE(s.provider, QStringLiteral("PostgreSQL"));
+    }
+
+    void connectionStringTakesValuesAsRead()
+    {
+        QCOMPARE(CDbConnection::BuildConnectionString("SQLOLEDB.1", "srv", "hr", "u", ""),
+                 QStringLiteral("Provider=SQLOLEDB.1; Data Source=srv; Initial Catalog=hr; User ID=u; PWD="));
+        QCOMPARE(CDbConnection::BuildConnectionString("SQLOLEDB.1", "a b", "x;y", "u'", "p; q"),
+                 QStringLiteral("Provider=SQLOLEDB.1; Data Source=a b; Initial Catalog=x;y; User ID=u'; PWD=p; q"));
+    }
+
+    void caption() { QCOMPARE(MainWindowCaption(), QStringLiteral("人事管理系统  1.0 ")); }
 };
 
-QTEST_GUILESS_MAIN(Testsettings)
+QTEST_GUILESS_MAIN(TestSettings)
 #include "test_settings.moc"
