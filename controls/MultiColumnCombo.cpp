@@ -1,3 +1,131 @@
 #include "controls/MultiColumnCombo.h"
 
-CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent) {}
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QSignalBlocker>
+#include <QStyle>
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// Only the C white-space characters, as the stored keys were padded with them.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+// Column texts are never null, so that a null answer of GetColumnText means "no entry".
+const QString& EmptyText()
+{
+    static const QString empty = QStringLiteral("");
+    return empty;
+}
+
+QString NonNull(const QString& text) { return text.isNull() ? EmptyText() : text; }
+
+}  // namespace
+
+CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+int CMultiColumnCombo::DroppedWidth() const { return std::max(view()->minimumWidth(), width()); }
+
+void CMultiColumnCombo::SetDroppedWidth(int width) { view()->setMinimumWidth(std::max(0, width)); }
+
+void CMultiColumnCombo::InitColumns(unsigned columns, unsigned listColumn)
+{
+    m_nColumns = columns;
+    m_nListColumn = listColumn;
+    const int dropped = DroppedWidth();
+    m_pWidths.assign(columns, static_cast<unsigned>(std::max(0, dropped - 4)));
+    m_pColumnTexts.assign(columns, QStringList());
+    SetDroppedWidth(6 + static_cast<int>(columns) * (dropped - 3));
+}
+
+void CMultiColumnCombo::SetColumnWidths(const std::vector<unsigned>& widths)
+{
+    for (unsigned i = 0; i < m_nColumns && i < widths.size(); ++i) m_pWidths[i] = widths[i];
+    m_nTotalWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 6;
+    for (unsigned w : m_pWidths)
+        if (w != 0) m_nTotalWidth += static_cast<int>(w) + 1;
+    SetDroppedWidth(m_nTotalWidth);
+}
+
+void CMultiColumnCombo::CreateHeader(const QStringList& captions)
+{
+    m_header.clear();
+    bool firstVisible = true;
+    for (unsigned i = 0; i < m_nColumns; ++i) {
+        const int w = static_cast<int>(ColumnWidth(i));
+        HeaderItem item{captions.value(static_cast<qsizetype>(i)), 0};
+        if (w != 0) {
+            item.width = firstVisible ? w + 4 : w + 1;
+            firstVisible = false;
+        }
+        m_header.push_back(item);
+    }
+}
+
+void CMultiColumnCombo::ResetRows()
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    for (QStringList& list : m_pColumnTexts) list.clear();
+}
+
+int CMultiColumnCombo::AddRow(const QStringList& texts) { return InsertRow(count(), texts); }
+
+int CMultiColumnCombo::InsertRow(int index, const QStringList& texts)
+{
+    index = std::clamp(index, 0, count());
+    const int selected = currentIndex();
+    {
+        // The box selects the first entry added to an empty list by itself; a
+        // drop-down list of this program starts with no selection instead.
+        const QSignalBlocker quiet(this);
+        insertItem(index, NonNull(texts.value(static_cast<qsizetype>(m_nListColumn))));
+        if (selected < 0) setCurrentIndex(-1);
+    }
+    for (unsigned c = 0; c < m_nColumns; ++c)
+        m_pColumnTexts[c].insert(index, NonNull(texts.value(static_cast<qsizetype>(c))));
+    return index;
+}
+
+QString CMultiColumnCombo::GetColumnText(unsigned column) const
+{
+    const int selected = currentIndex();
+    if (selected < 0 || column >= m_nColumns) return QString();
+    return m_pColumnTexts[column].value(selected, EmptyText());
+}
+
+QString CMultiColumnCombo::RowText(int row, unsigned column) const
+{
+    if (column >= m_nColumns) return QString();
+    return m_pColumnTexts[column].value(row);
+}
+
+int CMultiColumnCombo::FindRow(const QString& text, int column, int start) const
+{
+    if (column < 0 || static_cast<unsigned>(column) >= m_nColumns) return -1;
+    const QStringList& texts = m_pColumnTexts[static_cast<unsigned>(column)];
+    const int items = count();
+    for (int i = std::max(0, start); i < items && i < texts.size(); ++i)
+        if (TrimBlanks(texts[i]) == text) return i;
+    return -1;
+}
+
+void CMultiColumnCombo::SetCurSel(int index)
+{
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
