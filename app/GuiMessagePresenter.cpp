@@ -1,0 +1,63 @@
+#include "app/GuiMessagePresenter.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void AppendToMessageLog(const QString& text)
+{
+    const QString path = qEnvironmentVariable("QUORVAN_MESSAGE_LOG");
+    if (path.isEmpty()) return;
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    QString line = text;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    log.write(line.toUtf8() + '\n');
+}
+
+}  // namespace
+
+int ShowMessageBox(const MessageRequest& request)
+{
+    AppendToMessageLog(request.text);
+
+    QMessageBox box(BoxIcon(request.icon), request.caption, request.text);
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Choice> choices;
+    switch (request.buttons) {
+    case MessageButtons::Ok: choices = {{QMessageBox::Ok, IDOK}}; break;
+    case MessageButtons::OkCancel: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MessageButtons::YesNo: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices) buttons |= c.button;
+    box.setStandardButtons(buttons);
+    for (const Choice& c : choices) {
+        if (c.answer == request.defaultButton) box.setDefaultButton(c.button);
+    }
+    // The negative answer, or the only one.
+    box.setEscapeButton(box.button(choices.back().button));
+
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Choice& c : choices) {
+        if (c.button == pressed) return c.answer;
+    }
+    return choices.back().answer;
+}
+
+MessagePresenter InstallGuiMessagePresenter() { return SetMessagePresenter(ShowMessageBox); }

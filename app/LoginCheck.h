@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+class CDbConnection;
+class CDbRecordset;
+
+// The operator check of the login, on the operator table 操作用户.
+//
+// The row is looked up by the typed user name (stored names are compared
+// without their trailing blanks, as a fixed-width column pads them). Exactly
+// one row must match; its stored name, trimmed, must equal the typed name
+// exactly (case and blanks count). The typed password is verified against the
+// stored hash; a stored value that is no hash is a password of an older
+// database, compared exactly after trimming and, when it matches, replaced by
+// its hash. The typed texts are used untrimmed.
+//
+// The result set must be bound to the connection; it is left open on the row.
+bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
+                        const QString& typedPassword);
