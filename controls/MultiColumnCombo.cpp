@@ -1,9 +1,10 @@
 #include "controls/MultiColumnCombo.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QSignalBlocker>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
