@@ -1,0 +1,314 @@
+#include "res/DialogTemplates.h"
+
+namespace {
+
+constexpr const char* kSongTi = "宋体";
+constexpr int kPointSize = 9;
+
+constexpr unsigned kModalDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;  // 0x80c800c0
+constexpr unsigned kModalNoSysMenu = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+constexpr unsigned kSplash = WS_POPUP | DS_SETFONT;
+
+constexpr unsigned kStatic = SS_LEFT;
+constexpr unsigned kIcon = SS_ICON;
+constexpr unsigned kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr unsigned kPassword = kEdit | ES_PASSWORD;
+constexpr unsigned kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr unsigned kDefPushButton = BS_DEFPUSHBUTTON | WS_TABSTOP;
+constexpr unsigned kReportList = LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
+constexpr unsigned kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+std::vector<DialogTemplate> MakeTemplates()
+{
+    // In id order.
+    std::vector<DialogTemplate> t;
+
+    // The caption is set when the box opens.
+    t.push_back({100, "关于 Quorvan", 181, 125, kSongTi, kPointSize, kModalDialog,
+        {
+            {-1, ControlKind::Icon, "128", 11, 17, 20, 20, kIcon},
+            {-1, ControlKind::StaticText, "Quorvan 1.0 版", 40, 10, 67, 8, kStatic},
+            {1, ControlKind::DefPushButton, "确定", 119, 5, 58, 18, kDefPushButton},
+            {1002, ControlKind::StaticText, "", 7, 69, 168, 51, kStatic},
+            {-1, ControlKind::StaticText, "人事管理系统", 7, 50, 168, 8, kStatic},
+        }});
+
+    t.push_back({130, "登录", 226, 99, kSongTi, kPointSize, kModalDialog,
+        {
+            {-1, ControlKind::StaticText, "用户名(&N)：", 19, 17, 45, 8, kStatic},
+            {1000, ControlKind::Edit, "", 74, 15, 145, 14, kEdit},
+            {-1, ControlKind::StaticText, "密码(&P)：", 19, 49, 37, 8, kStatic},
+            {1001, ControlKind::Edit, "", 75, 45, 144, 14, kPassword},
+            {1, ControlKind::DefPushButton, "确定(&O)", 7, 74, 58, 18, kDefPushButton},
+            {2, ControlKind::PushButton, "取消(&C)", 161, 74, 58, 18, kPushButton},
+        }});
+
+    // The splash window: no caption, no border, no controls.
+    t.push_back({131, "", 422, 292, kSongTi, kPointSize, kSplash, {}});
+
+    // No system menu, so no close box.
+    t.push_back({132, "操作用户维护", 260, 185, kSongTi, kPointSize, kModalNoSysMenu,
+        {
+            {-1, ControlKind::StaticText, "用户名：", 7, 143, 33, 8, kStatic},
+            {-1, ControlKind::StaticText, "密码：", 109, 143, 33, 8, kStatic},
+            {1007, ControlKind::Edit, "", 155, 140, 97, 14, kPassword},
+            {1003, ControlKind::PushButton, "添加(&A)", 7, 166, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 70, 166, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 133, 166, 58, 18, kPushButton},
+            {1, ControlKind::DefPushButton, "退出(&Q)", 196, 166, 58, 18, kDefPushButton},
+            {1008, ControlKind::ListView, "", 7, 7, 248, 121, kReportList},
+            {1009, ControlKind::Edit, "", 44, 141, 58, 14, kEdit},
+        }});
+
+    t.push_back({176, "考勤", 333, 210, kSongTi, kPointSize, kModalDialog,
+        {
+            {-1, ControlKind::StaticText, "迟到时间(小时)：", 5, 160, 70, 8, kStatic},
+            {1075, ControlKind::Edit, "", 80, 155, 35, 14, kEdit},
+            {1003, ControlKind::PushButton, "添加(&A)", 10, 185, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 95, 185, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 180, 185, 58, 18, kPushButton},
+            {1, ControlKind::DefPushButton, "退出(&Q)", 265, 185, 58, 18, kDefPushButton},
+            {1013, ControlKind::ListView, "", 5, 7, 325, 122, kReportList},
+            {-1, ControlKind::StaticText, "姓名：", 10, 141, 25, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 40, 135, 101, 146, kDropDownList},
+            {-1, ControlKind::StaticText, "年：", 157, 140, 17, 8, kStatic},
+            {1086, ControlKind::Edit, "", 181, 135, 36, 14, kEdit},
+            {-1, ControlKind::StaticText, "加班时间(小时)：", 125, 160, 70, 8, kStatic},
+            {1007, ControlKind::Edit, "", 205, 155, 35, 14, kEdit},
+            {-1, ControlKind::StaticText, "出差天数：", 245, 160, 40, 8, kStatic},
+            {1008, ControlKind::Edit, "", 295, 155, 35, 14, kEdit},
+            {-1, ControlKind::StaticText, "月：", 272, 139, 17, 8, kStatic},
+            {1058, ControlKind::Edit, "", 290, 134, 36, 14, kEdit},
+        }});
+
+    t.push_back({177, "资源管理", 362, 240, kSongTi, kPointSize, kModalDialog,
+        {
+            {1003, ControlKind::PushButton, "添加(&A)", 35, 215, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 97, 215, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 159, 215, 58, 18, kPushButton},
+            {1, ControlKind::DefPushButton, "退出(&Q)", 221, 215, 58, 18, kDefPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 348, 122, kReportList},
+            {-1, ControlKind::StaticText, "保险名称：", 5, 160, 40, 8, kStatic},
+            {1078, ControlKind::Edit, "", 50, 155, 225, 14, kEdit},
+            {-1, ControlKind::StaticText, "姓名：", 10, 141, 25, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 40, 135, 101, 146, kDropDownList},
+            {-1, ControlKind::StaticText, "使用公司住房：", 150, 140, 57, 8, kStatic},
+            {-1, ControlKind::StaticText, "金额：", 285, 160, 25, 8, kStatic},
+            {1079, ControlKind::Edit, "", 315, 155, 35, 14, kEdit},
+            {-1, ControlKind::StaticText, "使用时间：", 255, 140, 40, 8, kStatic},
+            {1076, ControlKind::Edit, "", 305, 135, 35, 14, kEdit},
+            {1072, ControlKind::DropDownList, "", 215, 135, 35, 146, kDropDownList},
+            {-1, ControlKind::StaticText, "医疗名称：", 5, 180, 40, 8, kStatic},
+            {1077, ControlKind::Edit, "", 50, 175, 225, 14, kEdit},
+            {-1, ControlKind::StaticText, "金额：", 285, 180, 25, 8, kStatic},
+            {1008, ControlKind::Edit, "", 315, 175, 35, 14, kEdit},
+            {-1, ControlKind::StaticText, "总金额：", 5, 200, 40, 8, kStatic},
+            {1080, ControlKind::StaticText, "", 55, 200, 70, 8, kStatic},
+        }});
+
+    t.push_back({178, "培训管理", 316, 231, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 247, 207, 58, 18, kDefPushButton},
+            {-1, ControlKind::StaticText, "简介：", 10, 190, 25, 8, kStatic},
+            {1073, ControlKind::Edit, "", 50, 185, 260, 14, kEdit},
+            {1003, ControlKind::PushButton, "添加(&A)", 7, 207, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 87, 207, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 167, 207, 58, 18, kPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 300, 122, kReportList},
+            {-1, ControlKind::StaticText, "部门：", 11, 143, 25, 8, kStatic},
+            {1012, ControlKind::DropDownList, "", 51, 141, 109, 75, kDropDownList},
+            {-1, ControlKind::StaticText, "姓名：", 175, 145, 25, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 205, 140, 101, 44, kDropDownList},
+            {-1, ControlKind::StaticText, "培训日期：", 170, 165, 41, 8, kStatic},
+            {1072, ControlKind::Edit, "", 215, 160, 95, 14, kEdit},
+            {-1, ControlKind::StaticText, "培训名称：", 5, 169, 41, 8, kStatic},
+            {1008, ControlKind::Edit, "", 51, 165, 109, 14, kEdit},
+        }});
+
+    t.push_back({180, "工资管理", 412, 255, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 290, 230, 58, 18, kDefPushButton},
+            {1003, ControlKind::PushButton, "添加(&A)", 50, 230, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 130, 230, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 210, 230, 58, 18, kPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 398, 122, kReportList},
+            {-1, ControlKind::StaticText, "基本工资：", 285, 140, 41, 8, kStatic},
+            {1085, ControlKind::Edit, "", 335, 140, 70, 14, kEdit},
+            {-1, ControlKind::StaticText, "年：", 11, 143, 17, 8, kStatic},
+            {-1, ControlKind::StaticText, "姓名：", 160, 145, 25, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 190, 140, 85, 44, kDropDownList},
+            {1002, ControlKind::StaticText, "", 5, 165, 400, 55, kStatic},
+            {1086, ControlKind::Edit, "", 30, 140, 30, 14, kEdit},
+            {-1, ControlKind::StaticText, "月：", 85, 143, 17, 8, kStatic},
+            {1058, ControlKind::Edit, "", 104, 140, 30, 14, kEdit},
+        }});
+
+    t.push_back({181, "工会管理", 332, 220, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 245, 195, 58, 18, kDefPushButton},
+            {1003, ControlKind::PushButton, "添加(&A)", 5, 195, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 85, 195, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 165, 195, 58, 18, kPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 319, 122, kReportList},
+            {-1, ControlKind::StaticText, "内容：", 10, 160, 25, 8, kStatic},
+            {1083, ControlKind::Edit, "", 40, 155, 285, 14, kEdit},
+            {-1, ControlKind::StaticText, "发布人：", 10, 141, 33, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 46, 135, 99, 146, kDropDownList},
+            {-1, ControlKind::StaticText, "时间：", 155, 140, 25, 8, kStatic},
+            {1057, ControlKind::Edit, "", 185, 135, 140, 14, kEdit},
+            {-1, ControlKind::StaticText, "记录：", 10, 180, 25, 8, kStatic},
+            {1082, ControlKind::Edit, "", 40, 175, 285, 14, kEdit},
+        }});
+
+    t.push_back({184, "党员管理", 335, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 268, 181, 58, 18, kDefPushButton},
+            {1003, ControlKind::PushButton, "添加(&A)", 7, 181, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 94, 181, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 181, 181, 58, 18, kPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 319, 122, kReportList},
+            {-1, ControlKind::StaticText, "简介：", 5, 160, 25, 8, kStatic},
+            {1073, ControlKind::Edit, "", 35, 155, 290, 14, kEdit},
+            {-1, ControlKind::StaticText, "姓名：", 5, 141, 25, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 35, 135, 101, 146, kDropDownList},
+            {-1, ControlKind::StaticText, "时间：", 150, 140, 40, 8, kStatic},
+            {1057, ControlKind::Edit, "", 200, 135, 126, 14, kEdit},
+        }});
+
+    t.push_back({185, "休假管理", 335, 185, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 266, 160, 58, 18, kDefPushButton},
+            {1003, ControlKind::PushButton, "添加(&A)", 5, 160, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 92, 160, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 179, 160, 58, 18, kPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 319, 122, kReportList},
+            {-1, ControlKind::StaticText, "天数：", 270, 140, 25, 8, kStatic},
+            {1081, ControlKind::Edit, "", 300, 135, 25, 14, kEdit},
+            {-1, ControlKind::StaticText, "姓名：", 5, 141, 25, 8, kStatic},
+            {1071, ControlKind::DropDownList, "", 35, 135, 100, 146, kDropDownList},
+            {-1, ControlKind::StaticText, "年：", 143, 138, 17, 8, kStatic},
+            {1086, ControlKind::Edit, "", 163, 135, 43, 14, kEdit},
+            {-1, ControlKind::StaticText, "月：", 214, 139, 17, 8, kStatic},
+            {1058, ControlKind::Edit, "", 234, 136, 30, 14, kEdit},
+        }});
+
+    t.push_back({186, "员工信息查询", 433, 190, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 365, 5, 58, 18, kDefPushButton},
+            {1064, ControlKind::PushButton, "查询(&A)", 300, 5, 58, 18, kPushButton},
+            {1013, ControlKind::ListView, "", 0, 60, 430, 125, kReportList},
+            {-1, ControlKind::StaticText, "部门：", 5, 31, 28, 8, kStatic},
+            {-1, ControlKind::StaticText, "人员状态：", 195, 5, 40, 8, kStatic},
+            {-1, ControlKind::StaticText, "员工号：", 5, 11, 40, 8, kStatic},
+            {1006, ControlKind::Edit, "", 50, 5, 55, 14, kEdit},
+            {-1, ControlKind::StaticText, "名字：", 115, 11, 25, 8, kStatic},
+            {1007, ControlKind::Edit, "", 145, 5, 40, 14, kEdit},
+            {-1, ControlKind::StaticText, "培训日期：", 115, 32, 41, 8, kStatic},
+            {1058, ControlKind::Edit, "", 164, 31, 83, 14, kEdit},
+            {1008, ControlKind::PushButton, "打印(&P)", 300, 30, 58, 18, kPushButton},
+            {1015, ControlKind::DropDownList, "", 237, 5, 50, 71, kDropDownList},
+            {1012, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+        }});
+
+    t.push_back({187, "其它查询", 427, 180, kSongTi, kPointSize, kModalDialog,
+        {
+            {1013, ControlKind::ListView, "", 5, 56, 415, 119, kReportList},
+            {1, ControlKind::DefPushButton, "退出(&Q)", 365, 5, 58, 18, kDefPushButton},
+            {1064, ControlKind::PushButton, "查询(&A)", 300, 5, 58, 18, kPushButton},
+            {-1, ControlKind::StaticText, "部门：", 5, 31, 28, 8, kStatic},
+            {-1, ControlKind::StaticText, "人员状态：", 195, 5, 40, 8, kStatic},
+            {-1, ControlKind::StaticText, "员工号：", 5, 11, 40, 8, kStatic},
+            {1006, ControlKind::Edit, "", 50, 5, 55, 14, kEdit},
+            {-1, ControlKind::StaticText, "名字：", 115, 11, 25, 8, kStatic},
+            {1007, ControlKind::Edit, "", 145, 5, 40, 14, kEdit},
+            {-1, ControlKind::StaticText, "使用时间：", 115, 32, 41, 8, kStatic},
+            {1058, ControlKind::Edit, "", 164, 31, 83, 14, kEdit},
+            {1008, ControlKind::PushButton, "打印(&P)", 300, 30, 58, 18, kPushButton},
+            {1015, ControlKind::DropDownList, "", 238, 5, 51, 71, kDropDownList},
+            {1012, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+        }});
+
+    t.push_back({189, "考勤工资查询", 417, 215, kSongTi, kPointSize, kModalDialog,
+        {
+            {1, ControlKind::DefPushButton, "退出(&Q)", 355, 5, 58, 18, kDefPushButton},
+            {1013, ControlKind::ListView, "", 5, 55, 405, 155, kReportList},
+            {1064, ControlKind::PushButton, "查询(&A)", 290, 5, 58, 18, kPushButton},
+            {-1, ControlKind::StaticText, "部门：", 5, 31, 28, 8, kStatic},
+            {-1, ControlKind::StaticText, "人员状态：", 195, 5, 40, 8, kStatic},
+            {-1, ControlKind::StaticText, "员工号：", 5, 11, 40, 8, kStatic},
+            {1006, ControlKind::Edit, "", 50, 5, 55, 14, kEdit},
+            {-1, ControlKind::StaticText, "名字：", 115, 11, 25, 8, kStatic},
+            {1007, ControlKind::Edit, "", 145, 5, 40, 14, kEdit},
+            {-1, ControlKind::StaticText, "年：", 115, 32, 17, 8, kStatic},
+            {1086, ControlKind::Edit, "", 135, 30, 26, 14, kEdit},
+            {1008, ControlKind::PushButton, "打印(&P)", 290, 30, 58, 18, kPushButton},
+            {-1, ControlKind::StaticText, "月：", 190, 32, 17, 8, kStatic},
+            {1058, ControlKind::Edit, "", 215, 30, 26, 14, kEdit},
+            {1015, ControlKind::DropDownList, "", 237, 5, 43, 71, kDropDownList},
+            {1012, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+        }});
+
+    t.push_back({190, "工会活动查询", 378, 180, kSongTi, kPointSize, kModalDialog,
+        {
+            {1013, ControlKind::ListView, "", 5, 55, 365, 120, kReportList},
+            {1, ControlKind::DefPushButton, "退出(&Q)", 310, 5, 58, 18, kDefPushButton},
+            {1064, ControlKind::PushButton, "查询(&A)", 235, 5, 58, 18, kPushButton},
+            {-1, ControlKind::StaticText, "内容：", 5, 30, 25, 8, kStatic},
+            {-1, ControlKind::StaticText, "活动时间：", 105, 10, 40, 8, kStatic},
+            {-1, ControlKind::StaticText, "发布人：", 5, 11, 33, 8, kStatic},
+            {1007, ControlKind::Edit, "", 45, 5, 55, 14, kEdit},
+            {-1, ControlKind::StaticText, "记录：", 100, 28, 25, 8, kStatic},
+            {1082, ControlKind::Edit, "", 145, 28, 83, 14, kEdit},
+            {1083, ControlKind::Edit, "", 35, 28, 55, 14, kEdit},
+            {1057, ControlKind::Edit, "", 155, 5, 75, 14, kEdit},
+            {1008, ControlKind::PushButton, "打印(&P)", 235, 30, 58, 18, kPushButton},
+        }});
+
+    t.push_back({195, "员工管理", 368, 256, kSongTi, kPointSize, kModalDialog,
+        {
+            {-1, ControlKind::StaticText, "员工号：", 7, 143, 33, 8, kStatic},
+            {1006, ControlKind::Edit, "", 52, 140, 40, 14, kEdit},
+            {-1, ControlKind::StaticText, "姓名：", 101, 143, 25, 8, kStatic},
+            {1007, ControlKind::Edit, "", 137, 139, 81, 14, kEdit},
+            {1003, ControlKind::PushButton, "添加(&A)", 25, 231, 58, 18, kPushButton},
+            {1004, ControlKind::PushButton, "修改(&M)", 116, 231, 58, 18, kPushButton},
+            {1005, ControlKind::PushButton, "删除(&D)", 207, 231, 58, 18, kPushButton},
+            {1, ControlKind::DefPushButton, "退出(&Q)", 298, 231, 58, 18, kDefPushButton},
+            {1013, ControlKind::ListView, "", 7, 7, 354, 122, kReportList},
+            {-1, ControlKind::StaticText, "毕业院校：", 162, 163, 41, 8, kStatic},
+            {-1, ControlKind::StaticText, "文化程度：", 7, 163, 41, 8, kStatic},
+            {1009, ControlKind::Edit, "", 52, 159, 97, 14, kEdit},
+            {-1, ControlKind::StaticText, "性别：", 225, 142, 25, 8, kStatic},
+            {1014, ControlKind::DropDownList, "", 259, 140, 36, 44, kDropDownList},
+            {-1, ControlKind::StaticText, "年龄：", 300, 139, 25, 8, kStatic},
+            {1037, ControlKind::Edit, "", 331, 135, 28, 14, kEdit},
+            {-1, ControlKind::StaticText, "人员状态：", 10, 187, 41, 8, kStatic},
+            {1015, ControlKind::DropDownList, "", 55, 185, 70, 71, kDropDownList},
+            {-1, ControlKind::StaticText, "原部门：", 135, 187, 33, 8, kStatic},
+            {1016, ControlKind::DropDownList, "", 181, 185, 49, 79, kDropDownList},
+            {-1, ControlKind::StaticText, "原职务：", 245, 187, 33, 8, kStatic},
+            {1017, ControlKind::DropDownList, "", 291, 185, 70, 89, kDropDownList},
+            {-1, ControlKind::StaticText, "现部门：", 10, 207, 33, 8, kStatic},
+            {1018, ControlKind::DropDownList, "", 56, 205, 49, 79, kDropDownList},
+            {-1, ControlKind::StaticText, "现职务：", 120, 207, 33, 8, kStatic},
+            {1019, ControlKind::DropDownList, "", 166, 205, 70, 78, kDropDownList},
+            {1012, ControlKind::Edit, "", 215, 160, 145, 14, kEdit},
+        }});
+
+    return t;
+}
+
+}  // namespace
+
+const std::vector<DialogTemplate>& DialogTemplates()
+{
+    static const std::vector<DialogTemplate> templates = MakeTemplates();
+    return templates;
+}
+
+const DialogTemplate* FindDialogTemplate(int id)
+{
+    for (const DialogTemplate& t : DialogTemplates())
+        if (t.id == id) return &t;
+    return nullptr;
+}

@@ -1,0 +1,371 @@
+#include "app/MessagePresenter.h"
+#include "controls/DialogBuilder.h"
+#include "controls/IconButton.h"
+#include "controls/ListView.h"
+#include "controls/MultiColumnCombo.h"
+#include "controls/TemplateDialog.h"
+#include "res/DialogTemplates.h"
+#include "res/MainMenu.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Records which handler ran; the defaults still end the dialog.
+class RecordingDialog : public CTemplateDialog {
+public:
+    using CTemplateDialog::CTemplateDialog;
+    int initCalls = 0;
+    QStringList calls;
+
+    bool OnInitDialog() override
+    {
+        ++initCalls;
+        return CTemplateDialog::OnInitDialog();
+    }
+    void OnOK() override
+    {
+        calls << QStringLiteral("OK");
+        CTemplateDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        calls << QStringLiteral("Cancel");
+        CTemplateDialog::OnCancel();
+    }
+};
+
+const char* KindClass(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::StaticText:
+    case ControlKind::Icon: return "QLabel";
+    case ControlKind::Edit: return "QLineEdit";
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: return "CIconButton";
+    case ControlKind::ListView: return "CListView";
+    case ControlKind::DropDownList: return "CMultiColumnCombo";
+    case ControlKind::GroupBox: return "QGroupBox";
+    }
+    return "";
+}
+
+QLabel* LabelWithText(const CTemplateDialog& dlg, const char* text)
+{
+    const auto& controls = dlg.Template()->controls;
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].kind == ControlKind::StaticText && qstrcmp(controls[i].text, text) == 0)
+            return qobject_cast<QLabel*>(dlg.Controls()[i]);
+    return nullptr;
+}
+
+}  // namespace
+
+class TestDialogTemplates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialogFontHasSongMetrics()
+    {
+        const QFont font = DialogFont(*FindDialogTemplate(IDD_LOGIN));
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("AR PL UMing CN"));
+        QCOMPARE(DialogBaseUnits(font), QSize(6, 12));
+        QCOMPARE(DialogClientSize(*FindDialogTemplate(IDD_ATTENDANCE), font), QSize(500, 315));
+    }
+
+    void mulDivRounds_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("exact") << 8 << 12 << 8 << 12;
+        QTest::newRow("half rounds up") << 15 << 12 << 8 << 23;
+        QTest::newRow("below half rounds down") << 7 << 6 << 4 << 11;  // 10.5 -> 11, not 10
+        QTest::newRow("negative half away from zero") << -3 << 6 << 4 << -5;
+        QTest::newRow("zero denominator") << 5 << 3 << 0 << -1;
+    }
+    void mulDivRounds()
+    {
+        QFETCH(int, number);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(int, expected);
+        QCOMPARE(MulDiv(number, numerator, denominator), expected);
+    }
+
+    // Pixel rectangles of the login box at 6 x 12 base units, rounded, not truncated.
+    void loginGeometry_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("user name") << 1000 << QRect(111, 23, 218, 21);
+        QTest::newRow("password") << 1001 << QRect(113, 68, 216, 21);
+        QTest::newRow("OK") << int(IDOK) << QRect(11, 111, 87, 27);
+        QTest::newRow("Cancel") << int(IDCANCEL) << QRect(242, 111, 87, 27);
+    }
+    void loginGeometry()
+    {
+        QFETCH(int, id);
+        QFETCH(QRect, pixels);
+        CTemplateDialog dlg(IDD_LOGIN);
+        QCOMPARE(dlg.size(), QSize(339, 149));
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("登录"));
+        QVERIFY(dlg.Control(id));
+        QCOMPARE(dlg.Control(id)->geometry(), pixels);
+    }
+
+    // Every template builds: each control is there by id, of the class its kind
+    // asks for, in the dialog font, inside the dialog, and in template tab order.
+    void everyTemplateBuilds_data()
+    {
+        QTest::addColumn<int>("templateId");
+        for (const DialogTemplate& t : DialogTemplates())
+            QTest::newRow(QByteArray::number(t.id).constData()) << t.id;
+    }
+    void everyTemplateBuilds()
+    {
+        QFETCH(int, templateId);
+        CTemplateDialog dlg(templateId);
+        const DialogTemplate& t = *dlg.Template();
+        const QFont font = DialogFont(t);
+        QCOMPARE(dlg.size(), DialogClientSize(t, font));
+        QCOMPARE(dlg.Controls().size(), t.controls.size());
+
+        QSet<int> ids;
+        std::vector<QWidget*> focusable;
+        for (size_t i = 0; i < t.controls.size(); ++i) {
+            const ControlTemplate& c = t.controls[i];
+            QWidget* w = dlg.Controls()[i];
+            const QString where = QStringLiteral("control %1 (#%2)").arg(c.id).arg(i);
+            QVERIFY2(w->inherits(KindClass(c.kind)), qPrintable(where));
+            QCOMPARE(w->font().family(), font.family());
+            if (c.id != -1) {
+                QVERIFY2(!ids.contains(c.id), qPrintable(where + " id twice"));
+                ids.insert(c.id);
+                QCOMPARE(dlg.Control(c.id), w);
+                QCOMPARE(w->objectName(), QString::number(c.id));
+            } else {
+                QVERIFY(w->objectName().isEmpty());
+            }
+
+            const QRect expected = DialogUnitsToPixels(font, QRect(c.x, c.y, c.cx, c.cy));
+            if (c.kind == ControlKind::DropDownList) {
+                QCOMPARE(w->pos(), expected.topLeft());
+                QCOMPARE(w->width(), expected.width());
+                QVERIFY2(w->height() < expected.height() || expected.height() <= w->sizeHint().height(),
+                         qPrintable(where + " closed combo not one line high"));
+            } else if (c.kind != ControlKind::Icon) {
+                QCOMPARE(w->geometry(), expected);
+            }
+            QVERIFY2(QRect(QPoint(0, 0), dlg.size()).contains(w->geometry()), qPrintable(where + " outside the dialog"));
+            if (w->focusPolicy() & Qt::TabFocus) focusable.push_back(w);
+        }
+
+        // Walk the focus chain from the first control and keep the dialog's controls.
+        if (focusable.empty()) return;
+        std::vector<QWidget*> chain{focusable.front()};
+        for (QWidget* w = focusable.front()->nextInFocusChain(); w != focusable.front(); w = w->nextInFocusChain())
+            if (std::find(focusable.begin(), focusable.end(), w) != focusable.end()) chain.push_back(w);
+        QVERIFY(chain == focusable);
+    }
+
+    // A single-line text must fit its label in the dialog font, or the box clips it.
+    void labelsFitTheirText()
+    {
+        for (const DialogTemplate& t : DialogTemplates()) {
+            const QFontMetrics metrics(DialogFont(t));
+            for (const ControlTemplate& c : t.controls) {
+                if (c.kind != ControlKind::StaticText || c.cy > 8) continue;
+                const QString text = QString::fromUtf8(c.text).remove(u'&');
+                const int width = DialogUnitsToPixels(DialogFont(t), QRect(0, 0, c.cx, c.cy)).width();
+                QVERIFY2(metrics.horizontalAdvance(text) <= width,
+                         qPrintable(QStringLiteral("%1 in %2: %3 > %4").arg(text).arg(t.id).arg(metrics.horizontalAdvance(text)).arg(width)));
+            }
+        }
+    }
+
+    void editStyles_data()
+    {
+        QTest::addColumn<int>("templateId");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("masked");
+        QTest::newRow("login user name") << IDD_LOGIN << 1000 << false;
+        QTest::newRow("login password") << IDD_LOGIN << 1001 << true;
+        QTest::newRow("operator password") << IDD_OPERATOR_USER << 1007 << true;
+        QTest::newRow("operator user name") << IDD_OPERATOR_USER << 1009 << false;
+    }
+    void editStyles()
+    {
+        QFETCH(int, templateId);
+        QFETCH(int, id);
+        QFETCH(bool, masked);
+        CTemplateDialog dlg(templateId);
+        auto* edit = dlg.Control<QLineEdit>(id);
+        QVERIFY(edit);
+        QCOMPARE(edit->echoMode() == QLineEdit::Password, masked);
+    }
+
+    void framesAndDefaultButtons()
+    {
+        for (const DialogTemplate& t : DialogTemplates()) {
+            CTemplateDialog dlg(t.id);
+            const Qt::WindowFlags flags = dlg.windowFlags();
+            const QString name = QString::number(t.id);
+            QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), t.id != IDD_OPERATOR_USER && t.id != IDD_SPLASH);
+            QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
+            QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
+            if (t.id == IDD_SPLASH) continue;
+            // Button 1 is the one default button of every other dialog.
+            const auto buttons = dlg.findChildren<CIconButton*>();
+            QVERIFY(!buttons.isEmpty());
+            for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == dlg.Control(IDOK));
+        }
+    }
+
+    void labelsNameTheirEntries_data()
+    {
+        QTest::addColumn<int>("templateId");
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<int>("buddy");
+        QTest::newRow("login user name") << IDD_LOGIN << QByteArray("用户名(&N)：") << 1000;
+        QTest::newRow("login password") << IDD_LOGIN << QByteArray("密码(&P)：") << 1001;
+        QTest::newRow("attendance picker") << IDD_ATTENDANCE << QByteArray("姓名：") << 1071;
+        // Two labels in a row: the first names the entry on its line.
+        QTest::newRow("operator user name") << IDD_OPERATOR_USER << QByteArray("用户名：") << 1009;
+        QTest::newRow("operator password") << IDD_OPERATOR_USER << QByteArray("密码：") << 1007;
+        QTest::newRow("school") << IDD_EMPLOYEE << QByteArray("毕业院校：") << 1012;
+        QTest::newRow("housing") << IDD_RESOURCE << QByteArray("使用公司住房：") << 1072;
+        QTest::newRow("salary year") << IDD_SALARY << QByteArray("年：") << 1086;
+        QTest::newRow("query department") << IDD_EMPLOYEE_QUERY << QByteArray("部门：") << 1012;
+        QTest::newRow("query state") << IDD_OTHER_QUERY << QByteArray("人员状态：") << 1015;
+        QTest::newRow("union content") << IDD_UNION_QUERY << QByteArray("内容：") << 1083;
+        QTest::newRow("union time") << IDD_UNION_QUERY << QByteArray("活动时间：") << 1057;
+    }
+    void labelsNameTheirEntries()
+    {
+        QFETCH(int, templateId);
+        QFETCH(QByteArray, label);
+        QFETCH(int, buddy);
+        CTemplateDialog dlg(templateId);
+        QLabel* l = LabelWithText(dlg, label.constData());
+        QVERIFY(l);
+        QCOMPARE(l->buddy(), dlg.Control(buddy));
+    }
+
+    void iconControlShowsItsIcon()
+    {
+        CTemplateDialog dlg(IDD_ABOUTBOX);
+        auto* icon = qobject_cast<QLabel*>(dlg.Controls().front());
+        QVERIFY(icon);
+        QVERIFY(!icon->pixmap().isNull());
+        QCOMPARE(icon->pos(), QPoint(17, 26));
+    }
+
+    void closedComboIsOneLineHigh()
+    {
+        CTemplateDialog dlg(IDD_ATTENDANCE);
+        auto* combo = dlg.Control<CMultiColumnCombo>(1071);
+        QVERIFY(combo);
+        QCOMPARE(combo->height(), combo->sizeHint().height());
+        QVERIFY(combo->height() < 40);  // the template's 146 du would be 219 px
+        QVERIFY(combo->maxVisibleItems() >= 10);
+    }
+
+    // Button 1, Enter in an entry, button 2, Esc and the close box end the dialog
+    // through OnOK and OnCancel; OnInitDialog runs once and the first entry has the focus.
+    void handlersEndTheDialog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK button") << "ok" << "OK" << int(IDOK);
+        QTest::newRow("Enter in edit") << "enter" << "OK" << int(IDOK);
+        QTest::newRow("Cancel button") << "cancel" << "Cancel" << int(IDCANCEL);
+        QTest::newRow("Esc") << "esc" << "Cancel" << int(IDCANCEL);
+        QTest::newRow("close box") << "close" << "Cancel" << int(IDCANCEL);
+    }
+    void handlersEndTheDialog()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, handler);
+        QFETCH(int, result);
+        RecordingDialog dlg(IDD_LOGIN);
+        QTimer::singleShot(0, &dlg, [&] {
+            QCOMPARE(dlg.initCalls, 1);
+            QCOMPARE(dlg.focusWidget(), dlg.Control(1000));
+            auto* edit = dlg.Control<QLineEdit>(1001);
+            if (action == "ok") dlg.Control<CIconButton>(IDOK)->click();
+            if (action == "cancel") dlg.Control<CIconButton>(IDCANCEL)->click();
+            if (action == "enter") QTest::keyClick(edit, Qt::Key_Return);
+            if (action == "esc") QTest::keyClick(edit, Qt::Key_Escape);
+            if (action == "close") dlg.close();
+            // A dialog not closed by now would hang the test: end it.
+            QTimer::singleShot(0, &dlg, [&] { if (dlg.isVisible()) dlg.done(99); });
+        });
+        QCOMPARE(dlg.DoModal(), result);
+        QCOMPARE(dlg.calls, QStringList{handler});
+        QCOMPARE(dlg.initCalls, 1);
+    }
+
+    // Enter in a dialog without a default button still means OK.
+    void enterWithoutButtonsIsOk()
+    {
+        RecordingDialog dlg(IDD_SPLASH);
+        QTimer::singleShot(0, &dlg, [&] {
+            QTest::keyClick(&dlg, Qt::Key_Enter);
+            QTimer::singleShot(0, &dlg, [&] { if (dlg.isVisible()) dlg.done(99); });
+        });
+        QCOMPARE(dlg.DoModal(), int(IDOK));
+    }
+
+    void menuAndStrings()
+    {
+        const auto& menu = MainMenu();
+        QCOMPARE(menu.size(), size_t(12));
+        QCOMPARE(QString::fromUtf8(menu.back().title), QStringLiteral("退出系统(&Q)"));
+        QCOMPARE(menu.back().command, ID_SYS_EXIT);
+        QVERIFY(menu.back().items.empty());
+        QSet<int> commands;
+        int items = 0;
+        for (const MenuPopup& p : menu) {
+            QVERIFY(p.items.empty() == (p.command != 0));
+            for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
+        }
+        QCOMPARE(items, 14);  // thirteen screens and the About box
+        QCOMPARE(commands.size(), 14);
+
+        QSet<QKeySequence> keys;
+        for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);
+        QCOMPARE(keys.size(), int(MainAccelerators().size()));
+        QCOMPARE(ResourceString(AFX_IDS_IDLEMESSAGE), QStringLiteral("就绪"));
+        QCOMPARE(ResourceString(AFX_IDS_APP_TITLE), QStringLiteral("Quorvan"));
+        QVERIFY(ResourceString(12345).isEmpty());
+    }
+
+    // Pictures of a few dialogs for looking at, when a folder is named.
+    void pictures()
+    {
+        const QString dir = qEnvironmentVariable("QUORVAN_SHOT_DIR");
+        if (dir.isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
+        QDir().mkpath(dir);
+        for (int id : {IDD_LOGIN, IDD_ABOUTBOX, IDD_OPERATOR_USER, IDD_ATTENDANCE, IDD_RESOURCE, IDD_TRAINING,
+                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY}) {
+            CTemplateDialog dlg(id);
+            dlg.show();
+            QVERIFY(dlg.grab().save(QStringLiteral("%1/dialog_%2.png").arg(dir).arg(id)));
+        }
+    }
+};
+
+QTEST_MAIN(TestDialogTemplates)
+#include "test_dialog_templates.moc"
