@@ -1,0 +1,142 @@
+#include "app/MainFrame.h"
+
+#include "app/LoginDlg.h"
+#include "app/MessagePresenter.h"
+#include "app/ScreenCommands.h"
+#include "controls/QuorvanView.h"
+#include "controls/SplashDlg.h"
+#include "controls/TemplateDialog.h"
+#include "res/MainMenu.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture, QWidget* parent)
+    : QMainWindow(parent), m_pConnection(connection), m_pSplashPicture(splashPicture),
+      m_pView(new CQuorvanView(this))
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    setCentralWidget(m_pView);
+    CreateStatusBar();
+    CreateMenu();
+    CreateAccelerators();
+    resize(800, 600);
+}
+
+bool CMainFrame::OnCreate()
+{
+    RunSplash();
+    return RunLogin() == IDOK;
+}
+
+void CMainFrame::RunSplash()
+{
+    CSplashDlg splash(m_pSplashPicture);
+    splash.DoModal();
+}
+
+int CMainFrame::RunLogin()
+{
+    CLoginDlg login(m_pConnection);
+    return login.DoModal();
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+    auto* message = new QLabel(ResourceString(AFX_IDS_IDLEMESSAGE), bar);
+    message->setObjectName(QString::number(ID_SEPARATOR));
+    bar->addWidget(message, 1);
+    m_statusPanes.push_back(message);
+    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+        auto* pane = new QLabel(ResourceString(id), bar);
+        pane->setObjectName(QString::number(id));
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 12);
+        bar->addPermanentWidget(pane);
+        m_statusPanes.push_back(pane);
+    }
+}
+
+QLabel* CMainFrame::StatusPane(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_statusPanes.size() ? m_statusPanes[static_cast<size_t>(index)]
+                                                                           : nullptr;
+}
+
+void CMainFrame::CreateMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QString::number(IDR_MAINFRAME));
+    for (const MenuPopup& popup : MainMenu()) {
+        QAction* action = nullptr;
+        if (popup.items.empty()) {
+            // An item standing on the bar itself.
+            action = bar->addAction(QString::fromUtf8(popup.title));
+            action->setData(popup.command);
+            m_actions[popup.command] = action;
+            const int command = popup.command;
+            connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+            continue;
+        }
+        QMenu* menu = bar->addMenu(QString::fromUtf8(popup.title));
+        for (const MenuCommand& item : popup.items) {
+            action = menu->addAction(QString::fromUtf8(item.text));
+            action->setData(item.command);
+            m_actions[item.command] = action;
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        }
+    }
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    // The standard editing keys of the table; only New and Open have a handler,
+    // on the application object, and nothing visible happens.
+    std::map<int, QAction*> accelerators;
+    for (const Accelerator& a : MainAccelerators()) {
+        QAction*& action = accelerators[a.command];
+        if (!action) {
+            action = new QAction(this);
+            action->setData(a.command);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+            const int command = a.command;
+            connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+            if (!m_actions.count(command)) m_actions[command] = action;
+        }
+        QList<QKeySequence> keys = action->shortcuts();
+        keys << a.keys;
+        action->setShortcuts(keys);
+    }
+}
+
+QAction* CMainFrame::CommandAction(int command) const
+{
+    const auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::OnCommand(int command)
+{
+    switch (command) {
+    case ID_SYS_EXIT: OnSysExit(); return;
+    case ID_APP_ABOUT:
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN: emit applicationCommand(command); return;
+    default: RunScreen(command, m_pConnection); return;
+    }
+}
+
+void CMainFrame::OnSysExit()
+{
+    if (m_ui.AskOkCancel(QStringLiteral("你确认要退出本系统吗？")) == IDOK) EndProcess(0);
+}
+
+void CMainFrame::EndProcess(int exitCode) { QCoreApplication::exit(exitCode); }

@@ -1,0 +1,56 @@
+#pragma once
+#include "app/UiHelper.h"
+
+#include <QMainWindow>
+
+#include <map>
+
+class CDbConnection;
+class CPicture;
+class CQuorvanView;
+class QAction;
+class QLabel;
+
+// The main window: menu 128 with its accelerators, the status bar, and the
+// background view in the client area. Its creation greets and admits the
+// operator (splash window, then login); afterwards it only dispatches commands,
+// each screen a modal dialog.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(CDbConnection* connection, const CPicture* splashPicture, QWidget* parent = nullptr);
+
+    // Runs the splash window, then the login; false unless the login was confirmed.
+    bool OnCreate();
+
+    // Carries out a command of the menu or an accelerator.
+    void OnCommand(int command);
+    // The menu-bar or accelerator action of a command; null when there is none.
+    QAction* CommandAction(int command) const;
+
+    CQuorvanView* View() const { return m_pView; }
+    QLabel* StatusPane(int index) const;
+
+signals:
+    // Commands that the application object handles (About, New, Open).
+    void applicationCommand(int command);
+
+protected:
+    virtual void OnSysExit();
+    // Ends the program with the exit code.
+    virtual void EndProcess(int exitCode);
+    virtual void RunSplash();
+    virtual int RunLogin();
+
+private:
+    void CreateStatusBar();
+    void CreateMenu();
+    void CreateAccelerators();
+
+    CDbConnection* m_pConnection;
+    const CPicture* m_pSplashPicture;
+    CQuorvanView* m_pView;
+    std::vector<QLabel*> m_statusPanes;
+    std::map<int, QAction*> m_actions;
+    CUiHelper m_ui;
+};

@@ -1,0 +1,7 @@
+#include "app/QuorvanApp.h"
+
+int main(int argc, char** argv)
+{
+    CQuorvanApp app(argc, argv);
+    return app.Run();
+}
