@@ -7,6 +7,7 @@
 #include "res/DialogTemplates.h"
 #include "res/MainMenu.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -89,7 +90,8 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("exact") << 8 << 12 << 8 << 12;
         QTest::newRow("half rounds up") << 15 << 12 << 8 << 23;
-        QTest::newRow("below half rounds down") << 7 << 6 << 4 << 11;  // 10.5 -> 11, not 10
+        QTest::newRow("below half rounds down") << 5 << 5 << 4 << 6;
+        QTest::newRow("above half rounds up") << 7 << 5 << 4 << 9;
         QTest::newRow("negative half away from zero") << -3 << 6 << 4 << -5;
         QTest::newRow("zero denominator") << 5 << 3 << 0 << -1;
     }
@@ -260,6 +262,19 @@ private slots:
         QLabel* l = LabelWithText(dlg, label.constData());
         QVERIFY(l);
         QCOMPARE(l->buddy(), dlg.Control(buddy));
+    }
+
+    void mnemonicMovesTheFocus()
+    {
+        CTemplateDialog dlg(IDD_LOGIN);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(1000));
+        QTest::keyClick(&dlg, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(1001));
+        QTest::keyClick(&dlg, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(1000));
     }
 
     void iconControlShowsItsIcon()
