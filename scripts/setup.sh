@@ -11,6 +11,7 @@ packages=(
   libsodium-dev
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql
+  libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
 )
 
 missing=()

@@ -1,0 +1,711 @@
+// The spreadsheet plugin: a hidden LibreOffice Calc in a child process of its
+// own, reached over a UNO pipe. See CalcPlugin.h for the interface.
+//
+// The office is never bootstrapped with cppu::bootstrap(): that may wait
+// forever, and with the default profile it joins the user's own running office,
+// whose terminate would then quit it with the user's unsaved work. Each session
+// starts its own soffice with a private, throwaway profile and a unique pipe.
+
+#include "CalcPlugin.h"
+
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/TableBorder2.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/uno/DeploymentException.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
+#include <rtl/ustring.hxx>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace css = com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+using rtl::OUStringToOString;
+
+namespace {
+
+constexpr const char* kDefaultSoffice = "/usr/lib/libreoffice/program/soffice";
+constexpr const char* kBootstrap = "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc";
+
+using Clock = std::chrono::steady_clock;
+
+std::string Utf8(const OUString& text) {
+    return std::string(OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr());
+}
+
+OUString Ustr(const char* utf8) {
+    return OUString(utf8 ? utf8 : "", utf8 ? std::strlen(utf8) : 0, RTL_TEXTENCODING_UTF8);
+}
+
+OUString FileUrl(const char* path) {
+    OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(Ustr(path), url) != osl::FileBase::E_None)
+        throw css::uno::RuntimeException("not a valid path: " + Ustr(path));
+    return url;
+}
+
+css::beans::PropertyValue Property(const char* name, const Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+Sequence<css::beans::PropertyValue> Properties(std::initializer_list<css::beans::PropertyValue> list) {
+    return Sequence<css::beans::PropertyValue>(list.begin(), static_cast<sal_Int32>(list.size()));
+}
+
+// The local UNO runtime, brought up once per process.
+Reference<css::uno::XComponentContext> LocalContext(std::string& error) {
+    static std::mutex mutex;
+    static Reference<css::uno::XComponentContext> context;
+    std::lock_guard lock(mutex);
+    if (context.is())
+        return context;
+    // Without it the runtime finds no types and Desktop::create crashes.
+    setenv("URE_BOOTSTRAP", kBootstrap, 0);
+    try {
+        context = cppu::defaultBootstrap_InitialComponentContext();
+    } catch (const css::uno::Exception& e) {
+        error = "UNO runtime: " + Utf8(e.Message);
+    } catch (...) {
+        error = "UNO runtime could not be started";
+    }
+    return context;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+}  // namespace
+
+struct QuorvanCalc {
+    std::string error;
+    pid_t pid = -1;  // the office's start script, leader of its own process group
+    std::atomic<bool> reaped{false};
+    std::string profileDir;
+    int timeoutMs = 60000;
+
+    Reference<css::uno::XComponentContext> remote;
+    Reference<css::frame::XDesktop2> desktop;
+    Reference<css::lang::XComponent> document;
+    Reference<css::sheet::XSpreadsheet> sheet;
+
+    // Watchdog: a call to the office that outlives its deadline gets the office
+    // killed, which makes the blocked call fail instead of hanging.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread watchdog;
+    bool armed = false;
+    bool stopping = false;
+    Clock::time_point deadline;
+    std::atomic<bool> timedOut{false};
+
+    void KillOffice() {
+        if (pid > 0 && !reaped)
+            ::kill(-pid, SIGKILL);
+    }
+
+    void StartWatchdog() {
+        watchdog = std::thread([this] {
+            std::unique_lock lock(mutex);
+            while (!stopping) {
+                if (armed) {
+                    if (wake.wait_until(lock, deadline) == std::cv_status::timeout && armed && !stopping &&
+                        Clock::now() >= deadline) {
+                        timedOut = true;
+                        armed = false;
+                        KillOffice();
+                    }
+                } else {
+                    wake.wait(lock);
+                }
+            }
+        });
+    }
+
+    void StopWatchdog() {
+        if (!watchdog.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        watchdog.join();
+    }
+
+    void Arm(int ms) {
+        {
+            std::lock_guard lock(mutex);
+            armed = true;
+            deadline = Clock::now() + std::chrono::milliseconds(ms);
+        }
+        wake.notify_all();
+    }
+
+    void Disarm() {
+        {
+            std::lock_guard lock(mutex);
+            armed = false;
+        }
+        wake.notify_all();
+    }
+
+    // True when the process has ended (and is reaped); waits up to ms.
+    bool WaitForExit(int ms, int* status = nullptr) {
+        if (pid <= 0 || reaped)
+            return true;
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int st = 0;
+            const pid_t r = ::waitpid(pid, &st, WNOHANG);
+            if (r == pid || (r < 0 && errno == ECHILD)) {
+                reaped = true;
+                if (status)
+                    *status = st;
+                // soffice.bin may outlive its start script for a moment; take the group along.
+                ::kill(-pid, SIGKILL);
+                return true;
+            }
+            if (Clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    void ReleaseReferences() {
+        sheet.clear();
+        document.clear();
+        desktop.clear();
+        remote.clear();
+    }
+
+    void RemoveProfile() {
+        if (!profileDir.empty()) {
+            ::nftw(profileDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            profileDir.clear();
+        }
+    }
+};
+
+namespace {
+
+// Runs one piece of work against the office with the watchdog armed and turns
+// every exception into an error code and text.
+template <class F>
+int Guarded(QuorvanCalc* calc, const char* what, F&& work, int failure = QC_ERR_CALL) {
+    if (!calc)
+        return QC_ERR_STATE;
+    calc->error.clear();
+    calc->Arm(calc->timeoutMs);
+    int result = failure;
+    try {
+        result = work();
+    } catch (const css::uno::Exception& e) {
+        calc->error = std::string(what) + ": " + Utf8(e.Message);
+    } catch (const std::exception& e) {
+        calc->error = std::string(what) + ": " + e.what();
+    } catch (...) {
+        calc->error = std::string(what) + ": unknown failure";
+    }
+    calc->Disarm();
+    if (result != QC_OK && calc->timedOut)
+        calc->error += " (no answer in time; the office was ended)";
+    if (result != QC_OK && calc->error.empty())
+        calc->error = what;
+    return result;
+}
+
+Reference<css::table::XCellRange> Range(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
+    if (row1 < 1 || col1 < 1 || row2 < row1 || col2 < col1)
+        throw css::uno::RuntimeException("bad cell range");
+    Reference<css::table::XCellRange> range(calc->sheet, UNO_QUERY_THROW);
+    return range->getCellRangeByPosition(col1 - 1, row1 - 1, col2 - 1, row2 - 1);
+}
+
+Reference<css::table::XCell> Cell(QuorvanCalc* calc, int row, int col) {
+    if (row < 1 || col < 1)
+        throw css::uno::RuntimeException("bad cell");
+    return calc->sheet->getCellByPosition(col - 1, row - 1);
+}
+
+css::table::BorderLine2 ThinBlack() {
+    css::table::BorderLine2 line;
+    line.Color = 0;
+    line.InnerLineWidth = 0;
+    line.OuterLineWidth = 26;
+    line.LineDistance = 0;
+    line.LineStyle = css::table::BorderLineStyle::SOLID;
+    line.LineWidth = 26;  // stored in the workbook as a thin line
+    return line;
+}
+
+int SetBorder(QuorvanCalc* calc, int row1, int col1, int row2, int col2, bool inner) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "border", [&] {
+        css::table::TableBorder2 border;
+        border.TopLine = border.BottomLine = border.LeftLine = border.RightLine = ThinBlack();
+        border.IsTopLineValid = border.IsBottomLineValid = border.IsLeftLineValid = border.IsRightLineValid = true;
+        border.HorizontalLine = border.VerticalLine = ThinBlack();
+        border.IsHorizontalLineValid = border.IsVerticalLineValid = inner;
+        border.IsDistanceValid = false;
+        Reference<css::beans::XPropertySet> props(Range(calc, row1, col1, row2, col2), UNO_QUERY_THROW);
+        props->setPropertyValue("TableBorder2", Any(border));
+        return QC_OK;
+    });
+}
+
+int SetDocument(QuorvanCalc* calc, const Reference<css::lang::XComponent>& component, const std::string& name) {
+    if (!component.is())
+        throw css::uno::RuntimeException("the office could not load " + Ustr(name.c_str()));
+    Reference<css::sheet::XSpreadsheetDocument> sheets(component, css::uno::UNO_QUERY);
+    if (!sheets.is()) {
+        Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+        throw css::uno::RuntimeException(Ustr(name.c_str()) + " is not a spreadsheet");
+    }
+    calc->document = component;
+    calc->sheet.clear();
+    return QC_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+int quorvan_calc_api_version(void) { return QUORVAN_CALC_API_VERSION; }
+
+QuorvanCalc* quorvan_calc_create(void) {
+    try {
+        return new QuorvanCalc;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+const char* quorvan_calc_error(const QuorvanCalc* calc) { return calc ? calc->error.c_str() : "no session"; }
+
+int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
+    if (!calc)
+        return QC_ERR_STATE;
+    if (calc->pid > 0) {
+        calc->error = "the office is already started";
+        return QC_ERR_STATE;
+    }
+    calc->error.clear();
+    if (timeoutMs > 0)
+        calc->timeoutMs = timeoutMs;
+
+    const Reference<css::uno::XComponentContext> local = LocalContext(calc->error);
+    if (!local.is())
+        return QC_ERR_RUNTIME;
+
+    const std::string program = (soffice && *soffice) ? soffice : kDefaultSoffice;
+    if (::access(program.c_str(), X_OK) != 0) {
+        calc->error = "the office program " + program + " cannot be run: " + std::strerror(errno);
+        return QC_ERR_OFFICE;
+    }
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvan-calc-XXXXXX";
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (!::mkdtemp(dir.data())) {
+        calc->error = "no temporary profile folder: " + std::string(std::strerror(errno));
+        return QC_ERR_OFFICE;
+    }
+    calc->profileDir = dir.data();
+
+    static std::atomic<int> counter{0};
+    const std::string pipe = "quorvan-calc-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+                             calc->profileDir.substr(calc->profileDir.size() - 6);
+    std::string profileUrl;
+    try {
+        profileUrl = Utf8(FileUrl(calc->profileDir.c_str()));
+    } catch (const css::uno::Exception& e) {
+        calc->error = Utf8(e.Message);
+        return QC_ERR_OFFICE;
+    }
+
+    // Everything the child needs is built before fork: after it only exec is safe.
+    std::vector<std::string> args = {program,          "--headless",  "--invisible",
+                                     "--nologo",       "--norestore", "--nodefault",
+                                     "--nolockcheck",  "-env:UserInstallation=" + profileUrl,
+                                     "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("LC_ALL=C.UTF-8");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        calc->error = "the office could not be started: " + std::string(std::strerror(errno));
+        calc->RemoveProfile();
+        return QC_ERR_OFFICE;
+    }
+    if (child == 0) {
+        ::setpgid(0, 0);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::setpgid(child, child);
+    calc->pid = child;
+    calc->reaped = false;
+    calc->StartWatchdog();
+
+    const OUString url = Ustr(("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext").c_str());
+    const auto until = Clock::now() + std::chrono::milliseconds(calc->timeoutMs);
+    try {
+        Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
+        for (;;) {
+            int status = 0;
+            if (calc->WaitForExit(0, &status)) {
+                calc->error = "the office ended before answering (" + program + ", status " +
+                              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+                break;
+            }
+            try {
+                calc->remote.set(resolver->resolve(url), UNO_QUERY_THROW);
+                break;
+            } catch (const css::connection::NoConnectException&) {
+            }
+            if (Clock::now() >= until) {
+                calc->error = "the office did not answer in time";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (calc->remote.is()) {
+            calc->Arm(calc->timeoutMs);
+            calc->desktop = css::frame::Desktop::create(calc->remote);
+            calc->Disarm();
+        }
+    } catch (const css::uno::Exception& e) {
+        calc->Disarm();
+        calc->error = "the office could not be reached: " + Utf8(e.Message);
+    }
+    if (!calc->desktop.is()) {
+        calc->ReleaseReferences();
+        calc->KillOffice();
+        calc->WaitForExit(5000);
+        return QC_ERR_OFFICE;
+    }
+    return QC_OK;
+}
+
+int quorvan_calc_open(QuorvanCalc* calc, const char* path) {
+    if (!calc || !calc->desktop.is())
+        return QC_ERR_STATE;
+    const std::string name = path ? path : "";
+    return Guarded(calc, "open", [&] {
+        if (::access(name.c_str(), R_OK) != 0)
+            throw css::uno::RuntimeException(Ustr(name.c_str()) + " cannot be read: " + Ustr(std::strerror(errno)));
+        Reference<css::frame::XComponentLoader> loader(calc->desktop, UNO_QUERY_THROW);
+        const Sequence<css::beans::PropertyValue> args = Properties({
+            Property("Hidden", Any(true)), Property("FilterName", Any(OUString("MS Excel 97"))),
+            Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))});
+        return SetDocument(calc, loader->loadComponentFromURL(FileUrl(path), "_blank", 0, args), name);
+    });
+}
+
+int quorvan_calc_new(QuorvanCalc* calc) {
+    if (!calc || !calc->desktop.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "new document", [&] {
+        Reference<css::frame::XComponentLoader> loader(calc->desktop, UNO_QUERY_THROW);
+        const Sequence<css::beans::PropertyValue> args = Properties({Property("Hidden", Any(true))});
+        return SetDocument(calc, loader->loadComponentFromURL("private:factory/scalc", "_blank", 0, args),
+                           "a new spreadsheet");
+    });
+}
+
+int quorvan_calc_select_sheet(QuorvanCalc* calc, int index) {
+    if (!calc || !calc->document.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "select sheet", [&] {
+        Reference<css::sheet::XSpreadsheetDocument> doc(calc->document, UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
+        if (index < 1 || index > sheets->getCount())
+            throw css::uno::RuntimeException("the workbook has no sheet " + OUString::number(index));
+        calc->sheet.set(sheets->getByIndex(index - 1), UNO_QUERY_THROW);
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_set_text(QuorvanCalc* calc, int row, int col, const char* text) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "set text", [&] {
+        Reference<css::text::XText>(Cell(calc, row, col), UNO_QUERY_THROW)->setString(Ustr(text));
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_set_texts(QuorvanCalc* calc, int row, int col, int rows, int cols, const char* const* texts) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    if (rows <= 0 || cols <= 0)
+        return QC_OK;
+    return Guarded(calc, "set texts", [&] {
+        Sequence<Sequence<Any>> data(rows);
+        auto* dataRows = data.getArray();
+        for (int r = 0; r < rows; ++r) {
+            dataRows[r].realloc(cols);
+            auto* cells = dataRows[r].getArray();
+            for (int c = 0; c < cols; ++c)
+                cells[c] <<= Ustr(texts[static_cast<size_t>(r) * cols + c]);
+        }
+        Reference<css::sheet::XCellRangeData>(Range(calc, row, col, row + rows - 1, col + cols - 1), UNO_QUERY_THROW)
+            ->setDataArray(data);
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_border_around(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
+    return SetBorder(calc, row1, col1, row2, col2, false);
+}
+
+int quorvan_calc_border_grid(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
+    return SetBorder(calc, row1, col1, row2, col2, true);
+}
+
+int quorvan_calc_set_bold(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "bold", [&] {
+        Reference<css::beans::XPropertySet> props(Range(calc, row1, col1, row2, col2), UNO_QUERY_THROW);
+        // Chinese text takes the Asian font attributes.
+        for (const char* name : {"CharWeight", "CharWeightAsian", "CharWeightComplex"})
+            props->setPropertyValue(OUString::createFromAscii(name), Any(css::awt::FontWeight::BOLD));
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_set_column_width(QuorvanCalc* calc, int col, int width) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "column width", [&] {
+        if (col < 1)
+            throw css::uno::RuntimeException("bad column");
+        Reference<css::table::XColumnRowRange> range(calc->sheet, UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> column(range->getColumns()->getByIndex(col - 1), UNO_QUERY_THROW);
+        column->setPropertyValue("Width", Any(static_cast<sal_Int32>(width)));
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_save(QuorvanCalc* calc) {
+    if (!calc || !calc->document.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "save", [&] {
+        Reference<css::frame::XStorable>(calc->document, UNO_QUERY_THROW)->store();
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_save_as(QuorvanCalc* calc, const char* path) {
+    if (!calc || !calc->document.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "save as", [&] {
+        const Sequence<css::beans::PropertyValue> args = Properties({Property("FilterName", Any(OUString("MS Excel 97"))),
+                                                       Property("Overwrite", Any(true))});
+        Reference<css::frame::XStorable>(calc->document, UNO_QUERY_THROW)->storeToURL(FileUrl(path), args);
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_close_document(QuorvanCalc* calc) {
+    if (!calc)
+        return QC_ERR_STATE;
+    if (!calc->document.is())
+        return QC_OK;
+    const int result = Guarded(calc, "close", [&] {
+        Reference<css::util::XCloseable> closeable(calc->document, css::uno::UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        else
+            calc->document->dispose();
+        return QC_OK;
+    });
+    calc->sheet.clear();
+    calc->document.clear();
+    return result;
+}
+
+int quorvan_calc_quit(QuorvanCalc* calc) {
+    if (!calc)
+        return QC_ERR_STATE;
+    if (calc->pid <= 0 || calc->reaped) {
+        calc->ReleaseReferences();
+        return QC_OK;
+    }
+    if (calc->desktop.is()) {
+        Guarded(calc, "terminate", [&] {
+            calc->desktop->terminate();
+            return QC_OK;
+        });
+    }
+    calc->ReleaseReferences();
+    if (!calc->WaitForExit(calc->timeoutMs)) {
+        calc->error = "the office did not end in time and was killed";
+        calc->KillOffice();
+        calc->WaitForExit(5000);
+        return QC_ERR_OFFICE;
+    }
+    calc->error.clear();
+    return QC_OK;
+}
+
+void quorvan_calc_destroy(QuorvanCalc* calc) {
+    if (!calc)
+        return;
+    if (calc->pid > 0 && !calc->reaped) {
+        // Ask the office to go; a refusal or no answer gets it killed.
+        const int timeout = calc->timeoutMs;
+        calc->timeoutMs = std::min(timeout, 10000);
+        quorvan_calc_close_document(calc);
+        quorvan_calc_quit(calc);
+        calc->timeoutMs = timeout;
+    }
+    calc->ReleaseReferences();
+    calc->KillOffice();
+    calc->WaitForExit(5000);
+    calc->StopWatchdog();
+    calc->RemoveProfile();
+    delete calc;
+}
+
+int quorvan_calc_cell(QuorvanCalc* calc, int row, int col, char* buf, int size) {
+    if (!calc || !calc->sheet.is())
+        return -1;
+    int kind = -1;
+    const int result = Guarded(calc, "read cell", [&] {
+        Reference<css::table::XCell> cell = Cell(calc, row, col);
+        switch (cell->getType()) {
+        case css::table::CellContentType_EMPTY: kind = QC_CELL_EMPTY; break;
+        case css::table::CellContentType_VALUE: kind = QC_CELL_VALUE; break;
+        case css::table::CellContentType_TEXT: kind = QC_CELL_TEXT; break;
+        default: kind = QC_CELL_FORMULA; break;
+        }
+        const std::string text = Utf8(Reference<css::text::XText>(cell, UNO_QUERY_THROW)->getString());
+        if (buf && size > 0) {
+            const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+            std::memcpy(buf, text.data(), n);
+            buf[n] = '\0';
+        }
+        return QC_OK;
+    });
+    return result == QC_OK ? kind : -1;
+}
+
+int quorvan_calc_cell_borders(QuorvanCalc* calc, int row, int col, int widths[4], int colors[4]) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "read borders", [&] {
+        Reference<css::beans::XPropertySet> props(Cell(calc, row, col), UNO_QUERY_THROW);
+        const char* names[4] = {"TopBorder2", "BottomBorder2", "LeftBorder2", "RightBorder2"};
+        for (int i = 0; i < 4; ++i) {
+            css::table::BorderLine2 line;
+            props->getPropertyValue(OUString::createFromAscii(names[i])) >>= line;
+            widths[i] = line.LineWidth ? line.LineWidth : line.OuterLineWidth + line.InnerLineWidth + line.LineDistance;
+            colors[i] = static_cast<int>(line.Color & 0xffffff);
+        }
+        return QC_OK;
+    });
+}
+
+int quorvan_calc_cell_bold(QuorvanCalc* calc, int row, int col) {
+    if (!calc || !calc->sheet.is())
+        return -1;
+    float weight = 0;
+    const int result = Guarded(calc, "read weight", [&] {
+        Reference<css::beans::XPropertySet>(Cell(calc, row, col), UNO_QUERY_THROW)->getPropertyValue("CharWeight") >>=
+            weight;
+        return QC_OK;
+    });
+    return result == QC_OK ? (weight >= css::awt::FontWeight::BOLD ? 1 : 0) : -1;
+}
+
+int quorvan_calc_used_area(QuorvanCalc* calc, int* lastRow, int* lastCol) {
+    if (!calc || !calc->sheet.is())
+        return QC_ERR_STATE;
+    return Guarded(calc, "used area", [&] {
+        Reference<css::sheet::XSheetCellCursor> cursor = calc->sheet->createCursor();
+        Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+        const css::table::CellRangeAddress address =
+            Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        if (lastRow)
+            *lastRow = address.EndRow + 1;
+        if (lastCol)
+            *lastCol = address.EndColumn + 1;
+        return QC_OK;
+    });
+}
+
+}  // extern "C"

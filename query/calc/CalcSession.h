@@ -1,0 +1,72 @@
+#pragma once
+#include "query/calc/CalcPlugin.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct CalcPluginApi;
+
+// One hidden office session through the spreadsheet plugin, loaded on first use.
+// The plugin is looked for beside the executable (libquorvan-calc.so), or where
+// QUORVAN_CALC_PLUGIN names it. The office program is the plugin's default
+// unless QUORVAN_SOFFICE names another.
+//
+// Every call to the office runs on a helper thread; a caller on the GUI thread
+// keeps processing events meanwhile, so a modal progress window stays painted.
+// Calls return QC_OK or a QC_ERR_* code; Error() tells what failed.
+class CCalcSession {
+public:
+    CCalcSession();
+    ~CCalcSession();  // ends the office process and removes its profile
+    CCalcSession(const CCalcSession&) = delete;
+    CCalcSession& operator=(const CCalcSession&) = delete;
+
+    static QString PluginPath();
+    static QString SofficePath();  // empty: the plugin's default
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    // Loads the plugin and makes the session; QC_ERR_RUNTIME when either fails.
+    int Load();
+    int Start(int timeoutMs = kDefaultTimeoutMs);
+    int Open(const QString& path);
+    int New();
+    int SelectSheet(int index);
+    int SetText(int row, int col, const QString& text);
+    // rows x cols texts in row-major order.
+    int SetTexts(int row, int col, int rows, int cols, const QStringList& texts);
+    int BorderAround(int row1, int col1, int row2, int col2);
+    int BorderGrid(int row1, int col1, int row2, int col2);
+    int SetBold(int row1, int col1, int row2, int col2);
+    int SetColumnWidth(int col, int width);
+    int Save();
+    int SaveAs(const QString& path);
+    int CloseDocument();
+    int Quit();
+
+    struct CellContent {
+        int kind = -1;  // QC_CELL_*, -1 on failure
+        QString text;
+    };
+    CellContent Cell(int row, int col);
+    struct Borders {
+        int widths[4] = {};  // top, bottom, left, right; 0 = none
+        int colors[4] = {};
+        bool ok = false;
+    };
+    Borders CellBorders(int row, int col);
+    int CellBold(int row, int col);
+    bool UsedArea(int& lastRow, int& lastCol);
+
+    QString Error() const { return m_error; }
+
+private:
+    template <class F>
+    int Run(F&& work);
+
+    const CalcPluginApi* m_api = nullptr;
+    QuorvanCalc* m_calc = nullptr;
+    QString m_error;
+};
