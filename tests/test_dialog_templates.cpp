@@ -376,6 +376,11 @@ private slots:
         for (int id : {IDD_LOGIN, IDD_ABOUTBOX, IDD_OPERATOR_USER, IDD_ATTENDANCE, IDD_RESOURCE, IDD_TRAINING,
                        IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY}) {
             CTemplateDialog dlg(id);
+            // Some content, to see wrapping and the pickers' text.
+            if (auto* figures = dlg.Control<QLabel>(1002))
+                figures->setText(QStringLiteral("养老保险=240.00, 医疗保险=60.00, 失业保险=30.00, 工伤保险=0.00, "
+                                                "生育保险=0.00, 公积金=240.00, 工会费=15.00, 个人所得税=23.25, 税后工资=2391.75"));
+            if (auto* picker = dlg.Control<CMultiColumnCombo>(1071)) picker->addItem(QStringLiteral("张三"));
             dlg.show();
             QVERIFY(dlg.grab().save(QStringLiteral("%1/dialog_%2.png").arg(dir).arg(id)));
         }
