@@ -1,0 +1,126 @@
+#include "query/QueryDlg.h"
+
+#include "app/AppGlobals.h"
+#include "app/MessagePresenter.h"
+#include "controls/IconButton.h"
+#include "controls/ListView.h"
+#include "controls/MultiColumnCombo.h"
+#include "data/ListFill.h"
+#include "query/WorkbookExport.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// Both columns of a picker entry hold the name: the filters compare names.
+const QString kDepartmentQuery = QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号");
+const QString kStateQuery = QStringLiteral("select 状态名 as %s,状态名 as %s from 人员状态 order  by 状态号");
+
+QString PickerQuery(QString query)
+{
+    query.replace(query.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strValueAlias));
+    query.replace(query.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strNameAlias));
+    return query;
+}
+
+}  // namespace
+
+CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
+    : CTemplateDialog(screen.templateId, parent),
+      m_screen(std::move(screen)),
+      m_pConnection(connection),
+      m_fields(m_screen.filters.size())
+{
+    if (auto* button = Control<QPushButton>(kQueryButton))
+        connect(button, &QPushButton::clicked, this, [this] { OnQuery(); });
+    if (auto* button = Control<QPushButton>(kPrintButton))
+        connect(button, &QPushButton::clicked, this, [this] { OnPrint(); });
+    // A click in the list selects a row and does nothing else.
+}
+
+CListView& CQueryDlg::List() const { return *Control<CListView>(kList); }
+
+bool CQueryDlg::OnInitDialog()
+{
+    m_recordset.SetConnection(m_pConnection);
+    m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
+
+    const std::pair<int, int> icons[] = {{kQueryButton, 161}, {IDOK, 160}, {kPrintButton, 191}};
+    for (auto [id, icon] : icons)
+        if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
+
+    if (m_screen.hasPickers) {
+        SetUpPicker(kDepartmentPicker, kDepartmentQuery);
+        SetUpPicker(kStatePicker, kStateQuery);
+    }
+    ClearInput();
+    // No query yet: the list stays empty until the operator asks.
+    return CTemplateDialog::OnInitDialog();
+}
+
+void CQueryDlg::SetUpPicker(int id, const QString& query)
+{
+    CMultiColumnCombo* picker = Control<CMultiColumnCombo>(id);
+    if (!picker) return;
+    picker->InitColumns(2, 1);
+    picker->SetColumnWidths({0, 10});
+    picker->CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
+    m_strSql = PickerQuery(query);
+    FillMultiColumnCombo(m_recordset, *picker, m_strSql);
+    // An empty key: the entry that filters nothing.
+    picker->InsertRow(0, {QString(), QStringLiteral("全部")});
+}
+
+void CQueryDlg::ClearInput()
+{
+    for (QString& field : m_fields) field.clear();
+    for (const QueryFilter& f : m_screen.filters) {
+        if (auto* edit = Control<QLineEdit>(f.controlId)) edit->clear();
+        else if (auto* picker = Control<CMultiColumnCombo>(f.controlId)) picker->SetCurSel(0);
+    }
+}
+
+void CQueryDlg::ReadInput()
+{
+    for (size_t i = 0; i < m_screen.filters.size(); ++i) {
+        const int id = m_screen.filters[i].controlId;
+        // Entries go untrimmed: the database compares exactly what was typed.
+        if (auto* edit = Control<QLineEdit>(id)) m_fields[i] = edit->text();
+        else if (auto* picker = Control<CMultiColumnCombo>(id)) m_fields[i] = picker->GetColumnText(0);
+    }
+}
+
+QString CQueryDlg::BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params)
+{
+    QStringList conditions;
+    for (size_t i = 0; i < screen.filters.size() && i < fields.size(); ++i) {
+        if (fields[i].isEmpty()) continue;
+        const QueryFilter& f = screen.filters[i];
+        QStringList alternatives;
+        for (const QString& column : f.columns) {
+            alternatives << column + QStringLiteral("=?");
+            params.push_back({fields[i], f.paramClass});
+        }
+        conditions << (alternatives.size() == 1 ? alternatives.front()
+                                                : u'(' + alternatives.join(QStringLiteral(" or ")) + u')');
+    }
+    if (conditions.isEmpty()) return screen.statement;
+    return screen.statement + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+}
+
+void CQueryDlg::RunQuery()
+{
+    StatementParams params;
+    m_strSql = BuildQuery(m_screen, m_fields, params);
+    const int rows = FillListView(m_recordset, List(), m_strSql, params);
+    List().setEnabled(rows > 0);
+    m_ui.SetColumnWidths(List(), m_screen.columnWidths);
+}
+
+void CQueryDlg::OnQuery()
+{
+    ReadInput();
+    RunQuery();
+}
+
+void CQueryDlg::OnPrint() { ExportListToWorkbook(List(), m_screen.workbookFile, m_screen.columnCount); }

@@ -1,0 +1,76 @@
+#pragma once
+#include "app/UiHelper.h"
+#include "controls/TemplateDialog.h"
+#include "data/DbRecordset.h"
+#include "data/StatementParams.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CDbConnection;
+class CListView;
+class CMultiColumnCombo;
+
+// One filter of a query screen: the entry or picker that supplies the text and
+// the column it is compared with for equality. Several columns make one
+// condition of alternatives, "(a=? or b=?)", each taking the same text.
+struct QueryFilter {
+    int controlId;
+    QStringList columns;
+    ParamClass paramClass;
+};
+
+// What a query screen consists of, as data.
+struct QueryScreen {
+    int templateId = 0;
+    QString statement;  // the select over the join; the filters add its where clause
+    std::vector<QueryFilter> filters;
+    bool hasPickers = true;  // the department and personnel-state pickers
+    std::vector<int> columnWidths;
+    QString workbookFile;
+    int columnCount = 0;
+};
+
+// The common flow of the read-only query screens: filter entries and pickers at
+// the top, "查询(&A)" lists the rows of the join that satisfy every filled filter,
+// "打印(&P)" writes the list into the screen's workbook.
+class CQueryDlg : public CTemplateDialog {
+    Q_OBJECT
+public:
+    static constexpr int kList = 1013;
+    static constexpr int kQueryButton = 1064;
+    static constexpr int kPrintButton = 1008;
+    static constexpr int kDepartmentPicker = 1012;
+    static constexpr int kStatePicker = 1015;
+
+    CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent = nullptr);
+
+    const QueryScreen& Screen() const { return m_screen; }
+    // The filter texts as last read, in filter order.
+    const std::vector<QString>& Fields() const { return m_fields; }
+    // The last statement run (the picker statements, then each query).
+    const QString& Statement() const { return m_strSql; }
+
+    // The screen's statement with one condition per filled field, and its parameters.
+    static QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params);
+
+protected:
+    bool OnInitDialog() override;
+    virtual void ClearInput();
+    virtual void ReadInput();
+    virtual void RunQuery();
+    virtual void OnQuery();
+    virtual void OnPrint();
+
+    CListView& List() const;
+    void SetUpPicker(int id, const QString& query);
+
+    QueryScreen m_screen;
+    CDbConnection* m_pConnection;
+    CDbRecordset m_recordset;
+    CUiHelper m_ui;
+    std::vector<QString> m_fields;
+    QString m_strSql;
+};
