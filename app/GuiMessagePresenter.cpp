@@ -16,22 +16,25 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-void AppendToMessageLog(const QString& text)
+// False when no log is asked for.
+bool AppendToMessageLog(const QString& text)
 {
     const QString path = qEnvironmentVariable("QUORVAN_MESSAGE_LOG");
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     QFile log(path);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    QString line = text;
-    line.replace(u'\n', u' ').replace(u'\r', u' ');
-    log.write(line.toUtf8() + '\n');
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        QString line = text;
+        line.replace(u'\n', u' ').replace(u'\r', u' ');
+        log.write(line.toUtf8() + '\n');
+    }
+    return true;
 }
 
 }  // namespace
 
 int ShowMessageBox(const MessageRequest& request)
 {
-    AppendToMessageLog(request.text);
+    if (AppendToMessageLog(request.text)) return request.defaultButton;
 
     QMessageBox box(BoxIcon(request.icon), request.caption, request.text);
     struct Choice {

@@ -1,4 +1,6 @@
 #pragma once
+#include "app/MessagePresenter.h"  // the answers IDOK, IDCANCEL, IDYES, IDNO
+
 #include <QString>
 
 #include <initializer_list>

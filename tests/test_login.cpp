@@ -1,0 +1,209 @@
+#include "app/AppGlobals.h"
+#include "app/LoginCheck.h"
+#include "app/LoginDlg.h"
+#include "app/PasswordHash.h"
+#include "data/DbRecordset.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(DbEngine)
+
+namespace {
+
+// A stored password: "#hash:<pw>" is stored as the hash of <pw>, anything else as is.
+QString Stored(const QString& spec)
+{
+    return spec.startsWith(u"#hash:") ? HashPassword(spec.mid(6)) : spec;
+}
+
+bool AddOperator(TestDatabase& db, const QString& name, const QString& password)
+{
+    return db.Connection().Execute(QStringLiteral("insert into 操作用户 values(?,?)"),
+                                   {TextParam(name), TextParam(Stored(password))}, 1);
+}
+
+QString StoredPassword(TestDatabase& db, const QString& name)
+{
+    CDbRecordset rs;
+    rs.SetConnection(&db.Connection());
+    QString value;
+    if (rs.Open(QStringLiteral("select 密码 from 操作用户 where 用户名=?"), {TextParam(name)}))
+        rs.GetValueString(0, value);
+    return value;
+}
+
+}  // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void credentialCheck_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QStringList>("rows");  // name, password, name, password ...
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("accepted");
+        struct Case {
+            const char* tag;
+            QStringList rows;
+            const char* name;
+            const char* password;
+            bool accepted;
+        };
+        const Case cases[] = {
+            {"right", {"admin", "#hash:pw", "张三", "#hash:密码"}, "admin", "pw", true},
+            {"chinese name", {"admin", "#hash:pw", "张三", "#hash:密码"}, "张三", "密码", true},
+            {"wrong password", {"admin", "#hash:pw"}, "admin", "pW", false},
+            {"password with a trailing blank", {"admin", "#hash:pw"}, "admin", "pw ", false},
+            {"unknown name", {"admin", "#hash:pw"}, "root", "pw", false},
+            {"name differing in case", {"admin", "#hash:pw"}, "Admin", "pw", false},
+            {"typed name with a trailing blank", {"admin", "#hash:pw"}, "admin ", "pw", false},
+            {"typed name with a leading blank", {"admin", "#hash:pw"}, " admin", "pw", false},
+            {"stored name with trailing blanks", {"admin   ", "#hash:pw"}, "admin", "pw", true},
+            {"empty name", {"admin", "#hash:pw"}, "", "", false},
+            {"plain password", {"admin", "secret"}, "admin", "secret", true},
+            {"plain password with trailing blanks", {"admin", "secret  "}, "admin", "secret", true},
+            {"wrong plain password", {"admin", "secret"}, "admin", "Secret", false},
+            {"two identical rows", {"admin", "secret", "admin", "secret"}, "admin", "secret", false},
+        };
+        for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            for (const Case& c : cases) {
+                QTest::newRow(qPrintable(TestDatabase::EngineName(engine) + ": " + c.tag))
+                    << engine << c.rows << QString::fromUtf8(c.name) << QString::fromUtf8(c.password) << c.accepted;
+            }
+        }
+    }
+
+    void credentialCheck()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, typedName);
+        QFETCH(QString, typedPassword);
+        QFETCH(bool, accepted);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        // An older database may lack the key on the user name.
+        QVERIFY(db.Exec(QStringLiteral("drop table 操作用户")));
+        QVERIFY(db.Exec(QStringLiteral("create table 操作用户(用户名 text, 密码 text)")));
+        for (int i = 0; i + 1 < rows.size(); i += 2) QVERIFY(AddOperator(db, rows[i], rows[i + 1]));
+
+        MessageRecorder messages;
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QCOMPARE(CheckOperatorLogin(db.Connection(), rs, typedName, typedPassword), accepted);
+        QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
+    }
+
+    void plainPasswordBecomesAHash_data() { AddEngineRows(); }
+    void plainPasswordBecomesAHash()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin", "secret"));
+        QVERIFY(AddOperator(db, "guest", "guest"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+
+        // A refused attempt changes nothing.
+        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "admin", "wrong"));
+        QCOMPARE(StoredPassword(db, "admin"), QStringLiteral("secret"));
+
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+        const QString stored = StoredPassword(db, "admin");
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(VerifyPassword(stored, "secret"));
+        QCOMPARE(StoredPassword(db, "guest"), QStringLiteral("guest"));  // other rows untouched
+
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "admin", "hash"));
+        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "admin", stored));  // the hash is no password
+    }
+
+    void plainPasswordOfAPaddedNameBecomesAHash()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin  ", "secret"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+        QVERIFY(IsPasswordHash(StoredPassword(db, "admin  ")));
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+    }
+
+    void refusedWhenTheTableIsMissing()
+    {
+        TestDatabase db(DbEngine::Sqlite, false);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "admin", "pw"));
+    }
+
+    // The dialog: a refused attempt warns once and keeps the dialog open for
+    // another try, with the name ready to be typed over.
+    void dialogRefusesThenAccepts()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin", "#hash:pw"));
+
+        MessageRecorder messages;
+        CLoginDlg dlg(&db.Connection());
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto* name = dlg.Control<QLineEdit>(CLoginDlg::kUserNameEdit);
+        auto* password = dlg.Control<QLineEdit>(CLoginDlg::kPasswordEdit);
+        auto* ok = dlg.Control<QAbstractButton>(1);
+        QVERIFY(name && password && ok);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(QApplication::focusWidget(), name);
+
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            name->setText("admin");
+            password->setText(attempt == 2 ? "pw " : "PW");
+            password->setFocus();
+            if (attempt == 1) QTest::keyClick(password, Qt::Key_Return);
+            else QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(messages.Texts(), QStringList{QStringLiteral("用户名或密码错误！")});
+            const MessageRequest& box = messages.Requests().front();
+            QCOMPARE(box.caption, QString::fromUtf8(g_strAppTitle));
+            QCOMPARE(box.icon, MessageIcon::Warning);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(QApplication::focusWidget(), name);
+            QCOMPARE(name->selectedText(), QStringLiteral("admin"));
+            QCOMPARE(password->text(), attempt == 2 ? QStringLiteral("pw ") : QStringLiteral("PW"));
+            messages.Clear();
+        }
+
+        password->setText("pw");
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), 1);
+    }
+
+    void dialogCancelledByEsc()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        CLoginDlg dlg(&db.Connection());
+        QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+        QCOMPARE(dlg.DoModal(), 2);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"

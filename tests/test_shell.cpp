@@ -1,0 +1,479 @@
+#include "app/AboutDlg.h"
+#include "app/AppGlobals.h"
+#include "app/GuiMessagePresenter.h"
+#include "app/MainFrame.h"
+#include "app/ScreenCommands.h"
+#include "app/UiHelper.h"
+#include "controls/ListView.h"
+#include "controls/Picture.h"
+#include "controls/QuorvanView.h"
+#include "controls/SplashDlg.h"
+#include "res/DialogTemplates.h"
+#include "res/MainMenu.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(MessageIcon)
+Q_DECLARE_METATYPE(MessageButtons)
+
+namespace {
+
+// Runs `then` on the next modal window as soon as it is up.
+void OnNextModal(std::function<void(QWidget*)> then)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, then] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        then(modal);
+    });
+    timer->start();
+}
+
+// A frame whose process end is only recorded.
+class TestFrame : public CMainFrame {
+public:
+    using CMainFrame::CMainFrame;
+    std::vector<int> m_ended;
+
+protected:
+    void EndProcess(int exitCode) override { m_ended.push_back(exitCode); }
+};
+
+struct Run {
+    int exitCode = -1;
+    QStringList messages;
+};
+
+// The real program in a folder of its own, headless, its boxes logged.
+Run RunProgram(const QString& dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUORVAN_MESSAGE_LOG", dir + "/messages.log");
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan", {});
+    Run run;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
+    QFile log(dir + "/messages.log");
+    if (log.open(QIODevice::ReadOnly))
+        run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+// A picture whose left half is red and right half blue.
+QString WriteHalvesPicture(const QString& dir)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 20, 40, Qt::red);
+    const QString path = dir + "/halves.jpg";
+    image.save(path, "JPEG", 100);
+    return path;
+}
+
+bool Near(QColor a, QColor b) { return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60; }
+
+}  // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The pictures the program reads from its working directory are there.
+    void initTestCase() { QVERIFY(QDir::setCurrent(qEnvironmentVariable("QUORVAN_RUN_DIR"))); }
+
+    // The five boxes: caption, icon, buttons and default button; the answer is the
+    // operator's (here the default, as Enter gives it).
+    void boxes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<MessageIcon>("icon");
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::newRow("ShowInfo") << 0 << MessageIcon::Information << MessageButtons::Ok << int(IDOK);
+        QTest::newRow("ShowWarning") << 1 << MessageIcon::Warning << MessageButtons::Ok << int(IDOK);
+        QTest::newRow("ShowError") << 2 << MessageIcon::Error << MessageButtons::Ok << int(IDOK);
+        QTest::newRow("AskOkCancel") << 3 << MessageIcon::Question << MessageButtons::OkCancel << int(IDCANCEL);
+        QTest::newRow("AskYesNo") << 4 << MessageIcon::Question << MessageButtons::YesNo << int(IDNO);
+    }
+
+    void boxes()
+    {
+        QFETCH(int, kind);
+        QFETCH(MessageIcon, icon);
+        QFETCH(MessageButtons, buttons);
+        QFETCH(int, defaultButton);
+        const CUiHelper ui;
+        const std::function<int(QString)> show[] = {
+            [&](QString t) { return ui.ShowInfo(t); }, [&](QString t) { return ui.ShowWarning(t); },
+            [&](QString t) { return ui.ShowError(t); }, [&](QString t) { return ui.AskOkCancel(t); },
+            [&](QString t) { return ui.AskYesNo(t); }};
+
+        MessageRecorder messages;
+        QCOMPARE(show[kind]("文本\r\n第二行"), defaultButton);
+        QCOMPARE(messages.Requests().size(), size_t(1));
+        const MessageRequest& r = messages.Requests().front();
+        QCOMPARE(r.caption, QStringLiteral("人事管理系统 "));
+        QCOMPARE(r.text, QStringLiteral("文本\r\n第二行"));
+        QCOMPARE(r.icon, icon);
+        QCOMPARE(r.buttons, buttons);
+        QCOMPARE(r.defaultButton, defaultButton);
+
+        if (buttons != MessageButtons::Ok) {
+            const int positive = buttons == MessageButtons::YesNo ? IDYES : IDOK;
+            messages.QueueAnswer(positive);
+            QCOMPARE(show[kind]("再问"), positive);
+        }
+    }
+
+    // The real box: what the operator sees and what Enter and Esc answer.
+    void realMessageBox_data()
+    {
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK, Enter") << MessageButtons::Ok << int(IDOK) << int(Qt::Key_Return) << int(IDOK);
+        QTest::newRow("OK, Esc") << MessageButtons::Ok << int(IDOK) << int(Qt::Key_Escape) << int(IDOK);
+        QTest::newRow("OK/Cancel, Enter") << MessageButtons::OkCancel << int(IDCANCEL) << int(Qt::Key_Return) << int(IDCANCEL);
+        QTest::newRow("OK/Cancel, Esc") << MessageButtons::OkCancel << int(IDOK) << int(Qt::Key_Escape) << int(IDCANCEL);
+        QTest::newRow("Yes/No, Enter") << MessageButtons::YesNo << int(IDNO) << int(Qt::Key_Return) << int(IDNO);
+        QTest::newRow("Yes/No, Enter on Yes") << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Return) << int(IDYES);
+        QTest::newRow("Yes/No, Esc") << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Escape) << int(IDNO);
+    }
+
+    void realMessageBox()
+    {
+        QFETCH(MessageButtons, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int shownButtons = 0;
+        OnNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) return w->close(), void();
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            shownButtons = int(box->buttons().size());
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        const int result = ShowMessageBox({"人事管理系统 ", "你确认要退出本系统吗？", MessageIcon::Question, buttons, defaultButton});
+        QCOMPARE(result, answer);
+        QCOMPARE(title, QStringLiteral("人事管理系统 "));
+        QCOMPARE(text, QStringLiteral("你确认要退出本系统吗？"));
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(shownButtons, buttons == MessageButtons::Ok ? 1 : 2);
+    }
+
+    void trim_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("trimmed");
+        QTest::newRow("both ends") << "  张 三 \t" << "张 三";
+        QTest::newRow("all six kinds") << " \t\n\v\f\rx\r\f\v\n\t " << "x";
+        QTest::newRow("blanks only") << "   " << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ideographic space stays") << "\u3000名\u3000" << "\u3000名\u3000";
+    }
+
+    void trim()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, trimmed);
+        CUiHelper::Trim(text);
+        QCOMPARE(text, trimmed);
+    }
+
+    void columnWidths()
+    {
+        CListView list;
+        CUiHelper ui;
+        ui.SetColumnWidths(list, {50, 60});  // no columns: nothing to set
+        QCOMPARE(list.ColumnCount(), 0);
+
+        for (int i = 0; i < 3; ++i) list.InsertColumn(i, QString::number(i), 100);
+        ui.SetColumnWidths(list, {50, -1, 60, 70});
+        QCOMPARE(list.ColumnWidth(0), 50);
+        QCOMPARE(list.ColumnWidth(1), 100);
+        QCOMPARE(list.ColumnWidth(2), 60);
+        ui.SetColumnWidths(list, std::vector<int>{40});  // too few widths: the rest stay
+        QCOMPARE(list.ColumnWidth(0), 40);
+        QCOMPARE(list.ColumnWidth(2), 60);
+    }
+
+    void picture()
+    {
+        QTemporaryDir dir;
+        MessageRecorder messages;
+        CPicture picture;
+        QVERIFY(!picture.LoadFromFile(dir.filePath("missing.jpg")));
+        QCOMPARE(messages.Requests().size(), size_t(1));
+        QCOMPARE(messages.Requests()[0].caption, QStringLiteral("CPicture Error"));
+        QCOMPARE(messages.Requests()[0].icon, MessageIcon::Error);
+        QVERIFY(messages.Requests()[0].text.contains("missing.jpg"));
+        QVERIFY(!picture.IsLoaded());
+        QCOMPARE(picture.Width(), 0);
+        messages.Clear();
+
+        // Empty and undecodable files fail quietly.
+        QFile empty(dir.filePath("empty.jpg")), junk(dir.filePath("junk.jpg"));
+        QVERIFY(empty.open(QIODevice::WriteOnly) && junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+        empty.close();
+        junk.close();
+        QVERIFY(!picture.LoadFromFile(empty.fileName()));
+        QVERIFY(!picture.LoadFromFile(junk.fileName()));
+        QVERIFY(messages.Texts().isEmpty());
+
+        QVERIFY(picture.LoadFromFile(WriteHalvesPicture(dir.path())));
+        QCOMPARE(picture.Width(), 40);
+        QCOMPARE(picture.Height(), 40);
+        // Stretched to a wide rectangle, without keeping the proportions.
+        QImage canvas(300, 30, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            QVERIFY(picture.Draw(&painter, canvas.rect()));
+            QVERIFY(!picture.Draw(nullptr, canvas.rect()));
+        }
+        QVERIFY(Near(canvas.pixelColor(2, 2), Qt::red));
+        QVERIFY(Near(canvas.pixelColor(140, 27), Qt::red));
+        QVERIFY(Near(canvas.pixelColor(160, 2), Qt::blue));
+        QVERIFY(Near(canvas.pixelColor(297, 27), Qt::blue));
+
+        // A second load starts from empty.
+        QVERIFY(!picture.LoadFromFile(junk.fileName()));
+        QVERIFY(!picture.IsLoaded());
+        QCOMPARE(picture.Height(), 0);
+        QImage untouched(10, 10, QImage::Format_RGB32);
+        untouched.fill(Qt::white);
+        QPainter painter(&untouched);
+        QVERIFY(!picture.Draw(&painter, untouched.rect()));
+    }
+
+    void viewWithoutBackground()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        MessageRecorder messages;
+        CQuorvanView view;
+        QDir::setCurrent(previous);
+        QCOMPARE(messages.Requests().size(), size_t(1));
+        QCOMPARE(messages.Requests()[0].caption, QStringLiteral("CPicture Error"));
+        QVERIFY(!view.Background().IsLoaded());
+        view.resize(200, 100);
+        QVERIFY(!view.grab().isNull());  // paints without a picture
+    }
+
+    void splashClosesOnClickOrByItself()
+    {
+        CPicture picture;
+        QVERIFY(picture.LoadFromFile(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/st.jpg"));
+        CSplashDlg splash(&picture);
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        bool timerRunning = false;
+        OnNextModal([&](QWidget* w) {
+            timerRunning = splash.TimerId() != 0;
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        });
+        splash.DoModal();
+        QVERIFY(timerRunning);
+        QCOMPARE(splash.TimerId(), 0);
+
+        CSplashDlg unattended(nullptr);  // no picture: shown empty, and closes by itself
+        unattended.DoModal();
+        QCOMPARE(unattended.TimerId(), 0);
+    }
+
+    void aboutBox()
+    {
+        for (int round = 0; round < 2; ++round) {
+            CAboutDlg about;
+            QString caption, text;
+            OnNextModal([&](QWidget* w) {
+                caption = w->windowTitle();
+                if (auto* label = about.Control<QLabel>(CAboutDlg::kTextControl)) text = label->text();
+                QTest::keyClick(w, round == 0 ? Qt::Key_Return : Qt::Key_Escape);
+            });
+            about.DoModal();
+            QCOMPARE(caption, QStringLiteral("关于人事管理系统 "));
+            QCOMPARE(text, QStringLiteral("人事管理系统"));
+        }
+    }
+
+    void mainFrameMenuAndStatusBar()
+    {
+        MessageRecorder messages;
+        TestFrame frame(nullptr, nullptr);
+        QStringList titles;
+        for (QAction* a : frame.menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
+                                      "休假管理", "工会管理", "信息查询", "帮助(&H)", "退出系统(&Q)"}));
+        QAction* exit = frame.menuBar()->actions().last();
+        QVERIFY(!exit->menu());
+        QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
+        QStringList queries;
+        for (QAction* a : frame.menuBar()->actions()[9]->menu()->actions()) queries << a->text();
+        QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询"}));
+        for (QAction* a : frame.findChildren<QAction*>()) QVERIFY(a->isEnabled());
+
+        QStringList panes;
+        for (int i = 0; frame.StatusPane(i); ++i) panes << frame.StatusPane(i)->text();
+        QCOMPARE(panes, (QStringList{"就绪", "大写", "数字", "滚动"}));
+        QCOMPARE(frame.centralWidget(), frame.View());
+    }
+
+    void exitAsksFirst()
+    {
+        MessageRecorder messages;
+        TestFrame frame(nullptr, nullptr);
+        frame.CommandAction(ID_SYS_EXIT)->trigger();  // answered with the default, Cancel
+        QCOMPARE(messages.Texts(), QStringList{"你确认要退出本系统吗？"});
+        QCOMPARE(messages.Requests()[0].defaultButton, int(IDCANCEL));
+        QVERIFY(frame.m_ended.empty());
+        messages.QueueAnswer(IDOK);
+        frame.CommandAction(ID_SYS_EXIT)->trigger();
+        QCOMPARE(frame.m_ended, std::vector<int>{0});
+    }
+
+    void editingAcceleratorsDoNothing()
+    {
+        MessageRecorder messages;
+        TestFrame frame(nullptr, nullptr);
+        std::vector<int> appCommands;
+        connect(&frame, &CMainFrame::applicationCommand, this, [&](int c) { appCommands.push_back(c); });
+        for (const Accelerator& a : MainAccelerators()) {
+            QAction* action = frame.CommandAction(a.command);
+            QVERIFY2(action, qPrintable(a.keys.toString()));
+            QVERIFY(action->shortcuts().contains(a.keys));
+            action->trigger();
+        }
+        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(appCommands, (std::vector<int>{ID_FILE_NEW, ID_FILE_OPEN}));
+    }
+
+    void screenCommands_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("templateId");
+        const std::pair<int, int> rows[] = {
+            {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
+            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187}};
+        for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
+    }
+
+    void screenCommands()
+    {
+        QFETCH(int, command);
+        QFETCH(int, templateId);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        QCOMPARE(ScreenTemplate(command), templateId);
+        int shown = 0;
+        QPointer<QWidget> screen;
+        OnNextModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<CTemplateDialog*>(w);
+            shown = dialog ? dialog->TemplateId() : -1;
+            screen = w;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        frame.CommandAction(command)->trigger();
+        QCOMPARE(shown, templateId);
+        QVERIFY(!screen);  // destroyed once closed
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void loginCancelledEndsTheCreation()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        QStringList shown;
+        std::function<void(QWidget*)> next = [&](QWidget* w) {
+            auto* dialog = qobject_cast<CTemplateDialog*>(w);
+            shown << QString::number(dialog ? dialog->TemplateId() : -1);
+            if (dialog && dialog->TemplateId() == IDD_SPLASH) {
+                QTest::mouseClick(w, Qt::LeftButton);
+                QTimer::singleShot(0, [&] { OnNextModal(next); });
+            } else {
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        };
+        OnNextModal(next);
+        QVERIFY(!frame.OnCreate());
+        QCOMPARE(shown, (QStringList{"131", "130"}));
+        QVERIFY(!frame.isVisible());
+        QVERIFY(messages.Texts().isEmpty());
+    }
+
+    // The program itself: without its database it shows one box and no window.
+    void startWithoutDatabase_data()
+    {
+        QTest::addColumn<bool>("withPictures");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("pictures present") << true << QStringList{"数据库连接失败!"};
+        QTest::newRow("splash picture missing") << false << QStringList{"./st.jpg", "数据库连接失败!"};
+    }
+
+    void startWithoutDatabase()
+    {
+        QFETCH(bool, withPictures);
+        QFETCH(QStringList, messages);
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("SysSet.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Server]\nhost=.\ndatabase=missing\n");
+        ini.close();
+        if (withPictures) {
+            for (const char* name : {"st.jpg", "bk.jpg"})
+                QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir.filePath(name)));
+        }
+        const Run run = RunProgram(dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.messages.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
+        QVERIFY(!QFile::exists(dir.filePath("missing.db")));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
