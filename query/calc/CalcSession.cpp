@@ -174,6 +174,10 @@ int CCalcSession::Load() {
 
 int CCalcSession::Start(int timeoutMs) {
     const QByteArray soffice = SofficePath().toUtf8();
+    bool overridden = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("QUORVAN_CALC_TIMEOUT_MS", &overridden);
+    if (overridden && fromEnvironment > 0)
+        timeoutMs = fromEnvironment;
     QC_CALL(api->start(calc, soffice.isEmpty() ? nullptr : soffice.constData(), timeoutMs));
 }
 

@@ -12,7 +12,8 @@ struct CalcPluginApi;
 // One hidden office session through the spreadsheet plugin, loaded on first use.
 // The plugin is looked for beside the executable (libquorvan-calc.so), or where
 // QUORVAN_CALC_PLUGIN names it. The office program is the plugin's default
-// unless QUORVAN_SOFFICE names another.
+// unless QUORVAN_SOFFICE names another. QUORVAN_CALC_TIMEOUT_MS replaces the
+// time that the start and each call may take (60 s).
 //
 // Every call to the office runs on a helper thread; a caller on the GUI thread
 // keeps processing events meanwhile, so a modal progress window stays painted.

@@ -1,0 +1,327 @@
+// The workbook export against a real LibreOffice: every written workbook is
+// opened again through the plugin and its cells and borders are read back.
+
+#include "controls/ListView.h"
+#include "query/ExcelSheet.h"
+#include "query/WorkbookExport.h"
+#include "query/calc/CalcSession.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+QString RunDir() { return qEnvironmentVariable("QUORVAN_RUN_DIR"); }
+QString RealPlugin() { return RunDir() + QStringLiteral("/libquorvan-calc.so"); }
+
+struct CellState {
+    int kind = -1;
+    QString text;
+    CCalcSession::Borders borders;
+    bool Framed() const {
+        if (!borders.ok)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (borders.widths[i] <= 0 || borders.colors[i] != 0)
+                return false;
+        return true;
+    }
+    bool Bare() const {
+        if (!borders.ok)
+            return false;
+        for (int w : borders.widths)
+            if (w != 0)
+                return false;
+        return true;
+    }
+};
+
+// The first worksheet of a workbook as the office reads it: rows 1 to 8, columns A to G.
+struct Sheet {
+    bool ok = false;
+    QString error;
+    int lastRow = 0, lastColumn = 0;
+    std::map<std::pair<int, int>, CellState> cells;
+    int boldB2 = -1;
+    const CellState& At(int row, int column) const { return cells.at({row, column}); }
+};
+
+Sheet ReadSheet(const QString& path) {
+    Sheet sheet;
+    CCalcSession session;
+    if (session.Load() != QC_OK || session.Start() != QC_OK || session.Open(path) != QC_OK ||
+        session.SelectSheet(1) != QC_OK) {
+        sheet.error = session.Error();
+        return sheet;
+    }
+    for (int r = 1; r <= 8; ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            CellState cell;
+            const auto content = session.Cell(r, c);
+            cell.kind = content.kind;
+            cell.text = content.text;
+            cell.borders = session.CellBorders(r, c);
+            sheet.cells[{r, c}] = cell;
+        }
+    }
+    sheet.boldB2 = session.CellBold(2, 2);
+    sheet.ok = session.UsedArea(sheet.lastRow, sheet.lastColumn);
+    session.CloseDocument();
+    session.Quit();
+    return sheet;
+}
+
+// Office processes and profiles that this test started and that are still around.
+QStringList Leftovers(const QString& tempRoot) {
+    QStringList found;
+    for (const QString& dir : QDir(tempRoot).entryList({QStringLiteral("quorvan-calc-*")}, QDir::Dirs))
+        found << QStringLiteral("profile ") + dir;
+    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        QFile cmdline(proc.next() + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(tempRoot.toUtf8() + "/quorvan-calc-"))
+            found << QStringLiteral("process ") + QFileInfo(proc.filePath()).fileName();
+    }
+    return found;
+}
+
+}  // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_temp;      // TMPDIR of the office sessions: leftovers show here
+    QTemporaryDir* m_program = nullptr;  // the program folder of one test
+    std::vector<QUrl> m_opened;
+    FolderOpener m_previousOpener;
+
+    QString Folder() const { return m_program->path(); }
+    QString Output(const QString& file) const { return Folder() + QStringLiteral("/print/") + file; }
+    void InstallTemplate(const QString& file) {
+        QDir().mkpath(Folder() + QStringLiteral("/printmod"));
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("QUORVAN_SOURCE_DIR")) + QStringLiteral("/printmod/") + file,
+                            Folder() + QStringLiteral("/printmod/") + file));
+    }
+    QString CompletionText(const QString& file) const {
+        return QStringLiteral("打印数据已经输出到\n") + Output(file) + QStringLiteral("\n中了.");
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+        if (!QFileInfo::exists(RealPlugin()))
+            QSKIP("the spreadsheet plugin was not built (no LibreOffice SDK)");
+        m_previousOpener = SetFolderOpener([this](const QUrl& url) { m_opened.push_back(url); });
+    }
+    void cleanupTestCase() { SetFolderOpener(m_previousOpener); }
+
+    void init() {
+        qputenv("QUORVAN_CALC_PLUGIN", RealPlugin().toUtf8());
+        qunsetenv("QUORVAN_SOFFICE");
+        qunsetenv("QUORVAN_CALC_TIMEOUT_MS");
+        m_program = new QTemporaryDir;
+        m_opened.clear();
+    }
+    void cleanup() {
+        delete m_program;
+        m_program = nullptr;
+        // Whatever happened, every office process ended and its profile is gone.
+        QCOMPARE(Leftovers(m_temp.path()), QStringList());
+    }
+
+    void cellName_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("B3") << 3 << 2 << "B3";
+        QTest::newRow("Z10") << 10 << 26 << "Z10";
+        QTest::newRow("AA1") << 1 << 27 << "AA1";
+        QTest::newRow("AZ") << 7 << 52 << "AZ7";
+        QTest::newRow("BA") << 7 << 53 << "BA7";
+        QTest::newRow("ZZ") << 1000 << 702 << "ZZ1000";
+    }
+    void cellName() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        QCOMPARE(CExcelSheet::CellName(row, column), name);
+    }
+
+    // 2 x 4 into B3:E4, each cell framed; texts stay texts; nothing else changes.
+    // The print folder does not exist before: the export makes it.
+    void writesRowsFromB3WithBorders() {
+        InstallTemplate(QStringLiteral("ghhd.xls"));
+        const std::vector<QStringList> rows = {{QStringLiteral("张三"), QStringLiteral("007"), QStringLiteral("1001"),
+                                                QStringLiteral("工会活动记录")},
+                                               {QStringLiteral("李四"), QStringLiteral("2010-01-01"),
+                                                QStringLiteral("=1+1"), QString()}};
+        MessageRecorder messages;
+        QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("ghhd.xls"), 4, Folder()));
+
+        QCOMPARE(messages.Texts(), QStringList{CompletionText(QStringLiteral("ghhd.xls"))});
+        const MessageRequest& box = messages.Requests().front();
+        QCOMPARE(box.caption, QStringLiteral("人事管理系统 "));
+        QCOMPARE(box.icon, MessageIcon::Information);
+        QCOMPARE(box.buttons, MessageButtons::Ok);
+        QCOMPARE(m_opened.size(), size_t(1));
+        QCOMPARE(m_opened.front(), QUrl::fromLocalFile(Folder() + QStringLiteral("/print")));
+
+        const Sheet before = ReadSheet(Folder() + QStringLiteral("/printmod/ghhd.xls"));
+        const Sheet after = ReadSheet(Output(QStringLiteral("ghhd.xls")));
+        QVERIFY2(after.ok, qPrintable(after.error));
+        QVERIFY2(before.ok, qPrintable(before.error));
+        for (int r = 3; r <= 4; ++r) {
+            for (int c = 2; c <= 5; ++c) {
+                const CellState& cell = after.At(r, c);
+                const QString expected = rows[r - 3][c - 2];
+                QCOMPARE(cell.text, expected);
+                QCOMPARE(cell.kind, expected.isEmpty() ? int(QC_CELL_EMPTY) : int(QC_CELL_TEXT));
+                QVERIFY2(cell.Framed(), qPrintable(QStringLiteral("no thin black frame at %1")
+                                                       .arg(CExcelSheet::CellName(r, c))));
+            }
+        }
+        // Outside B3:E4 the sheet is the template's.
+        for (int r = 1; r <= 8; ++r) {
+            for (int c = 1; c <= 7; ++c) {
+                if (r >= 3 && r <= 4 && c >= 2 && c <= 5)
+                    continue;
+                const QString at = CExcelSheet::CellName(r, c);
+                QCOMPARE(after.At(r, c).text, before.At(r, c).text);
+                QCOMPARE(after.At(r, c).kind, before.At(r, c).kind);
+                QVERIFY2(after.At(r, c).Bare(), qPrintable(QStringLiteral("border at ") + at));
+            }
+        }
+        QCOMPARE(after.At(1, 2).text, QStringLiteral("工会活动查询"));
+        QCOMPARE(after.At(2, 2).text, QStringLiteral("员工名称"));
+        QCOMPARE(after.boldB2, 1);
+        QCOMPARE(after.lastRow, 4);
+        QCOMPARE(after.lastColumn, 5);
+    }
+
+    // Every export starts from the template: a shorter one leaves no rows of the
+    // one before, and an empty list writes no data but still reports completion.
+    void eachExportStartsFromTheTemplate() {
+        InstallTemplate(QStringLiteral("ghhd.xls"));
+        std::vector<QStringList> five;
+        for (int r = 0; r < 5; ++r)
+            five.push_back({QStringLiteral("甲%1").arg(r), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        MessageRecorder messages;
+        QVERIFY(ExportRowsToWorkbook(five, QStringLiteral("ghhd.xls"), 4, Folder()));
+        QVERIFY(ExportRowsToWorkbook({{QStringLiteral("乙"), QStringLiteral("x"), QStringLiteral("y"),
+                                       QStringLiteral("z")}},
+                                     QStringLiteral("ghhd.xls"), 4, Folder()));
+        Sheet sheet = ReadSheet(Output(QStringLiteral("ghhd.xls")));
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.At(3, 2).text, QStringLiteral("乙"));
+        QCOMPARE(sheet.lastRow, 3);
+        for (int r = 4; r <= 8; ++r)
+            for (int c = 2; c <= 5; ++c) {
+                QCOMPARE(sheet.At(r, c).kind, int(QC_CELL_EMPTY));
+                QVERIFY(sheet.At(r, c).Bare());
+            }
+
+        QVERIFY(ExportRowsToWorkbook({}, QStringLiteral("ghhd.xls"), 4, Folder()));
+        sheet = ReadSheet(Output(QStringLiteral("ghhd.xls")));
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.lastRow, 2);
+        QCOMPARE(sheet.At(3, 2).kind, int(QC_CELL_EMPTY));
+        QCOMPARE(messages.Texts(), QStringList(3, CompletionText(QStringLiteral("ghhd.xls"))));
+        QCOMPARE(m_opened.size(), size_t(3));
+    }
+
+    // The screens' entry: the list's first columnCount columns, read as shown.
+    void exportsTheListBesideTheProgram() {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        const QString templ = programDir + QStringLiteral("/printmod/gszy.xls");
+        const QString output = programDir + QStringLiteral("/print/gszy.xls");
+        QDir().mkpath(programDir + QStringLiteral("/printmod"));
+        QFile::remove(templ);
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("QUORVAN_SOURCE_DIR")) + QStringLiteral("/printmod/gszy.xls"),
+                            templ));
+        CListView list;
+        for (int c = 0; c < 3; ++c)
+            list.InsertColumn(c, QStringLiteral("列%1").arg(c), 60);
+        list.SetRows({{QStringLiteral("1001"), QStringLiteral("王五"), QStringLiteral("不输出")}});
+
+        MessageRecorder messages;
+        ExportListToWorkbook(list, QStringLiteral("gszy.xls"), 2);
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("打印数据已经输出到\n") + output +
+                                               QStringLiteral("\n中了.")});
+        const Sheet sheet = ReadSheet(output);
+        QDir(programDir + QStringLiteral("/printmod")).removeRecursively();
+        QDir(programDir + QStringLiteral("/print")).removeRecursively();
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.At(3, 2).text, QStringLiteral("1001"));
+        QCOMPARE(sheet.At(3, 2).kind, int(QC_CELL_TEXT));
+        QCOMPARE(sheet.At(3, 3).text, QStringLiteral("王五"));
+        QCOMPARE(sheet.At(3, 4).kind, int(QC_CELL_EMPTY));
+        QVERIFY(sheet.At(3, 4).Bare());
+    }
+
+    // Failures: one box naming what went wrong, no completion message, no folder
+    // opened; the office (if it was started) is ended (checked in cleanup()).
+    void failures_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("template missing") << "no-template" << "找不到打印模板\n%1/printmod/ghhd.xls";
+        QTest::newRow("workbook damaged") << "damaged" << "无法打开工作簿\n%1/print/ghhd.xls";
+        QTest::newRow("no office program") << "soffice=/nonexistent/soffice" << "无法启动Excel服务器!";
+        QTest::newRow("office ends at once") << "soffice=/bin/false" << "无法启动Excel服务器!";
+        QTest::newRow("office never answers") << "hang" << "无法启动Excel服务器!";
+        QTest::newRow("plugin absent") << "plugin=/nonexistent/libquorvan-calc.so" << "无法初始化COM的动态连接库!";
+        QTest::newRow("plugin not a library") << "plugin=template" << "无法初始化COM的动态连接库!";
+    }
+    void failures() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        if (setup != QLatin1String("no-template"))
+            InstallTemplate(QStringLiteral("ghhd.xls"));
+        if (setup == QLatin1String("damaged")) {
+            QFile file(Folder() + QStringLiteral("/printmod/ghhd.xls"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x'));
+        } else if (setup == QLatin1String("hang")) {
+            // Runs with the office's arguments (so cleanup() sees it if it survives) and never answers.
+            const QString script = Folder() + QStringLiteral("/hanging-soffice");
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nwhile :; do sleep 1; done\n");
+            file.close();
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("QUORVAN_SOFFICE", script.toUtf8());
+            qputenv("QUORVAN_CALC_TIMEOUT_MS", "3000");
+        } else if (setup.startsWith(QLatin1String("soffice="))) {
+            qputenv("QUORVAN_SOFFICE", setup.mid(8).toUtf8());
+        } else if (setup == QLatin1String("plugin=template")) {
+            qputenv("QUORVAN_CALC_PLUGIN", (Folder() + QStringLiteral("/printmod/ghhd.xls")).toUtf8());
+        } else if (setup.startsWith(QLatin1String("plugin="))) {
+            qputenv("QUORVAN_CALC_PLUGIN", setup.mid(7).toUtf8());
+        }
+
+        MessageRecorder messages;
+        QVERIFY(!ExportRowsToWorkbook({{QStringLiteral("张三"), QStringLiteral("007"), QString(), QString()}},
+                                      QStringLiteral("ghhd.xls"), 4, Folder()));
+        QCOMPARE(messages.Texts().size(), 1);
+        if (message.contains(QLatin1String("%1"))) {
+            // The file named, then what the office said.
+            const QString expected = QString(message).replace(QLatin1String("%1"), Folder());
+            QVERIFY2(messages.Texts().front().startsWith(expected), qPrintable(messages.Texts().front()));
+        } else {
+            QCOMPARE(messages.Texts().front(), message);
+        }
+        QCOMPARE(messages.Requests().front().caption, QStringLiteral("Quorvan"));
+        QVERIFY(m_opened.empty());
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"
