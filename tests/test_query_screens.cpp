@@ -258,7 +258,7 @@ void TestQueryScreens::filters_data()
         {"state", O, {{1015, "离职"}}, {"1003|否|2023-01-01"}},
         {"date of use or joining", O, {{1058, "2024-03-01"}}, {"1001|是|2024-03-01", "1002|是|"}},
         {"joining date, other time of use", O, {{1058, "2020-07-01"}}, {"1001|是|2024-03-01"}},
-        {"date with department", O, {{1058, "2024-03-01"}, {1012, "财务部"}}, {"1002|是|"}},
+        {"date with department", O, {{1058, "2024-03-01"}, {1012, "人事部"}}, {"1001|是|2024-03-01"}},
     };
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (const Case& c : cases)
