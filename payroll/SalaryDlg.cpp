@@ -1,0 +1,111 @@
+#include "payroll/SalaryDlg.h"
+
+#include "data/NumberText.h"
+#include "payroll/SalaryComputation.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+enum {
+    Number, Name, Year, Month, BasicPay,
+    Pension, Medical, Unemployment, WorkInjury, Maternity, HousingFund, UnionFee, IncomeTax, NetPay,
+    Summary,
+};
+constexpr ParamClass N = ParamClass::Number;
+constexpr int kYearBox = 1086;
+constexpr int kMonthBox = 1058;
+
+MaintenanceScreen Screen()
+{
+    using F = MaintenanceField;
+    MaintenanceScreen s;
+    s.templateId = 180;
+    s.listQuery = QStringLiteral("select y.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
+                                 "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
+                                 "left join 员工 y on g.员工号=y.员工号 order by g.员工号");
+    s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80};
+    s.fields = {{F::Picker, 1071, 0}, {F::ClickOnly, 0, 1}, {F::Edit, kYearBox, 2}, {F::Edit, kMonthBox, 3},
+                {F::Edit, 1085, 4}};
+    for (int column = 5; column <= 13; ++column) s.fields.push_back({F::ClickOnly, 0, column});
+    s.fields.push_back({F::ClickOnly, 0, -1});  // the summary of a clicked row
+    // One entry per attendance row: the months with attendance are the ones paid.
+    s.pickers = {{1071, QStringLiteral("select k.员工号 as %s,y.员工名称 as %s from 考勤 k left join 员工 y on "
+                                       "k.员工号=y.员工号 order by k.员工号"), {}}};
+    s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")}, {Year, QStringLiteral("年不能为空！")},
+                {Month, QStringLiteral("月不能为空！")}};
+    std::vector<StatementValue> figures;
+    for (int f = BasicPay; f <= NetPay; ++f) figures.push_back({f, N});
+    s.insert = {QStringLiteral("insert into 工资 values(?,?,?,?,?,?,?,?,?,?,?,?,?)"), {{Number, N}, {Year, N}, {Month, N}}};
+    s.insert.values.insert(s.insert.values.end(), figures.begin(), figures.end());
+    s.update = {QStringLiteral("update 工资 set 基本工资=?, 养老保险=?, 医疗保险=?, 失业保险=?, 工伤保险=?, 生育保险=?, "
+                               "公积金=?, 工会费=?, 个人所得税=?, 税后工资=? where 员工号=? and 年=? and 月=?"),
+                figures};
+    s.update.values.insert(s.update.values.end(), {{Number, N}, {Year, N}, {Month, N}});
+    s.remove = {QStringLiteral("delete from 工资 where 员工号=? and 年=? and 月=?"), {{Number, N}, {Year, N}, {Month, N}}};
+    return s;
+}
+
+}  // namespace
+
+CSalaryDlg::CSalaryDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+
+int CSalaryDlg::LookupInt(const QString& statement, const StatementParams& params, const QString& column)
+{
+    int value = 0;
+    if (m_recordset.Open(statement, params) && !m_recordset.IsEOF()) m_recordset.GetValueInt(column, value);
+    return value;
+}
+
+QString CSalaryDlg::CheckInput()
+{
+    const QString message = CMaintenanceDlg::CheckInput();
+    if (!message.isEmpty()) return message;
+
+    const StatementParams key = {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Month))};
+    SalaryInput in;
+    in.basicPay = Field(BasicPay);
+    m_strSql = QStringLiteral("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号=? and 年=? and 月=?");
+    if (m_recordset.Open(m_strSql, key) && !m_recordset.IsEOF()) {
+        m_recordset.GetValueInt(QStringLiteral("迟到时间"), in.lateHours);
+        m_recordset.GetValueInt(QStringLiteral("加班时间"), in.overtimeHours);
+        m_recordset.GetValueInt(QStringLiteral("出差天数"), in.travelDays);
+    }
+    if (Field(Month) != u"1") {
+        const QString monthBefore = QString::number(LeadingInteger(Field(Month)) - 1);
+        in.priorLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
+                                      {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(monthBefore)},
+                                      QStringLiteral("a"));
+    }
+    in.monthLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月=?"), key,
+                                  QStringLiteral("a"));
+
+    const SalaryFigures f = ComputeSalary(in);
+    const QString* figures[] = {&f.pension, &f.medical, &f.unemployment, &f.workInjury, &f.maternity,
+                                &f.housingFund, &f.unionFee, &f.incomeTax, &f.netPay};
+    for (int i = 0; i < 9; ++i) FieldRef(Pension + i) = *figures[i];
+    return message;
+}
+
+void CSalaryDlg::ClearInput()
+{
+    // The year and month entries keep what they show, ready for the next employee.
+    const QString year = Control<QLineEdit>(kYearBox)->text();
+    const QString month = Control<QLineEdit>(kMonthBox)->text();
+    CMaintenanceDlg::ClearInput();
+    Control<QLineEdit>(kYearBox)->setText(year);
+    Control<QLineEdit>(kMonthBox)->setText(month);
+    Control<QLabel>(kSummaryLabel)->clear();
+}
+
+void CSalaryDlg::OnClickList()
+{
+    CMaintenanceDlg::OnClickList();
+    static const char* const kNames[] = {"养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险",
+                                         "公积金",   "工会费",   "个人所得税", "税后工资"};
+    QStringList parts;
+    for (int i = 0; i < 9; ++i) parts << QString::fromUtf8(kNames[i]) + u'=' + Field(Pension + i);
+    FieldRef(Summary) = parts.join(QStringLiteral(", "));
+    Control<QLabel>(kSummaryLabel)->setText(Field(Summary));
+}

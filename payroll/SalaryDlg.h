@@ -1,0 +1,22 @@
+#pragma once
+#include "records/MaintenanceDlg.h"
+
+// Monthly salaries: the nine figures are computed from the stored attendance
+// row and leave of the month at the moment of the click, and stored as computed.
+class CSalaryDlg : public CMaintenanceDlg {
+    Q_OBJECT
+public:
+    static constexpr int kSummaryLabel = 1002;
+
+    explicit CSalaryDlg(CDbConnection* connection, QWidget* parent = nullptr);
+
+protected:
+    QString CheckInput() override;
+    void ClearInput() override;
+    void OnClickList() override;
+    // The statements take the fields exactly as CheckInput read and computed them.
+    bool RereadsInputAfterQuestion() const override { return false; }
+
+private:
+    int LookupInt(const QString& statement, const StatementParams& params, const QString& column);
+};

@@ -1,0 +1,35 @@
+#include "records/AttendanceDlg.h"
+
+namespace {
+
+enum { Number, Name, Year, Month, Late, Overtime, Travel };
+constexpr ParamClass N = ParamClass::Number;
+
+MaintenanceScreen Screen()
+{
+    MaintenanceScreen s;
+    s.templateId = 176;
+    s.listQuery = QStringLiteral("select k.员工号,y.员工名称,k.年, k.月, k.迟到时间, k.加班时间, k.出差天数 from 考勤 k "
+                                 "left join 员工 y on k.员工号=y.员工号 order by k.年,k.月");
+    s.columnWidths = {50, 50, 60, 50, 60, 50, 50};
+    s.fields = {
+        {MaintenanceField::Picker, 1071, 0}, {MaintenanceField::ClickOnly, 0, 1}, {MaintenanceField::Edit, 1086, 2},
+        {MaintenanceField::Edit, 1058, 3},   {MaintenanceField::Edit, 1075, 4},   {MaintenanceField::Edit, 1007, 5},
+        {MaintenanceField::Edit, 1008, 6},
+    };
+    s.pickers = {{1071, kEmployeePickerQuery, {}}};
+    s.checks = {{Year, QStringLiteral("年不能为空！")}, {Month, QStringLiteral("月不能为空！")}};
+    s.insert = {QStringLiteral("insert into 考勤 values(?,?,?,?,?,?)"),
+                {{Number, N}, {Year, N}, {Month, N}, {Late, N}, {Overtime, N}, {Travel, N}}};
+    s.update = {QStringLiteral("update 考勤 set 迟到时间=?, 加班时间=?, 出差天数=? where 员工号=? and 年=? and 月=?"),
+                {{Late, N}, {Overtime, N}, {Travel, N}, {Number, N}, {Year, N}, {Month, N}}};
+    s.remove = {QStringLiteral("delete from 考勤 where 员工号=? and 年=? and 月=?"), {{Number, N}, {Year, N}, {Month, N}}};
+    return s;
+}
+
+}  // namespace
+
+CAttendanceDlg::CAttendanceDlg(CDbConnection* connection, QWidget* parent)
+    : CMaintenanceDlg(Screen(), connection, parent)
+{
+}

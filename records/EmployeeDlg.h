@@ -1,0 +1,9 @@
+#pragma once
+#include "records/MaintenanceDlg.h"
+
+// The employee register, with pickers for sex, personnel state, departments and posts.
+class CEmployeeDlg : public CMaintenanceDlg {
+    Q_OBJECT
+public:
+    explicit CEmployeeDlg(CDbConnection* connection, QWidget* parent = nullptr);
+};

@@ -1,0 +1,185 @@
+#include "records/MaintenanceDlg.h"
+
+#include "app/AppGlobals.h"
+#include "app/MessagePresenter.h"
+#include "controls/IconButton.h"
+#include "controls/ListView.h"
+#include "controls/MultiColumnCombo.h"
+#include "data/DbConnection.h"
+#include "data/ListFill.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connection, QWidget* parent)
+    : CTemplateDialog(screen.templateId, parent),
+      m_screen(std::move(screen)),
+      m_pConnection(connection),
+      m_fields(m_screen.fields.size())
+{
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(&List(), &CListView::listClicked, this, [this] { OnClickList(); });
+}
+
+CListView& CMaintenanceDlg::List() const { return *Control<CListView>(m_screen.listId); }
+
+CMultiColumnCombo* CMaintenanceDlg::Picker(int id) const { return Control<CMultiColumnCombo>(id); }
+
+QString CMaintenanceDlg::PickerQuery(const QString& query)
+{
+    // The two placeholders take the fixed aliases of the picker columns.
+    QString text = query;
+    text.replace(text.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strValueAlias));
+    text.replace(text.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strNameAlias));
+    return text;
+}
+
+bool CMaintenanceDlg::OnInitDialog()
+{
+    m_recordset.SetConnection(m_pConnection);
+    m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
+
+    const std::pair<int, int> icons[] = {{kAddButton, 163}, {kModifyButton, 162}, {kDeleteButton, 164}, {IDOK, 160}};
+    for (auto [id, icon] : icons)
+        if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
+
+    SetUpPickers();
+    RefreshList();
+    return true;
+}
+
+void CMaintenanceDlg::SetUpPickers()
+{
+    for (const PickerSetup& p : m_screen.pickers) {
+        if (CMultiColumnCombo* picker = Picker(p.controlId)) {
+            SetUpPicker(*picker);
+            FillPicker(p);
+        }
+    }
+}
+
+void CMaintenanceDlg::SetUpPicker(CMultiColumnCombo& picker)
+{
+    picker.InitColumns(2, 1);
+    picker.SetColumnWidths({0, 10});  // the key column stays hidden
+    picker.CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
+}
+
+void CMaintenanceDlg::FillPicker(const PickerSetup& p)
+{
+    CMultiColumnCombo* picker = Picker(p.controlId);
+    if (!picker) return;
+    if (p.query.isEmpty()) {
+        for (const QString& row : p.fixedRows) picker->AddRow({row, row});
+    } else {
+        FillMultiColumnCombo(m_recordset, *picker, PickerQuery(p.query));
+    }
+    picker->SetCurSel(0);
+}
+
+void CMaintenanceDlg::RefreshList()
+{
+    m_strSql = ListQuery();
+    const int rows = FillListView(m_recordset, List(), m_strSql, ListParams());
+    if (!m_screen.columnWidths.empty()) {
+        List().setEnabled(rows > 0);
+        m_ui.SetColumnWidths(List(), m_screen.columnWidths);
+    }
+    ClearInput();
+}
+
+void CMaintenanceDlg::ReadInput()
+{
+    for (size_t i = 0; i < m_screen.fields.size(); ++i) {
+        const MaintenanceField& f = m_screen.fields[i];
+        if (f.source == MaintenanceField::Edit) {
+            if (auto* edit = Control<QLineEdit>(f.controlId)) m_fields[i] = edit->text();
+        } else if (f.source == MaintenanceField::Picker) {
+            if (CMultiColumnCombo* picker = Picker(f.controlId)) m_fields[i] = picker->GetColumnText(0);
+        }
+    }
+    if (m_nClickedRow < 0)
+        for (const RowKeyField& k : m_screen.rowKey) FieldRef(k.keyField) = Field(k.entryField);
+}
+
+QString CMaintenanceDlg::CheckInput()
+{
+    ReadInput();
+    QString message;
+    for (const EmptyCheck& check : m_screen.checks)
+        if (Field(check.field).isEmpty()) message += check.message;
+    return message;
+}
+
+void CMaintenanceDlg::ClearInput()
+{
+    for (QString& field : m_fields) field.clear();
+    for (const MaintenanceField& f : m_screen.fields)
+        if (f.source == MaintenanceField::Edit)
+            if (auto* edit = Control<QLineEdit>(f.controlId)) edit->clear();
+    for (const PickerSetup& p : m_screen.pickers)
+        if (CMultiColumnCombo* picker = Picker(p.controlId)) picker->SetCurSel(0);
+    m_nClickedRow = -1;
+}
+
+void CMaintenanceDlg::ShowFields()
+{
+    for (size_t i = 0; i < m_screen.fields.size(); ++i) {
+        const MaintenanceField& f = m_screen.fields[i];
+        if (f.listColumn < 0) continue;
+        if (f.source == MaintenanceField::Edit) {
+            if (auto* edit = Control<QLineEdit>(f.controlId)) edit->setText(m_fields[i]);
+        } else if (f.source == MaintenanceField::Picker) {
+            if (CMultiColumnCombo* picker = Picker(f.controlId)) picker->SetCurSel(picker->FindRow(m_fields[i], 0, 0));
+        }
+    }
+}
+
+void CMaintenanceDlg::OnClickList()
+{
+    m_nClickedRow = List().SelectedRow();
+    for (size_t i = 0; i < m_screen.fields.size(); ++i) {
+        const int column = m_screen.fields[i].listColumn;
+        if (column >= 0) m_fields[i] = m_nClickedRow >= 0 ? List().ItemText(m_nClickedRow, column) : QString();
+    }
+    ShowFields();
+}
+
+StatementParams CMaintenanceDlg::ParamsOf(const MaintenanceStatement& statement) const
+{
+    StatementParams params;
+    for (const StatementValue& v : statement.values) params.push_back({Field(v.field), v.paramClass});
+    return params;
+}
+
+bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement)
+{
+    m_strSql = statement.sql;
+    return m_pConnection && m_pConnection->Execute(m_strSql, ParamsOf(statement), CDbRecordset::adCmdText);
+}
+
+bool CMaintenanceDlg::ConfirmAndRun(const QString& question, const MaintenanceStatement& statement)
+{
+    const QString message = CheckInput();
+    if (!message.isEmpty()) {
+        m_ui.ShowWarning(message);
+        return false;
+    }
+    if (m_ui.AskYesNo(question) == IDNO) return false;
+    if (RereadsInputAfterQuestion()) ReadInput();
+    if (!MayRun(statement)) return false;
+    Execute(statement);
+    RefreshList();  // whether the statement ran or not: the list shows what the database holds
+    return true;
+}
+
+void CMaintenanceDlg::OnAdd() { ConfirmAndRun(QStringLiteral("你确认要登录这条数据吗？"), m_screen.insert); }
+
+void CMaintenanceDlg::OnModify() { ConfirmAndRun(QStringLiteral("你确认要修改这条数据吗？"), m_screen.update); }
+
+void CMaintenanceDlg::OnDelete()
+{
+    if (ConfirmAndRun(QStringLiteral("你确认要删除这条数据吗？"), m_screen.remove)) ClearInput();
+}

@@ -1,0 +1,135 @@
+#pragma once
+#include "app/UiHelper.h"
+#include "controls/TemplateDialog.h"
+#include "data/DbRecordset.h"
+#include "data/StatementParams.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CDbConnection;
+class CListView;
+class CMultiColumnCombo;
+
+// What a record screen consists of, as data: its input fields in list-column
+// order, the pickers, the emptiness checks and the three statements.
+
+struct MaintenanceField {
+    enum Source { Edit, Picker, ClickOnly };
+    Source source;
+    int controlId;   // the edit box or picker; 0 for a field only a clicked row fills
+    int listColumn;  // the list column a click copies in; -1 for none
+};
+
+// One '?' of a statement: the input field that fills it and its class.
+struct StatementValue {
+    int field;
+    ParamClass paramClass;
+};
+
+struct MaintenanceStatement {
+    QString sql;
+    std::vector<StatementValue> values;
+};
+
+// A field that holds part of the identity of the row being edited: the clicked
+// row's value (a ClickOnly field with its list column), or, with no row clicked,
+// the value of an entry field.
+struct RowKeyField {
+    int keyField;
+    int entryField;
+};
+
+struct EmptyCheck {
+    int field;
+    QString message;
+};
+
+struct PickerSetup {
+    int controlId;
+    QString query;            // a picker statement with two "%s" for the aliases; empty: fixed rows
+    QStringList fixedRows;    // each row's text in both columns
+};
+
+// The employee picker of every screen that has one.
+inline const QString kEmployeePickerQuery = QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 order  by 员工号");
+
+struct MaintenanceScreen {
+    int templateId = 0;
+    int listId = 1013;
+    QString listQuery;
+    std::vector<int> columnWidths;  // empty: the widths the fill gives, and the list is never disabled
+    std::vector<MaintenanceField> fields;
+    std::vector<PickerSetup> pickers;  // in the order they are filled
+    std::vector<EmptyCheck> checks;
+    std::vector<RowKeyField> rowKey;
+    MaintenanceStatement insert, update, remove;
+};
+
+// The common flow of every record screen: a list of the table's rows, entries
+// that hold one record, and Add, Modify and Delete that check, ask, run one
+// statement and reload.
+class CMaintenanceDlg : public CTemplateDialog {
+    Q_OBJECT
+public:
+    static constexpr int kAddButton = 1003;
+    static constexpr int kModifyButton = 1004;
+    static constexpr int kDeleteButton = 1005;
+    static constexpr int kEmployeePicker = 1071;
+
+    CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connection, QWidget* parent = nullptr);
+
+    const QString& Field(int index) const { return m_fields[static_cast<size_t>(index)]; }
+
+protected:
+    bool OnInitDialog() override;
+    // Sets up and fills the pickers; runs before the list is first filled.
+    virtual void SetUpPickers();
+
+    virtual void RefreshList();
+    virtual void ReadInput();
+    // ReadInput, then the checks; the joined messages, empty when the input passes.
+    virtual QString CheckInput();
+    virtual void ClearInput();
+    virtual void OnClickList();
+    virtual void OnAdd();
+    virtual void OnModify();
+    virtual void OnDelete();
+
+    // The list statement and its parameters (fixed text for most screens).
+    virtual QString ListQuery() const { return m_screen.listQuery; }
+    virtual StatementParams ListParams() const { return {}; }
+    // The parameter values of a statement, from the input fields.
+    virtual StatementParams ParamsOf(const MaintenanceStatement& statement) const;
+
+    // Asks, runs the statement and reloads; false when the operator said No.
+    bool ConfirmAndRun(const QString& question, const MaintenanceStatement& statement);
+    // Whether the input is read again after the question (it is, unless the
+    // statement must take the fields exactly as CheckInput left them).
+    virtual bool RereadsInputAfterQuestion() const { return true; }
+    // A last check after the question; false stops without running or reloading.
+    virtual bool MayRun(const MaintenanceStatement& /*statement*/) { return true; }
+    bool Execute(const MaintenanceStatement& statement);
+    void FillPicker(const PickerSetup& picker);
+    void SetUpPicker(CMultiColumnCombo& picker);
+    static QString PickerQuery(const QString& query);
+    void ShowFields();
+
+    QString& FieldRef(int index) { return m_fields[static_cast<size_t>(index)]; }
+    CListView& List() const;
+    CMultiColumnCombo* Picker(int id) const;
+    // The list row the last click selected; -1 when none.
+    int ClickedRow() const { return m_nClickedRow; }
+
+    MaintenanceScreen m_screen;
+    CDbConnection* m_pConnection;
+    CDbRecordset m_recordset;
+    CUiHelper m_ui;
+    std::vector<QString> m_fields;
+    QString m_strSql;
+
+private:
+    int m_nClickedRow = -1;
+};

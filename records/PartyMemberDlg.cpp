@@ -1,0 +1,31 @@
+#include "records/PartyMemberDlg.h"
+
+namespace {
+
+enum { Number, Name, Joined, Description };
+constexpr ParamClass N = ParamClass::Number;
+constexpr ParamClass T = ParamClass::Text;
+
+MaintenanceScreen Screen()
+{
+    MaintenanceScreen s;
+    s.templateId = 184;
+    s.listQuery = QStringLiteral("select y.员工号,y.员工名称, d.入党时间, d.简介 from 党员 d "
+                                 "left join 员工 y on d.员工号=y.员工号 order by d.员工号");
+    s.columnWidths = {50, 50, 60, 50};
+    s.fields = {{MaintenanceField::Picker, 1071, 0}, {MaintenanceField::ClickOnly, 0, 1},
+                {MaintenanceField::Edit, 1057, 2}, {MaintenanceField::Edit, 1073, 3}};
+    s.pickers = {{1071, kEmployeePickerQuery, {}}};
+    s.insert = {QStringLiteral("insert into 党员 values(?,?,?)"), {{Number, N}, {Joined, T}, {Description, T}}};
+    s.update = {QStringLiteral("update 党员 set 入党时间=?, 简介=? where 员工号=?"),
+                {{Joined, T}, {Description, T}, {Number, N}}};
+    s.remove = {QStringLiteral("delete from 党员 where 员工号=?"), {{Number, N}}};
+    return s;
+}
+
+}  // namespace
+
+CPartyMemberDlg::CPartyMemberDlg(CDbConnection* connection, QWidget* parent)
+    : CMaintenanceDlg(Screen(), connection, parent)
+{
+}

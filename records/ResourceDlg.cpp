@@ -1,0 +1,53 @@
+#include "records/ResourceDlg.h"
+
+#include "data/NumberText.h"
+
+#include <QLabel>
+
+namespace {
+
+enum { Number, Name, Housing, Since, Insurance, InsuranceAmount, Medical, MedicalAmount };
+constexpr ParamClass N = ParamClass::Number;
+constexpr ParamClass T = ParamClass::Text;
+constexpr int kTotalLabel = 1080;
+
+MaintenanceScreen Screen()
+{
+    using F = MaintenanceField;
+    MaintenanceScreen s;
+    s.templateId = 177;
+    s.listQuery = QStringLiteral("select y.员工号,y.员工名称, z.使用住房, z.使用时间,z.保险名称, z.保险金额, z.医疗名称, "
+                                 "z.医疗金额 from 资源 z left join 员工 y on z.员工号=y.员工号 order by z.员工号");
+    s.columnWidths = {50, 50, 60, 50, 60, 50, 50, 50};
+    s.fields = {{F::Picker, 1071, 0}, {F::ClickOnly, 0, 1}, {F::Picker, 1072, 2}, {F::Edit, 1076, 3},
+                {F::Edit, 1078, 4},   {F::Edit, 1079, 5},   {F::Edit, 1077, 6},   {F::Edit, 1008, 7}};
+    s.pickers = {{1071, kEmployeePickerQuery, {}}, {1072, QString(), {QStringLiteral("是"), QStringLiteral("否")}}};
+    s.insert = {QStringLiteral("insert into 资源 values(?,?,?,?,?,?,?)"),
+                {{Number, N}, {Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T},
+                 {MedicalAmount, N}}};
+    s.update = {QStringLiteral("update 资源 set 使用住房=?, 使用时间=?, 保险名称=?, 保险金额=?, 医疗名称=?, 医疗金额=? "
+                               "where 员工号=?"),
+                {{Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T}, {MedicalAmount, N},
+                 {Number, N}}};
+    s.remove = {QStringLiteral("delete from 资源 where 员工号=?"), {{Number, N}}};
+    return s;
+}
+
+}  // namespace
+
+CResourceDlg::CResourceDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+
+void CResourceDlg::OnClickList()
+{
+    CMaintenanceDlg::OnClickList();
+    // Whole parts only, as atoi reads them: 150.50 and 30.75 give 180.
+    m_strTotal = QString::number(LeadingInteger(Field(InsuranceAmount)) + LeadingInteger(Field(MedicalAmount)));
+    Control<QLabel>(kTotalLabel)->setText(m_strTotal);
+}
+
+void CResourceDlg::ClearInput()
+{
+    CMaintenanceDlg::ClearInput();
+    m_strTotal.clear();
+    if (auto* label = Control<QLabel>(kTotalLabel)) label->clear();
+}

@@ -1,0 +1,80 @@
+#include "records/TrainingDlg.h"
+
+#include "controls/MultiColumnCombo.h"
+#include "data/ListFill.h"
+
+namespace {
+
+// KeyNumber and KeyDate identify the row a Modify rewrites: the clicked row as
+// it stood in the list, so that the employee's other courses stay as they are.
+enum { Department, Number, Name, Course, Date, Description, KeyNumber, KeyDate };
+constexpr ParamClass N = ParamClass::Number;
+constexpr ParamClass T = ParamClass::Text;
+
+MaintenanceScreen Screen()
+{
+    using F = MaintenanceField;
+    MaintenanceScreen s;
+    s.templateId = 178;
+    // The department is part of the join, not a filter: every row lists, and only
+    // those of the department's employees show a name and department.
+    s.listQuery = QStringLiteral("select p.员工号, y.员工名称, y.现部门, p.培训名称, p.培训日期, p.简介 from 培训 p "
+                                 "left join 员工 y on p.员工号=y.员工号 and y.现部门=? order by p.员工号");
+    s.columnWidths = {50, 50, 60, 50, 60, 80};
+    s.fields = {{F::Picker, CTrainingDlg::kDepartmentPicker, -1},
+                {F::Picker, CMaintenanceDlg::kEmployeePicker, 0},
+                {F::ClickOnly, 0, 1},
+                {F::Edit, 1008, 3},
+                {F::Edit, 1072, 4},
+                {F::Edit, 1073, 5},
+                {F::ClickOnly, 0, 0},
+                {F::ClickOnly, 0, 4}};
+    s.pickers = {{CTrainingDlg::kDepartmentPicker,
+                  QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号"), {}}};
+    s.rowKey = {{KeyNumber, Number}, {KeyDate, Date}};
+    s.checks = {{Number, QStringLiteral("ID不能为空！")}};
+    s.insert = {QStringLiteral("insert into 培训 values(?,?,?,?)"), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
+    s.update = {QStringLiteral("update 培训 set 培训名称=?, 培训日期=?, 简介=? where 员工号=? and 培训日期=?"),
+                {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
+    s.remove = {QStringLiteral("delete from 培训 where 员工号=? and 培训日期=?"), {{Number, N}, {Date, T}}};
+    return s;
+}
+
+}  // namespace
+
+CTrainingDlg::CTrainingDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent)
+{
+    connect(Picker(kDepartmentPicker), &QComboBox::activated, this, [this] { OnSelChangeDepartment(); });
+}
+
+void CTrainingDlg::SetUpPickers()
+{
+    CMaintenanceDlg::SetUpPickers();
+    SetUpPicker(*Picker(kEmployeePicker));
+    FieldRef(Department) = Picker(kDepartmentPicker)->GetColumnText(0);
+    FillEmployeeCombo();
+}
+
+void CTrainingDlg::OnSelChangeDepartment()
+{
+    FieldRef(Department) = Picker(kDepartmentPicker)->GetColumnText(0);
+    FillEmployeeCombo();
+}
+
+void CTrainingDlg::FillEmployeeCombo()
+{
+    CMultiColumnCombo& picker = *Picker(kEmployeePicker);
+    FillMultiColumnCombo(m_recordset, picker,
+                         PickerQuery(QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 where 现部门=? order by 员工号")),
+                         {TextParam(Field(Department))});
+    picker.SetCurSel(0);
+}
+
+void CTrainingDlg::ClearInput()
+{
+    CMaintenanceDlg::ClearInput();
+    // Not refilled: it keeps the employees of the department it was last filled for.
+    Picker(kEmployeePicker)->SetCurSel(0);
+}
+
+StatementParams CTrainingDlg::ListParams() const { return {TextParam(Field(Department))}; }

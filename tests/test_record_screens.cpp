@@ -1,0 +1,394 @@
+#include "app/LoginCheck.h"
+#include "app/PasswordHash.h"
+#include "records/AttendanceDlg.h"
+#include "records/EmployeeDlg.h"
+#include "records/LeaveDlg.h"
+#include "records/OperatorUserDlg.h"
+#include "records/PartyMemberDlg.h"
+#include "records/ResourceDlg.h"
+#include "records/TrainingDlg.h"
+#include "records/UnionDlg.h"
+#include "tests/support/ScreenDriver.h"
+
+#include <QTest>
+
+namespace {
+
+enum { kAdd = 1003, kModify = 1004, kDelete = 1005, kEmployee = 1071 };
+
+#define OPEN_FIXTURE(db)                        \
+    QFETCH(DbEngine, engine);                   \
+    TestDatabase db(engine);                    \
+    QUORVAN_REQUIRE_DATABASE(db);               \
+    QVERIFY(SeedStaff(db))
+
+}  // namespace
+
+class TestRecordScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void attendanceAddModifyDelete_data() { AddEngineRows(); }
+    void attendanceAddModifyDelete()
+    {
+        OPEN_FIXTURE(db);
+        auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        QCOMPARE(ListOf(*dlg)->RowCount(), 0);
+        QVERIFY(!ListOf(*dlg)->isEnabled());  // an empty table cannot be clicked
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1001"));
+
+        MessageRecorder boxes;
+        QVERIFY(Pick(*dlg, kEmployee, "1002"));
+        const std::pair<int, const char*> entries[] = {{1086, "2026"}, {1058, "3"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
+        for (auto [id, text] : entries) Type(*dlg, id, text);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(boxes.Requests()[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(boxes.Requests()[0].defaultButton, int(IDNO));
+        QCOMPARE(Stored(db, "select * from 考勤"), (Rows_t{{"1002", "2026", "3", "1", "2", "0"}}));
+        QCOMPARE(Rows(*dlg), (Rows_t{{"1002", "李四", "2026", "3", "1", "2", "0"}}));
+        QVERIFY(ListOf(*dlg)->isEnabled());
+        QCOMPARE(TextOf(*dlg, 1086), QString());  // entries cleared after the reload
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1001"));
+        QCOMPARE(ListOf(*dlg)->ColumnWidth(5), 50);
+
+        ClickRow(*dlg, 0);
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1002"));
+        QCOMPARE(dlg->Field(1), QStringLiteral("李四"));
+        QCOMPARE(TextOf(*dlg, 1058), QStringLiteral("3"));
+        Type(*dlg, 1075, "5");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 迟到时间 from 考勤"), (Rows_t{{"5"}}));
+
+        ClickRow(*dlg, 0);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"0"}}));
+        QCOMPARE(ListOf(*dlg)->RowCount(), 0);
+        QCOMPARE(TextOf(*dlg, 1058), QString());
+    }
+
+    void checksNoAndRefusals_data() { AddEngineRows(); }
+    void checksNoAndRefusals()
+    {
+        OPEN_FIXTURE(db);
+        auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        MessageRecorder boxes;
+        Type(*dlg, 1075, "1");
+        Press(*dlg, kAdd);  // year and month empty: one warning, both messages
+        QCOMPARE(boxes.Texts(), QStringList{"年不能为空！月不能为空！"});
+        QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Warning);
+        QCOMPARE(TextOf(*dlg, 1075), QStringLiteral("1"));  // the entries keep the operator's text
+
+        boxes.Clear();
+        Type(*dlg, 1086, "2026");
+        Type(*dlg, 1058, "4");
+        Press(*dlg, kAdd);  // no answer queued: the default, No
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"0"}}));
+        QCOMPARE(TextOf(*dlg, 1086), QStringLiteral("2026"));
+
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);  // overtime and travel empty: refused by the database
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "SQL:insert into 考勤 values(?,?,?,?,?,?) 执行异常！"}));
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"0"}}));
+        QCOMPARE(TextOf(*dlg, 1086), QString());  // reloaded and cleared all the same
+    }
+
+    void clickBelowTheRowsEmptiesTheInput()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 考勤 values (1003, 2026, 1, 0, 0, 0)"));
+        auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        ClickRow(*dlg, 0);
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1003"));
+        ClickRow(*dlg, -1);
+        QCOMPARE(TextOf(*dlg, 1086), QString());
+        QVERIFY(Picked(*dlg, kEmployee).isNull());  // no selection
+        QCOMPARE(dlg->Field(1), QString());
+    }
+
+    void leaveChecks_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all empty") << "" << "" << ""
+                                   << "年不能为空允许的年份为2000-2050月不能为空允许的月份为1-12天数不能为空允许的休假天数为1-31";
+        QTest::newRow("bounds pass") << "2000" << "12" << "31" << "";
+        QTest::newRow("other bounds pass") << "2050" << "1" << "1" << "";
+        QTest::newRow("below") << "1999" << "0" << "0" << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
+        QTest::newRow("above") << "2051" << "13" << "32" << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
+        QTest::newRow("leading digits count") << "2026abc" << " 2" << "+3" << "";
+        QTest::newRow("blanks are not empty") << " " << "5" << "5" << "允许的年份为2000-2050";
+    }
+
+    void leaveChecks()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, days);
+        QFETCH(QString, message);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        auto dlg = OpenScreen<CLeaveDlg>(db.Connection());
+        Type(*dlg, 1086, year);
+        Type(*dlg, 1058, month);
+        Type(*dlg, 1081, days);
+        for (int button : {kAdd, kDelete}) {  // Delete runs the checks too
+            MessageRecorder boxes;
+            Press(*dlg, button);  // the question, when it comes, is answered No
+            QCOMPARE(boxes.Texts().value(0), message.isEmpty() ? boxes.Texts().value(0) : message);
+            QCOMPARE(boxes.Requests()[0].icon, message.isEmpty() ? MessageIcon::Question : MessageIcon::Warning);
+        }
+        QCOMPARE(Stored(db, "select count(*) from 休假"), (Rows_t{{"0"}}));
+    }
+
+    void leaveStoresTypedValues_data() { AddEngineRows(); }
+    void leaveStoresTypedValues()
+    {
+        OPEN_FIXTURE(db);
+        auto dlg = OpenScreen<CLeaveDlg>(db.Connection());
+        MessageRecorder boxes;
+        Type(*dlg, 1086, "2026");
+        Type(*dlg, 1058, "2");
+        Type(*dlg, 1081, "31");  // no calendar check
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(Stored(db, "select * from 休假"), (Rows_t{{"1001", "2026", "2", "31"}}));
+        ClickRow(*dlg, 0);
+        QCOMPARE(TextOf(*dlg, 1081), QStringLiteral("31"));
+        Type(*dlg, 1086, "2026abc");  // passes the check, refused by the database
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(boxes.Texts().value(1), QStringLiteral("SQL:update 休假 set 天数=? where 员工号=? and 年=? and 月=? 执行异常！"));
+        QCOMPARE(ListOf(*dlg)->ColumnWidth(4), 50);
+    }
+
+    void employeeRegister_data() { AddEngineRows(); }
+    void employeeRegister()
+    {
+        OPEN_FIXTURE(db);
+        auto dlg = OpenScreen<CEmployeeDlg>(db.Connection());
+        QCOMPARE(ListOf(*dlg)->ColumnCount(), 11);
+        QCOMPARE(ListOf(*dlg)->ColumnWidth(6), 120);
+        QCOMPARE(Picked(*dlg, 1014), QStringLiteral("男"));
+        QCOMPARE(Picked(*dlg, 1016), QStringLiteral("人事部"));  // first by its ordering number
+
+        MessageRecorder boxes;
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), QStringList{"ID不能为空！员工名称不能为空！"});
+
+        Type(*dlg, 1006, "1004");
+        Type(*dlg, 1007, "赵六");
+        Type(*dlg, 1037, "41");
+        Type(*dlg, 1009, "博士");
+        Type(*dlg, 1012, "O'Neil 学院");
+        QVERIFY(Pick(*dlg, 1014, "女"));
+        QVERIFY(Pick(*dlg, 1018, "后勤部"));
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(Stored(db, "select * from 员工 where 员工号=1004"),
+                 (Rows_t{{"1004", "赵六", "女", "41", "博士", "O'Neil 学院", "在职", "人事部", "经理", "后勤部", "经理"}}));
+
+        // A department that is no longer a lookup value leaves its picker without a selection.
+        QVERIFY(db.Exec("update 员工 set 原部门 = '撤销部' where 员工号 = 1002"));
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);  // fails the checks, no reload
+        dlg = OpenScreen<CEmployeeDlg>(db.Connection());
+        ClickRow(*dlg, 1);
+        QCOMPARE(TextOf(*dlg, 1007), QStringLiteral("李四"));
+        QCOMPARE(Picked(*dlg, 1014), QStringLiteral("女"));
+        QCOMPARE(Picked(*dlg, 1018), QStringLiteral("技术部"));
+        QVERIFY(Picked(*dlg, 1016).isNull());
+
+        // The number box decides which employee a Modify changes.
+        Type(*dlg, 1006, "1003");
+        Type(*dlg, 1037, "");
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);  // an empty age is refused by the database
+        QCOMPARE(boxes.Texts().size(), 2);
+        Type(*dlg, 1006, "1003");
+        Type(*dlg, 1007, "王五五");
+        Type(*dlg, 1037, "36");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 员工号, 员工名称, 年龄 from 员工 where 员工号 in (1002, 1003) order by 员工号"),
+                 (Rows_t{{"1002", "李四", "28"}, {"1003", "王五五", "36"}}));
+
+        Type(*dlg, 1006, "1003");
+        Type(*dlg, 1007, "x");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select count(*) from 员工"), (Rows_t{{"3"}}));
+    }
+
+    void operatorAccounts_data() { AddEngineRows(); }
+    void operatorAccounts()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 操作用户 values ('admin', 'legacy')"));
+        auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
+        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin"}}));
+        QVERIFY(ListOf(*dlg, 1008)->isEnabled());
+
+        MessageRecorder boxes;
+        Type(*dlg, 1009, "admin");
+        Type(*dlg, 1007, "x");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "用户名admin已经存在！"}));
+        QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("admin"));  // not reloaded
+        QCOMPARE(Stored(db, "select count(*) from 操作用户"), (Rows_t{{"1"}}));
+
+        Type(*dlg, 1009, "李 会计");
+        Type(*dlg, 1007, "pa;ss'word");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        const QString stored = Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0);
+        QVERIFY(IsPasswordHash(stored));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "李 会计", "password"));
+
+        ClickRow(*dlg, 1, 1008);  // ordered by name: admin, then 李 会计
+        QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));
+        QCOMPARE(TextOf(*dlg, 1007), QString());  // never shows a password
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);  // an untouched password box sets the empty password
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", ""));
+
+        ClickRow(*dlg, 0, 1008);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select 用户名 from 操作用户"), (Rows_t{{"李 会计"}}));
+    }
+
+    void trainingModifyKeepsOtherCourses_data() { AddEngineRows(); }
+    void trainingModifyKeepsOtherCourses()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 培训 values (1002, '数据库', '2026-01-10', '入门'), (1002, '安全', '2026-02-20', '口令'), "
+                        "(1001, '劳动法', '2026-03-01', '案例')"));
+        auto dlg = OpenScreen<CTrainingDlg>(db.Connection());
+        // The department is part of the join: every row lists, names only for 人事部.
+        QCOMPARE(Rows(*dlg), (Rows_t{{"1001", "张三", "人事部", "劳动法", "2026-03-01", "案例"},
+                                    {"1002", "", "", "数据库", "2026-01-10", "入门"},
+                                    {"1002", "", "", "安全", "2026-02-20", "口令"}}));
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1001"));
+
+        MessageRecorder boxes;
+        QVERIFY(Pick(*dlg, CTrainingDlg::kDepartmentPicker, "技术部"));
+        QCOMPARE(Combo(*dlg, kEmployee)->count(), 2);  // refilled at once, list unchanged
+        QCOMPARE(Rows(*dlg)[1][1], QString());
+
+        ClickRow(*dlg, 1);
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1002"));
+        Type(*dlg, 1008, "数据库设计");
+        Type(*dlg, 1072, "2026-01-11");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 培训名称, 培训日期, 简介 from 培训 where 员工号 = 1002 order by 培训日期"),
+                 (Rows_t{{"数据库设计", "2026-01-11", "入门"}, {"安全", "2026-02-20", "口令"}}));
+        // Reloaded for the department then shown; the picker is back at the first department.
+        QCOMPARE(Rows(*dlg)[1][1], QStringLiteral("李四"));
+        QCOMPARE(Picked(*dlg, CTrainingDlg::kDepartmentPicker), QStringLiteral("人事部"));
+
+        // Without a click, the employee and the date typed identify the row.
+        QVERIFY(Pick(*dlg, CTrainingDlg::kDepartmentPicker, "技术部"));
+        QVERIFY(Pick(*dlg, kEmployee, "1002"));
+        Type(*dlg, 1008, "信息安全");
+        Type(*dlg, 1072, "2026-02-20");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 培训名称 from 培训 where 员工号 = 1002 order by 培训日期"),
+                 (Rows_t{{"数据库设计"}, {"信息安全"}}));
+
+        // Delete removes only the row with the typed date.
+        QVERIFY(Pick(*dlg, CTrainingDlg::kDepartmentPicker, "技术部"));
+        QVERIFY(Pick(*dlg, kEmployee, "1002"));
+        Type(*dlg, 1072, "2026-01-11");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select 培训名称 from 培训 where 员工号 = 1002"), (Rows_t{{"信息安全"}}));
+
+        // The picker still holds 技术部's employees: the row of 1001 (人事部) finds no entry.
+        ClickRow(*dlg, 0);
+        QVERIFY(Picked(*dlg, kEmployee).isNull());
+        boxes.Clear();
+        Press(*dlg, kModify);
+        QCOMPARE(boxes.Texts(), QStringList{"ID不能为空！"});
+    }
+
+    void unionModifyKeepsOtherActivities_data() { AddEngineRows(); }
+    void unionModifyKeepsOtherActivities()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 工会 values (1001, '2026-01-20', '联欢会', '记录一'), (1001, '2026-03-08', '踏青', '记录二')"));
+        auto dlg = OpenScreen<CUnionDlg>(db.Connection());
+        MessageRecorder boxes;
+        ClickRow(*dlg, 1);
+        QCOMPARE(TextOf(*dlg, 1057), QStringLiteral("2026-03-08"));
+        Type(*dlg, 1057, "2026-03-09");
+        Type(*dlg, 1083, "春游");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 时间, 内容, 记录 from 工会 order by 时间"),
+                 (Rows_t{{"2026-01-20", "联欢会", "记录一"}, {"2026-03-09", "春游", "记录二"}}));
+
+        boxes.Clear();
+        Type(*dlg, 1057, "2026-01-20");
+        Press(*dlg, kDelete);  // the content is checked for Delete too
+        QCOMPARE(boxes.Texts(), QStringList{"内容不能为空！"});
+        Type(*dlg, 1083, "任意");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select 时间 from 工会"), (Rows_t{{"2026-03-09"}}));
+    }
+
+    void resourcesTotalAndHousing_data() { AddEngineRows(); }
+    void resourcesTotalAndHousing()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 资源 values (1002, '否', '2020', '养老', 150.50, '医疗', 30.75)"));
+        auto dlg = OpenScreen<CResourceDlg>(db.Connection());
+        QCOMPARE(Picked(*dlg, 1072), QStringLiteral("是"));
+        ClickRow(*dlg, 0);
+        QCOMPARE(TextOf(*dlg, 1079), QStringLiteral("150.50"));
+        QCOMPARE(TextOf(*dlg, 1080), QStringLiteral("180"));
+        QCOMPARE(Picked(*dlg, 1072), QStringLiteral("否"));
+        QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1002"));
+
+        MessageRecorder boxes;
+        Type(*dlg, 1008, "99.9");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 使用住房, 保险金额, 医疗金额 from 资源"), (Rows_t{{"否", "150.50", "99.90"}}));
+        QCOMPARE(TextOf(*dlg, 1080), QString());
+    }
+
+    void partyMembersWithoutChecks_data() { AddEngineRows(); }
+    void partyMembersWithoutChecks()
+    {
+        OPEN_FIXTURE(db);
+        auto dlg = OpenScreen<CPartyMemberDlg>(db.Connection());
+        MessageRecorder boxes;
+        QVERIFY(Pick(*dlg, kEmployee, "1003"));
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(Stored(db, "select * from 党员"), (Rows_t{{"1003", "", ""}}));
+        QCOMPARE(Rows(*dlg), (Rows_t{{"1003", "王五", "", ""}}));
+    }
+};
+
+QTEST_MAIN(TestRecordScreens)
+#include "test_record_screens.moc"
