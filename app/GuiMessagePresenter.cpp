@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -40,17 +41,21 @@ int ShowMessageBox(const MessageRequest& request)
     struct Choice {
         QMessageBox::StandardButton button;
         int answer;
+        const char* text;  // as the program's Chinese boxes label them
     };
     std::vector<Choice> choices;
     switch (request.buttons) {
-    case MessageButtons::Ok: choices = {{QMessageBox::Ok, IDOK}}; break;
-    case MessageButtons::OkCancel: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MessageButtons::YesNo: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MessageButtons::Ok: choices = {{QMessageBox::Ok, IDOK, "确定"}}; break;
+    case MessageButtons::OkCancel:
+        choices = {{QMessageBox::Ok, IDOK, "确定"}, {QMessageBox::Cancel, IDCANCEL, "取消"}};
+        break;
+    case MessageButtons::YesNo: choices = {{QMessageBox::Yes, IDYES, "是(&Y)"}, {QMessageBox::No, IDNO, "否(&N)"}}; break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;
     box.setStandardButtons(buttons);
     for (const Choice& c : choices) {
+        box.button(c.button)->setText(QString::fromUtf8(c.text));
         if (c.answer == request.defaultButton) box.setDefaultButton(c.button);
     }
     // The negative answer, or the only one.

@@ -181,14 +181,15 @@ private slots:
         QFETCH(int, answer);
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int shownButtons = 0;
+        QStringList shownButtons;
         OnNextModal([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box) return w->close(), void();
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
-            shownButtons = int(box->buttons().size());
+            for (QAbstractButton* b : box->buttons()) shownButtons << b->text();
+            shownButtons.sort();
             QTest::keyClick(box, Qt::Key(key));
         });
         const int result = ShowMessageBox({"人事管理系统 ", "你确认要退出本系统吗？", MessageIcon::Question, buttons, defaultButton});
@@ -196,7 +197,11 @@ private slots:
         QCOMPARE(title, QStringLiteral("人事管理系统 "));
         QCOMPARE(text, QStringLiteral("你确认要退出本系统吗？"));
         QCOMPARE(icon, QMessageBox::Question);
-        QCOMPARE(shownButtons, buttons == MessageButtons::Ok ? 1 : 2);
+        const QStringList labels = buttons == MessageButtons::Ok ? QStringList{"确定"}
+            : buttons == MessageButtons::OkCancel ? QStringList{"取消", "确定"} : QStringList{"否(&N)", "是(&Y)"};
+        QStringList sortedLabels = labels;
+        sortedLabels.sort();
+        QCOMPARE(shownButtons, sortedLabels);
     }
 
     void trim_data()
