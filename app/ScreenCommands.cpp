@@ -1,31 +1,21 @@
 #include "app/ScreenCommands.h"
 
-#include "controls/TemplateDialog.h"
-#include "res/DialogTemplates.h"
+#include "payroll/SalaryDlg.h"
+#include "query/AttendanceSalaryQueryDlg.h"
+#include "query/EmployeeQueryDlg.h"
+#include "query/OtherQueryDlg.h"
+#include "query/UnionActivityQueryDlg.h"
+#include "records/AttendanceDlg.h"
+#include "records/EmployeeDlg.h"
+#include "records/LeaveDlg.h"
+#include "records/OperatorUserDlg.h"
+#include "records/PartyMemberDlg.h"
+#include "records/ResourceDlg.h"
+#include "records/TrainingDlg.h"
+#include "records/UnionDlg.h"
 #include "res/MainMenu.h"
 
 namespace {
-
-struct ScreenEntry {
-    int command;
-    int templateId;
-};
-
-constexpr ScreenEntry kScreens[] = {
-    {ID_OPERATOR_USER, IDD_OPERATOR_USER},
-    {ID_EMPLOYEE, IDD_EMPLOYEE},
-    {ID_TRAINING, IDD_TRAINING},
-    {ID_ATTENDANCE, IDD_ATTENDANCE},
-    {ID_SALARY, IDD_SALARY},
-    {ID_RESOURCE, IDD_RESOURCE},
-    {ID_PARTY_MEMBER, IDD_PARTY_MEMBER},
-    {ID_LEAVE, IDD_LEAVE},
-    {ID_UNION, IDD_UNION},
-    {ID_QUERY_EMPLOYEE, IDD_EMPLOYEE_QUERY},
-    {ID_QUERY_ATTENDANCE_SALARY, IDD_ATTENDANCE_SALARY_QUERY},
-    {ID_QUERY_UNION, IDD_UNION_QUERY},
-    {ID_QUERY_OTHER, IDD_OTHER_QUERY},
-};
 
 template <class Dialog, class... Args>
 void RunModal(Args&&... args)
@@ -36,24 +26,23 @@ void RunModal(Args&&... args)
 
 }  // namespace
 
-int ScreenTemplate(int command)
-{
-    for (const ScreenEntry& e : kScreens) {
-        if (e.command == command) return e.templateId;
-    }
-    return 0;
-}
-
 bool RunScreen(int command, CDbConnection* connection)
 {
-    (void)connection;  // taken by the screens as they replace the plain templates below
     switch (command) {
-    // One case per finished screen, e.g.
-    //   case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
+    case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
+    case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
+    case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
+    case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
+    case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
+    case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
+    case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;
+    case ID_UNION: RunModal<CUnionDlg>(connection); return true;
+    case ID_QUERY_EMPLOYEE: RunModal<CEmployeeQueryDlg>(connection); return true;
+    case ID_QUERY_ATTENDANCE_SALARY: RunModal<CAttendanceSalaryQueryDlg>(connection); return true;
+    case ID_QUERY_UNION: RunModal<CUnionActivityQueryDlg>(connection); return true;
+    case ID_QUERY_OTHER: RunModal<COtherQueryDlg>(connection); return true;
     default: break;
     }
-    const int templateId = ScreenTemplate(command);
-    if (templateId == 0) return false;
-    RunModal<CTemplateDialog>(templateId);
-    return true;
+    return false;
 }

@@ -411,7 +411,6 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
-        QCOMPARE(ScreenTemplate(command), templateId);
         int shown = 0;
         QPointer<QWidget> screen;
         OnNextModal([&](QWidget* w) {
