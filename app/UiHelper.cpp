@@ -3,20 +3,13 @@
 #include "app/AppGlobals.h"
 #include "app/MessagePresenter.h"
 #include "controls/ListView.h"
+#include "data/NumberText.h"
 
 namespace {
 
 int Box(QString text, MessageIcon icon, MessageButtons buttons, int defaultButton)
 {
     return PresentMessage({QString::fromUtf8(g_strAppTitle), std::move(text), icon, buttons, defaultButton});
-}
-
-bool IsTrimmedSpace(QChar c)
-{
-    switch (c.unicode()) {
-    case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': return true;
-    default: return false;
-    }
 }
 
 void ApplyWidths(CListView& list, const int* widths, size_t count)
@@ -54,14 +47,7 @@ int CUiHelper::AskYesNo(QString text) const
     return Box(std::move(text), MessageIcon::Question, MessageButtons::YesNo, IDNO);
 }
 
-void CUiHelper::Trim(QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsTrimmedSpace(text[begin])) ++begin;
-    while (end > begin && IsTrimmedSpace(text[end - 1])) --end;
-    if (begin > 0 || end < text.size()) text = text.mid(begin, end - begin);
-}
+void CUiHelper::Trim(QString& text) { text = TrimCWhiteSpace(text); }
 
 void CUiHelper::SetColumnWidths(CListView& list, std::initializer_list<int> widths) const
 {

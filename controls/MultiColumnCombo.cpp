@@ -1,5 +1,7 @@
 #include "controls/MultiColumnCombo.h"
 
+#include "data/NumberText.h"
+
 #include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -7,20 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
-// Only the C white-space characters, as the stored keys were padded with them.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
 
 // Column texts are never null, so that a null answer of GetColumnText means "no entry".
 const QString& EmptyText()
@@ -121,7 +109,7 @@ int CMultiColumnCombo::FindRow(const QString& text, int column, int start) const
     const QStringList& texts = m_pColumnTexts[static_cast<unsigned>(column)];
     const int items = count();
     for (int i = std::max(0, start); i < items && i < texts.size(); ++i)
-        if (TrimBlanks(texts[i]) == text) return i;
+        if (TrimCWhiteSpace(texts[i]) == text) return i;
     return -1;
 }
 

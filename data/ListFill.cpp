@@ -5,25 +5,13 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"
+#include "data/NumberText.h"
 
 #include <QStringEncoder>
 
 #include <vector>
 
 namespace {
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
 
 void ReportNotOpen() { AfxMessageBox(QStringLiteral("记录集没有打开！")); }
 
@@ -58,7 +46,7 @@ void InsertRecordRows(CDbRecordset& recordset, CListView& list)
         row.reserve(columns);
         // Only the first cell keeps its blanks, as a fixed-width key shows them.
         row << recordset.GetFieldText(0);
-        for (int i = 1; i < columns; ++i) row << TrimBlanks(recordset.GetFieldText(i));
+        for (int i = 1; i < columns; ++i) row << TrimCWhiteSpace(recordset.GetFieldText(i));
         rows.push_back(std::move(row));
         if (!recordset.MoveNext()) break;
     }
@@ -95,7 +83,7 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
     }
     // Stored keys are matched trimmed, so the remembered one is trimmed too:
     // a key padded with blanks is then found again.
-    const QString selectedKey = TrimBlanks(combo.GetColumnText(0));
+    const QString selectedKey = TrimCWhiteSpace(combo.GetColumnText(0));
     combo.ResetRows();
     const QString valueAlias = QString::fromUtf8(g_strValueAlias);
     const QString nameAlias = QString::fromUtf8(g_strNameAlias);

@@ -82,6 +82,14 @@ std::optional<double> ParseDecimalNumber(QStringView text)
     return LeadingReal(core);
 }
 
+QString TrimCWhiteSpace(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsCSpace(text[begin])) ++begin;
+    while (end > begin && IsCSpace(text[end - 1])) --end;
+    return text.mid(begin, end - begin).toString();
+}
+
 QString FormatFixed(double value, int decimals)
 {
     char buffer[400];

@@ -19,6 +19,10 @@ double LeadingReal(QStringView text);
 // one or more digits with at most one decimal point among them, optional blanks.
 std::optional<double> ParseDecimalNumber(QStringView text);
 
+// The text without the C white space (blank, tab, line feed, vertical tab, form
+// feed, carriage return) at either end; other characters, inside or not, stay.
+QString TrimCWhiteSpace(QStringView text);
+
 // printf's "%.Nf".
 QString FormatFixed(double value, int decimals);
 
