@@ -3,22 +3,7 @@
 #include "app/PasswordHash.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
-
-namespace {
-
-// The white space the login strips from stored values.
-QString Trimmed(const QString& text)
-{
-    auto space = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-    };
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && space(text[begin])) ++begin;
-    while (end > begin && space(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
-
-}  // namespace
+#include "data/NumberText.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword)
@@ -33,8 +18,8 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
         !recordset.GetValueString(QStringLiteral("密码"), storedPassword))
         return false;
     const QString rowName = storedName;  // as stored, to address the row again
-    storedName = Trimmed(storedName);
-    storedPassword = Trimmed(storedPassword);
+    storedName = TrimCWhiteSpace(storedName);
+    storedPassword = TrimCWhiteSpace(storedPassword);
 
     if (storedName != typedName) return false;
     if (IsPasswordHash(storedPassword)) return VerifyPassword(storedPassword, typedPassword);
