@@ -17,9 +17,9 @@ Q_DECLARE_METATYPE(DbEngine)
 namespace {
 
 // A stored password: "#hash:<pw>" is stored as the hash of <pw>, anything else as is.
-QString Stored(const QString& spec)
+QString Stored(const QString& value)
 {
-    return spec.startsWith(u"#hash:") ? HashPassword(spec.mid(6)) : spec;
+    return value.startsWith(u"#hash:") ? HashPassword(value.mid(6)) : value;
 }
 
 bool AddOperator(TestDatabase& db, const QString& name, const QString& password)
