@@ -25,6 +25,13 @@ int ListColumnWidth(const QString& title)
     return 10 * static_cast<int>(bytes.size());
 }
 
+QString PickerStatement(QString query)
+{
+    query.replace(query.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strValueAlias));
+    query.replace(query.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strNameAlias));
+    return query;
+}
+
 void ClearListView(CListView& list) { list.ClearAll(); }
 
 void InsertFieldColumns(CDbRecordset& recordset, CListView& list)

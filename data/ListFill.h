@@ -18,6 +18,10 @@ int FillListView(CDbRecordset& recordset, CListView& list, const QString& statem
 int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, const QString& statement,
                          const StatementParams& params = {});
 
+// A picker statement with its two "%s" placeholders filled with the fixed
+// aliases of the picker columns (myvalue, myname).
+QString PickerStatement(QString query);
+
 void ClearListView(CListView& list);
 void InsertFieldColumns(CDbRecordset& recordset, CListView& list);
 // One row per record from the current one to the end, added after the list's rows.

@@ -7,23 +7,9 @@
 #include "controls/MultiColumnCombo.h"
 #include "data/ListFill.h"
 #include "query/WorkbookExport.h"
+#include "records/Schema.h"
 
 #include <QLineEdit>
-
-namespace {
-
-// Both columns of a picker entry hold the name: the filters compare names.
-const QString kDepartmentQuery = QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号");
-const QString kStateQuery = QStringLiteral("select 状态名 as %s,状态名 as %s from 人员状态 order  by 状态号");
-
-QString PickerQuery(QString query)
-{
-    query.replace(query.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strValueAlias));
-    query.replace(query.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strNameAlias));
-    return query;
-}
-
-}  // namespace
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
@@ -50,8 +36,8 @@ bool CQueryDlg::OnInitDialog()
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
 
     if (m_screen.hasPickers) {
-        SetUpPicker(kDepartmentPicker, kDepartmentQuery);
-        SetUpPicker(kStatePicker, kStateQuery);
+        SetUpPicker(kDepartmentPicker, kDepartmentPickerQuery);
+        SetUpPicker(kStatePicker, kStatePickerQuery);
     }
     ClearInput();
     // No query yet: the list stays empty until the operator asks.
@@ -65,7 +51,7 @@ void CQueryDlg::SetUpPicker(int id, const QString& query)
     picker->InitColumns(2, 1);
     picker->SetColumnWidths({0, 10});
     picker->CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
-    m_strSql = PickerQuery(query);
+    m_strSql = PickerStatement(query);
     FillMultiColumnCombo(m_recordset, *picker, m_strSql);
     // An empty key: the entry that filters nothing.
     picker->InsertRow(0, {QString(), QStringLiteral("全部")});

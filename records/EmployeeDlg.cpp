@@ -6,10 +6,6 @@ enum { Number, Name, Sex, Age, Education, School, State, FormerDepartment, Forme
 constexpr ParamClass N = ParamClass::Number;
 constexpr ParamClass T = ParamClass::Text;
 
-const QString kStates = QStringLiteral("select 状态名 as %s,状态名 as %s from 人员状态 order  by 状态号");
-const QString kDepartments = QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号");
-const QString kPosts = QStringLiteral("select 职务名 as %s,职务名 as %s from 职务 order  by 职务号");
-
 MaintenanceScreen Screen()
 {
     using F = MaintenanceField;
@@ -23,8 +19,8 @@ MaintenanceScreen Screen()
         {F::Picker, 1017, 8}, {F::Picker, 1018, 9}, {F::Picker, 1019, 10},
     };
     s.pickers = {
-        {1015, kStates, {}},      {1016, kDepartments, {}}, {1018, kDepartments, {}},
-        {1017, kPosts, {}},       {1019, kPosts, {}},
+        {1015, kStatePickerQuery, {}},      {1016, kDepartmentPickerQuery, {}}, {1018, kDepartmentPickerQuery, {}},
+        {1017, kPostPickerQuery, {}},       {1019, kPostPickerQuery, {}},
         {1014, QString(), {QStringLiteral("男"), QStringLiteral("女")}},
     };
     s.checks = {{Number, QStringLiteral("ID不能为空！")}, {Name, QStringLiteral("员工名称不能为空！")}};

@@ -27,15 +27,6 @@ CListView& CMaintenanceDlg::List() const { return *Control<CListView>(m_screen.l
 
 CMultiColumnCombo* CMaintenanceDlg::Picker(int id) const { return Control<CMultiColumnCombo>(id); }
 
-QString CMaintenanceDlg::PickerQuery(const QString& query)
-{
-    // The two placeholders take the fixed aliases of the picker columns.
-    QString text = query;
-    text.replace(text.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strValueAlias));
-    text.replace(text.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strNameAlias));
-    return text;
-}
-
 bool CMaintenanceDlg::OnInitDialog()
 {
     m_recordset.SetConnection(m_pConnection);
@@ -74,7 +65,7 @@ void CMaintenanceDlg::FillPicker(const PickerSetup& p)
     if (p.query.isEmpty()) {
         for (const QString& row : p.fixedRows) picker->AddRow({row, row});
     } else {
-        FillMultiColumnCombo(m_recordset, *picker, PickerQuery(p.query));
+        FillMultiColumnCombo(m_recordset, *picker, PickerStatement(p.query));
     }
     picker->SetCurSel(0);
 }

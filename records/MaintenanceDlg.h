@@ -3,6 +3,7 @@
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "data/StatementParams.h"
+#include "records/Schema.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,9 +53,6 @@ struct PickerSetup {
     QString query;            // a picker statement with two "%s" for the aliases; empty: fixed rows
     QStringList fixedRows;    // each row's text in both columns
 };
-
-// The employee picker of every screen that has one.
-inline const QString kEmployeePickerQuery = QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 order  by 员工号");
 
 struct MaintenanceScreen {
     int templateId = 0;
@@ -114,7 +112,6 @@ protected:
     bool Execute(const MaintenanceStatement& statement);
     void FillPicker(const PickerSetup& picker);
     void SetUpPicker(CMultiColumnCombo& picker);
-    static QString PickerQuery(const QString& query);
     void ShowFields();
 
     QString& FieldRef(int index) { return m_fields[static_cast<size_t>(index)]; }

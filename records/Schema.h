@@ -25,5 +25,12 @@ struct TableDef {
 const std::vector<TableDef>& SchemaTables();
 const TableDef* FindTable(const QString& name);
 
+// The picker statements of the employee and lookup tables; the two "%s" take
+// the picker aliases (PickerStatement). Both columns of a lookup entry hold its name.
+inline const QString kEmployeePickerQuery = QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 order  by 员工号");
+inline const QString kDepartmentPickerQuery = QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号");
+inline const QString kStatePickerQuery = QStringLiteral("select 状态名 as %s,状态名 as %s from 人员状态 order  by 状态号");
+inline const QString kPostPickerQuery = QStringLiteral("select 职务名 as %s,职务名 as %s from 职务 order  by 职务号");
+
 // CREATE TABLE statements for the engine, in table order.
 QStringList CreateTableStatements(DbEngine engine);

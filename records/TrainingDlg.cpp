@@ -29,8 +29,7 @@ MaintenanceScreen Screen()
                 {F::Edit, 1073, 5},
                 {F::ClickOnly, 0, 0},
                 {F::ClickOnly, 0, 4}};
-    s.pickers = {{CTrainingDlg::kDepartmentPicker,
-                  QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号"), {}}};
+    s.pickers = {{CTrainingDlg::kDepartmentPicker, kDepartmentPickerQuery, {}}};
     s.rowKey = {{KeyNumber, Number}, {KeyDate, Date}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}};
     s.insert = {QStringLiteral("insert into 培训 values(?,?,?,?)"), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
@@ -65,7 +64,7 @@ void CTrainingDlg::FillEmployeeCombo()
 {
     CMultiColumnCombo& picker = *Picker(kEmployeePicker);
     FillMultiColumnCombo(m_recordset, picker,
-                         PickerQuery(QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 where 现部门=? order by 员工号")),
+                         PickerStatement(QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 where 现部门=? order by 员工号")),
                          {TextParam(Field(Department))});
     picker.SetCurSel(0);
 }
