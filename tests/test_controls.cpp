@@ -2,6 +2,7 @@
 #include "controls/IconResources.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,12 +31,6 @@ void VerifyInvariant(const CMultiColumnCombo& combo, const QStringList& keys, co
         QCOMPARE(combo.RowText(i, 1), names[i]);
         QCOMPARE(combo.itemText(i), names[i]);
     }
-}
-
-QString ShotDir()
-{
-    QDir().mkpath("/tmp/shots-b");
-    return "/tmp/shots-b/";
 }
 
 void SendEnter(QWidget& w, QPointF at)
@@ -194,7 +189,7 @@ void TestControls::iconButtonDrawing()
     const QColor light = add.palette().color(QPalette::Light);
     const QColor dark = add.palette().color(QPalette::Dark);
     const QImage normal = add.grab().toImage();
-    normal.save(ShotDir() + "button_normal.png");
+    SaveShot(normal, "button_normal.png");
     QCOMPARE(normal.size(), QSize(120, 40));
     // Flat: no edge; the plus sign's centre is 3 + 16 pixels in, at half height.
     QCOMPARE(normal.pixelColor(0, 0).rgb(), face.rgb());
@@ -203,7 +198,7 @@ void TestControls::iconButtonDrawing()
 
     add.setDown(true);
     const QImage pressed = add.grab().toImage();
-    pressed.save(ShotDir() + "button_pressed.png");
+    SaveShot(pressed, "button_pressed.png");
     QCOMPARE(pressed.pixelColor(0, 0).rgb(), dark.rgb());        // sunken: dark top-left
     QCOMPARE(pressed.pixelColor(119, 39).rgb(), light.rgb());    // light bottom-right
     add.setDown(false);
@@ -213,9 +208,9 @@ void TestControls::iconButtonDrawing()
 
     add.setEnabled(false);
     const QImage disabled = add.grab().toImage();
-    disabled.save(ShotDir() + "button_disabled.png");
+    SaveShot(disabled, "button_disabled.png");
     QVERIFY(disabled != normal);
-    plain.grab().save(ShotDir() + "button_no_icon.png");
+    SaveShot(plain.grab(), "button_no_icon.png");
 }
 
 void TestControls::iconButtonHotTracking()
@@ -232,7 +227,7 @@ void TestControls::iconButtonHotTracking()
     SendEnter(button, QPointF(20, 20));
     QVERIFY(button.IsHot());
     const QImage hot = button.grab().toImage();
-    hot.save(ShotDir() + "button_hot.png");
+    SaveShot(hot, "button_hot.png");
     QCOMPARE(hot.pixelColor(0, 0).rgb(), light.rgb());  // raised edge
     QCOMPARE(hot.pixelColor(119, 39).rgb(), button.palette().color(QPalette::Dark).rgb());
 

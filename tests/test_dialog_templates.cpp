@@ -5,6 +5,7 @@
 #include "controls/MultiColumnCombo.h"
 #include "controls/TemplateDialog.h"
 #include "res/DialogTemplates.h"
+#include "tests/support/Shots.h"
 #include "res/MainMenu.h"
 
 #include <QApplication>
@@ -370,9 +371,7 @@ private slots:
     // Pictures of a few dialogs for looking at, when a folder is named.
     void pictures()
     {
-        const QString dir = qEnvironmentVariable("QUORVAN_SHOT_DIR");
-        if (dir.isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
-        QDir().mkpath(dir);
+        if (ShotDir().isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
         for (int id : {IDD_LOGIN, IDD_ABOUTBOX, IDD_OPERATOR_USER, IDD_ATTENDANCE, IDD_RESOURCE, IDD_TRAINING,
                        IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY}) {
             CTemplateDialog dlg(id);
@@ -382,7 +381,7 @@ private slots:
                                                 "生育保险=0.00, 公积金=240.00, 工会费=15.00, 个人所得税=23.25, 税后工资=2391.75"));
             if (auto* picker = dlg.Control<CMultiColumnCombo>(1071)) picker->addItem(QStringLiteral("张三"));
             dlg.show();
-            QVERIFY(dlg.grab().save(QStringLiteral("%1/dialog_%2.png").arg(dir).arg(id)));
+            SaveShot(dlg.grab(), QStringLiteral("dialog_%1.png").arg(id));
         }
     }
 };

@@ -2,6 +2,7 @@
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"
 #include "data/ListFill.h"
+#include "tests/support/Shots.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -107,8 +108,7 @@ void TestListFill::cellFormats()
     QVERIFY(rs.IsEOF());
 
     list.resize(460, 140);
-    QDir().mkpath("/tmp/shots-b");
-    list.grab().save(QString("/tmp/shots-b/list_%1.png").arg(TestDatabase::EngineName(engine)));
+    SaveShot(list.grab(), QString("list_%1.png").arg(TestDatabase::EngineName(engine)));
 }
 
 void TestListFill::refillAndFailure()

@@ -5,6 +5,7 @@
 #include "query/OtherQueryDlg.h"
 #include "query/UnionActivityQueryDlg.h"
 #include "records/Schema.h"
+#include "tests/support/Shots.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -294,11 +295,7 @@ void TestQueryScreens::filters()
     for (const QString& text : texts)
         if (Edit(*dlg, texts.key(text))) QVERIFY2(!dlg->Statement().contains(text), qPrintable(dlg->Statement()));
 
-    const QString shots = qEnvironmentVariable("QUORVAN_SHOTS_DIR");
-    if (!shots.isEmpty() && texts.isEmpty() && engine == DbEngine::Sqlite) {
-        QDir().mkpath(shots);
-        QVERIFY(dlg->grab().save(QDir(shots).filePath(ScreenName(screen) + ".png")));
-    }
+    if (texts.isEmpty() && engine == DbEngine::Sqlite) SaveShot(dlg->grab(), ScreenName(screen) + ".png");
 }
 
 void TestQueryScreens::allMeansNoFilterAndFiltersStay()
