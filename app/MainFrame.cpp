@@ -69,28 +69,29 @@ QLabel* CMainFrame::StatusPane(int index) const
                                                                            : nullptr;
 }
 
+void CMainFrame::BindCommand(QAction* action, int command)
+{
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+}
+
 void CMainFrame::CreateMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QString::number(IDR_MAINFRAME));
     for (const MenuPopup& popup : MainMenu()) {
-        QAction* action = nullptr;
         if (popup.items.empty()) {
             // An item standing on the bar itself.
-            action = bar->addAction(QString::fromUtf8(popup.title));
-            action->setData(popup.command);
+            QAction* action = bar->addAction(QString::fromUtf8(popup.title));
+            BindCommand(action, popup.command);
             m_actions[popup.command] = action;
-            const int command = popup.command;
-            connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
             continue;
         }
         QMenu* menu = bar->addMenu(QString::fromUtf8(popup.title));
         for (const MenuCommand& item : popup.items) {
-            action = menu->addAction(QString::fromUtf8(item.text));
-            action->setData(item.command);
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            BindCommand(action, item.command);
             m_actions[item.command] = action;
-            const int command = item.command;
-            connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         }
     }
 }
@@ -104,12 +105,10 @@ void CMainFrame::CreateAccelerators()
         QAction*& action = accelerators[a.command];
         if (!action) {
             action = new QAction(this);
-            action->setData(a.command);
             action->setShortcutContext(Qt::WindowShortcut);
             addAction(action);
-            const int command = a.command;
-            connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-            if (!m_actions.count(command)) m_actions[command] = action;
+            BindCommand(action, a.command);
+            if (!m_actions.count(a.command)) m_actions[a.command] = action;
         }
         QList<QKeySequence> keys = action->shortcuts();
         keys << a.keys;

@@ -44,6 +44,7 @@ protected:
 
 private:
     void CreateStatusBar();
+    void BindCommand(QAction* action, int command);
     void CreateMenu();
     void CreateAccelerators();
 

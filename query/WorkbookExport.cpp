@@ -1,5 +1,6 @@
 #include "query/WorkbookExport.h"
 
+#include "app/AppGlobals.h"
 #include "app/MessagePresenter.h"
 #include "app/UiHelper.h"
 #include "controls/ListView.h"
@@ -50,7 +51,7 @@ public:
         m_cursor = true;
         m_progress = new QProgressDialog(QStringLiteral("正在输出打印数据..."), QString(), 0, 0,
                                          QApplication::activeWindow());
-        m_progress->setWindowTitle(QString::fromUtf8("人事管理系统 "));
+        m_progress->setWindowTitle(QString::fromUtf8(g_strAppTitle));
         m_progress->setWindowModality(Qt::ApplicationModal);
         m_progress->setMinimumDuration(0);
         m_progress->setAutoClose(false);
