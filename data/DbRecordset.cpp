@@ -14,12 +14,8 @@ CDbRecordset::~CDbRecordset()
     if (m_bHasObject) Release();
 }
 
-bool CDbRecordset::SetCursorLocation(int location)
-{
-    if (!m_bHasObject) return false;
-    m_nCursorLocation = location;
-    return true;
-}
+// Every result set is a client-side copy already; the location is only accepted.
+bool CDbRecordset::SetCursorLocation(int /*location*/) { return m_bHasObject; }
 
 bool CDbRecordset::Open(const QString& statement, const StatementParams& params, int /*options*/,
                         int /*cursorType*/, int /*lockType*/)

@@ -68,7 +68,6 @@ private:
     CDbConnection* m_pConnection = nullptr;
     bool m_bHasObject = true;
     bool m_bOpen = false;
-    int m_nCursorLocation = 0;
     QString m_strStatement;
     StatementParams m_params;
 
