@@ -73,7 +73,7 @@ QString CSalaryDlg::CheckInput()
         m_recordset.GetValueInt(QStringLiteral("出差天数"), in.travelDays);
     }
     if (Field(Month) != u"1") {
-        const QString monthBefore = QString::number(LeadingInteger(Field(Month)) - 1);
+        const QString monthBefore = QString::number(static_cast<qint64>(LeadingInteger(Field(Month))) - 1);
         in.priorLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
                                       {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(monthBefore)},
                                       QStringLiteral("a"));

@@ -41,7 +41,8 @@ void CResourceDlg::OnClickList()
 {
     CMaintenanceDlg::OnClickList();
     // Whole parts only, as atoi reads them: 150.50 and 30.75 give 180.
-    m_strTotal = QString::number(LeadingInteger(Field(InsuranceAmount)) + LeadingInteger(Field(MedicalAmount)));
+    m_strTotal = QString::number(static_cast<qint64>(LeadingInteger(Field(InsuranceAmount))) +
+                                 LeadingInteger(Field(MedicalAmount)));
     Control<QLabel>(kTotalLabel)->setText(m_strTotal);
 }
 
