@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "controls/DialogBuilder.h"
 #include "data/DbConnection.h"
+#include "records/Schema.h"
 #include "res/MainMenu.h"
 
 #include <QApplication>
@@ -96,6 +97,8 @@ bool CQuorvanApp::InitInstance()
         m_ui.ShowError(QStringLiteral("数据库连接失败!"));
         return false;
     }
+    // An older database gains the integer guards; failing that, the next start retries.
+    AddMissingInt32Guards(*m_pConnection);
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection, &m_splashPicture);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::applicationCommand, m_pMainWnd.get(),

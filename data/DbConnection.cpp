@@ -151,15 +151,16 @@ QSqlDatabase CDbConnection::Database() const { return QSqlDatabase::database(m_s
 
 bool CDbConnection::Execute(const QString& statement, const StatementParams& params, int /*options*/)
 {
-    bool ok = false;
-    if (IsOpen()) {
-        QSqlQuery query(Database());
-        if (params.empty()) {
-            ok = query.exec(statement);
-        } else if (NumberParamsValid(params) && query.prepare(statement)) {
-            ok = BindStatementParams(query, params, m_engine) && query.exec();
-        }
-    }
+    const bool ok = ExecuteQuietly(statement, params);
     if (!ok) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
     return ok;
+}
+
+bool CDbConnection::ExecuteQuietly(const QString& statement, const StatementParams& params)
+{
+    if (!IsOpen()) return false;
+    QSqlQuery query(Database());
+    if (params.empty()) return query.exec(statement);
+    return NumberParamsValid(params) && query.prepare(statement) && BindStatementParams(query, params, m_engine) &&
+           query.exec();
 }

@@ -36,6 +36,8 @@ public:
 
     // Runs one statement with its parameter values (one per '?', in order).
     bool Execute(const QString& statement, const StatementParams& params, int options);
+    // Execute without the message: false on failure, nothing shown.
+    bool ExecuteQuietly(const QString& statement, const StatementParams& params);
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,

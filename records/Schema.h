@@ -34,3 +34,14 @@ inline const QString kPostPickerQuery = QStringLiteral("select 职务名 as %s,�
 
 // CREATE TABLE statements for the engine, in table order.
 QStringList CreateTableStatements(DbEngine engine);
+
+// The triggers that make the INTEGER columns of SQLite refuse values outside 32
+// bits, as PostgreSQL's INTEGER does: "<table>_int32_insert" and
+// "<table>_int32_update" for every table with an integer column, each created
+// only when missing. Empty for PostgreSQL.
+QStringList Int32GuardStatements(DbEngine engine);
+
+class CDbConnection;
+// Adds the missing guards to an older database, in one transaction and without a
+// message; false when that failed (read-only, locked), so the next start retries.
+bool AddMissingInt32Guards(CDbConnection& connection);
