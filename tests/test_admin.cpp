@@ -161,8 +161,8 @@ private slots:
             const QByteArray n = TestDatabase::EngineName(e).toLatin1();
             QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "pw" << 0
                                                  << QStringList{"alice"} << "added operator alice\n";
-            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice"} << "alice  " << "pw" << 0
-                                                     << QStringList{"alice"} << "changed the password of operator alice";
+            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "pw" << 0
+                                                     << QStringList{"alice "} << "changed the password of operator alice\n";
             QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "pw" << 0
                                                           << QStringList{"alice", "alice "} << "changed the password";
             QTest::newRow(n + " empty password") << e << QStringList{"alice"} << "alice" << "" << 1
