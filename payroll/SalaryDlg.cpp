@@ -36,7 +36,7 @@ MaintenanceScreen Screen()
     s.fields.push_back({F::ClickOnly, 0, -1});  // the summary of a clicked row
     // One entry per attendance row: the months with attendance are the ones paid.
     s.pickers = {{IDC_EMPLOYEE, QStringLiteral("select k.员工号 as %s,y.员工名称 as %s from 考勤 k left join 员工 y on "
-                                       "k.员工号=y.员工号 order by k.员工号"), {}}};
+                                               "k.员工号=y.员工号 order by k.员工号"), {}}};
     s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")}, {Year, QStringLiteral("年不能为空！")},
                 {Month, QStringLiteral("月不能为空！")}};
     std::vector<StatementValue> figures;
