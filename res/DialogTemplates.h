@@ -41,7 +41,7 @@ enum class ControlKind {
 };
 
 struct ControlTemplate {
-    int id;  // -1 for the static texts that no code reads
+    int id;  // IDC_STATIC (-1) for the static texts that no code reads
     ControlKind kind;
     const char* text;  // UTF-8
     int x, y, cx, cy;  // dialog units

@@ -255,6 +255,64 @@ private slots:
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
     }
 
+    // Names are trimmed and found up to trailing blanks, as the login finds them.
+    void addOperatorNames_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QStringList>("before");  // names stored first, each with the password "old"
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("after");    // stored names, in order
+        QTest::addColumn<QString>("output");       // in stdout or stderr
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1();
+            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "pw" << 0
+                                                 << QStringList{"alice"} << "added operator alice\n";
+            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "pw" << 0
+                                                     << QStringList{"alice "} << "changed the password of operator alice\n";
+            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "pw" << 0
+                                                          << QStringList{"alice", "alice "} << "changed the password";
+            QTest::newRow(n + " empty password") << e << QStringList{"alice"} << "alice" << "" << 1
+                                                 << QStringList{"alice"} << "the password is empty; nothing was stored\n";
+            QTest::newRow(n + " blank name") << e << QStringList{} << "   " << "pw" << 2 << QStringList{} << "usage:";
+        }
+    }
+
+    void addOperatorNames()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, after);
+        QFETCH(QString, output);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        const QString old = HashPassword("old");
+        for (const QString& stored : before)
+            QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam(old)}, 1));
+        QTemporaryDir dir;
+        WriteIni(dir.path(), db);
+
+        const Run r = Admin(dir.path(), {"add-operator", name}, password);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2((r.out + r.err).contains(output), qPrintable(r.out + r.err));
+
+        auto c = db.OpenSecondConnection();
+        CDbRecordset rs;
+        rs.SetConnection(c.get());
+        QVERIFY(rs.Open("select 用户名, 密码 from 操作用户 order by 用户名"));
+        QStringList names;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            names << rs.GetFieldText(0);
+            // Every row of the name takes the new password; a refusal leaves the old one.
+            QVERIFY(VerifyPassword(rs.GetFieldText(1), exitCode == 0 ? password : QStringLiteral("old")));
+        }
+        QCOMPARE(names, after);
+    }
+
     void initOnPostgresCreatesTheSameTables()
     {
         TestDatabase target(DbEngine::PostgreSql, /*withSchema=*/false);

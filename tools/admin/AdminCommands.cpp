@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/NumberText.h"
 #include "records/Schema.h"
 #include "tools/admin/DemoData.h"
 
@@ -217,14 +218,20 @@ bool ReadNewPassword(QString& password)
     return true;
 }
 
-int AddOperator(const QString& name)
+int AddOperator(const QString& typedName)
 {
+    // The name as the login and the operator screen match it: "alice " is alice.
+    const QString name = TrimCWhiteSpace(typedName);
     if (name.isEmpty()) {
         PrintUsage();
         return 2;
     }
     QString password;
     if (!ReadNewPassword(password)) return 1;
+    if (password.isEmpty()) {
+        Err() << "the password is empty; nothing was stored\n";
+        return 1;
+    }
     const QString hash = HashPassword(password);
     if (hash.isEmpty()) {
         Err() << "cannot hash the password\n";
@@ -235,13 +242,13 @@ int AddOperator(const QString& name)
     if (!ConnectExisting(c, s)) return 1;
     CDbRecordset rs;
     rs.SetConnection(&c);
-    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where 用户名=?"), {TextParam(name)})) {
+    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
         Err() << "cannot read the operator table of " << Describe(s) << "\n";
         return 1;
     }
     const bool exists = rs.GetRecordCount() > 0;
     const bool ok = exists
-        ? c.Execute(QStringLiteral("update 操作用户 set 密码=? where 用户名=?"), {TextParam(hash), TextParam(name)}, 1)
+        ? c.Execute(QStringLiteral("update 操作用户 set 密码=? where rtrim(用户名)=?"), {TextParam(hash), TextParam(name)}, 1)
         : c.Execute(QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)}, 1);
     if (!ok) return 1;
     Out() << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
