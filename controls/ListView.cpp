@@ -5,10 +5,22 @@
 
 #include <algorithm>
 
-int CListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+namespace {
+
+// Rows given as texts.
+class CTextRows : public CListRows {
+public:
+    explicit CTextRows(std::vector<QStringList> rows) : m_rows(std::move(rows)) {}
+    int RowCount() const override { return static_cast<int>(m_rows.size()); }
+    QString Text(int row, int column) const override { return m_rows[static_cast<size_t>(row)].value(column); }
+
+private:
+    std::vector<QStringList> m_rows;
+};
+
+}  // namespace
+
+int CListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_nRows; }
 
 int CListModel::columnCount(const QModelIndex& parent) const
 {
@@ -31,17 +43,42 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
     return {};
 }
 
+const CListModel::Part* CListModel::Locate(int row, int column, int& partRow, int& partColumn) const
+{
+    if (row < 0 || row >= m_nRows || column < 0 || column >= m_titles.size()) return nullptr;
+    // The last part that starts at or before the row.
+    auto it = std::upper_bound(m_parts.begin(), m_parts.end(), row, [](int r, const Part& p) { return r < p.first; });
+    const Part& part = *(it - 1);
+    partRow = row - part.first;
+    // Undo the later column insertions, the latest first.
+    partColumn = column;
+    for (auto at = part.insertedAt.rbegin(); at != part.insertedAt.rend() && partColumn >= 0; ++at) {
+        if (partColumn == *at) partColumn = -1;
+        else if (partColumn > *at) --partColumn;
+    }
+    return &part;
+}
+
 QString CListModel::Text(int row, int column) const
 {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || column < 0 || column >= m_titles.size()) return {};
-    return m_rows[static_cast<size_t>(row)].value(column);
+    int partRow = 0, partColumn = 0;
+    const Part* part = Locate(row, column, partRow, partColumn);
+    return part && partColumn >= 0 ? part->rows->Text(partRow, partColumn) : QString();
+}
+
+QString CListModel::StoredText(int row, int column) const
+{
+    int partRow = 0, partColumn = 0;
+    const Part* part = Locate(row, column, partRow, partColumn);
+    return part && partColumn >= 0 ? part->rows->StoredText(partRow, partColumn) : QString();
 }
 
 void CListModel::ClearAll()
 {
     beginResetModel();
     m_titles.clear();
-    m_rows.clear();
+    m_parts.clear();
+    m_nRows = 0;
     endResetModel();
 }
 
@@ -50,24 +87,34 @@ void CListModel::InsertColumn(int index, const QString& title)
     index = std::clamp(index, 0, static_cast<int>(m_titles.size()));
     beginInsertColumns({}, index, index);
     m_titles.insert(index, title);
-    for (QStringList& row : m_rows)
-        if (index <= row.size()) row.insert(index, QString());
+    for (Part& part : m_parts) part.insertedAt.push_back(index);
     endInsertColumns();
 }
 
 void CListModel::SetRows(std::vector<QStringList> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_parts.clear();
+    m_nRows = 0;
+    if (!rows.empty()) {
+        m_parts.push_back({std::make_shared<CTextRows>(std::move(rows)), 0, {}});
+        m_nRows = m_parts.back().rows->RowCount();
+    }
     endResetModel();
 }
 
 void CListModel::AppendRows(std::vector<QStringList> rows)
 {
-    if (rows.empty()) return;
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (!rows.empty()) AppendRows(std::make_shared<CTextRows>(std::move(rows)));
+}
+
+void CListModel::AppendRows(std::shared_ptr<const CListRows> rows)
+{
+    const int count = rows ? rows->RowCount() : 0;
+    if (count <= 0) return;
+    beginInsertRows({}, m_nRows, m_nRows + count - 1);
+    m_parts.push_back({std::move(rows), m_nRows, {}});
+    m_nRows += count;
     endInsertRows();
 }
 
@@ -114,9 +161,13 @@ void CListView::SetRows(std::vector<QStringList> rows) { m_model->SetRows(std::m
 
 void CListView::AppendRows(std::vector<QStringList> rows) { m_model->AppendRows(std::move(rows)); }
 
+void CListView::AppendRows(std::shared_ptr<const CListRows> rows) { m_model->AppendRows(std::move(rows)); }
+
 int CListView::RowCount() const { return m_model->rowCount(); }
 
 QString CListView::ItemText(int row, int column) const { return m_model->Text(row, column); }
+
+QString CListView::StoredText(int row, int column) const { return m_model->StoredText(row, column); }
 
 int CListView::SelectedRow() const
 {
