@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -139,29 +140,62 @@ CListView::CListView(QWidget* parent) : QTableView(parent), m_model(new CListMod
     horizontalHeader()->setSectionsClickable(false);
 }
 
-void CListView::ClearAll() { m_model->ClearAll(); }
+// Lays out rows, columns and scroll bars now rather than from a timer after the
+// next paint, so that a filled list is painted once, with its final geometry.
+void CListView::Settle()
+{
+    doItemsLayout();
+}
+
+void CListView::ResizeColumn(int column, int width)
+{
+    {
+        // The view would otherwise repaint the resized columns from a timer.
+        const QSignalBlocker quiet(horizontalHeader());
+        setColumnWidth(column, std::max(0, width));
+    }
+    Settle();
+}
+
+void CListView::ClearAll()
+{
+    m_model->ClearAll();
+    Settle();
+}
 
 void CListView::InsertColumn(int index, const QString& title, int width)
 {
     index = std::clamp(index, 0, ColumnCount());
     m_model->InsertColumn(index, title);
-    setColumnWidth(index, std::max(0, width));
+    ResizeColumn(index, width);
 }
 
 int CListView::ColumnCount() const { return m_model->columnCount(); }
 
 void CListView::SetColumnWidth(int column, int width)
 {
-    if (column >= 0 && column < ColumnCount()) setColumnWidth(column, std::max(0, width));
+    if (column >= 0 && column < ColumnCount()) ResizeColumn(column, width);
 }
 
 int CListView::ColumnWidth(int column) const { return columnWidth(column); }
 
-void CListView::SetRows(std::vector<QStringList> rows) { m_model->SetRows(std::move(rows)); }
+void CListView::SetRows(std::vector<QStringList> rows)
+{
+    m_model->SetRows(std::move(rows));
+    Settle();
+}
 
-void CListView::AppendRows(std::vector<QStringList> rows) { m_model->AppendRows(std::move(rows)); }
+void CListView::AppendRows(std::vector<QStringList> rows)
+{
+    m_model->AppendRows(std::move(rows));
+    Settle();
+}
 
-void CListView::AppendRows(std::shared_ptr<const CListRows> rows) { m_model->AppendRows(std::move(rows)); }
+void CListView::AppendRows(std::shared_ptr<const CListRows> rows)
+{
+    m_model->AppendRows(std::move(rows));
+    Settle();
+}
 
 int CListView::RowCount() const { return m_model->rowCount(); }
 
@@ -198,4 +232,14 @@ void CListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) emit listClicked();
+}
+
+bool CListView::viewportEvent(QEvent* event)
+{
+    // Qt repaints every list when its window is activated or deactivated, for the
+    // selection's colours; with the same colours either way that paint shows nothing new.
+    const bool activation = event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate;
+    if (activation && palette().isEqual(QPalette::Active, QPalette::Inactive))
+        return QAbstractScrollArea::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }

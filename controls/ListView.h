@@ -90,7 +90,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void Settle();
+    void ResizeColumn(int column, int width);
+
     CListModel* m_model;
 };
