@@ -92,16 +92,16 @@ public:
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;
 
-    const CResultRows::Cell* Read(const PGresult* result)
+    const CResultRows::Cell* Read(const PGresult* result, int row)
     {
         FreeDecoded();
         for (size_t i = 0; i < m_cells.size(); ++i) {
             const int column = static_cast<int>(i);
             CResultRows::Cell& cell = m_cells[i];
             cell = {};
-            if (PQgetisnull(result, 0, column)) continue;
-            const char* text = PQgetvalue(result, 0, column);
-            const auto size = static_cast<size_t>(PQgetlength(result, 0, column));
+            if (PQgetisnull(result, row, column)) continue;
+            const char* text = PQgetvalue(result, row, column);
+            const auto size = static_cast<size_t>(PQgetlength(result, row, column));
             switch (KindOfType(m_types[i])) {
             case CellKind::Integer: {
                 std::int64_t v = 0;
@@ -344,7 +344,8 @@ std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& stateme
                 reader = std::make_unique<RowReader>(result);
                 rows = reader->MakeRows(result);
             }
-            if (status == PGRES_SINGLE_TUPLE) rows->AppendRow(reader->Read(result));
+            // One row at a time; all of them should the server not take single-row mode.
+            for (int row = 0; row < PQntuples(result); ++row) rows->AppendRow(reader->Read(result, row));
         } catch (const std::bad_alloc&) {
             m_strError = QStringLiteral("out of memory");
             ok = false;

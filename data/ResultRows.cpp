@@ -172,12 +172,15 @@ void CResultRows::AppendRow(const Cell* cells)
     std::size_t need = 0;
     for (int c = 0; c < columns; ++c) need += CellSize(cells[c]);
     if (m_nRows == std::numeric_limits<int>::max()) throw std::bad_alloc();
-    if ((m_nRows & (kIndexChunk - 1)) == 0 && (m_nRows >> kIndexChunkBits) == static_cast<int>(m_index.size()))
-        m_index.emplace_back(new const char*[kIndexChunk]);
+    if ((m_nRows & (kIndexChunk - 1)) == 0 && (m_nRows >> kIndexChunkBits) == static_cast<int>(m_index.size())) {
+        std::unique_ptr<const char*[]> chunk(new const char*[kIndexChunk]);
+        m_index.push_back(std::move(chunk));
+    }
     // A row never spans two blocks; a row larger than a block gets a block of its own.
     if (static_cast<std::size_t>(m_pEnd - m_pFree) < need) {
         const std::size_t size = std::max(kBlockSize, need);
-        m_blocks.emplace_back(new char[size]);  // left uninitialised: untouched pages cost nothing
+        std::unique_ptr<char[]> block(new char[size]);  // left uninitialised: untouched pages cost nothing
+        m_blocks.push_back(std::move(block));
         m_pFree = m_blocks.back().get();
         m_pEnd = m_pFree + size;
     }

@@ -1,5 +1,6 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/PostgresEngine.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -408,6 +409,27 @@ private slots:
         MessageRecorder boxes;
         QVERIFY(!db.Connection().Execute("insert into 考勤 (员工号, 年) values (?, ?)", {NumberParam("1")}, 1));
         QCOMPARE(boxes.Texts().size(), 1);
+    }
+
+    // PostgreSQL numbers the marks itself: every '?' outside quotes and comments.
+    void placeholderNumbering_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QByteArray>("numbered");
+        QTest::newRow("plain") << QByteArray("a=? and b=?") << QByteArray("a=$1 and b=$2");
+        QTest::newRow("quotes") << QByteArray("'?''?' ?") << QByteArray("'?''?' $1");
+        QTest::newRow("escape string") << QByteArray("E'\\'?' ?") << QByteArray("E'\\'?' $1");
+        QTest::newRow("plain string keeps backslash") << QByteArray("'\\' ?") << QByteArray("'\\' $1");
+        QTest::newRow("quoted name") << QByteArray("\"a?\"\"?\" ?") << QByteArray("\"a?\"\"?\" $1");
+        QTest::newRow("dollar quotes") << QByteArray("$q$ ? $q$ ? $$?$$") << QByteArray("$q$ ? $q$ $1 $$?$$");
+        QTest::newRow("comments") << QByteArray("/* ? /* ? */ ? */ ? -- ?\n?") << QByteArray("/* ? /* ? */ ? */ $1 -- ?\n$2");
+        QTest::newRow("chinese names") << QByteArray("员工号=? and 年=?") << QByteArray("员工号=$1 and 年=$2");
+    }
+    void placeholderNumbering()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(QByteArray, numbered);
+        QCOMPARE(CPostgresEngine::NumberedPlaceholders(sql), numbered);
     }
 
     // A statement waits for another program's lock to go instead of failing at once.

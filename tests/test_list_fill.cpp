@@ -6,6 +6,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -256,6 +257,12 @@ void TestListFill::hundredThousandRows()
     QCOMPARE(Row(list, 99999), QStringList({" 名100000 ", "100000", "部"}));
     QCOMPARE(list.StoredText(99999, 2), QString(" 部 "));  // shown trimmed, stored as it is
     QCOMPARE(list.ItemText(100000, 0), QString());
+    // A screen reader reads the same rows.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(reader && reader->tableInterface());
+    QCOMPARE(reader->tableInterface()->rowCount(), 100000);
+    QCOMPARE(reader->tableInterface()->cellAt(99999, 0)->text(QAccessible::Name), QString(" 名100000 "));
+    QCOMPARE(reader->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString("1"));
 
     // The list keeps its rows while the result set goes on to other statements.
     QVERIFY(rs.Open("select 员工号 from 员工 where 员工号 = 7"));
