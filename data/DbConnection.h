@@ -3,11 +3,14 @@
 
 #include <QString>
 
-class QSqlDatabase;
+#include <memory>
+
+class CDbEngine;
+class CResultRows;
 
 // The program's one database connection. It takes the provider connection string
 // "Provider=...; Data Source=...; Initial Catalog=...; User ID=...; PWD=..." and
-// reaches the database through Qt SQL:
+// reaches the database through the engine that the provider and source name:
 //   - Provider SQLOLEDB.1 (the default) with Data Source "." is the embedded
 //     database, the SQLite file <Initial Catalog>.db in the working directory,
 //     which must exist;
@@ -36,23 +39,26 @@ public:
 
     // Runs one statement with its parameter values (one per '?', in order).
     bool Execute(const QString& statement, const StatementParams& params, int options);
-    // Execute without the message: false on failure, nothing shown.
+    // Execute without the message: false when the statement failed.
     bool ExecuteQuietly(const QString& statement, const StatementParams& params);
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,
                                          const QString& password);
 
-    // For result sets bound to this connection.
+    // For result sets bound to this connection: every row of the statement, or
+    // null (quietly) when it fails.
+    std::shared_ptr<const CResultRows> Query(const QString& statement, const StatementParams& params);
     bool HasConnectionObject() const { return m_bHasObject; }
-    QSqlDatabase Database() const;
-    DbEngine Engine() const { return m_engine; }
+    // The engine of the last successful Open; None before.
+    DbEngine Engine() const;
+    // The engine's text for the last failure, for diagnostics; never shown to the operator.
+    QString LastError() const;
 
 private:
     bool OpenParsed();
 
     QString m_strConnection;
-    QString m_strName;  // Qt's name of the underlying connection
     bool m_bHasObject = true;
-    DbEngine m_engine = DbEngine::None;
+    std::unique_ptr<CDbEngine> m_pEngine;
 };
