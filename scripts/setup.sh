@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --packages-only [PACKAGE...]: install what is missing (and these), build nothing.
+packages_only=false
+if [ "${1:-}" = --packages-only ]; then packages_only=true; shift; fi
+
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
@@ -14,6 +18,7 @@ packages=(
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
 )
+if $packages_only; then packages+=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,6 +31,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+$packages_only && exit 0
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

@@ -4,6 +4,7 @@
 
 #include "data/ResultRows.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -19,11 +20,13 @@ struct Written {
 };
 using WrittenRow = std::vector<Written>;
 
-// What one input may store at most, so that large cells repeated stay in memory.
-constexpr qsizetype kBudget = qsizetype(64) << 20;
+// What one input may store at most: a few blocks, and rows past the first
+// chunk of the row index, but quick to run.
+constexpr qsizetype kBudget = qsizetype(8) << 20;
+constexpr size_t kMaxRows = 70000;
 
-// Appends the row while the budget lasts.
-bool Append(CResultRows& rows, const WrittenRow& row, qsizetype& budget)
+// Appends the row the given number of times while the budget lasts; how many it appended.
+int Append(CResultRows& rows, const WrittenRow& row, int times, qsizetype& budget)
 {
     std::vector<CResultRows::Cell> cells;
     qsizetype size = 16;
@@ -31,10 +34,12 @@ bool Append(CResultRows& rows, const WrittenRow& row, qsizetype& budget)
         cells.push_back({w.kind, w.integer, w.real, w.bytes.constData(), static_cast<size_t>(w.bytes.size())});
         size += 16 + w.bytes.size();
     }
-    if (size > budget) return false;
-    budget -= size;
-    rows.AppendRow(cells.data());
-    return true;
+    int appended = 0;
+    for (; appended < times && size <= budget; ++appended) {
+        budget -= size;
+        rows.AppendRow(cells.data());
+    }
+    return appended;
 }
 
 Written ReadCell(FuzzInput& in)
@@ -99,19 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<WrittenRow> distinct;
     std::vector<int> rowOf;
     qsizetype budget = kBudget;
-    while (!in.Empty() && rowOf.size() < 100000) {
+    while (!in.Empty() && rowOf.size() < kMaxRows) {
         const std::uint8_t op = in.Byte();
         if ((op & 0xc0) == 0xc0 && !distinct.empty()) {
-            // The last row again, up to past the index's first chunk.
+            // The last row again; seldom (it is slow) until past the index's first chunk.
             const std::uint8_t times = in.Byte();
-            const int count = times == 255 ? 70000 : 1 + times;
-            for (int t = 0; t < count && Append(rows, distinct.back(), budget); ++t)
-                rowOf.push_back(static_cast<int>(distinct.size()) - 1);
+            const size_t wanted = op == 0xff && times == 0xff ? kMaxRows : 1 + times % 32;
+            const int count = static_cast<int>(std::min(wanted, kMaxRows - rowOf.size()));
+            rowOf.insert(rowOf.end(), Append(rows, distinct.back(), count, budget), static_cast<int>(distinct.size()) - 1);
             continue;
         }
         WrittenRow row;
         for (int c = 0; c < columns; ++c) row.push_back(ReadCell(in));
-        if (!Append(rows, row, budget)) break;
+        if (!Append(rows, row, 1, budget)) break;
         distinct.push_back(std::move(row));
         rowOf.push_back(static_cast<int>(distinct.size()) - 1);
     }
