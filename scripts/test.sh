@@ -23,7 +23,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp
 cd build-sanitize
 status=0
-ctest --output-on-failure -j2 "$@" || status=$?
+ctest --output-on-failure -j4 "$@" || status=$?
 # A report of a program that a test started need not fail that test: look for
 # reports in the output of every test as well.
 log=Testing/Temporary/LastTest.log
