@@ -6,30 +6,28 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${1:-}" != --sanitize ]; then
-  scripts/setup.sh
-  cd build
-  ctest --output-on-failure -j2 "$@"
-  exit
+if [ "${1:-}" = --sanitize ]; then
+  shift
+  root=$PWD
+  scripts/setup.sh --packages-only
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_SANITIZE=ON >/dev/null
+  cmake --build build-sanitize -j"$(nproc)"
+  export ASAN_OPTIONS=detect_leaks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp
+  cd build-sanitize
+  status=0
+  ctest --output-on-failure -j4 "$@" || status=$?
+  # A report of a program that a test started need not fail that test: look
+  # for reports in the output of every test as well.
+  log=Testing/Temporary/LastTest.log
+  if grep -qE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' "$log"; then
+    echo "Sanitizer reports in $PWD/$log:" >&2
+    grep -nE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)|SUMMARY: ' "$log" | head -n 40 >&2
+    status=1
+  fi
+  exit "$status"
 fi
-shift
-
-root=$PWD
-scripts/setup.sh --packages-only
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
-export ASAN_OPTIONS=detect_leaks=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp
-cd build-sanitize
-status=0
-ctest --output-on-failure -j4 "$@" || status=$?
-# A report of a program that a test started need not fail that test: look for
-# reports in the output of every test as well.
-log=Testing/Temporary/LastTest.log
-if grep -qE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' "$log"; then
-  echo "Sanitizer reports in $PWD/$log:" >&2
-  grep -nE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)|SUMMARY: ' "$log" | head -n 40 >&2
-  status=1
-fi
-exit "$status"
+scripts/setup.sh
+cd build
+ctest --output-on-failure -j2 "$@"

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckTextRules(text);
     CheckShortest(real);
-    FUZZ_CHECK(FormatFixed(real, 2).isEmpty() == false);
+    FUZZ_CHECK(!FormatFixed(real, 2).isEmpty());
 
     for (VarType kind : kAllKinds) {
         FieldValue v(kind);
