@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "records/AuditTrail.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword)
@@ -22,14 +23,20 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
     storedPassword = TrimCWhiteSpace(storedPassword);
 
     if (storedName != typedName) return false;
-    if (IsPasswordHash(storedPassword)) return VerifyPassword(storedPassword, typedPassword);
+    if (IsPasswordHash(storedPassword)) {
+        if (!VerifyPassword(storedPassword, typedPassword)) return false;
+        connection.SetOperatorName(storedName);
+        return true;
+    }
 
     if (storedPassword != typedPassword) return false;
+    connection.SetOperatorName(storedName);
     // An older database kept the password itself: keep its hash from now on.
     const QString hash = HashPassword(typedPassword);
     if (!hash.isEmpty()) {
-        connection.Execute(QStringLiteral("update 操作用户 set 密码=? where 用户名=?"),
-                           {TextParam(hash), TextParam(rowName)}, CDbRecordset::adCmdText);
+        ExecuteAndLog(connection, QStringLiteral("update 操作用户 set 密码=? where 用户名=?"),
+                      {TextParam(hash), TextParam(rowName)},
+                      {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("用户名")}, {QStringLiteral("密码")}});
     }
     return true;
 }

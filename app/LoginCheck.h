@@ -14,6 +14,7 @@ class CDbRecordset;
 // database, compared exactly after trimming and, when it matches, replaced by
 // its hash. The typed texts are used untrimmed.
 //
+// On success the connection keeps the operator's name for the audit trail.
 // The result set must be bound to the connection; it is left open on the row.
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword);

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "controls/DialogBuilder.h"
 #include "data/DbConnection.h"
+#include "operations/Migrations.h"
 #include "res/MainMenu.h"
 
 #include <QApplication>
@@ -94,6 +95,11 @@ bool CQuorvanApp::InitInstance()
     if (!m_pConnection->Connect(settings.host, settings.database, settings.userName, settings.password, -1,
                                 settings.provider)) {
         m_ui.ShowError(QStringLiteral("数据库连接失败!"));
+        return false;
+    }
+    // An older database is brought up to date before anything reads it; a newer one is refused.
+    if (const QString problem = UpgradeMessage(UpgradeDatabase(*m_pConnection)); !problem.isEmpty()) {
+        m_ui.ShowError(problem);
         return false;
     }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -151,15 +152,31 @@ QSqlDatabase CDbConnection::Database() const { return QSqlDatabase::database(m_s
 
 bool CDbConnection::Execute(const QString& statement, const StatementParams& params, int /*options*/)
 {
-    bool ok = false;
-    if (IsOpen()) {
-        QSqlQuery query(Database());
-        if (params.empty()) {
-            ok = query.exec(statement);
-        } else if (NumberParamsValid(params) && query.prepare(statement)) {
-            ok = BindStatementParams(query, params, m_engine) && query.exec();
-        }
-    }
+    const bool ok = ExecuteQuietly(statement, params);
     if (!ok) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
+    return ok;
+}
+
+bool CDbConnection::ExecuteQuietly(const QString& statement, const StatementParams& params)
+{
+    m_strLastError.clear();
+    if (!IsOpen()) {
+        m_strLastError = QStringLiteral("the connection is not open");
+        return false;
+    }
+    QSqlQuery query(Database());
+    bool ok = false;
+    if (params.empty()) {
+        ok = query.exec(statement);
+    } else if (!NumberParamsValid(params)) {
+        m_strLastError = QStringLiteral("a number parameter is not a number");
+        return false;
+    } else if (query.prepare(statement)) {
+        ok = BindStatementParams(query, params, m_engine) && query.exec();
+    }
+    if (!ok && m_strLastError.isEmpty()) {
+        const QSqlError error = query.lastError();
+        m_strLastError = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    }
     return ok;
 }

@@ -36,6 +36,15 @@ public:
 
     // Runs one statement with its parameter values (one per '?', in order).
     bool Execute(const QString& statement, const StatementParams& params, int options);
+    // Execute without the message box: false on failure, the reason in LastError().
+    bool ExecuteQuietly(const QString& statement, const StatementParams& params);
+    // The engine's reason for the last failed statement.
+    const QString& LastError() const { return m_strLastError; }
+
+    // The operator the login admitted (or the tool that works on the database);
+    // the audit trail records it with every change.
+    void SetOperatorName(const QString& name) { m_strOperator = name; }
+    const QString& OperatorName() const { return m_strOperator; }
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,
@@ -51,6 +60,8 @@ private:
 
     QString m_strConnection;
     QString m_strName;  // Qt's name of the underlying connection
+    QString m_strLastError;
+    QString m_strOperator;
     bool m_bHasObject = true;
     DbEngine m_engine = DbEngine::None;
 };

@@ -146,6 +146,12 @@ const FieldValue* CDbRecordset::CurrentField(int index) const
     return &m_rows[m_nPosition][index];
 }
 
+FieldValue CDbRecordset::GetFieldValue(int index) const
+{
+    const FieldValue* v = CurrentField(index);
+    return v ? *v : FieldValue();
+}
+
 int CDbRecordset::ColumnIndex(const QString& name) const
 {
     for (size_t i = 0; i < m_columnNames.size(); ++i)

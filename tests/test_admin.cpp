@@ -81,8 +81,8 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作用户",
-                                            "考勤", "职务", "资源", "部门"}));
+        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作日志",
+                                            "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -159,7 +159,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 12);
+        QCOMPARE(pgTables.size(), 14);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

@@ -5,6 +5,8 @@
 #include "app/Settings.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "operations/Migrations.h"
+#include "records/AuditTrail.h"
 #include "records/Schema.h"
 #include "tools/admin/DemoData.h"
 
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <pwd.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +65,32 @@ bool Connect(CDbConnection& c, const ServerSettings& s)
     return false;
 }
 
+// Brings the database to the program's schema version; false after saying why not.
+bool Upgrade(CDbConnection& c, const ServerSettings& s)
+{
+    const UpgradeResult r = UpgradeDatabase(c);
+    if (r.status == UpgradeResult::Newer) {
+        Err() << Describe(s) << ": schema version " << r.databaseVersion << " is newer than this program's "
+              << r.programVersion << "; use a newer quorvan-admin\n";
+        return false;
+    }
+    if (r.status == UpgradeResult::Failed) {
+        Err() << Describe(s) << ": upgrade to schema version " << r.programVersion << " failed, nothing was changed: "
+              << r.reason << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Who the audit trail names for the changes of this tool.
+QString AdminOperatorName()
+{
+    QString user;
+    if (const passwd* entry = getpwuid(geteuid())) user = QString::fromLocal8Bit(entry->pw_name);
+    if (user.isEmpty()) user = qEnvironmentVariable("USER");
+    return QStringLiteral("quorvan-admin:") + user;
+}
+
 int Init(bool demo)
 {
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
@@ -80,8 +109,7 @@ int Init(bool demo)
     }
     CDbConnection c;
     bool ok = Connect(c, s) && c.Execute(QStringLiteral("BEGIN"), {}, 1);
-    for (const QString& sql : CreateTableStatements(c.Engine()))
-        ok = ok && c.Execute(sql, {}, 1);
+    ok = ok && CreateCurrentSchema(c);
     if (ok && demo) ok = InsertDemoData(c);
     ok = ok && c.Execute(QStringLiteral("COMMIT"), {}, 1);
     if (!ok) {
@@ -144,7 +172,8 @@ int AddOperator(const QString& name)
     }
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     CDbConnection c;
-    if (!Connect(c, s)) return 1;
+    if (!Connect(c, s) || !Upgrade(c, s)) return 1;
+    c.SetOperatorName(AdminOperatorName());
     CDbRecordset rs;
     rs.SetConnection(&c);
     if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where 用户名=?"), {TextParam(name)})) {
@@ -153,8 +182,10 @@ int AddOperator(const QString& name)
     }
     const bool exists = rs.GetRecordCount() > 0;
     const bool ok = exists
-        ? c.Execute(QStringLiteral("update 操作用户 set 密码=? where 用户名=?"), {TextParam(hash), TextParam(name)}, 1)
-        : c.Execute(QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)}, 1);
+        ? ExecuteAndLog(c, QStringLiteral("update 操作用户 set 密码=? where 用户名=?"), {TextParam(hash), TextParam(name)},
+                        {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("用户名")}, {QStringLiteral("密码")}})
+        : ExecuteAndLog(c, QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)},
+                        {QStringLiteral("操作用户"), StatementKind::Insert, {}, {}});
     if (!ok) return 1;
     Out() << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
     return 0;
