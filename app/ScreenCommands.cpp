@@ -2,6 +2,7 @@
 
 #include "payroll/SalaryDlg.h"
 #include "query/AttendanceSalaryQueryDlg.h"
+#include "query/AuditLogDlg.h"
 #include "query/EmployeeQueryDlg.h"
 #include "query/OtherQueryDlg.h"
 #include "query/UnionActivityQueryDlg.h"
@@ -42,6 +43,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_QUERY_ATTENDANCE_SALARY: RunModal<CAttendanceSalaryQueryDlg>(connection); return true;
     case ID_QUERY_UNION: RunModal<CUnionActivityQueryDlg>(connection); return true;
     case ID_QUERY_OTHER: RunModal<COtherQueryDlg>(connection); return true;
+    case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;
     default: break;
     }
     return false;

@@ -291,12 +291,14 @@ QString AuditTimeNow() { return QDateTime::currentDateTime().toString(QStringLit
 
 bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const QString& time)
 {
-    StatementParams params{TextParam(time), TextParam(connection.OperatorName()), TextParam(entry.action),
-                           TextParam(entry.table), TextParam(entry.key)};
+    // A null text would go in as NULL; these columns hold text, if empty.
+    auto text = [](const QString& value) { return TextParam(value.isNull() ? QStringLiteral("") : value); };
+    StatementParams params{text(time), text(connection.OperatorName()), text(entry.action), text(entry.table),
+                           text(entry.key)};
     QString values = QStringLiteral("?,?,?,?,?");
     for (const std::optional<QString>& v : {entry.oldValue, entry.newValue}) {
         values += v ? QStringLiteral(",?") : QStringLiteral(",null");
-        if (v) params.push_back(TextParam(*v));
+        if (v) params.push_back(text(*v));
     }
     return connection.ExecuteQuietly(
         QStringLiteral("insert into 操作日志 (时间,操作员,操作,表名,键,原值,新值) values (") + values + u')', params);

@@ -295,6 +295,23 @@ std::vector<DialogTemplate> MakeTemplates()
             {1012, ControlKind::Edit, "", 215, 160, 145, 14, kEdit},
         }});
 
+    // Each static text stands before its entry, whose buddy it is.
+    t.push_back({IDD_AUDIT_LOG, "操作日志", 480, 262, kSongTi, kPointSize, kModalDialog,
+        {
+            {-1, ControlKind::StaticText, "起始日期：", 5, 10, 40, 8, kStatic},
+            {IDC_AUDIT_FROM, ControlKind::Edit, "", 47, 7, 60, 14, kEdit},
+            {-1, ControlKind::StaticText, "截止日期：", 117, 10, 40, 8, kStatic},
+            {IDC_AUDIT_TO, ControlKind::Edit, "", 159, 7, 60, 14, kEdit},
+            {-1, ControlKind::StaticText, "操作员：", 5, 31, 33, 8, kStatic},
+            {IDC_AUDIT_OPERATOR, ControlKind::DropDownList, "", 47, 28, 100, 120, kDropDownList},
+            {-1, ControlKind::StaticText, "表：", 157, 31, 17, 8, kStatic},
+            {IDC_AUDIT_TABLE, ControlKind::DropDownList, "", 177, 28, 80, 160, kDropDownList},
+            {IDC_AUDIT_QUERY, ControlKind::PushButton, "查询(&A)", 350, 5, 58, 18, kPushButton},
+            {IDC_AUDIT_EXIT, ControlKind::DefPushButton, "退出(&Q)", 415, 5, 58, 18, kDefPushButton},
+            {IDC_AUDIT_LIST, ControlKind::ListView, "", 5, 50, 470, 192, kReportList},
+            {IDC_AUDIT_COUNT, ControlKind::StaticText, "", 5, 248, 300, 8, kStatic},
+        }});
+
     return t;
 }
 

@@ -1,43 +1,15 @@
 #include "app/PasswordHash.h"
 #include "data/DbRecordset.h"
 #include "payroll/SalaryComputation.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run Admin(const QString& workDir, const QStringList& args, const QString& password = QString())
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!password.isNull()) env.insert("QUORVAN_OPERATOR_PASSWORD", password);
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) return {-1, {}, "timeout"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-void WriteIni(const QString& dir, const TestDatabase& db)
-{
-    QFile f(dir + "/SysSet.ini");
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\nprovider=%3\n")
-                .arg(db.Host(), db.Catalog(), db.Provider()).toUtf8());
-}
 
 // Table name -> its columns in order, as the database reports them.
 QMap<QString, QStringList> Columns(CDbConnection& c)
@@ -74,7 +46,7 @@ private slots:
     void initDemoOnTheEmbeddedDefault()
     {
         QTemporaryDir dir;  // no SysSet.ini: the defaults name Quorvan.db here
-        Run r = Admin(dir.path(), {"init", "--demo"});
+        AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(QFile::exists(dir.filePath("Quorvan.db")));
 
@@ -128,7 +100,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
-        Run r = Admin(dir.path(), {"add-operator", "张 三"}, "s3cret pass");
+        AdminRun r = Admin(dir.path(), {"add-operator", "张 三"}, "s3cret pass");
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains("s3cret") && !r.err.contains("s3cret"));
 
@@ -152,7 +124,7 @@ private slots:
         TestDatabase target(DbEngine::PostgreSql, /*withSchema=*/false);
         QUORVAN_REQUIRE_DATABASE(target);
         QTemporaryDir pgDir;
-        WriteIni(pgDir.path(), target);
+        QVERIFY(WriteIni(pgDir.path(), target));
         QCOMPARE(Admin(pgDir.path(), {"init", "--demo"}).exitCode, 0);
         QTemporaryDir liteDir;
         QCOMPARE(Admin(liteDir.path(), {"init"}).exitCode, 0);
@@ -170,8 +142,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(target);
         QVERIFY(target.Exec("create table 职务 (x integer)"));  // the last table clashes
         QTemporaryDir dir;
-        WriteIni(dir.path(), target);
-        const Run r = Admin(dir.path(), {"init", "--demo"});
+        QVERIFY(WriteIni(dir.path(), target));
+        const AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(Columns(target.Connection()).keys(), QStringList{"职务"});
     }

@@ -347,7 +347,7 @@ private slots:
     void menuAndStrings()
     {
         const auto& menu = MainMenu();
-        QCOMPARE(menu.size(), size_t(12));
+        QCOMPARE(menu.size(), size_t(13));
         QCOMPARE(QString::fromUtf8(menu.back().title), QStringLiteral("退出系统(&Q)"));
         QCOMPARE(menu.back().command, ID_SYS_EXIT);
         QVERIFY(menu.back().items.empty());
@@ -357,8 +357,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 14);  // thirteen screens and the About box
-        QCOMPARE(commands.size(), 14);
+        QCOMPARE(items, 15);  // fourteen screens and the About box
+        QCOMPARE(commands.size(), 15);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);
@@ -373,7 +373,7 @@ private slots:
     {
         if (ShotDir().isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
         for (int id : {IDD_LOGIN, IDD_ABOUTBOX, IDD_OPERATOR_USER, IDD_ATTENDANCE, IDD_RESOURCE, IDD_TRAINING,
-                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY}) {
+                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY, IDD_AUDIT_LOG}) {
             CTemplateDialog dlg(id);
             // Some content, to see wrapping and the pickers' text.
             if (auto* figures = dlg.Control<QLabel>(1002))

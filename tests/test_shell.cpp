@@ -8,6 +8,8 @@
 #include "controls/Picture.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
+#include "data/DbConnection.h"
+#include "operations/Migrations.h"
 #include "res/DialogTemplates.h"
 #include "res/MainMenu.h"
 #include "tests/support/MessageRecorder.h"
@@ -89,6 +91,19 @@ Run RunProgram(const QString& dir)
     if (log.open(QIODevice::ReadOnly))
         run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
     return run;
+}
+
+// A SysSet.ini naming the embedded database, and the pictures when asked for.
+bool PrepareRunFolder(const QString& dir, const char* database, bool withPictures)
+{
+    QFile ini(dir + "/SysSet.ini");
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(QByteArray("[Server]\nhost=.\ndatabase=") + database + "\n");
+    ini.close();
+    for (const char* name : {"st.jpg", "bk.jpg"})
+        if (withPictures && !QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir + "/" + name))
+            return false;
+    return true;
 }
 
 // A picture whose left half is red and right half blue.
@@ -348,13 +363,16 @@ private slots:
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "帮助(&H)", "退出系统(&Q)"}));
+                                      "休假管理", "工会管理", "信息查询", "系统维护", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
         QStringList queries;
         for (QAction* a : frame.menuBar()->actions()[9]->menu()->actions()) queries << a->text();
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询"}));
+        QStringList maintenance;
+        for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
+        QCOMPARE(maintenance, QStringList{"操作日志"});
         for (QAction* a : frame.findChildren<QAction*>()) QVERIFY(a->isEnabled());
 
         QStringList panes;
@@ -399,7 +417,7 @@ private slots:
         QTest::addColumn<int>("templateId");
         const std::pair<int, int> rows[] = {
             {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
-            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187}};
+            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187}, {32832, IDD_AUDIT_LOG}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
@@ -463,19 +481,41 @@ private slots:
         QFETCH(bool, withPictures);
         QFETCH(QStringList, messages);
         QTemporaryDir dir;
-        QFile ini(dir.filePath("SysSet.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Server]\nhost=.\ndatabase=missing\n");
-        ini.close();
-        if (withPictures) {
-            for (const char* name : {"st.jpg", "bk.jpg"})
-                QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir.filePath(name)));
-        }
+        QVERIFY(PrepareRunFolder(dir.path(), "missing", withPictures));
         const Run run = RunProgram(dir.path());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
         QVERIFY(!QFile::exists(dir.filePath("missing.db")));
+    }
+
+    // A database of a newer program: one box before the splash window, exit 0, nothing changed.
+    void startOnNewerDatabase()
+    {
+        QTemporaryDir dir;
+        QVERIFY(PrepareRunFolder(dir.path(), "newer", true));
+        {
+            QFile(dir.filePath("newer.db")).open(QIODevice::WriteOnly);
+            CDbConnection c;
+            QVERIFY(c.Connect(".", dir.filePath("newer"), "sa", "", -1));
+            QVERIFY(CreateCurrentSchema(c));
+            QVERIFY(c.ExecuteQuietly("insert into 数据库版本 values(?,'以后','2099-01-01 00:00:00')",
+                                     {NumberParam(QString::number(ProgramSchemaVersion() + 1))}));
+        }
+        QFile db(dir.filePath("newer.db"));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        const QByteArray before = db.readAll();
+        db.close();
+
+        const Run run = RunProgram(dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.messages.size(), 1);
+        const QString expected = QStringLiteral("数据库的版本（%1）高于本程序支持的版本（%2），请使用新版本的程序。")
+                                     .arg(ProgramSchemaVersion() + 1)
+                                     .arg(ProgramSchemaVersion());
+        QVERIFY2(run.messages[0].startsWith(expected), qPrintable(run.messages[0]));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), before);
     }
 };
 
