@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/TemplateDialog.h"
+#include "res/ControlIds.h"
 
 #include <QString>
 
@@ -7,7 +8,7 @@
 class CAboutDlg : public CTemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kTextControl = 1002;
+    static constexpr int kTextControl = IDC_ABOUT_TEXT;
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 

@@ -9,34 +9,32 @@
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword)
 {
-    if (!recordset.Open(QStringLiteral("select 用户名,密码 from 操作用户 where rtrim(用户名)=?"),
-                        {TextParam(typedName)}))
-        return false;
-    if (recordset.GetRecordCount() != 1) return false;
-
     QString storedName, storedPassword;
-    if (!recordset.GetValueString(QStringLiteral("用户名"), storedName) ||
-        !recordset.GetValueString(QStringLiteral("密码"), storedPassword))
-        return false;
+    const bool oneRow = recordset.Open(QStringLiteral("select 用户名,密码 from 操作用户 where rtrim(用户名)=?"),
+                                       {TextParam(typedName)}) &&
+                        recordset.GetRecordCount() == 1 &&
+                        recordset.GetValueString(QStringLiteral("用户名"), storedName) &&
+                        recordset.GetValueString(QStringLiteral("密码"), storedPassword);
     const QString rowName = storedName;  // as stored, to address the row again
     storedName = TrimCWhiteSpace(storedName);
     storedPassword = TrimCWhiteSpace(storedPassword);
+    const bool nameMatches = oneRow && storedName == typedName;
+    const bool hashed = nameMatches && IsPasswordHash(storedPassword);
 
-    if (storedName != typedName) return false;
-    if (IsPasswordHash(storedPassword)) {
-        if (!VerifyPassword(storedPassword, typedPassword)) return false;
-        connection.SetOperatorName(storedName);
-        return true;
-    }
-
-    if (storedPassword != typedPassword) return false;
+    // Exactly one verification on every attempt, against the dummy when there is no
+    // hash to check, so the time taken tells nothing about the name.
+    const bool verified = VerifyPassword(hashed ? storedPassword : DummyPasswordHash(), typedPassword);
+    if (!nameMatches || (hashed && !verified) || (!hashed && storedPassword != typedPassword)) return false;
     connection.SetOperatorName(storedName);
-    // An older database kept the password itself: keep its hash from now on.
+    if (hashed) return true;
+
+    // An older database kept the password itself: keep its hash from now on. When
+    // the row cannot be changed the login still succeeds, and the next one retries.
     const QString hash = HashPassword(typedPassword);
     if (!hash.isEmpty()) {
-        ExecuteAndLog(connection, QStringLiteral("update 操作用户 set 密码=? where 用户名=?"),
-                      {TextParam(hash), TextParam(rowName)},
-                      {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("用户名")}, {QStringLiteral("密码")}});
+        ExecuteAndLogQuietly(connection, QStringLiteral("update 操作用户 set 密码=? where 用户名=?"),
+                             {TextParam(hash), TextParam(rowName)},
+                             {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("用户名")}, {QStringLiteral("密码")}});
     }
     return true;
 }

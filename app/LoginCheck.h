@@ -12,7 +12,9 @@ class CDbRecordset;
 // exactly (case and blanks count). The typed password is verified against the
 // stored hash; a stored value that is no hash is a password of an older
 // database, compared exactly after trimming and, when it matches, replaced by
-// its hash. The typed texts are used untrimmed.
+// its hash without a message (a failed replacement is tried again next time).
+// Every attempt runs one password verification, known name or not. The typed
+// texts are used untrimmed.
 //
 // On success the connection keeps the operator's name for the audit trail.
 // The result set must be bound to the connection; it is left open on the row.

@@ -2,6 +2,7 @@
 #include "app/UiHelper.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
+#include "res/ControlIds.h"
 
 class CDbConnection;
 
@@ -11,8 +12,8 @@ class CDbConnection;
 class CLoginDlg : public CTemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kUserNameEdit = 1000;
-    static constexpr int kPasswordEdit = 1001;
+    static constexpr int kUserNameEdit = IDC_LOGIN_NAME;
+    static constexpr int kPasswordEdit = IDC_LOGIN_PASSWORD;
 
     explicit CLoginDlg(CDbConnection* connection, QWidget* parent = nullptr);
 

@@ -35,3 +35,11 @@ bool VerifyPassword(const QString& hash, const QString& password)
     const QByteArray p = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
 }
+
+const QString& DummyPasswordHash()
+{
+    // The hash of 32 random bytes that were thrown away.
+    static const QString hash = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$TLYCRqJGS49M33OJITyFnQ$gkhomVoNEzDUeCCAnRSpZMEyHJXIAwYELBMV/C086Tw");
+    return hash;
+}

@@ -11,3 +11,8 @@ bool IsPasswordHash(const QString& stored);
 
 // Whether the password matches the stored hash.
 bool VerifyPassword(const QString& hash, const QString& password);
+
+// A fixed hash with HashPassword's parameters, of a password nobody knows, for the
+// verification an attempt without a hash of its own still runs so that every
+// attempt takes the same time. The result of checking against it is never used.
+const QString& DummyPasswordHash();

@@ -8,6 +8,7 @@
 #include "controls/DialogBuilder.h"
 #include "data/DbConnection.h"
 #include "operations/Migrations.h"
+#include "records/Schema.h"
 #include "res/MainMenu.h"
 
 #include <QApplication>
@@ -102,6 +103,8 @@ bool CQuorvanApp::InitInstance()
         m_ui.ShowError(problem);
         return false;
     }
+    // An older database gains the integer guards; failing that, the next start retries.
+    AddMissingInt32Guards(*m_pConnection);
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection, &m_splashPicture);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::applicationCommand, m_pMainWnd.get(),

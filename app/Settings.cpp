@@ -19,6 +19,14 @@ QString TrimBlanks(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
+// A value in one pair of the same quotes, "srv" or 'srv', loses that pair.
+QString Unquoted(const QString& value)
+{
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                        value.back() == value.front();
+    return quoted ? value.mid(1, value.size() - 2) : value;
+}
+
 // Settings files written on Windows are in GBK; accept UTF-8 first.
 QString DecodeIni(const QByteArray& bytes)
 {
@@ -53,7 +61,7 @@ QString ReadProfileString(const QString& section, const QString& key,
         const qsizetype eq = trimmed.indexOf(u'=');
         if (eq < 0) continue;
         if (TrimBlanks(QStringView(trimmed).left(eq)).compare(key, Qt::CaseInsensitive) != 0) continue;
-        return TrimBlanks(QStringView(trimmed).mid(eq + 1)).left(kMaxValueLength);
+        return Unquoted(TrimBlanks(QStringView(trimmed).mid(eq + 1))).left(kMaxValueLength);
     }
     return defaultValue;
 }

@@ -3,7 +3,8 @@
 
 // Reads one value of an INI file the way the Windows profile reader does:
 // section and key match without regard to case, the value is the text after
-// '=' with surrounding blanks removed and keeps at most 259 characters.
+// '=' with surrounding blanks removed, then without one pair of the same quotes
+// (" or ') around it, and keeps at most 259 characters.
 // Returns defaultValue when the file, the section or the key is absent.
 QString ReadProfileString(const QString& section, const QString& key,
                           const QString& defaultValue, const QString& iniPath);

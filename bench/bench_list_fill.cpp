@@ -3,16 +3,13 @@
 // Prints the time of the statement with its copy to the client alone, of the
 // whole fill (statement, copy, list model) and of the first paint, and the
 // process's peak memory.
+#include "bench/BenchDatabase.h"
 #include "controls/ListView.h"
-#include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/ListFill.h"
-#include "records/Schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -24,11 +21,8 @@ int main(int argc, char* argv[])
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir dir;
-    const QString catalog = dir.filePath("bench");
-    QFile(catalog + ".db").open(QIODevice::WriteOnly);
     CDbConnection c;
-    if (!c.Connect(".", catalog, "sa", "", -1)) return 1;
-    for (const QString& sql : CreateTableStatements(DbEngine::Sqlite)) c.Execute(sql, {}, 1);
+    if (!OpenBenchDatabase(dir, c)) return 1;
     const QString numbers = QStringLiteral("with recursive n(value) as (select 0 union all select value + 1 from n "
                                            "where value < %1) ");
     c.Execute(numbers.arg(999) + "insert into 员工 (员工号, 员工名称) select value + 1, '员工' || value from n", {}, 1);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <climits>
 #include <cstdlib>
 #include <limits>
 
@@ -39,7 +40,9 @@ int MulDiv(int number, int numerator, int denominator)
     const long long divisor = std::llabs(static_cast<long long>(denominator));
     const long long quotient = (std::llabs(product) + divisor / 2) / divisor;
     const bool negative = (product < 0) != (denominator < 0);
-    return static_cast<int>(negative ? -quotient : quotient);
+    const long long result = negative ? -quotient : quotient;
+    if (result < INT_MIN || result > INT_MAX) return -1;
+    return static_cast<int>(result);
 }
 
 QSize DialogBaseUnits(const QFont& dialogFont)

@@ -20,7 +20,8 @@ void EnsureDialogFontSubstitutions();
 // The template's font (face and point size), substitutions in place.
 QFont DialogFont(const DialogTemplate& dialog);
 
-// number * numerator / denominator, rounded half away from zero; -1 for a zero denominator.
+// number * numerator / denominator, rounded half away from zero; -1 for a zero
+// denominator or a result outside 32 bits.
 int MulDiv(int number, int numerator, int denominator);
 
 // Base units of a font in pixels: width = (advance of A-Z a-z / 26 + 1) / 2, height = line height.

@@ -37,11 +37,24 @@ QString CListModel::Text(int row, int column) const
     return m_rows[static_cast<size_t>(row)].value(column);
 }
 
+void CListModel::SetStoredText(int row, int column, const QString& text)
+{
+    if (text == Text(row, column)) m_storedTexts.erase({row, column});
+    else m_storedTexts[{row, column}] = text;
+}
+
+QString CListModel::StoredText(int row, int column) const
+{
+    const auto it = m_storedTexts.find({row, column});
+    return it != m_storedTexts.end() ? it->second : Text(row, column);
+}
+
 void CListModel::ClearAll()
 {
     beginResetModel();
     m_titles.clear();
     m_rows.clear();
+    m_storedTexts.clear();
     endResetModel();
 }
 
@@ -52,6 +65,10 @@ void CListModel::InsertColumn(int index, const QString& title)
     m_titles.insert(index, title);
     for (QStringList& row : m_rows)
         if (index <= row.size()) row.insert(index, QString());
+    std::map<std::pair<int, int>, QString> shifted;
+    for (auto& [cell, text] : m_storedTexts)
+        shifted[{cell.first, cell.second >= index ? cell.second + 1 : cell.second}] = std::move(text);
+    m_storedTexts = std::move(shifted);
     endInsertColumns();
 }
 
@@ -59,6 +76,7 @@ void CListModel::SetRows(std::vector<QStringList> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_storedTexts.clear();
     endResetModel();
 }
 
@@ -117,6 +135,10 @@ void CListView::AppendRows(std::vector<QStringList> rows) { m_model->AppendRows(
 int CListView::RowCount() const { return m_model->rowCount(); }
 
 QString CListView::ItemText(int row, int column) const { return m_model->Text(row, column); }
+
+void CListView::SetStoredText(int row, int column, const QString& text) { m_model->SetStoredText(row, column, text); }
+
+QString CListView::StoredText(int row, int column) const { return m_model->StoredText(row, column); }
 
 int CListView::SelectedRow() const
 {

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 // Rows of texts under titled columns; the whole content changes in one step.
@@ -21,10 +23,14 @@ public:
     void SetRows(std::vector<QStringList> rows);
     void AppendRows(std::vector<QStringList> rows);
     QString Text(int row, int column) const;
+    void SetStoredText(int row, int column, const QString& text);
+    QString StoredText(int row, int column) const;
 
 private:
     QStringList m_titles;
     std::vector<QStringList> m_rows;  // a row may hold fewer cells than there are columns
+    // (row, column) -> the text as stored, only for cells shown otherwise.
+    std::map<std::pair<int, int>, QString> m_storedTexts;
 };
 
 // The report list of every screen: titled columns with widths, rows of texts,
@@ -46,6 +52,10 @@ public:
     void AppendRows(std::vector<QStringList> rows);
     int RowCount() const;
     QString ItemText(int row, int column) const;
+    // A cell shown otherwise than stored (a text trimmed for the list) keeps the
+    // stored text beside it; StoredText is ItemText for every other cell.
+    void SetStoredText(int row, int column, const QString& text);
+    QString StoredText(int row, int column) const;
 
     // -1 when no row is selected.
     int SelectedRow() const;

@@ -60,13 +60,18 @@ double ToOleDate(const QDateTime& when)
 
 QDateTime FromOleDate(double oleDate)
 {
+    // The dates of the platform: years 100 to 9999.
+    constexpr double kFirstDay = -657434, kLastDay = 2958465;
+    if (!std::isfinite(oleDate)) return {};
     const double whole = std::trunc(oleDate);
+    if (whole < kFirstDay || whole > kLastDay) return {};
     const double fraction = std::fabs(oleDate - whole);
-    const QDate date = kOleEpoch.addDays(static_cast<qint64>(whole));
-    const int msecs = static_cast<int>(std::llround(fraction * 86400000.0));
-    // Seconds are what the text shows; round to them so 14:07:09 never becomes 14:07:08.
-    const QTime time = QTime::fromMSecsSinceStartOfDay(((msecs + 500) / 1000 * 1000) % 86400000);
-    return QDateTime(date, time, Qt::UTC);
+    // Seconds are what the text shows: round to the nearest one, so 14:07:09 never
+    // becomes 14:07:08, and a rounded 24:00:00 is midnight of the next day.
+    const auto seconds = static_cast<int>(std::llround(fraction * 86400.0));
+    QDate date = kOleEpoch.addDays(static_cast<qint64>(whole));
+    if (seconds >= 86400) date = date.addDays(1);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(seconds % 86400 * 1000), Qt::UTC);
 }
 
 FieldValue FieldValue::FromQVariant(const QVariant& value)

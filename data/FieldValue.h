@@ -53,6 +53,8 @@ struct FieldValue {
 
 // Days since 30 December 1899, the fraction being the time of day.
 double ToOleDate(const QDateTime& when);
+// Rounded to the nearest second; invalid for NaN, infinities and days outside
+// the years 100 to 9999.
 QDateTime FromOleDate(double oleDate);
 
 // The conversion rules: the only ways in which field values become numbers or text.

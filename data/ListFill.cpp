@@ -46,18 +46,32 @@ void InsertFieldColumns(CDbRecordset& recordset, CListView& list)
 void InsertRecordRows(CDbRecordset& recordset, CListView& list)
 {
     const int columns = recordset.GetFieldCount();
+    const int first = list.RowCount();
     std::vector<QStringList> rows;
+    // Cells trimmed for the list, with their texts as stored: a key stored with
+    // blanks must still find its row.
+    struct StoredCell {
+        int row, column;
+        QString text;
+    };
+    std::vector<StoredCell> stored;
     if (recordset.GetRecordCount() > 0) rows.reserve(static_cast<size_t>(recordset.GetRecordCount()));
     while (!recordset.IsEOF()) {
         QStringList row;
         row.reserve(columns);
         // Only the first cell keeps its blanks, as a fixed-width key shows them.
         row << recordset.GetFieldText(0);
-        for (int i = 1; i < columns; ++i) row << TrimCWhiteSpace(recordset.GetFieldText(i));
+        for (int i = 1; i < columns; ++i) {
+            QString text = recordset.GetFieldText(i);
+            row << TrimCWhiteSpace(text);
+            if (row.back().size() != text.size())
+                stored.push_back({first + static_cast<int>(rows.size()), i, std::move(text)});
+        }
         rows.push_back(std::move(row));
         if (!recordset.MoveNext()) break;
     }
     list.AppendRows(std::move(rows));
+    for (StoredCell& cell : stored) list.SetStoredText(cell.row, cell.column, cell.text);
 }
 
 int FillListView(CDbRecordset& recordset, CListView& list, const QString& statement, const StatementParams& params)

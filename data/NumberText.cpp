@@ -1,8 +1,11 @@
 #include "data/NumberText.h"
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 
 namespace {
 
@@ -13,7 +16,7 @@ bool IsCSpace(QChar c)
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// The ASCII prefix that from_chars may look at; anything else ends a number anyway.
+// The ASCII prefix that strtod may look at; anything else ends a number anyway.
 std::string AsciiPrefix(QStringView text)
 {
     std::string out;
@@ -45,21 +48,10 @@ int LeadingInteger(QStringView text)
 
 double LeadingReal(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    std::string s = AsciiPrefix(text.mid(i));
-    bool negative = false;
-    size_t start = 0;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        start = 1;
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(s.data() + start, s.data() + s.size(), value, std::chars_format::general);
-    if (result.ec == std::errc::invalid_argument) return 0.0;
-    // Out of range: atof gives HUGE_VAL or 0 with the sign; from_chars leaves value alone.
-    if (result.ec == std::errc::result_out_of_range) value = HUGE_VAL;
-    return negative ? -value : value;
+    // atof is strtod; only the decimal point must not follow the process locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string s = AsciiPrefix(text);
+    return strtod_l(s.c_str(), nullptr, cLocale);
 }
 
 std::optional<double> ParseDecimalNumber(QStringView text)
@@ -79,7 +71,11 @@ std::optional<double> ParseDecimalNumber(QStringView text)
         else return std::nullopt;
     }
     if (digits == 0 || points > 1) return std::nullopt;
-    return LeadingReal(core);
+    const double value = LeadingReal(core);
+    // Too large for a double is no number; too small for a normal one reads as 0.
+    if (!std::isfinite(value)) return std::nullopt;
+    if (std::fabs(value) < DBL_MIN) return std::copysign(0.0, value);
+    return value;
 }
 
 QString TrimCWhiteSpace(QStringView text)

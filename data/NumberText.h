@@ -11,12 +11,14 @@
 // character; 0 without digits. Saturates at the limits of a 32-bit integer.
 int LeadingInteger(QStringView text);
 
-// C's atof: leading white space, sign, digits, decimal point, exponent; 0.0 when
-// nothing reads as a number.
+// C's atof in the C locale: leading white space, one optional sign, digits,
+// decimal point, exponent; 0.0 when nothing reads as a number. Underflow gives a
+// subnormal or a zero with the sign, overflow an infinity.
 double LeadingReal(QStringView text);
 
 // The number class of statement parameters: optional blanks, an optional sign,
 // one or more digits with at most one decimal point among them, optional blanks.
+// A value too large for a double is none; one too small for a normal double is 0.
 std::optional<double> ParseDecimalNumber(QStringView text);
 
 // The text without the C white space (blank, tab, line feed, vertical tab, form

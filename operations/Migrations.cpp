@@ -89,7 +89,10 @@ const std::vector<MigrationStep>& MigrationSteps()
 {
     static const std::vector<MigrationStep> steps = {
         {1, QStringLiteral("基本表"),
-         [](CDbConnection& c) { return RunAll(c, CreateTableStatements(c.Engine())) && CreateAddedTablesOf(c, 1); }},
+         [](CDbConnection& c) {
+             return RunAll(c, CreateTableStatements(c.Engine()) + Int32GuardStatements(c.Engine())) &&
+                    CreateAddedTablesOf(c, 1);
+         }},
         {2, QStringLiteral("操作日志"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 2); }},
     };
     return steps;

@@ -22,8 +22,9 @@ constexpr TaxBracket kBrackets[] = {
 int DeductibleLeaveDays(int prior, int month)
 {
     if (prior > kLeaveAllowanceDays) return month;  // the allowance is used up
-    const int days = month + prior - kLeaveAllowanceDays;
-    return days < 0 ? 0 : days;
+    // Wider, so that absurd sums cannot overflow; the result is at most month.
+    const long long days = static_cast<long long>(month) + prior - kLeaveAllowanceDays;
+    return days < 0 ? 0 : static_cast<int>(days);
 }
 
 float IncomeTax(int taxable)

@@ -2,9 +2,13 @@
 
 #include "data/NumberText.h"
 #include "payroll/SalaryComputation.h"
+#include "res/ControlIds.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -14,25 +18,25 @@ enum {
     Summary,
 };
 constexpr ParamClass N = ParamClass::Number;
-constexpr int kYearBox = 1086;
-constexpr int kMonthBox = 1058;
+constexpr int kYearBox = IDC_YEAR;
+constexpr int kMonthBox = IDC_MONTH;
 
 MaintenanceScreen Screen()
 {
     using F = MaintenanceField;
     MaintenanceScreen s;
-    s.templateId = 180;
-    s.listQuery = QStringLiteral("select y.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
+    s.templateId = IDD_SALARY;
+    s.listQuery = QStringLiteral("select g.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
                                  "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
                                  "left join 员工 y on g.员工号=y.员工号 order by g.员工号");
     s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80};
-    s.fields = {{F::Picker, 1071, 0}, {F::ClickOnly, 0, 1}, {F::Edit, kYearBox, 2}, {F::Edit, kMonthBox, 3},
-                {F::Edit, 1085, 4}};
+    s.fields = {{F::Picker, IDC_EMPLOYEE, 0}, {F::ClickOnly, 0, 1}, {F::Edit, kYearBox, 2}, {F::Edit, kMonthBox, 3},
+                {F::Edit, IDC_BASIC_PAY, 4}};
     for (int column = 5; column <= 13; ++column) s.fields.push_back({F::ClickOnly, 0, column});
     s.fields.push_back({F::ClickOnly, 0, -1});  // the summary of a clicked row
     // One entry per attendance row: the months with attendance are the ones paid.
-    s.pickers = {{1071, QStringLiteral("select k.员工号 as %s,y.员工名称 as %s from 考勤 k left join 员工 y on "
-                                       "k.员工号=y.员工号 order by k.员工号"), {}}};
+    s.pickers = {{IDC_EMPLOYEE, QStringLiteral("select k.员工号 as %s,y.员工名称 as %s from 考勤 k left join 员工 y on "
+                                               "k.员工号=y.员工号 order by k.员工号"), {}}};
     s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")}, {Year, QStringLiteral("年不能为空！")},
                 {Month, QStringLiteral("月不能为空！")}};
     std::vector<StatementValue> figures;
@@ -58,6 +62,20 @@ int CSalaryDlg::LookupInt(const QString& statement, const StatementParams& param
     return value;
 }
 
+QString CSalaryDlg::CheckInputFor(StatementKind kind)
+{
+    if (kind != StatementKind::Delete) {
+        // The figures come from the whole pay, so a fraction would be stored beside
+        // figures that ignore it. Its message stands first, where the basic pay's
+        // emptiness would, and nothing is computed.
+        QString message = CMaintenanceDlg::CheckInput();
+        const std::optional<double> basicPay = ParseDecimalNumber(Field(BasicPay));
+        if (basicPay && *basicPay != std::trunc(*basicPay))
+            return QStringLiteral("基本工资必须为整数！") + message;
+    }
+    return CheckInput();
+}
+
 QString CSalaryDlg::CheckInput()
 {
     const QString message = CMaintenanceDlg::CheckInput();
@@ -73,7 +91,7 @@ QString CSalaryDlg::CheckInput()
         m_recordset.GetValueInt(QStringLiteral("出差天数"), in.travelDays);
     }
     if (Field(Month) != u"1") {
-        const QString monthBefore = QString::number(LeadingInteger(Field(Month)) - 1);
+        const QString monthBefore = QString::number(static_cast<qint64>(LeadingInteger(Field(Month))) - 1);
         in.priorLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
                                       {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(monthBefore)},
                                       QStringLiteral("a"));

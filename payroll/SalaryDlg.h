@@ -6,11 +6,13 @@
 class CSalaryDlg : public CMaintenanceDlg {
     Q_OBJECT
 public:
-    static constexpr int kSummaryLabel = 1002;
+    static constexpr int kSummaryLabel = IDC_SALARY_SUMMARY;
 
     explicit CSalaryDlg(CDbConnection* connection, QWidget* parent = nullptr);
 
 protected:
+    // Add and Modify refuse a basic pay with a fraction; Delete takes any.
+    QString CheckInputFor(StatementKind kind) override;
     QString CheckInput() override;
     void ClearInput() override;
     void OnClickList() override;

@@ -1,5 +1,7 @@
 #include "query/AttendanceSalaryQueryDlg.h"
 
+#include "res/ControlIds.h"
+
 namespace {
 
 constexpr ParamClass N = ParamClass::Number;
@@ -19,12 +21,12 @@ QueryScreen ScreenData()
         "left join 休假 x on g.员工号=x.员工号 and g.年=x.年 and g.月=x.月 "
         "left join 员工 y on g.员工号=y.员工号");
     s.filters = {
-        {1006, {QStringLiteral("y.员工号")}, N},
-        {1007, {QStringLiteral("y.员工名称")}, T},
-        {1012, {QStringLiteral("y.现部门")}, T},
-        {1015, {QStringLiteral("y.人员状态")}, T},
-        {1086, {QStringLiteral("g.年")}, N},
-        {1058, {QStringLiteral("g.月")}, N},
+        {IDC_EMPLOYEE_NUMBER, {QStringLiteral("y.员工号")}, N},
+        {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
+        {IDC_DEPARTMENT, {QStringLiteral("y.现部门")}, T},
+        {IDC_STATE, {QStringLiteral("y.人员状态")}, T},
+        {IDC_YEAR, {QStringLiteral("g.年")}, N},
+        {IDC_MONTH, {QStringLiteral("g.月")}, N},
     };
     s.columnWidths = {60, 100, 100, 160, 60, 60, 60, 60, 100, 100, 160, 60, 60, 100, 100, 160, 100, 100, 160};
     s.workbookFile = QStringLiteral("kqgz.xls");

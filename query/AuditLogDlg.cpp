@@ -17,8 +17,6 @@ constexpr ParamClass T = ParamClass::Text;
 enum { From, To, Operator, Table };
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-static_assert(IDC_AUDIT_LIST == CQueryDlg::kList && IDC_AUDIT_QUERY == CQueryDlg::kQueryButton);
-
 QueryScreen ScreenData()
 {
     QueryScreen s;

@@ -71,6 +71,8 @@ void CExcelSheet::SetCell(int row, int column, const QString& text) {
 }
 
 QString CExcelSheet::CellName(int row, int column) {
+    if (row < 1 || column < 1 || column > 702)
+        return QString();
     const int last = (column - 1) % 26;
     if (column < 27)
         return QStringLiteral("%1%2").arg(QChar('A' + last)).arg(row);

@@ -33,7 +33,8 @@ public:
     bool OpenWorkbook(const QString& path);
     bool SelectSheet(int index);
     void SetCell(int row, int column, const QString& text);
-    // "B3", "AA1": one or two letters for columns 1 to 702.
+    // "B3", "AA1": one or two letters for columns 1 to 702; empty text for a
+    // column outside them or a row below 1.
     static QString CellName(int row, int column);
     // A thin black line around the range.
     void DrawBorder(int firstRow, int firstColumn, int lastRow, int lastColumn);

@@ -1,5 +1,7 @@
 #include "query/OtherQueryDlg.h"
 
+#include "res/ControlIds.h"
+
 namespace {
 
 constexpr ParamClass N = ParamClass::Number;
@@ -15,12 +17,12 @@ QueryScreen ScreenData()
         "z.保险金额+z.医疗金额 as 总金额 "
         "from 员工 y left join 党员 d on y.员工号=d.员工号 left join 资源 z on y.员工号=z.员工号");
     s.filters = {
-        {1006, {QStringLiteral("y.员工号")}, N},
-        {1007, {QStringLiteral("y.员工名称")}, T},
-        {1012, {QStringLiteral("y.现部门")}, T},
-        {1015, {QStringLiteral("y.人员状态")}, T},
+        {IDC_EMPLOYEE_NUMBER, {QStringLiteral("y.员工号")}, N},
+        {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
+        {IDC_DEPARTMENT, {QStringLiteral("y.现部门")}, T},
+        {IDC_STATE, {QStringLiteral("y.人员状态")}, T},
         // One date, matched against the time of use or the party joining date.
-        {1058, {QStringLiteral("z.使用时间"), QStringLiteral("d.入党时间")}, T},
+        {IDC_QUERY_DATE, {QStringLiteral("z.使用时间"), QStringLiteral("d.入党时间")}, T},
     };
     // The total is money like the two amounts before it.
     s.columnWidths = {60, 100, 100, 160, 60, 60, 100, 100, 160, 60, 60, 100};

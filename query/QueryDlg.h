@@ -3,6 +3,7 @@
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "data/StatementParams.h"
+#include "res/ControlIds.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,11 +41,11 @@ struct QueryScreen {
 class CQueryDlg : public CTemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kList = 1013;
-    static constexpr int kQueryButton = 1064;
-    static constexpr int kPrintButton = 1008;
-    static constexpr int kDepartmentPicker = 1012;
-    static constexpr int kStatePicker = 1015;
+    static constexpr int kList = IDC_LIST;
+    static constexpr int kQueryButton = IDC_QUERY;
+    static constexpr int kPrintButton = IDC_PRINT;
+    static constexpr int kDepartmentPicker = IDC_DEPARTMENT;
+    static constexpr int kStatePicker = IDC_STATE;
 
     CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "query/UnionActivityQueryDlg.h"
 
+#include "res/ControlIds.h"
+
 namespace {
 
 constexpr ParamClass T = ParamClass::Text;
@@ -12,10 +14,10 @@ QueryScreen ScreenData()
         "select y.员工名称,h.时间,h.内容,h.记录 from 工会 h left join 员工 y on h.员工号=y.员工号");
     // The issuer is found by name, never by number.
     s.filters = {
-        {1007, {QStringLiteral("y.员工名称")}, T},
-        {1057, {QStringLiteral("h.时间")}, T},
-        {1083, {QStringLiteral("h.内容")}, T},
-        {1082, {QStringLiteral("h.记录")}, T},
+        {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
+        {IDC_TIME, {QStringLiteral("h.时间")}, T},
+        {IDC_CONTENT, {QStringLiteral("h.内容")}, T},
+        {IDC_MINUTES, {QStringLiteral("h.记录")}, T},
     };
     s.hasPickers = false;
     s.columnWidths = {60, 100, 100, 160};

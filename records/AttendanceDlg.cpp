@@ -1,5 +1,7 @@
 #include "records/AttendanceDlg.h"
 
+#include "res/ControlIds.h"
+
 namespace {
 
 enum { Number, Name, Year, Month, Late, Overtime, Travel };
@@ -8,16 +10,17 @@ constexpr ParamClass N = ParamClass::Number;
 MaintenanceScreen Screen()
 {
     MaintenanceScreen s;
-    s.templateId = 176;
+    s.templateId = IDD_ATTENDANCE;
     s.listQuery = QStringLiteral("select k.员工号,y.员工名称,k.年, k.月, k.迟到时间, k.加班时间, k.出差天数 from 考勤 k "
                                  "left join 员工 y on k.员工号=y.员工号 order by k.年,k.月");
     s.columnWidths = {50, 50, 60, 50, 60, 50, 50};
     s.fields = {
-        {MaintenanceField::Picker, 1071, 0}, {MaintenanceField::ClickOnly, 0, 1}, {MaintenanceField::Edit, 1086, 2},
-        {MaintenanceField::Edit, 1058, 3},   {MaintenanceField::Edit, 1075, 4},   {MaintenanceField::Edit, 1007, 5},
-        {MaintenanceField::Edit, 1008, 6},
+        {MaintenanceField::Picker, IDC_EMPLOYEE, 0},      {MaintenanceField::ClickOnly, 0, 1},
+        {MaintenanceField::Edit, IDC_YEAR, 2},            {MaintenanceField::Edit, IDC_MONTH, 3},
+        {MaintenanceField::Edit, IDC_LATE_HOURS, 4},      {MaintenanceField::Edit, IDC_OVERTIME_HOURS, 5},
+        {MaintenanceField::Edit, IDC_TRAVEL_DAYS, 6},
     };
-    s.pickers = {{1071, kEmployeePickerQuery, {}}};
+    s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.checks = {{Year, QStringLiteral("年不能为空！")}, {Month, QStringLiteral("月不能为空！")}};
     s.insert = {QStringLiteral("insert into 考勤 values(?,?,?,?,?,?)"),
                 {{Number, N}, {Year, N}, {Month, N}, {Late, N}, {Overtime, N}, {Travel, N}}};

@@ -304,10 +304,16 @@ bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const 
         QStringLiteral("insert into 操作日志 (时间,操作员,操作,表名,键,原值,新值) values (") + values + u')', params);
 }
 
+bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,
+                          const AuditedStatement& audited)
+{
+    return connection.IsOpen() && RunAndLog(connection, statement, params, audited);
+}
+
 bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
                    const AuditedStatement& audited)
 {
-    const bool ok = connection.IsOpen() && RunAndLog(connection, statement, params, audited);
+    const bool ok = ExecuteAndLogQuietly(connection, statement, params, audited);
     if (!ok) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
     return ok;
 }

@@ -21,7 +21,8 @@ enum class StatementKind { Insert, Update, Delete };
 struct AuditedStatement {
     QString table;
     StatementKind kind = StatementKind::Insert;
-    // The columns the where compares with "=?", one per trailing parameter, in order.
+    // The columns (or expressions of them, as "rtrim(用户名)") the where compares
+    // with "=?", one per trailing parameter, in order.
     QStringList whereColumns;
     // Of an update: the columns its set assigns, one per leading parameter, in order.
     // An insert gives every column in table order.
@@ -41,6 +42,9 @@ inline const QString kAuditMigrate = QStringLiteral("迁移");
 // row logs nothing.
 bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
                    const AuditedStatement& audited);
+// The same without the message.
+bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,
+                          const AuditedStatement& audited);
 
 // The local time as the trail keeps it, "yyyy-MM-dd HH:mm:ss".
 QString AuditTimeNow();

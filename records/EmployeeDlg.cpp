@@ -1,8 +1,11 @@
 #include "records/EmployeeDlg.h"
 
+#include "res/ControlIds.h"
+
 namespace {
 
-enum { Number, Name, Sex, Age, Education, School, State, FormerDepartment, FormerPost, Department, Post };
+// KeyNumber is the number of the clicked row: the row a Modify may change.
+enum { Number, Name, Sex, Age, Education, School, State, FormerDepartment, FormerPost, Department, Post, KeyNumber };
 constexpr ParamClass N = ParamClass::Number;
 constexpr ParamClass T = ParamClass::Text;
 
@@ -10,19 +13,26 @@ MaintenanceScreen Screen()
 {
     using F = MaintenanceField;
     MaintenanceScreen s;
-    s.templateId = 195;
+    s.templateId = IDD_EMPLOYEE;
     s.listQuery = QStringLiteral("select * from 员工 order by 员工号");
     s.columnWidths = {50, 50, 60, 50, 50, 60, 120, 20, 20, 20, 20};
     s.fields = {
-        {F::Edit, 1006, 0},   {F::Edit, 1007, 1},   {F::Picker, 1014, 2}, {F::Edit, 1037, 3},
-        {F::Edit, 1009, 4},   {F::Edit, 1012, 5},   {F::Picker, 1015, 6}, {F::Picker, 1016, 7},
-        {F::Picker, 1017, 8}, {F::Picker, 1018, 9}, {F::Picker, 1019, 10},
+        {F::Edit, IDC_EMPLOYEE_NUMBER, 0},      {F::Edit, IDC_EMPLOYEE_NAME, 1},
+        {F::Picker, IDC_SEX, 2},                {F::Edit, IDC_AGE, 3},
+        {F::Edit, IDC_EDUCATION, 4},            {F::Edit, IDC_SCHOOL, 5},
+        {F::Picker, IDC_STATE, 6},              {F::Picker, IDC_FORMER_DEPARTMENT, 7},
+        {F::Picker, IDC_FORMER_POST, 8},        {F::Picker, IDC_CURRENT_DEPARTMENT, 9},
+        {F::Picker, IDC_CURRENT_POST, 10},      {F::ClickOnly, 0, 0},
     };
     s.pickers = {
-        {1015, kStatePickerQuery, {}},      {1016, kDepartmentPickerQuery, {}}, {1018, kDepartmentPickerQuery, {}},
-        {1017, kPostPickerQuery, {}},       {1019, kPostPickerQuery, {}},
-        {1014, QString(), {QStringLiteral("男"), QStringLiteral("女")}},
+        {IDC_STATE, kStatePickerQuery, {}},
+        {IDC_FORMER_DEPARTMENT, kDepartmentPickerQuery, {}},
+        {IDC_CURRENT_DEPARTMENT, kDepartmentPickerQuery, {}},
+        {IDC_FORMER_POST, kPostPickerQuery, {}},
+        {IDC_CURRENT_POST, kPostPickerQuery, {}},
+        {IDC_SEX, QString(), {QStringLiteral("男"), QStringLiteral("女")}},
     };
+    s.rowKey = {{KeyNumber, Number}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}, {Name, QStringLiteral("员工名称不能为空！")}};
     s.insert = {QStringLiteral("insert into 员工 values(?,?,?,?,?,?,?,?,?,?,?)"),
                 {{Number, N}, {Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T},
@@ -38,3 +48,12 @@ MaintenanceScreen Screen()
 }  // namespace
 
 CEmployeeDlg::CEmployeeDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+
+QString CEmployeeDlg::CheckInputFor(StatementKind kind)
+{
+    const QString message = CheckInput();
+    // The number names the row: a Modify after a click changes the clicked employee or nothing.
+    if (message.isEmpty() && kind == StatementKind::Update && Field(Number) != Field(KeyNumber))
+        return QStringLiteral("员工号不能修改！");
+    return message;
+}

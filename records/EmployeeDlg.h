@@ -6,4 +6,7 @@ class CEmployeeDlg : public CMaintenanceDlg {
     Q_OBJECT
 public:
     explicit CEmployeeDlg(CDbConnection* connection, QWidget* parent = nullptr);
+
+protected:
+    QString CheckInputFor(StatementKind kind) override;
 };

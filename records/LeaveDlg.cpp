@@ -1,6 +1,7 @@
 #include "records/LeaveDlg.h"
 
 #include "data/NumberText.h"
+#include "res/ControlIds.h"
 
 namespace {
 
@@ -10,15 +11,16 @@ constexpr ParamClass N = ParamClass::Number;
 MaintenanceScreen Screen()
 {
     MaintenanceScreen s;
-    s.templateId = 185;
-    s.listQuery = QStringLiteral("select y.员工号,y.员工名称, x.年, x.月, x.天数 from 休假 x "
+    s.templateId = IDD_LEAVE;
+    s.listQuery = QStringLiteral("select x.员工号,y.员工名称, x.年, x.月, x.天数 from 休假 x "
                                  "left join 员工 y on x.员工号=y.员工号 order by x.员工号");
     s.columnWidths = {50, 50, 60, 50, 50};
     s.fields = {
-        {MaintenanceField::Picker, 1071, 0}, {MaintenanceField::ClickOnly, 0, 1}, {MaintenanceField::Edit, 1086, 2},
-        {MaintenanceField::Edit, 1058, 3},   {MaintenanceField::Edit, 1081, 4},
+        {MaintenanceField::Picker, IDC_EMPLOYEE, 0}, {MaintenanceField::ClickOnly, 0, 1},
+        {MaintenanceField::Edit, IDC_YEAR, 2},       {MaintenanceField::Edit, IDC_MONTH, 3},
+        {MaintenanceField::Edit, IDC_LEAVE_DAYS, 4},
     };
-    s.pickers = {{1071, kEmployeePickerQuery, {}}};
+    s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.insert = {QStringLiteral("insert into 休假 values(?,?,?,?)"), {{Number, N}, {Year, N}, {Month, N}, {Days, N}}};
     s.update = {QStringLiteral("update 休假 set 天数=? where 员工号=? and 年=? and 月=?"),
                 {{Days, N}, {Number, N}, {Year, N}, {Month, N}}};

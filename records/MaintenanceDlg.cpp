@@ -128,12 +128,28 @@ void CMaintenanceDlg::ShowFields()
     }
 }
 
+bool CMaintenanceDlg::IsRowKeyField(int index) const
+{
+    for (const RowKeyField& k : m_screen.rowKey)
+        if (k.keyField == index) return true;
+    return false;
+}
+
 void CMaintenanceDlg::OnClickList()
 {
     m_nClickedRow = List().SelectedRow();
     for (size_t i = 0; i < m_screen.fields.size(); ++i) {
         const int column = m_screen.fields[i].listColumn;
-        if (column >= 0) m_fields[i] = m_nClickedRow >= 0 ? List().ItemText(m_nClickedRow, column) : QString();
+        if (column < 0) continue;
+        if (m_nClickedRow < 0) {
+            m_fields[i].clear();
+        } else {
+            // The row key takes the cell as stored, blanks and all, so that it
+            // still matches the row; the entries show the list's trimmed text.
+            const int field = static_cast<int>(i);
+            m_fields[i] = IsRowKeyField(field) ? List().StoredText(m_nClickedRow, column)
+                                               : List().ItemText(m_nClickedRow, column);
+        }
     }
     ShowFields();
 }
@@ -151,26 +167,39 @@ bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement)
     return m_pConnection && m_pConnection->Execute(m_strSql, ParamsOf(statement), CDbRecordset::adCmdText);
 }
 
-bool CMaintenanceDlg::ConfirmAndRun(const QString& question, const MaintenanceStatement& statement)
+const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const
 {
-    const QString message = CheckInput();
+    switch (kind) {
+    case StatementKind::Insert: return m_screen.insert;
+    case StatementKind::Update: return m_screen.update;
+    case StatementKind::Delete: break;
+    }
+    return m_screen.remove;
+}
+
+bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
+{
+    const QString message = CheckInputFor(kind);
     if (!message.isEmpty()) {
         m_ui.ShowWarning(message);
         return false;
     }
-    if (m_ui.AskYesNo(question) == IDNO) return false;
+    const char* question = kind == StatementKind::Insert   ? "你确认要登录这条数据吗？"
+                           : kind == StatementKind::Update ? "你确认要修改这条数据吗？"
+                                                           : "你确认要删除这条数据吗？";
+    if (m_ui.AskYesNo(QString::fromUtf8(question)) == IDNO) return false;
     if (RereadsInputAfterQuestion()) ReadInput();
-    if (!MayRun(statement)) return false;
-    Execute(statement);
+    if (!MayRun(kind)) return false;
+    Execute(Statement(kind));
     RefreshList();  // whether the statement ran or not: the list shows what the database holds
     return true;
 }
 
-void CMaintenanceDlg::OnAdd() { ConfirmAndRun(QStringLiteral("你确认要登录这条数据吗？"), m_screen.insert); }
+void CMaintenanceDlg::OnAdd() { ConfirmAndRun(StatementKind::Insert); }
 
-void CMaintenanceDlg::OnModify() { ConfirmAndRun(QStringLiteral("你确认要修改这条数据吗？"), m_screen.update); }
+void CMaintenanceDlg::OnModify() { ConfirmAndRun(StatementKind::Update); }
 
 void CMaintenanceDlg::OnDelete()
 {
-    if (ConfirmAndRun(QStringLiteral("你确认要删除这条数据吗？"), m_screen.remove)) ClearInput();
+    if (ConfirmAndRun(StatementKind::Delete)) ClearInput();
 }

@@ -3,7 +3,9 @@
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "data/StatementParams.h"
+#include "records/AuditTrail.h"
 #include "records/Schema.h"
+#include "res/ControlIds.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,7 +58,7 @@ struct PickerSetup {
 
 struct MaintenanceScreen {
     int templateId = 0;
-    int listId = 1013;
+    int listId = IDC_LIST;
     QString listQuery;
     std::vector<int> columnWidths;  // empty: the widths the fill gives, and the list is never disabled
     std::vector<MaintenanceField> fields;
@@ -72,10 +74,10 @@ struct MaintenanceScreen {
 class CMaintenanceDlg : public CTemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kAddButton = 1003;
-    static constexpr int kModifyButton = 1004;
-    static constexpr int kDeleteButton = 1005;
-    static constexpr int kEmployeePicker = 1071;
+    static constexpr int kAddButton = IDC_ADD;
+    static constexpr int kModifyButton = IDC_MODIFY;
+    static constexpr int kDeleteButton = IDC_DELETE;
+    static constexpr int kEmployeePicker = IDC_EMPLOYEE;
 
     CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connection, QWidget* parent = nullptr);
 
@@ -102,13 +104,16 @@ protected:
     // The parameter values of a statement, from the input fields.
     virtual StatementParams ParamsOf(const MaintenanceStatement& statement) const;
 
-    // Asks, runs the statement and reloads; false when the operator said No.
-    bool ConfirmAndRun(const QString& question, const MaintenanceStatement& statement);
+    const MaintenanceStatement& Statement(StatementKind kind) const;
+    // Checks, asks, runs the statement and reloads; false when it did not run.
+    bool ConfirmAndRun(StatementKind kind);
+    // The checks before the question: CheckInput, unless an operation has more.
+    virtual QString CheckInputFor(StatementKind /*kind*/) { return CheckInput(); }
     // Whether the input is read again after the question (it is, unless the
     // statement must take the fields exactly as CheckInput left them).
     virtual bool RereadsInputAfterQuestion() const { return true; }
     // A last check after the question; false stops without running or reloading.
-    virtual bool MayRun(const MaintenanceStatement& /*statement*/) { return true; }
+    virtual bool MayRun(StatementKind /*kind*/) { return true; }
     bool Execute(const MaintenanceStatement& statement);
     void FillPicker(const PickerSetup& picker);
     void SetUpPicker(CMultiColumnCombo& picker);
@@ -117,6 +122,7 @@ protected:
     QString& FieldRef(int index) { return m_fields[static_cast<size_t>(index)]; }
     CListView& List() const;
     CMultiColumnCombo* Picker(int id) const;
+    bool IsRowKeyField(int index) const;
     // The list row the last click selected; -1 when none.
     int ClickedRow() const { return m_nClickedRow; }
 

@@ -1,6 +1,8 @@
 #include "records/OperatorUserDlg.h"
 
 #include "app/PasswordHash.h"
+#include "data/NumberText.h"
+#include "res/ControlIds.h"
 
 #include <QLineEdit>
 
@@ -8,20 +10,22 @@ namespace {
 
 enum { UserName, Password };
 constexpr ParamClass T = ParamClass::Text;
-constexpr int kPasswordBox = 1007;
+constexpr int kPasswordBox = IDC_OPERATOR_PASSWORD;
 
+// Names are matched as the login matches them, so that "alice " and "alice" are one
+// account; in an older database that holds both, Modify and Delete act on both.
 MaintenanceScreen Screen()
 {
     MaintenanceScreen s;
-    s.templateId = 132;
-    s.listId = 1008;
+    s.templateId = IDD_OPERATOR_USER;
+    s.listId = IDC_OPERATOR_LIST;
     s.listQuery = QStringLiteral("select 用户名 from 操作用户 order by 用户名");
     // No widths: the list keeps the fill's width and is never disabled.
-    s.fields = {{MaintenanceField::Edit, 1009, 0}, {MaintenanceField::Edit, kPasswordBox, -1}};
+    s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0}, {MaintenanceField::Edit, kPasswordBox, -1}};
     s.checks = {{UserName, QStringLiteral("用户名不能为空！")}};
     s.insert = {QStringLiteral("insert into 操作用户 values(?,?)"), {{UserName, T}, {Password, T}}};
-    s.update = {QStringLiteral("update 操作用户 set 密码=? where 用户名=?"), {{Password, T}, {UserName, T}}};
-    s.remove = {QStringLiteral("delete from 操作用户 where 用户名=?"), {{UserName, T}}};
+    s.update = {QStringLiteral("update 操作用户 set 密码=? where rtrim(用户名)=?"), {{Password, T}, {UserName, T}}};
+    s.remove = {QStringLiteral("delete from 操作用户 where rtrim(用户名)=?"), {{UserName, T}}};
     return s;
 }
 
@@ -30,6 +34,13 @@ MaintenanceScreen Screen()
 COperatorUserDlg::COperatorUserDlg(CDbConnection* connection, QWidget* parent)
     : CMaintenanceDlg(Screen(), connection, parent)
 {
+}
+
+void COperatorUserDlg::ReadInput()
+{
+    CMaintenanceDlg::ReadInput();
+    // A name of blanks only is then empty; the box keeps what was typed.
+    FieldRef(UserName) = TrimCWhiteSpace(Field(UserName));
 }
 
 void COperatorUserDlg::OnClickList()
@@ -52,14 +63,21 @@ StatementParams COperatorUserDlg::ParamsOf(const MaintenanceStatement& statement
     return params;
 }
 
-bool COperatorUserDlg::MayRun(const MaintenanceStatement& statement)
+bool COperatorUserDlg::MayRun(StatementKind kind)
 {
-    if (&statement != &m_screen.insert) return true;
-    m_strSql = QStringLiteral("select 用户名 from 操作用户 where 用户名=?");
-    m_recordset.Open(m_strSql, {TextParam(Field(UserName))});
-    if (m_recordset.GetRecordCount() > 0) {
-        m_ui.ShowWarning(QStringLiteral("用户名") + Field(UserName) + QStringLiteral("已经存在！"));
-        return false;  // the list is not reloaded and the boxes keep their text
+    if (kind == StatementKind::Delete) return true;
+    // Either refusal leaves the boxes with their text and the list as it is.
+    if (kind == StatementKind::Insert) {
+        m_strSql = QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?");
+        m_recordset.Open(m_strSql, {TextParam(Field(UserName))});
+        if (m_recordset.GetRecordCount() > 0) {
+            m_ui.ShowWarning(QStringLiteral("用户名") + Field(UserName) + QStringLiteral("已经存在！"));
+            return false;
+        }
+    }
+    if (Field(Password).isEmpty()) {
+        m_ui.ShowWarning(QStringLiteral("密码不能为空！"));
+        return false;
     }
     return true;
 }

@@ -8,7 +8,8 @@ public:
     explicit COperatorUserDlg(CDbConnection* connection, QWidget* parent = nullptr);
 
 protected:
+    void ReadInput() override;
     void OnClickList() override;
-    bool MayRun(const MaintenanceStatement& statement) override;
+    bool MayRun(StatementKind kind) override;
     StatementParams ParamsOf(const MaintenanceStatement& statement) const override;
 };

@@ -1,5 +1,7 @@
 #include "records/PartyMemberDlg.h"
 
+#include "res/ControlIds.h"
+
 namespace {
 
 enum { Number, Name, Joined, Description };
@@ -9,13 +11,13 @@ constexpr ParamClass T = ParamClass::Text;
 MaintenanceScreen Screen()
 {
     MaintenanceScreen s;
-    s.templateId = 184;
-    s.listQuery = QStringLiteral("select y.员工号,y.员工名称, d.入党时间, d.简介 from 党员 d "
+    s.templateId = IDD_PARTY_MEMBER;
+    s.listQuery = QStringLiteral("select d.员工号,y.员工名称, d.入党时间, d.简介 from 党员 d "
                                  "left join 员工 y on d.员工号=y.员工号 order by d.员工号");
     s.columnWidths = {50, 50, 60, 50};
-    s.fields = {{MaintenanceField::Picker, 1071, 0}, {MaintenanceField::ClickOnly, 0, 1},
-                {MaintenanceField::Edit, 1057, 2}, {MaintenanceField::Edit, 1073, 3}};
-    s.pickers = {{1071, kEmployeePickerQuery, {}}};
+    s.fields = {{MaintenanceField::Picker, IDC_EMPLOYEE, 0}, {MaintenanceField::ClickOnly, 0, 1},
+                {MaintenanceField::Edit, IDC_TIME, 2}, {MaintenanceField::Edit, IDC_DESCRIPTION, 3}};
+    s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.insert = {QStringLiteral("insert into 党员 values(?,?,?)"), {{Number, N}, {Joined, T}, {Description, T}}};
     s.update = {QStringLiteral("update 党员 set 入党时间=?, 简介=? where 员工号=?"),
                 {{Joined, T}, {Description, T}, {Number, N}}};

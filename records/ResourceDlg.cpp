@@ -1,6 +1,7 @@
 #include "records/ResourceDlg.h"
 
 #include "data/NumberText.h"
+#include "res/ControlIds.h"
 
 #include <QLabel>
 
@@ -9,19 +10,22 @@ namespace {
 enum { Number, Name, Housing, Since, Insurance, InsuranceAmount, Medical, MedicalAmount };
 constexpr ParamClass N = ParamClass::Number;
 constexpr ParamClass T = ParamClass::Text;
-constexpr int kTotalLabel = 1080;
+constexpr int kTotalLabel = IDC_RESOURCE_TOTAL;
 
 MaintenanceScreen Screen()
 {
     using F = MaintenanceField;
     MaintenanceScreen s;
-    s.templateId = 177;
-    s.listQuery = QStringLiteral("select y.员工号,y.员工名称, z.使用住房, z.使用时间,z.保险名称, z.保险金额, z.医疗名称, "
+    s.templateId = IDD_RESOURCE;
+    s.listQuery = QStringLiteral("select z.员工号,y.员工名称, z.使用住房, z.使用时间,z.保险名称, z.保险金额, z.医疗名称, "
                                  "z.医疗金额 from 资源 z left join 员工 y on z.员工号=y.员工号 order by z.员工号");
     s.columnWidths = {50, 50, 60, 50, 60, 50, 50, 50};
-    s.fields = {{F::Picker, 1071, 0}, {F::ClickOnly, 0, 1}, {F::Picker, 1072, 2}, {F::Edit, 1076, 3},
-                {F::Edit, 1078, 4},   {F::Edit, 1079, 5},   {F::Edit, 1077, 6},   {F::Edit, 1008, 7}};
-    s.pickers = {{1071, kEmployeePickerQuery, {}}, {1072, QString(), {QStringLiteral("是"), QStringLiteral("否")}}};
+    s.fields = {{F::Picker, IDC_EMPLOYEE, 0},       {F::ClickOnly, 0, 1},
+                {F::Picker, IDC_HOUSING, 2},        {F::Edit, IDC_HOUSING_SINCE, 3},
+                {F::Edit, IDC_INSURANCE_NAME, 4},   {F::Edit, IDC_INSURANCE_AMOUNT, 5},
+                {F::Edit, IDC_MEDICAL_NAME, 6},     {F::Edit, IDC_MEDICAL_AMOUNT, 7}};
+    s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}},
+                 {IDC_HOUSING, QString(), {QStringLiteral("是"), QStringLiteral("否")}}};
     s.insert = {QStringLiteral("insert into 资源 values(?,?,?,?,?,?,?)"),
                 {{Number, N}, {Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T},
                  {MedicalAmount, N}}};
@@ -41,7 +45,8 @@ void CResourceDlg::OnClickList()
 {
     CMaintenanceDlg::OnClickList();
     // Whole parts only, as atoi reads them: 150.50 and 30.75 give 180.
-    m_strTotal = QString::number(LeadingInteger(Field(InsuranceAmount)) + LeadingInteger(Field(MedicalAmount)));
+    m_strTotal = QString::number(static_cast<qint64>(LeadingInteger(Field(InsuranceAmount))) +
+                                 LeadingInteger(Field(MedicalAmount)));
     Control<QLabel>(kTotalLabel)->setText(m_strTotal);
 }
 

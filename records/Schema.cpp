@@ -1,5 +1,8 @@
 #include "records/Schema.h"
 
+#include "data/DbConnection.h"
+#include "data/DbTransaction.h"
+
 namespace {
 
 constexpr ColumnType I = ColumnType::Integer;
@@ -80,6 +83,37 @@ QStringList CreateTableStatements(DbEngine engine)
     QStringList statements;
     for (const TableDef& t : SchemaTables()) statements << CreateTableStatement(t, engine);
     return statements;
+}
+
+QStringList Int32GuardStatements(DbEngine engine)
+{
+    QStringList statements;
+    if (engine != DbEngine::Sqlite) return statements;
+    for (const TableDef& t : SchemaTables()) {
+        QStringList outOfRange;
+        for (const ColumnDef& c : t.columns)
+            if (c.type == ColumnType::Integer)
+                outOfRange << QStringLiteral("NEW.%1 NOT BETWEEN -2147483648 AND 2147483647").arg(QString::fromUtf8(c.name));
+        if (outOfRange.isEmpty()) continue;
+        const QString table = QString::fromUtf8(t.name);
+        for (const char* event : {"insert", "update"}) {
+            statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
+                                         "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
+                              .arg(table, QString::fromLatin1(event), QString::fromLatin1(event).toUpper(),
+                                   outOfRange.join(QStringLiteral(" OR ")));
+        }
+    }
+    return statements;
+}
+
+bool AddMissingInt32Guards(CDbConnection& connection)
+{
+    const QStringList statements = Int32GuardStatements(connection.Engine());
+    if (statements.isEmpty()) return true;
+    CDbTransaction transaction(connection);
+    bool ok = transaction.IsActive();
+    for (const QString& sql : statements) ok = ok && connection.ExecuteQuietly(sql, {});
+    return ok && transaction.Commit();
 }
 
 // ---- Tables added after the twelve ----

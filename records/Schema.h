@@ -37,6 +37,17 @@ inline const QString kPostPickerQuery = QStringLiteral("select 职务名 as %s,�
 // CREATE TABLE statements for the engine, in table order.
 QStringList CreateTableStatements(DbEngine engine);
 
+// The triggers that make the INTEGER columns of SQLite refuse values outside 32
+// bits, as PostgreSQL's INTEGER does: "<table>_int32_insert" and
+// "<table>_int32_update" for every table with an integer column, each created
+// only when missing. Empty for PostgreSQL.
+QStringList Int32GuardStatements(DbEngine engine);
+
+class CDbConnection;
+// Adds the missing guards to an older database, in one transaction and without a
+// message; false when that failed (read-only, locked), so the next start retries.
+bool AddMissingInt32Guards(CDbConnection& connection);
+
 // Tables added after the twelve, each with the schema version that adds it.
 // Their names are Chinese like the twelve, and their columns integer, money,
 // text or an identity, so that they copy exactly between engines.

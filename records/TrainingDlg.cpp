@@ -2,11 +2,12 @@
 
 #include "controls/MultiColumnCombo.h"
 #include "data/ListFill.h"
+#include "res/ControlIds.h"
 
 namespace {
 
-// KeyNumber and KeyDate identify the row a Modify rewrites: the clicked row as
-// it stood in the list, so that the employee's other courses stay as they are.
+// KeyNumber and KeyDate identify the row Modify and Delete act on: the clicked
+// row as stored, so that the employee's other courses stay as they are.
 enum { Department, Number, Name, Course, Date, Description, KeyNumber, KeyDate };
 constexpr ParamClass N = ParamClass::Number;
 constexpr ParamClass T = ParamClass::Text;
@@ -15,7 +16,7 @@ MaintenanceScreen Screen()
 {
     using F = MaintenanceField;
     MaintenanceScreen s;
-    s.templateId = 178;
+    s.templateId = IDD_TRAINING;
     // The department is part of the join, not a filter: every row lists, and only
     // those of the department's employees show a name and department.
     s.listQuery = QStringLiteral("select p.员工号, y.员工名称, y.现部门, p.培训名称, p.培训日期, p.简介 from 培训 p "
@@ -24,9 +25,9 @@ MaintenanceScreen Screen()
     s.fields = {{F::Picker, CTrainingDlg::kDepartmentPicker, -1},
                 {F::Picker, CMaintenanceDlg::kEmployeePicker, 0},
                 {F::ClickOnly, 0, 1},
-                {F::Edit, 1008, 3},
-                {F::Edit, 1072, 4},
-                {F::Edit, 1073, 5},
+                {F::Edit, IDC_COURSE_NAME, 3},
+                {F::Edit, IDC_TRAINING_DATE, 4},
+                {F::Edit, IDC_DESCRIPTION, 5},
                 {F::ClickOnly, 0, 0},
                 {F::ClickOnly, 0, 4}};
     s.pickers = {{CTrainingDlg::kDepartmentPicker, kDepartmentPickerQuery, {}}};
@@ -35,7 +36,7 @@ MaintenanceScreen Screen()
     s.insert = {QStringLiteral("insert into 培训 values(?,?,?,?)"), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
     s.update = {QStringLiteral("update 培训 set 培训名称=?, 培训日期=?, 简介=? where 员工号=? and 培训日期=?"),
                 {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
-    s.remove = {QStringLiteral("delete from 培训 where 员工号=? and 培训日期=?"), {{Number, N}, {Date, T}}};
+    s.remove = {QStringLiteral("delete from 培训 where 员工号=? and 培训日期=?"), {{KeyNumber, N}, {KeyDate, T}}};
     return s;
 }
 

@@ -6,7 +6,7 @@
 class CTrainingDlg : public CMaintenanceDlg {
     Q_OBJECT
 public:
-    static constexpr int kDepartmentPicker = 1012;
+    static constexpr int kDepartmentPicker = IDC_DEPARTMENT;
 
     explicit CTrainingDlg(CDbConnection* connection, QWidget* parent = nullptr);
 

@@ -41,7 +41,7 @@ enum class ControlKind {
 };
 
 struct ControlTemplate {
-    int id;  // -1 for the static texts that no code reads
+    int id;  // IDC_STATIC (-1) for the static texts that no code reads
     ControlKind kind;
     const char* text;  // UTF-8
     int x, y, cx, cy;  // dialog units
@@ -80,13 +80,3 @@ inline constexpr int IDD_ATTENDANCE_SALARY_QUERY = 189;
 inline constexpr int IDD_UNION_QUERY = 190;
 inline constexpr int IDD_EMPLOYEE = 195;
 inline constexpr int IDD_AUDIT_LOG = 196;
-
-// Controls of the 操作日志 screen. List and 查询 have the ids of every query screen's.
-inline constexpr int IDC_AUDIT_LIST = 1013;
-inline constexpr int IDC_AUDIT_QUERY = 1064;
-inline constexpr int IDC_AUDIT_EXIT = 1;  // IDOK
-inline constexpr int IDC_AUDIT_FROM = 1101;
-inline constexpr int IDC_AUDIT_TO = 1102;
-inline constexpr int IDC_AUDIT_OPERATOR = 1103;
-inline constexpr int IDC_AUDIT_TABLE = 1104;
-inline constexpr int IDC_AUDIT_COUNT = 1105;

@@ -1,13 +1,19 @@
 #include "app/PasswordHash.h"
 #include "data/DbRecordset.h"
 #include "payroll/SalaryComputation.h"
+#include "records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -26,6 +32,18 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
     }
     for (; !rs.IsEOF(); rs.MoveNext()) tables[rs.GetFieldText(0)] << rs.GetFieldText(1);
     return tables;
+}
+
+// What a complete demo database holds, as the sqlite3 client sees it.
+const QString kCompleteCheck = QStringLiteral(
+    "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
+    "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
+const QString kComplete = QStringLiteral("ok\n14\n22\n12");
+
+// The files init builds under its own name, <database>.init-<pid>.db and its journal.
+QStringList WorkFiles(const QString& dir)
+{
+    return QDir(dir).entryList({"Quorvan.init-*"}, QDir::Files | QDir::Hidden);
 }
 
 QString StoredPassword(CDbConnection& c, const QString& name)
@@ -48,7 +66,9 @@ private slots:
         QTemporaryDir dir;  // no SysSet.ini: the defaults name Quorvan.db here
         AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(QFile::exists(dir.filePath("Quorvan.db")));
+        QCOMPARE(r.out, "created 12 tables with demo data in " + dir.filePath("Quorvan.db") + "\n");
+        QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"), kCompleteCheck), kComplete);
+        QCOMPARE(WorkFiles(dir.path()), QStringList());
 
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
@@ -96,6 +116,94 @@ private slots:
         QVERIFY(r.out.contains("员工: 12 rows"));
     }
 
+    // Killed at any moment, init leaves no database or a complete one, and the
+    // next init clears what the killed one left and works.
+    void killedInitLeavesNoHalfDatabase()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Quorvan.db");
+        const QString admin = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin";
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(Admin(dir.path(), {"init", "--demo"}).exitCode, 0);
+        const qint64 runNs = timer.nsecsElapsed();
+        QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
+
+        int killedWhileBuilding = 0;
+        for (int moment = 0; moment < 20; ++moment) {
+            QVERIFY(QFile::remove(file));
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(admin, {"init", "--demo"});
+            QVERIFY(p.waitForStarted());
+            QThread::usleep(static_cast<unsigned long>(runNs * moment / 20 / 1000));
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(60000));
+            if (!WorkFiles(dir.path()).isEmpty()) ++killedWhileBuilding;
+
+            if (QFile::exists(file)) {
+                QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
+                QVERIFY(QFile::remove(file));
+            }
+            const AdminRun r = Admin(dir.path(), {"init", "--demo"});
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY(r.out.contains(file));
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
+            QCOMPARE(WorkFiles(dir.path()), QStringList());
+        }
+        qInfo("%d of 20 kills left a database being built", killedWhileBuilding);
+    }
+
+    // Work files of a process that is gone are removed; those of a living one stay.
+    void initClearsOnlyLeftoversOfEndedInits()
+    {
+        QTemporaryDir dir;
+        QProcess ended;
+        ended.start("true");
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const qint64 alive = QCoreApplication::applicationPid();
+        const QStringList leftovers = {QStringLiteral("Quorvan.init-%1.db").arg(gone),
+                                       QStringLiteral("Quorvan.init-%1.db-journal").arg(gone),
+                                       QStringLiteral("Quorvan.init-%1.db").arg(alive),
+                                       QStringLiteral("Other.init-%1.db").arg(gone)};
+        for (const QString& name : leftovers) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
+        QCOMPARE(WorkFiles(dir.path()), QStringList{leftovers[2]});
+        QVERIFY(QFile::exists(dir.filePath(leftovers[3])));
+    }
+
+    void initThatCannotCreateLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("SysSet.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Server]\ndatabase=no/such/folder/Quorvan\n");
+        ini.close();
+        const AdminRun r = Admin(dir.path(), {"init"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("init failed; nothing was created\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"SysSet.ini"});
+    }
+
+    // Every command gives a database made without the integer guards its guards.
+    void commandsAddTheGuardsToAnOlderDatabase()
+    {
+        for (const QStringList& command : {QStringList{"show"}, QStringList{"add-operator", "admin"}}) {
+            QTemporaryDir dir;
+            const QString file = dir.filePath("Quorvan.db");
+            QVERIFY(TestDatabase::SqliteClientQuery(file, CreateTableStatements(DbEngine::Sqlite).join(";")) != "<error>");
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "0");
+            QCOMPARE(Admin(dir.path(), command, "pw").exitCode, 0);
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "22");
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, "insert into 休假 values(1, 2024, 1, 4294967297)"), "<error>");
+        }
+    }
+
     void operatorPasswordIsStoredAsHash()
     {
         QTemporaryDir dir;
@@ -117,6 +225,64 @@ private slots:
 
         QCOMPARE(Admin(dir.path(), {"add-operator"}).exitCode, 2);
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
+    }
+
+    // Names are trimmed and found up to trailing blanks, as the login finds them.
+    void addOperatorNames_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QStringList>("before");  // names stored first, each with the password "old"
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("after");    // stored names, in order
+        QTest::addColumn<QString>("output");       // in stdout or stderr
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1();
+            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "pw" << 0
+                                                 << QStringList{"alice"} << "added operator alice\n";
+            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "pw" << 0
+                                                     << QStringList{"alice "} << "changed the password of operator alice\n";
+            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "pw" << 0
+                                                          << QStringList{"alice", "alice "} << "changed the password";
+            QTest::newRow(n + " empty password") << e << QStringList{"alice"} << "alice" << "" << 1
+                                                 << QStringList{"alice"} << "the password is empty; nothing was stored\n";
+            QTest::newRow(n + " blank name") << e << QStringList{} << "   " << "pw" << 2 << QStringList{} << "usage:";
+        }
+    }
+
+    void addOperatorNames()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, after);
+        QFETCH(QString, output);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        const QString old = HashPassword("old");
+        for (const QString& stored : before)
+            QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam(old)}, 1));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+
+        const AdminRun r = Admin(dir.path(), {"add-operator", name}, password);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2((r.out + r.err).contains(output), qPrintable(r.out + r.err));
+
+        auto c = db.OpenSecondConnection();
+        CDbRecordset rs;
+        rs.SetConnection(c.get());
+        QVERIFY(rs.Open("select 用户名, 密码 from 操作用户 order by 用户名"));
+        QStringList names;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            names << rs.GetFieldText(0);
+            // Every row of the name takes the new password; a refusal leaves the old one.
+            QVERIFY(VerifyPassword(rs.GetFieldText(1), exitCode == 0 ? password : QStringLiteral("old")));
+        }
+        QCOMPARE(names, after);
     }
 
     void initOnPostgresCreatesTheSameTables()

@@ -297,16 +297,16 @@ private slots:
         // The end day counts whole; start and end together.
         Type(d, IDC_AUDIT_FROM, "2026-03-02");
         Type(d, IDC_AUDIT_TO, "2026-03-02");
-        Press(d, IDC_AUDIT_QUERY);
+        Press(d, IDC_QUERY);
         QCOMPARE(Keys(d), (QStringList{"员工号=1002", "员工号=1001,年=2026,月=3"}));
         QCOMPARE(TextOf(d, IDC_AUDIT_COUNT), QStringLiteral("共2条"));
 
         Type(d, IDC_AUDIT_TO, "");
         QVERIFY(Pick(d, IDC_AUDIT_OPERATOR, "张三"));
-        Press(d, IDC_AUDIT_QUERY);
+        Press(d, IDC_QUERY);
         QCOMPARE(Keys(d), (QStringList{"员工号=1003", "员工号=1001,年=2026,月=3"}));
         QVERIFY(Pick(d, IDC_AUDIT_TABLE, "员工"));
-        Press(d, IDC_AUDIT_QUERY);
+        Press(d, IDC_QUERY);
         QCOMPARE(Keys(d), QStringList{"员工号=1003"});
         QCOMPARE(TextOf(d, IDC_AUDIT_COUNT), QStringLiteral("共1条"));
         QVERIFY(messages.Texts().isEmpty());
@@ -325,7 +325,7 @@ private slots:
             messages.Clear();
             Type(d, IDC_AUDIT_FROM, b.from);
             Type(d, IDC_AUDIT_TO, b.to);
-            Press(d, IDC_AUDIT_QUERY);
+            Press(d, IDC_QUERY);
             QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8(b.warning)});
             QCOMPARE(messages.Requests().front().icon, MessageIcon::Warning);
             QCOMPARE(Keys(d), QStringList{"员工号=1003"});

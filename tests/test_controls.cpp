@@ -329,6 +329,15 @@ void TestControls::listColumnsAndLargeFill()
     // A short row shows empty cells; clearing removes rows and columns.
     list.SetRows({{"only"}});
     QCOMPARE(list.ItemText(0, 5), QString());
+
+    // A stored text stays with its cell when a column goes in before it, and goes with the rows.
+    list.SetRows({{"k", "2031"}});
+    list.SetStoredText(0, 1, "2031 ");
+    list.InsertColumn(0, "new", 10);
+    QCOMPARE(list.StoredText(0, 2), QStringLiteral("2031 "));
+    QCOMPARE(list.StoredText(0, 1), QStringLiteral("k"));
+    list.SetRows({{"k", "2031"}});
+    QCOMPARE(list.StoredText(0, 1), QStringLiteral("2031"));
     list.ClearAll();
     QCOMPARE(list.ColumnCount(), 0);
     QCOMPARE(list.RowCount(), 0);

@@ -4,6 +4,11 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+
 Q_DECLARE_METATYPE(FieldValue)
 
 namespace {
@@ -82,6 +87,92 @@ private slots:
         QCOMPARE(ToOleDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)), 0.0);
     }
 
+    // Rounded to the nearest second, a rounded midnight carrying into the next day.
+    void dateRounding_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("text");
+        auto at = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+        };
+        QTest::newRow("up") << at(2009, 3, 5, 14, 7, 8, 600) << "2009-03-05 14:07:09";
+        QTest::newRow("down") << at(2009, 3, 5, 14, 7, 8, 400) << "2009-03-05 14:07:08";
+        QTest::newRow("into the next day") << at(2009, 3, 5, 23, 59, 59, 600) << "2009-03-06 00:00:00";
+        QTest::newRow("into the next month") << at(2009, 2, 28, 23, 59, 59, 500) << "2009-03-01 00:00:00";
+        QTest::newRow("into the next year") << at(2009, 12, 31, 23, 59, 59, 600) << "2010-01-01 00:00:00";
+        QTest::newRow("stays in the day") << at(2009, 12, 31, 23, 59, 59, 400) << "2009-12-31 23:59:59";
+        QTest::newRow("before the epoch") << at(1899, 12, 28, 23, 59, 59, 700) << "1899-12-29 00:00:00";
+        QTest::newRow("first day") << at(100, 1, 1, 0, 0, 0, 0) << "0100-01-01 00:00:00";
+        QTest::newRow("last second") << at(9999, 12, 31, 23, 59, 59, 0) << "9999-12-31 23:59:59";
+    }
+
+    void dateRounding()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, text);
+        QCOMPARE(VariantToText(FieldValue::Date(ToOleDate(when))), text);
+    }
+
+    void datesOutOfRange_data()
+    {
+        QTest::addColumn<double>("oleDate");
+        QTest::newRow("1e300") << 1e300;
+        QTest::newRow("-1e300") << -1e300;
+        QTest::newRow("NaN") << std::nan("");
+        QTest::newRow("infinity") << HUGE_VAL;
+        QTest::newRow("minus infinity") << -HUGE_VAL;
+        QTest::newRow("year 10000") << 2958466.0;
+        QTest::newRow("year 99") << -657435.0;
+        QTest::newRow("largest double") << DBL_MAX;
+    }
+
+    void datesOutOfRange()
+    {
+        QFETCH(double, oleDate);
+        QVERIFY(!FromOleDate(oleDate).isValid());
+        QCOMPARE(VariantToText(FieldValue::Date(oleDate)), QString());
+    }
+
+    // Text reads as atof reads it, sign, underflow and overflow included.
+    void leadingRealIsAtof_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        for (const char* t : {"+-5", "--3", "-+5", "++1", "1e-400", "-1e-400", "1e400", "-1e400", "-7.5x", "+4",
+                              "  \t\n-3.75e1x", "4.9e-324", "2e-310", "-2.5e-320", ".5", "5.", ".", "-", "",
+                              "1e", "1e+", "1.5e+3", "0x1p4", "inf", "-Infinity", "nan", "1,5", "12ab",
+                              "0.000000000000000000001", "179769313486231570000000000000000000000000000000000000000000000"
+                              "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                              "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                              "00000000000000000000000000000000000000000000000000000000000000000000000000000"})
+            QTest::newRow(QByteArray(t).replace('\n', "\\n").replace('\t', "\\t").left(40)) << QByteArray(t);
+    }
+
+    void leadingRealIsAtof()
+    {
+        QFETCH(QByteArray, text);
+        setlocale(LC_NUMERIC, "C");  // atof's decimal point is the locale's
+        const double expected = std::atof(text.constData());
+        const double got = LeadingReal(QString::fromLatin1(text));
+        if (std::isnan(expected)) {
+            QVERIFY(std::isnan(got));
+        } else {
+            QCOMPARE(got, expected);
+            QCOMPARE(std::signbit(got), std::signbit(expected));
+        }
+    }
+
+    void leadingRealExamples()
+    {
+        for (const char* zero : {"+-5", "--3", "-+5", "++1", "1e-400", "-1e-400"})
+            QCOMPARE(VariantToReal(FieldValue::String(zero)), 0.0);
+        QVERIFY(std::signbit(LeadingReal(u"-1e-400")));
+        QCOMPARE(VariantToReal(FieldValue::String("1e400")), HUGE_VAL);
+        QCOMPARE(VariantToReal(FieldValue::String("-7.5x")), -7.5);
+        QCOMPARE(VariantToReal(FieldValue::String("+4")), 4.0);
+        QCOMPARE(LeadingReal(u"2e-310"), 2e-310);  // a subnormal where one exists
+        QCOMPARE(LeadingReal(u"5人"), 5.0);
+    }
+
     // Values of the Qt drivers reach the rules as the Windows provider gave them.
     void kindsFromDrivers_data()
     {
@@ -129,6 +220,12 @@ private slots:
         QTest::newRow("blank inside") << "1 2" << false << 0.0;
         QTest::newRow("exponent") << "1e5" << false << 0.0;
         QTest::newRow("full-width digits") << "１２" << false << 0.0;
+        QTest::newRow("310 digits are too large") << QString(310, u'9') << false << 0.0;
+        QTest::newRow("309 digits still fit") << QStringLiteral("1") + QString(308, u'0') << true << 1e308;
+        QTest::newRow("underflow reads as 0") << QStringLiteral("0.") + QString(400, u'0') + u'1' << true << 0.0;
+        QTest::newRow("subnormal reads as 0") << QStringLiteral("-0.") + QString(310, u'0') + u'1' << true << 0.0;
+        QTest::newRow("smallest normal stays") << QStringLiteral("0.") + QString(307, u'0') + QStringLiteral("22250738585072014") << true << DBL_MIN;
+        QTest::newRow("two signs") << "+-5" << false << 0.0;
     }
 
     void numberClass()
@@ -138,7 +235,10 @@ private slots:
         QFETCH(double, number);
         const auto parsed = ParseDecimalNumber(text);
         QCOMPARE(parsed.has_value(), accepted);
-        if (accepted) QCOMPARE(*parsed, number);
+        if (accepted) {
+            QCOMPARE(*parsed, number);
+            QVERIFY(std::isfinite(*parsed));
+        }
     }
 
     void fixedFormatIgnoresLocale()

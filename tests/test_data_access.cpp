@@ -1,5 +1,6 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "records/Schema.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -107,6 +108,105 @@ private slots:
         QCOMPARE(Scalar(*second, "select count(*) from 考勤"), stored ? QStringLiteral("1") : QStringLiteral("0"));
         if (stored)
             QCOMPARE(Scalar(*second, "select 迟到时间 from 考勤"), QString::number(value.trimmed().toDouble()));
+    }
+
+    // A number too large for a double fails before anything is sent; one too small
+    // to be a normal double is stored as 0.
+    void numberClassOverflowAndUnderflow_data() { AddEngineRows(); }
+    void numberClassOverflowAndUnderflow()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        const QString insert = QStringLiteral("insert into 资源 values(?,?,?,?,?,?,?)");
+        const auto resource = [](const QString& number, const QString& amount) {
+            return StatementParams{NumberParam(number), TextParam("否"), TextParam(""), TextParam(""),
+                                   NumberParam(amount), TextParam(""), NumberParam("0")};
+        };
+        const QString tooLarge(310, u'9');
+        const QString tooSmall = QStringLiteral("0.") + QString(400, u'0') + u'1';
+        MessageRecorder boxes;
+        QVERIFY(!db.Connection().Execute(insert, resource("1", tooLarge), 1));
+        QVERIFY(!db.Connection().Execute(insert, resource(tooLarge, "1"), 1));
+        QCOMPARE(boxes.Texts(), QStringList(2, "SQL:" + insert + " 执行异常！"));
+        QCOMPARE(db.ClientQuery("select count(*) from 资源"), QStringLiteral("0"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(!rs.Open("select count(*) from 资源 where 保险金额<?", {NumberParam(tooLarge)}));
+        QCOMPARE(rs.GetRecordCount(), -1);
+
+        QVERIFY(db.Connection().Execute(insert, resource("2", tooSmall), 1));
+        QVERIFY(db.Connection().Execute(insert, resource(tooSmall, "3"), 1));
+        QCOMPARE(db.ClientQuery("select 员工号, 保险金额 = 0 from 资源 order by 保险金额"),
+                 engine == DbEngine::Sqlite ? QStringLiteral("2|1\n0|0") : QStringLiteral("2|t\n0|f"));
+        QCOMPARE(boxes.Texts().size(), 2);
+    }
+
+    // INTEGER columns take exactly the 32-bit values, on insert and update; NULL passes.
+    void integerColumnsHoldThirtyTwoBits_data() { AddEngineRows(); }
+    void integerColumnsHoldThirtyTwoBits()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        CDbConnection& c = db.Connection();
+        const QString insert = QStringLiteral("insert into 休假 values(?,?,?,?)");
+        const auto leave = [](const QString& number, const QString& days) {
+            return StatementParams{NumberParam(number), NumberParam("2024"), NumberParam("1"), NumberParam(days)};
+        };
+        MessageRecorder boxes;
+        for (const char* refused : {"2147483648", "-2147483649", "9223372036854775807", "1e300"})
+            QVERIFY2(!c.Execute(insert, leave(refused, "1"), 1), refused);
+        QVERIFY(!c.Execute(insert, leave("1", "4294967297"), 1));
+        QVERIFY(!c.Execute(insert, leave("1", QStringLiteral("1") + QString(300, u'0')), 1));
+        QCOMPARE(boxes.Texts(), QStringList(6, "SQL:" + insert + " 执行异常！"));
+        QCOMPARE(db.ClientQuery("select count(*) from 休假"), QStringLiteral("0"));
+
+        QVERIFY(c.Execute(insert, leave("2147483647", "-2147483648"), 1));
+        QVERIFY(c.Execute(insert, leave("-2147483648", "2147483647"), 1));
+        QVERIFY(db.Exec("insert into 休假 values (7, 2024, 1, NULL)"));
+        const QString update = QStringLiteral("update 休假 set 天数=? where 员工号=?");
+        QVERIFY(!c.Execute(update, {NumberParam("2147483648"), NumberParam("2147483647")}, 1));
+        QVERIFY(!c.Execute(update, {NumberParam("-2147483649"), NumberParam("7")}, 1));
+        QVERIFY(!c.Execute("update 休假 set 员工号=? where 员工号=?", {NumberParam("4294967297"), NumberParam("7")}, 1));
+        QCOMPARE(boxes.Texts().size(), 9);
+
+        CDbRecordset rs;
+        rs.SetConnection(&c);
+        QVERIFY(rs.Open("select 员工号, 天数 from 休假 where 员工号<>? order by 员工号", {NumberParam("7")}));
+        QStringList rows;
+        for (; !rs.IsEOF(); rs.MoveNext()) rows << rs.GetFieldText(0) + u'|' + rs.GetFieldText(1);
+        QCOMPARE(rows, (QStringList{"-2147483648|2147483647", "2147483647|-2147483648"}));
+        QCOMPARE(db.ClientQuery("select count(*) from 休假 where 天数 is null"), QStringLiteral("1"));
+    }
+
+    // A database made before the guards gains them in one transaction, or not at
+    // all and without a message when that fails.
+    void guardsAddedToAnOlderDatabase_data() { AddEngineRows(); }
+    void guardsAddedToAnOlderDatabase()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine, false);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QStringList tables = CreateTableStatements(engine);
+        const QString lastTable = tables.takeLast();
+        for (const QString& sql : tables) QVERIFY(db.Exec(sql));
+        const QString countGuards = engine == DbEngine::Sqlite
+            ? QStringLiteral("select count(*) from sqlite_master where type = 'trigger'")
+            : QStringLiteral("select count(*) from information_schema.triggers");
+        MessageRecorder boxes;
+        QCOMPARE(AddMissingInt32Guards(db.Connection()), engine == DbEngine::PostgreSql);  // a table is missing
+        QCOMPARE(db.ClientQuery(countGuards), QStringLiteral("0"));
+
+        QVERIFY(db.Exec(lastTable));
+        QVERIFY(AddMissingInt32Guards(db.Connection()));
+        QVERIFY(AddMissingInt32Guards(db.Connection()));  // nothing missing any more
+        QVERIFY(boxes.Texts().isEmpty());
+        QCOMPARE(db.ClientQuery(countGuards), engine == DbEngine::Sqlite ? QStringLiteral("22") : QStringLiteral("0"));
+        QVERIFY(!db.Connection().Execute("insert into 职务 values(?,?)", {NumberParam("2147483648"), TextParam("x")}, 1));
+        QVERIFY(!db.Connection().Execute("insert into 员工 (员工号, 年龄) values(?,?)", {NumberParam("1"), NumberParam("-2147483649")}, 1));
+        QVERIFY(db.Connection().Execute("insert into 员工 (员工号, 年龄) values(?,?)", {NumberParam("1"), NumberParam("30")}, 1));
+        QCOMPARE(boxes.Texts().size(), 2);
     }
 
     void moneyAndTextKeptExactly_data() { AddEngineRows(); }

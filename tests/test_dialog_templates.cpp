@@ -95,6 +95,13 @@ private slots:
         QTest::newRow("above half rounds up") << 7 << 5 << 4 << 9;
         QTest::newRow("negative half away from zero") << -3 << 6 << 4 << -5;
         QTest::newRow("zero denominator") << 5 << 3 << 0 << -1;
+        QTest::newRow("100*3/2") << 100 << 3 << 2 << 150;
+        QTest::newRow("INT_MAX*2 is too large") << INT_MAX << 2 << 1 << -1;
+        QTest::newRow("INT_MIN*2 is too small") << INT_MIN << 2 << 1 << -1;
+        QTest::newRow("INT_MAX*INT_MAX") << INT_MAX << INT_MAX << 1 << -1;
+        QTest::newRow("INT_MIN*INT_MIN") << INT_MIN << INT_MIN << -1 << -1;
+        QTest::newRow("INT_MIN itself fits") << INT_MIN << 1 << 1 << INT_MIN;
+        QTest::newRow("INT_MAX back into range") << INT_MAX << INT_MAX << INT_MAX << INT_MAX;
     }
     void mulDivRounds()
     {

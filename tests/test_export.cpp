@@ -148,6 +148,13 @@ private slots:
         QTest::newRow("AZ") << 7 << 52 << "AZ7";
         QTest::newRow("BA") << 7 << 53 << "BA7";
         QTest::newRow("ZZ") << 1000 << 702 << "ZZ1000";
+        QTest::newRow("ZZ1 is the last column") << 1 << 702 << "ZZ1";
+        QTest::newRow("column 703") << 1 << 703 << "";
+        QTest::newRow("column 0") << 1 << 0 << "";
+        QTest::newRow("column INT_MIN") << 1 << INT_MIN << "";
+        QTest::newRow("column INT_MAX") << 1 << INT_MAX << "";
+        QTest::newRow("row 0") << 0 << 1 << "";
+        QTest::newRow("row -1") << -1 << 1 << "";
     }
     void cellName() {
         QFETCH(int, row);

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sodium.h>
+
 Q_DECLARE_METATYPE(DbEngine)
 
 namespace {
@@ -139,6 +141,53 @@ private slots:
         QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
         QVERIFY(IsPasswordHash(StoredPassword(db, "admin  ")));
         QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+    }
+
+    // The upgrade of a plain password is quiet: when the row cannot be changed the
+    // login still succeeds, without a box, and a later login stores the hash.
+    void failedUpgradeIsQuietAndRetried_data() { AddEngineRows(); }
+    void failedUpgradeIsQuietAndRetried()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin", "secret"));
+        if (engine == DbEngine::Sqlite) {
+            QVERIFY(db.Exec("create trigger frozen before update on 操作用户 begin select raise(abort, 'frozen'); end"));
+        } else {
+            QVERIFY(db.Exec("create function refuse() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'frozen'; end $$"));
+            QVERIFY(db.Exec("create trigger frozen before update on 操作用户 for each row execute function refuse()"));
+        }
+        MessageRecorder messages;
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+        QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
+        QCOMPARE(db.ClientQuery("select 密码 from 操作用户"), QStringLiteral("secret"));
+
+        QVERIFY(db.Exec(engine == DbEngine::Sqlite ? "drop trigger frozen" : "drop trigger frozen on 操作用户"));
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", "secret"));
+        const QString stored = db.ClientQuery("select 密码 from 操作用户");
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(VerifyPassword(stored, "secret"));
+        QVERIFY(messages.Texts().isEmpty());
+    }
+
+    // The hash that attempts without one of their own are checked against costs what
+    // a stored hash costs, and admits nobody (its result is never used either).
+    void dummyHash()
+    {
+        const QByteArray dummy = DummyPasswordHash().toLatin1();
+        QVERIFY(IsPasswordHash(DummyPasswordHash()));
+        QCOMPARE(crypto_pwhash_str_needs_rehash(dummy.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+        const QByteArray real = HashPassword("x").toLatin1();  // the same parameters as a stored hash
+        QCOMPARE(crypto_pwhash_str_needs_rehash(real.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+        for (const char* password : {"", "admin", "password", "secret", "$argon2id$"})
+            QVERIFY(!VerifyPassword(DummyPasswordHash(), password));
     }
 
     void refusedWhenTheTableIsMissing()

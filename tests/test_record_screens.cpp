@@ -1,5 +1,6 @@
 #include "app/LoginCheck.h"
 #include "app/PasswordHash.h"
+#include "payroll/SalaryDlg.h"
 #include "records/AttendanceDlg.h"
 #include "records/EmployeeDlg.h"
 #include "records/LeaveDlg.h"
@@ -14,7 +15,31 @@
 
 namespace {
 
-enum { kAdd = 1003, kModify = 1004, kDelete = 1005, kEmployee = 1071 };
+enum { kAdd = IDC_ADD, kModify = IDC_MODIFY, kDelete = IDC_DELETE, kEmployee = IDC_EMPLOYEE };
+
+// The screens whose lists join 员工 for the name, and a row of each for an employee 9999 without one.
+enum class Screen { Attendance, Leave, Training, Resource, PartyMember, Union, Salary };
+
+std::unique_ptr<CMaintenanceDlg> OpenMaintenance(Screen screen, CDbConnection& c)
+{
+    switch (screen) {
+    case Screen::Attendance: return OpenScreen<CAttendanceDlg>(c);
+    case Screen::Leave: return OpenScreen<CLeaveDlg>(c);
+    case Screen::Training: return OpenScreen<CTrainingDlg>(c);
+    case Screen::Resource: return OpenScreen<CResourceDlg>(c);
+    case Screen::PartyMember: return OpenScreen<CPartyMemberDlg>(c);
+    case Screen::Union: return OpenScreen<CUnionDlg>(c);
+    case Screen::Salary: return OpenScreen<CSalaryDlg>(c);
+    }
+    return nullptr;
+}
+
+// Adds one row per engine and case: the engine, then the case's own columns.
+template <class AddCase>
+void ForEachEngine(AddCase addCase)
+{
+    for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) addCase(e, TestDatabase::EngineName(e).toLatin1() + ' ');
+}
 
 #define OPEN_FIXTURE(db)                        \
     QFETCH(DbEngine, engine);                   \
@@ -209,13 +234,22 @@ private slots:
         QCOMPARE(Picked(*dlg, 1018), QStringLiteral("技术部"));
         QVERIFY(Picked(*dlg, 1016).isNull());
 
-        // The number box decides which employee a Modify changes.
+        // After a click the number names the clicked row: another number is refused before the question.
+        const Rows_t register_ = Stored(db, "select * from 员工 order by 员工号");
         Type(*dlg, 1006, "1003");
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(boxes.Texts(), QStringList{"员工号不能修改！"});
+        QCOMPARE(Stored(db, "select * from 员工 order by 员工号"), register_);
+        QCOMPARE(TextOf(*dlg, 1006), QStringLiteral("1003"));  // the entries keep the operator's text
+        Type(*dlg, 1006, "1002");
         Type(*dlg, 1037, "");
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
-        Press(*dlg, kModify);  // an empty age is refused by the database
+        Press(*dlg, kModify);  // the clicked number again; an empty age is refused by the database
         QCOMPARE(boxes.Texts().size(), 2);
+        // With no row clicked (the reload cleared the click), the number box decides.
         Type(*dlg, 1006, "1003");
         Type(*dlg, 1007, "王五五");
         Type(*dlg, 1037, "36");
@@ -263,9 +297,16 @@ private slots:
         ClickRow(*dlg, 1, 1008);  // ordered by name: admin, then 李 会计
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));
         QCOMPARE(TextOf(*dlg, 1007), QString());  // never shows a password
+        boxes.Clear();
         boxes.QueueAnswer(IDYES);
-        Press(*dlg, kModify);  // an untouched password box sets the empty password
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", ""));
+        Press(*dlg, kModify);  // an untouched password box is refused after the question
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "密码不能为空！"}));
+        QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+        Type(*dlg, 1007, "new");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "new"));
 
         ClickRow(*dlg, 0, 1008);
         boxes.QueueAnswer(IDYES);
@@ -387,6 +428,249 @@ private slots:
         Press(*dlg, kAdd);
         QCOMPARE(Stored(db, "select * from 党员"), (Rows_t{{"1003", "", ""}}));
         QCOMPARE(Rows(*dlg), (Rows_t{{"1003", "王五", "", ""}}));
+    }
+
+    // Operator names are trimmed and matched up to trailing blanks, as the login matches them.
+    void operatorAddRefusals_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("stored");    // an account there before, or none
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("after");  // the stored names, in order
+        const QString ask = QStringLiteral("你确认要登录这条数据吗？");
+        ForEachEngine([&](DbEngine e, const QByteArray& n) {
+            QTest::newRow(n + "stored trimmed") << e << "" << " alice\t" << "pw" << QStringList{ask} << QStringList{"alice"};
+            QTest::newRow(n + "there up to blanks") << e << "alice " << "alice" << "pw"
+                                                    << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice "};
+            QTest::newRow(n + "blanks only") << e << "" << "  " << "pw" << QStringList{"用户名不能为空！"} << QStringList{};
+            QTest::newRow(n + "empty password") << e << "" << "bob" << "" << QStringList{ask, "密码不能为空！"}
+                                                << QStringList{};
+            // The existence check comes first, as it always did.
+            QTest::newRow(n + "existing, empty password") << e << "alice" << "alice" << ""
+                                                          << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice"};
+        });
+    }
+
+    void operatorAddRefusals()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QString, stored);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, after);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        if (!stored.isEmpty())
+            QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam("x")}, 1));
+        auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
+        MessageRecorder recorder;
+        Type(*dlg, IDC_OPERATOR_NAME, name);
+        Type(*dlg, IDC_OPERATOR_PASSWORD, password);
+        recorder.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(recorder.Texts(), boxes);
+        QStringList names;
+        for (const QStringList& row : Stored(db, "select 用户名 from 操作用户 order by 用户名")) names << row.at(0);
+        QCOMPARE(names, after);
+        if (boxes.size() != 1 || boxes[0] != u"你确认要登录这条数据吗？") {  // refused: the boxes keep their text
+            QCOMPARE(TextOf(*dlg, IDC_OPERATOR_NAME), name);
+            QCOMPARE(TextOf(*dlg, IDC_OPERATOR_PASSWORD), password);
+        }
+    }
+
+    void operatorDuplicateNames_data() { AddEngineRows(); }
+    void operatorDuplicateNames()
+    {
+        OPEN_FIXTURE(db);
+        auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
+        MessageRecorder boxes;
+        for (const char* name : {"alice ", "alice"}) {
+            Type(*dlg, IDC_OPERATOR_NAME, name);
+            Type(*dlg, IDC_OPERATOR_PASSWORD, "pw");
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kAdd);
+        }
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要登录这条数据吗？", "用户名alice已经存在！"}));
+        QCOMPARE(Stored(db, "select 用户名 from 操作用户"), (Rows_t{{"alice"}}));
+
+        // An older database may hold the pair; Modify and Delete then act on both, and on nothing else.
+        QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam("alice "), TextParam("x")}, 1));
+        QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam("alicia"), TextParam("x")}, 1));
+        dlg = OpenScreen<COperatorUserDlg>(db.Connection());
+        ClickRow(*dlg, 1, IDC_OPERATOR_LIST);  // "alice", "alice ", "alicia"
+        Type(*dlg, IDC_OPERATOR_PASSWORD, "new");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        const Rows_t passwords = Stored(db, "select 密码 from 操作用户 order by 用户名");
+        QCOMPARE(passwords.size(), size_t(3));
+        QVERIFY(VerifyPassword(passwords[0][0], "new") && VerifyPassword(passwords[1][0], "new"));
+        QCOMPARE(passwords[2][0], QStringLiteral("x"));
+
+        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);  // Delete needs no password
+        QCOMPARE(Stored(db, "select 用户名 from 操作用户"), (Rows_t{{"alicia"}}));
+    }
+
+    // A key stored with a blank still names its row after a click; the boxes show it trimmed.
+    void keysStoredWithBlanks_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("keyColumn");
+        QTest::addColumn<int>("keyBox");
+        QTest::addColumn<int>("changedBox");
+        QTest::addColumn<QString>("stored");  // key, changed column and 员工号 of every row
+        QTest::addColumn<Rows_t>("afterModify");
+        QTest::addColumn<Rows_t>("afterDelete");
+        ForEachEngine([](DbEngine e, const QByteArray& n) {
+            QTest::newRow(n + "training") << e << Screen::Training
+                << "insert into 培训 values (1001, '劳动法', '2031-03-03 ', '旧'), (1001, '安全', '2031-04-04 ', '旧'), "
+                   "(1001, '消防', '2031-04-04', '旧'), (1002, '数据库', '2031-03-03 ', '旧')"
+                << 4 << IDC_TRAINING_DATE << IDC_DESCRIPTION
+                << "select 培训日期, 简介, 员工号 from 培训 order by 员工号, 培训日期"
+                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-04-04 ", "旧", "1001"},
+                          {"2031-03-03 ", "旧", "1002"}}
+                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-03-03 ", "旧", "1002"}};
+            QTest::newRow(n + "union") << e << Screen::Union
+                << "insert into 工会 values (1001, '2031-03-03 ', '联欢会', '旧'), (1001, '2031-04-04 ', '踏青', '旧'), "
+                   "(1001, '2031-04-04', '讲座', '旧'), (1002, '2031-03-03 ', '其他', '旧')"
+                << 2 << IDC_TIME << IDC_MINUTES
+                << "select 时间, 记录, 员工号 from 工会 order by 员工号, 时间"
+                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-04-04 ", "旧", "1001"},
+                          {"2031-03-03 ", "旧", "1002"}}
+                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-03-03 ", "旧", "1002"}};
+        });
+    }
+
+    void keysStoredWithBlanks()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(QString, fixture);
+        QFETCH(int, keyColumn);
+        QFETCH(int, keyBox);
+        QFETCH(int, changedBox);
+        QFETCH(QString, stored);
+        QFETCH(Rows_t, afterModify);
+        QFETCH(Rows_t, afterDelete);
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec(fixture));
+        auto dlg = OpenMaintenance(screen, db.Connection());
+        // The list row of employee 1001 whose key is stored as this text.
+        const auto rowOf = [&](const QString& key) {
+            const CListView* list = ListOf(*dlg);
+            for (int r = 0; r < list->RowCount(); ++r)
+                if (list->ItemText(r, 0) == u"1001" && list->StoredText(r, keyColumn) == key) return r;
+            return -1;
+        };
+        const int row = rowOf("2031-03-03 ");
+        QVERIFY(row >= 0);
+        QCOMPARE(ListOf(*dlg)->ItemText(row, keyColumn), QStringLiteral("2031-03-03"));
+        QCOMPARE(ListOf(*dlg)->StoredText(row, 0), ListOf(*dlg)->ItemText(row, 0));  // no copy where nothing differs
+
+        MessageRecorder boxes;
+        ClickRow(*dlg, row);
+        QCOMPARE(TextOf(*dlg, keyBox), QStringLiteral("2031-03-03"));
+        Type(*dlg, changedBox, "新");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, stored), afterModify);
+
+        ClickRow(*dlg, rowOf("2031-04-04 "));
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, stored), afterDelete);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "你确认要删除这条数据吗？"}));
+    }
+
+    // A row whose employee is gone lists under its own number, with no name.
+    void rowsOfADeletedEmployee_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QString>("fixture");
+        ForEachEngine([](DbEngine e, const QByteArray& n) {
+            QTest::newRow(n + "leave") << e << Screen::Leave << "insert into 休假 values (9999, 2026, 1, 2)";
+            QTest::newRow(n + "resources") << e << Screen::Resource << "insert into 资源 values (9999, '是', '2020', 'a', 1, 'b', 2)";
+            QTest::newRow(n + "party") << e << Screen::PartyMember << "insert into 党员 values (9999, '2001', '')";
+            QTest::newRow(n + "union") << e << Screen::Union << "insert into 工会 values (9999, '2026-01-01', 'a', '')";
+            QTest::newRow(n + "salary") << e << Screen::Salary
+                                        << "insert into 工资 values (9999, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)";
+        });
+    }
+
+    void rowsOfADeletedEmployee()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(QString, fixture);
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec(fixture));
+        auto dlg = OpenMaintenance(screen, db.Connection());
+        const Rows_t rows = Rows(*dlg);
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].mid(0, 2), (QStringList{"9999", ""}));
+        QCOMPARE(ListOf(*dlg)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("员工号"));
+    }
+
+    // Basic pay with a fraction would be stored beside figures computed from its whole part.
+    void salaryBasicPayMustBeWhole_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("basic");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<Rows_t>("stored");
+        const QString ask = QStringLiteral("你确认要登录这条数据吗？");
+        ForEachEngine([&](DbEngine e, const QByteArray& n) {
+            QTest::newRow(n + "fraction") << e << "4000.90" << "2026" << QStringList{"基本工资必须为整数！"} << Rows_t{};
+            QTest::newRow(n + "fraction, no year") << e << "4000.90" << "" << QStringList{"基本工资必须为整数！年不能为空！"}
+                                                   << Rows_t{};
+            QTest::newRow(n + "zero fraction") << e << "4000.00" << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
+            QTest::newRow(n + "whole") << e << "4000" << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
+            QTest::newRow(n + "not a number") << e << "4000,5" << "2026"
+                << QStringList{ask, "SQL:insert into 工资 values(?,?,?,?,?,?,?,?,?,?,?,?,?) 执行异常！"} << Rows_t{};
+        });
+    }
+
+    void salaryBasicPayMustBeWhole()
+    {
+        QFETCH(QString, basic);
+        QFETCH(QString, year);
+        QFETCH(QStringList, boxes);
+        QFETCH(Rows_t, stored);
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 考勤 values (1001, 2026, 3, 0, 0, 0)"));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder recorder;
+        Type(*dlg, IDC_YEAR, year);
+        Type(*dlg, IDC_MONTH, "3");
+        Type(*dlg, IDC_BASIC_PAY, basic);
+        recorder.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(recorder.Texts(), boxes);
+        QCOMPARE(Stored(db, "select 基本工资 from 工资"), stored);
+    }
+
+    void salaryFractionLeavesDeleteAlone_data() { AddEngineRows(); }
+    void salaryFractionLeavesDeleteAlone()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 考勤 values (1001, 2026, 3, 0, 0, 0)"));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2026, 3, 4000, 0, 0, 0, 0, 0, 0, 0, 0, 4000)"));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        ClickRow(*dlg, 0);
+        Type(*dlg, IDC_BASIC_PAY, "4000.5");
+        Press(*dlg, kModify);
+        QCOMPARE(boxes.Texts(), QStringList{"基本工资必须为整数！"});
+        QCOMPARE(Stored(db, "select 基本工资, 税后工资 from 工资"), (Rows_t{{"4000.00", "4000.00"}}));
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"0"}}));
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <climits>
+#include <cstdint>
+
 class TestSalary : public QObject {
     Q_OBJECT
 private slots:
@@ -69,6 +72,10 @@ private slots:
         QTest::newRow("exactly 10 prior") << 4 << 10 << 4;
         QTest::newRow("used up before") << 4 << 11 << 4;
         QTest::newRow("January over it") << 12 << 0 << 2;
+        QTest::newRow("largest month, 10 prior") << INT_MAX << 10 << INT_MAX;
+        QTest::newRow("largest month, 9 prior") << INT_MAX << 9 << INT_MAX - 1;
+        QTest::newRow("smallest prior") << -5 << INT_MIN << 0;
+        QTest::newRow("smallest month, 10 prior") << INT_MIN << 10 << 0;
     }
 
     void deductibleLeave()
@@ -76,9 +83,11 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, prior);
         QFETCH(int, deducted);
-        // The pension contribution is 8 % of the adjusted pay 10000 - 100 per deducted day.
+        // The pension contribution is 8 % of the adjusted pay 10000 - 100 per deducted
+        // day, in 32-bit arithmetic.
         const SalaryFigures f = ComputeSalary({"10000", 0, 0, 0, month, prior});
-        QCOMPARE(f.pension, QString::asprintf("%f", (10000 - 100 * deducted) * 0.08));
+        const auto adjusted = static_cast<std::int32_t>(static_cast<std::uint32_t>(10000 - 100LL * deducted));
+        QCOMPARE(f.pension, QString::asprintf("%f", adjusted * 0.08));
     }
 
     void attendanceUnits()

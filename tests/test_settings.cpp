@@ -46,6 +46,13 @@ private slots:
         QTest::newRow("CRLF and UTF-8 text") << QByteArray("[Server]\r\nhost=主机\r\n") << "主机" << "Quorvan";
         QTest::newRow("GBK text") << QByteArray("[Server]\nhost=\xd6\xf7\xbb\xfa\n") << "主机" << "Quorvan";
         QTest::newRow("equals sign in value") << QByteArray("[Server]\nhost=a=b\n") << "a=b" << "Quorvan";
+        QTest::newRow("double quotes") << QByteArray("[Server]\nhost=\"srv\"\ndatabase='hrdb'\n") << "srv" << "hrdb";
+        QTest::newRow("quotes after the blanks, blanks inside stay") << QByteArray("[Server]\nhost = \" s v \" \n") << " s v " << "Quorvan";
+        QTest::newRow("only the outer pair") << QByteArray("[Server]\nhost=\"\"srv\"\"\n") << "\"srv\"" << "Quorvan";
+        QTest::newRow("empty quotes") << QByteArray("[Server]\nhost=\"\"\n") << "" << "Quorvan";
+        QTest::newRow("lone quote") << QByteArray("[Server]\nhost=\"\ndatabase='\n") << "\"" << "'";
+        QTest::newRow("unmatched quotes") << QByteArray("[Server]\nhost=\"srv'\ndatabase=hr\"\n") << "\"srv'" << "hr\"";
+        QTest::newRow("quote inside") << QByteArray("[Server]\nhost=a\"b\"\n") << "a\"b\"" << "Quorvan";
     }
 
     void lookupRules()
@@ -63,6 +70,9 @@ private slots:
         const QByteArray value(300, 'p');
         const ServerSettings s = ReadServerSettings(WriteIni("[Server]\npassword=" + value + "\n"));
         QCOMPARE(s.password, QString(259, u'p'));
+        // The quotes go before the cut.
+        const ServerSettings quoted = ReadServerSettings(WriteIni("[Server]\npassword=\"" + value + "\"\n"));
+        QCOMPARE(quoted.password, QString(259, u'p'));
     }
 
     void providerKey()

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,6 +40,15 @@ bool AdminExec(const QString& address, const QString& sql, QString* error)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+QString RunClient(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<error>");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace
@@ -117,4 +127,19 @@ bool TestDatabase::Exec(const QString& sql)
     if (q.exec(sql)) return true;
     m_problem = QStringLiteral("fixture statement failed: %1: %2").arg(sql, q.lastError().text());
     return false;
+}
+
+QString TestDatabase::SqliteClientQuery(const QString& file, const QString& sql)
+{
+    return RunClient(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+}
+
+QString TestDatabase::ClientQuery(const QString& sql) const
+{
+    if (m_engine == DbEngine::Sqlite) return SqliteClientQuery(m_catalog + QStringLiteral(".db"), sql);
+    return RunClient(QStringLiteral("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
+                      QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_host.section(u':', 0, 0),
+                      QStringLiteral("-p"), m_host.section(u':', 1), QStringLiteral("-U"), QStringLiteral("postgres"),
+                      QStringLiteral("-d"), m_catalog, QStringLiteral("-c"), sql});
 }

@@ -7,7 +7,8 @@
 #include <memory>
 
 // A fresh database for one test on a real engine: a new SQLite file in a
-// temporary folder, or a new database on the test PostgreSQL server.
+// temporary folder, or a new database on the test PostgreSQL server. With the
+// schema it holds what init makes: the tables and their guards.
 //
 // Data-driven tests add one row per engine with AddEngineRows() and start with
 //     QFETCH(DbEngine, engine);
@@ -38,6 +39,11 @@ public:
 
     // Runs fixture statements directly; fails the test on error.
     bool Exec(const QString& sql);
+
+    // What the engine's own client (sqlite3 or psql) prints for the statement:
+    // rows on lines, columns joined by '|'; "<error>" when it fails.
+    QString ClientQuery(const QString& sql) const;
+    static QString SqliteClientQuery(const QString& file, const QString& sql);
 
     static QString EngineName(DbEngine engine);
     // The test server's "host:port", or empty when none was started.

@@ -5,18 +5,25 @@
 #include "app/Settings.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/NumberText.h"
 #include "operations/Migrations.h"
 #include "records/AuditTrail.h"
 #include "records/Schema.h"
 #include "tools/admin/DemoData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
+#include <limits>
 #include <pwd.h>
 #include <string>
 #include <termios.h>
@@ -91,33 +98,114 @@ QString AdminOperatorName()
     return QStringLiteral("quorvan-admin:") + user;
 }
 
+// A database made before the integer guards gains them; when it cannot (read-only,
+// locked) the command goes on, and the next one tries again.
+bool ConnectExisting(CDbConnection& c, const ServerSettings& s)
+{
+    if (!Connect(c, s)) return false;
+    AddMissingInt32Guards(c);
+    return true;
+}
+
+bool BuildSchema(CDbConnection& c, bool demo)
+{
+    bool ok = c.Execute(QStringLiteral("BEGIN"), {}, 1) && CreateCurrentSchema(c);
+    if (ok && demo) ok = InsertDemoData(c);
+    ok = ok && c.Execute(QStringLiteral("COMMIT"), {}, 1);
+    if (!ok && c.IsOpen()) c.Execute(QStringLiteral("ROLLBACK"), {}, 1);
+    return ok;
+}
+
+int InitFailed()
+{
+    Err() << "init failed; nothing was created\n";
+    return 1;
+}
+
+int AlreadyExists(const QString& file)
+{
+    Err() << file << " already exists; init makes a new database only\n";
+    return 1;
+}
+
+bool ProcessAlive(qint64 pid)
+{
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
+           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool SyncPath(const QString& path, int flags)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// The embedded database is built under a name of its own, <database>.init-<pid>.db,
+// and takes its real name only when complete: a killed init leaves no database or
+// a whole one, never a half-made one under the name the program opens.
+int InitEmbedded(const ServerSettings& s, bool demo)
+{
+    const QString file = EmbeddedFile(s);
+    if (QFileInfo::exists(file)) return AlreadyExists(file);
+
+    const QFileInfo target(file);
+    QDir folder = target.absoluteDir();
+    const QString base = target.fileName().chopped(3);  // without ".db"
+    const qint64 pid = QCoreApplication::applicationPid();
+
+    // Leftovers of inits that were killed; an earlier process with our pid is gone too.
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(base) +
+                                      QStringLiteral("\\.init-(\\d+)\\.db(-journal)?$"));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 owner = m.captured(1).toLongLong();
+        if (owner == pid || !ProcessAlive(owner)) folder.remove(name);
+    }
+
+    ServerSettings building = s;
+    building.database = s.database + QStringLiteral(".init-%1").arg(pid);
+    const QString work = EmbeddedFile(building);
+    const auto removeWork = [&work] {
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+    };
+    QFile create(work);
+    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return InitFailed();
+    create.close();
+
+    bool ok = false;
+    {
+        CDbConnection c;
+        ok = Connect(c, building) && BuildSchema(c, demo);
+        c.Release();
+    }
+    ok = ok && SyncPath(work, 0);
+    if (!ok) {
+        removeWork();
+        return InitFailed();
+    }
+    if (renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(file).constData(),
+                  RENAME_NOREPLACE) != 0) {
+        const bool exists = errno == EEXIST;
+        removeWork();
+        return exists ? AlreadyExists(file) : InitFailed();
+    }
+    SyncPath(folder.absolutePath(), O_DIRECTORY);
+    return 0;
+}
+
 int Init(bool demo)
 {
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
-    const bool embedded = IsEmbedded(s);
-    if (embedded) {
-        const QString file = EmbeddedFile(s);
-        if (QFileInfo::exists(file)) {
-            Err() << file << " already exists; init makes a new database only\n";
-            return 1;
-        }
-        QFile create(file);
-        if (!create.open(QIODevice::WriteOnly)) {
-            Err() << "cannot create " << file << "\n";
-            return 1;
-        }
-    }
-    CDbConnection c;
-    bool ok = Connect(c, s) && c.Execute(QStringLiteral("BEGIN"), {}, 1);
-    ok = ok && CreateCurrentSchema(c);
-    if (ok && demo) ok = InsertDemoData(c);
-    ok = ok && c.Execute(QStringLiteral("COMMIT"), {}, 1);
-    if (!ok) {
-        if (c.IsOpen()) c.Execute(QStringLiteral("ROLLBACK"), {}, 1);
-        c.Release();
-        if (embedded) QFile::remove(EmbeddedFile(s));
-        Err() << "init failed; nothing was created\n";
-        return 1;
+    if (IsEmbedded(s)) {
+        if (const int code = InitEmbedded(s, demo)) return code;
+    } else {
+        CDbConnection c;
+        if (!Connect(c, s) || !BuildSchema(c, demo)) return InitFailed();
     }
     Out() << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
           << Describe(s) << "\n";
@@ -157,14 +245,20 @@ bool ReadNewPassword(QString& password)
     return true;
 }
 
-int AddOperator(const QString& name)
+int AddOperator(const QString& typedName)
 {
+    // The name as the login and the operator screen match it: "alice " is alice.
+    const QString name = TrimCWhiteSpace(typedName);
     if (name.isEmpty()) {
         PrintUsage();
         return 2;
     }
     QString password;
     if (!ReadNewPassword(password)) return 1;
+    if (password.isEmpty()) {
+        Err() << "the password is empty; nothing was stored\n";
+        return 1;
+    }
     const QString hash = HashPassword(password);
     if (hash.isEmpty()) {
         Err() << "cannot hash the password\n";
@@ -172,18 +266,20 @@ int AddOperator(const QString& name)
     }
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     CDbConnection c;
+    // The upgrade comes first: a database of a newer program is left as it is.
     if (!Connect(c, s) || !Upgrade(c, s)) return 1;
+    AddMissingInt32Guards(c);
     c.SetOperatorName(AdminOperatorName());
     CDbRecordset rs;
     rs.SetConnection(&c);
-    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where 用户名=?"), {TextParam(name)})) {
+    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
         Err() << "cannot read the operator table of " << Describe(s) << "\n";
         return 1;
     }
     const bool exists = rs.GetRecordCount() > 0;
     const bool ok = exists
-        ? ExecuteAndLog(c, QStringLiteral("update 操作用户 set 密码=? where 用户名=?"), {TextParam(hash), TextParam(name)},
-                        {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("用户名")}, {QStringLiteral("密码")}})
+        ? ExecuteAndLog(c, QStringLiteral("update 操作用户 set 密码=? where rtrim(用户名)=?"), {TextParam(hash), TextParam(name)},
+                        {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("rtrim(用户名)")}, {QStringLiteral("密码")}})
         : ExecuteAndLog(c, QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)},
                         {QStringLiteral("操作用户"), StatementKind::Insert, {}, {}});
     if (!ok) return 1;
@@ -195,7 +291,7 @@ int Show()
 {
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     CDbConnection c;
-    if (!Connect(c, s)) return 1;
+    if (!ConnectExisting(c, s)) return 1;
     CDbRecordset rs;
     rs.SetConnection(&c);
     Out() << Describe(s) << "\n";
