@@ -34,14 +34,15 @@ MaintenanceScreen Screen()
     };
     s.rowKey = {{KeyNumber, Number}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}, {Name, QStringLiteral("员工名称不能为空！")}};
-    s.insert = {QStringLiteral("insert into 员工 values(?,?,?,?,?,?,?,?,?,?,?)"),
-                {{Number, N}, {Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T},
-                 {FormerDepartment, T}, {FormerPost, T}, {Department, T}, {Post, T}}};
-    s.update = {QStringLiteral("update 员工 set 员工名称=?, 性别=?, 年龄=?, 文化程度=?, 毕业学校=?, 人员状态=?, "
-                               "原部门=?, 原职位=?, 现部门=?, 现职位=? where 员工号=?"),
-                {{Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T}, {FormerDepartment, T},
-                 {FormerPost, T}, {Department, T}, {Post, T}, {Number, N}}};
-    s.remove = {QStringLiteral("delete from 员工 where 员工号=?"), {{Number, N}}};
+    const QString table = QStringLiteral("员工");
+    s.insert = InsertStatement(table, {{Number, N}, {Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T},
+                                       {FormerDepartment, T}, {FormerPost, T}, {Department, T}, {Post, T}});
+    s.update = UpdateStatement(table,
+                               {"员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态", "原部门", "原职位", "现部门", "现职位"},
+                               {"员工号"},
+                               {{Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T}, {FormerDepartment, T},
+                                {FormerPost, T}, {Department, T}, {Post, T}, {Number, N}});
+    s.remove = DeleteStatement(table, {"员工号"}, {{Number, N}});
     return s;
 }
 

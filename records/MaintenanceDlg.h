@@ -32,10 +32,22 @@ struct StatementValue {
     ParamClass paramClass;
 };
 
+// The text, its values and what the audit trail is told of it. Made from the
+// table and columns, so that the text and what the trail is told always agree.
 struct MaintenanceStatement {
     QString sql;
     std::vector<StatementValue> values;
+    AuditedStatement audited;
 };
+
+// "insert into T values(?,...)": every column, one value each, in table order.
+MaintenanceStatement InsertStatement(const QString& table, std::vector<StatementValue> values);
+// "update T set a=?, b=? where c=? and d=?": the set values, then the where values.
+MaintenanceStatement UpdateStatement(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
+                                     std::vector<StatementValue> values);
+// "delete from T where c=? and d=?".
+MaintenanceStatement DeleteStatement(const QString& table, const QStringList& whereColumns,
+                                     std::vector<StatementValue> values);
 
 // A field that holds part of the identity of the row being edited: the clicked
 // row's value (a ClickOnly field with its list column), or, with no row clicked,

@@ -1,7 +1,10 @@
+#include "app/LoginCheck.h"
 #include "app/PasswordHash.h"
 #include "data/DbRecordset.h"
 #include "query/AuditLogDlg.h"
 #include "records/AuditTrail.h"
+#include "records/EmployeeDlg.h"
+#include "records/OperatorUserDlg.h"
 #include "records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
@@ -231,6 +234,61 @@ private slots:
         QCOMPARE(LogRows(c, &timed), t.logged);
         QVERIFY(timed);
         QVERIFY(!LogHoldsSecrets(c, StoredPasswords(c)));
+    }
+
+    // The screens log through their statements, naming the operator the login admitted.
+    void screensLogTheirChanges_data() { AddEngineRows(); }
+    void screensLogTheirChanges()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 操作用户 values ('admin', '" + HashPassword(kPassword) + "')"));
+        CDbConnection& c = db.Connection();
+        CDbRecordset rs;
+        rs.SetConnection(&c);
+        QVERIFY(CheckOperatorLogin(c, rs, "admin", kPassword));
+        MessageRecorder boxes;
+
+        auto employees = OpenScreen<CEmployeeDlg>(c);
+        const Rows_t listed = Rows(*employees);
+        Type(*employees, IDC_EMPLOYEE_NUMBER, "9001");
+        Type(*employees, IDC_EMPLOYEE_NAME, "新人");
+        Type(*employees, IDC_AGE, "22");
+        boxes.QueueAnswer(IDYES);
+        Press(*employees, IDC_ADD);
+        QCOMPARE(Rows(*employees).size(), listed.size() + 1);
+        const QString row = R"({"员工号":9001,"员工名称":"新人","性别":"男","年龄":22,"文化程度":"","毕业学校":"",)"
+                            R"("人员状态":"在职","原部门":"人事部","原职位":"经理","现部门":"人事部","现职位":"经理"})";
+        QCOMPARE(LogRows(c), (std::vector<QStringList>{{"admin", "添加", "员工", "员工号=9001", "NULL", row}}));
+
+        auto operators = OpenScreen<COperatorUserDlg>(c);
+        ClickRow(*operators, 0, IDC_OPERATOR_LIST);
+        Type(*operators, IDC_OPERATOR_PASSWORD, kPassword + "!");
+        boxes.QueueAnswer(IDYES);
+        Press(*operators, IDC_MODIFY);
+        QCOMPARE(LogRows(c).back(), (QStringList{"admin", "修改", "操作用户", "用户名=admin", R"({"用户名":"admin"})",
+                                                 R"({"用户名":"admin","密码":"已更改"})"}));
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要修改这条数据吗？"}));
+        QVERIFY(!LogHoldsSecrets(c, StoredPasswords(c) << kPassword + "!"));
+    }
+
+    // A password of an older database becomes a hash at the login: logged, never shown.
+    void loginUpgradeOfAPlainPasswordIsLogged_data() { AddEngineRows(); }
+    void loginUpgradeOfAPlainPasswordIsLogged()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 操作用户 values ('admin', '" + kPassword + "')"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", kPassword));
+        QCOMPARE(LogRows(db.Connection()), (std::vector<QStringList>{{"admin", "修改", "操作用户", "用户名=admin",
+                                                                      R"({"用户名":"admin"})",
+                                                                      R"({"用户名":"admin","密码":"已更改"})"}}));
+        QVERIFY(!LogHoldsSecrets(db.Connection(), StoredPasswords(db.Connection())));
     }
 
     void failedLogRollsTheChangeBack_data() { AddEngineRows(); }
