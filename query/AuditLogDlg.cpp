@@ -30,7 +30,7 @@ QueryScreen ScreenData()
         {IDC_AUDIT_TABLE, {QStringLiteral("表名")}, T},
     };
     s.hasPickers = false;
-    s.columnWidths = {120, 110, 40, 60, 120, 250, 250};
+    s.columnWidths = {140, 90, 40, 60, 150, 250, 250};
     return s;
 }
 

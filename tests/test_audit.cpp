@@ -8,6 +8,7 @@
 #include "records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/Shots.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -347,6 +348,7 @@ private slots:
         QCOMPARE(Rows(d).front(), (QStringList{"2026-03-03 08:00:00", "张三", "添加", "员工", "员工号=1003", "", "{}"}));
         QCOMPARE(Keys(d), (QStringList{"员工号=1003", "员工号=1002", "员工号=1001,年=2026,月=3", "员工号=1001"}));
         QCOMPARE(TextOf(d, IDC_AUDIT_COUNT), QStringLiteral("共4条"));
+        SaveShot(screen->grab(), "audit_log_" + TestDatabase::EngineName(engine) + ".png");
         QCOMPARE(PickerTexts(d, IDC_AUDIT_OPERATOR), (QStringList{"全部", "张三", "李四", "王五"}));
         QStringList tables{"全部"};
         for (const TableDef* t : DataTables()) tables << QString::fromUtf8(t->name);
