@@ -1,6 +1,5 @@
 #include "app/GuiMessagePresenter.h"
 
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,26 +16,10 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// False when no log is asked for.
-bool AppendToMessageLog(const QString& text)
-{
-    const QString path = qEnvironmentVariable("QUORVAN_MESSAGE_LOG");
-    if (path.isEmpty()) return false;
-    QFile log(path);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        QString line = text;
-        line.replace(u'\n', u' ').replace(u'\r', u' ');
-        log.write(line.toUtf8() + '\n');
-    }
-    return true;
-}
-
 }  // namespace
 
 int ShowMessageBox(const MessageRequest& request)
 {
-    if (AppendToMessageLog(request.text)) return request.defaultButton;
-
     QMessageBox box(BoxIcon(request.icon), request.caption, request.text);
     struct Choice {
         QMessageBox::StandardButton button;

@@ -6,75 +6,58 @@
 #include "app/MainFrame.h"
 #include "app/Settings.h"
 #include "controls/DialogBuilder.h"
+#include "controls/IconResources.h"
 #include "data/DbConnection.h"
 #include "operations/Migrations.h"
+#include "query/WarmOffice.h"
 #include "records/Schema.h"
 #include "res/MainMenu.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QEvent>
-#include <QPixmap>
-#include <QPointer>
-#include <QScreen>
-#include <QTimer>
-#include <QWidget>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
 
 namespace {
 
 CQuorvanApp* g_pApp = nullptr;
 
-// Photographs each window shortly after it is shown (see the header).
-class ScreenshotTaker : public QObject {
-public:
-    ScreenshotTaker(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder))
-    {
-        QDir().mkpath(m_folder);
-    }
+// The write end of the self-pipe that carries a termination signal to the GUI thread.
+int g_signalWriteFd = -1;
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previousActions[std::size(kTerminationSignals)];
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Show && widget && widget->isWindow()) {
-            QPointer<QWidget> target(widget);
-            QTimer::singleShot(700, this, [this, target] {
-                if (target && target->isVisible()) Take(target);
-            });
-        }
-        return false;
+extern "C" void OnTerminationSignalCaught(int signalNumber)
+{
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
+    if (g_signalWriteFd >= 0 && ::write(g_signalWriteFd, &byte, 1) < 0) {
+        // A full pipe already holds a signal: nothing is lost.
     }
-
-private:
-    void Take(QWidget* widget)
-    {
-        QPixmap shot;
-        QScreen* screen = widget->screen();
-        if (screen && QGuiApplication::platformName() != u"offscreen") shot = screen->grabWindow(0);
-        if (shot.isNull()) shot = widget->grab();
-        QString name = widget->windowTitle().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                       : widget->windowTitle().trimmed();
-        name.replace(u'/', u'_');
-        shot.save(QStringLiteral("%1/%2-%3.png").arg(m_folder).arg(++m_count, 2, 10, QChar(u'0')).arg(name));
-    }
-
-    QString m_folder;
-    int m_count = 0;
-};
+    errno = savedErrno;
+}
 
 }  // namespace
 
 CQuorvanApp* QuorvanApp() { return g_pApp; }
 
-CQuorvanApp::CQuorvanApp(int& argc, char** argv) : m_pApplication(std::make_unique<QApplication>(argc, argv))
+CQuorvanApp::CQuorvanApp(int& argc, char** argv) : CQuorvanApp(argc, argv, ShowMessageBox) {}
+
+CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter)
+    : m_pApplication(std::make_unique<QApplication>(argc, argv))
 {
     g_pApp = this;
     QApplication::setApplicationName(QString::fromUtf8(g_strAppName));
-    m_previousPresenter = InstallGuiMessagePresenter();
+    m_previousPresenter = SetMessagePresenter(std::move(presenter));
     EnsureDialogFontSubstitutions();
-
-    const QString shots = qEnvironmentVariable("QUORVAN_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) m_pApplication->installEventFilter(new ScreenshotTaker(shots, m_pApplication.get()));
+    InstallTerminationSignals();
+    // Every window carries the program icon, the splash window first.
+    QApplication::setWindowIcon(LoadIconResource(128));
 
     // Loaded here, before any window, as the splash window only paints it.
     m_splashPicture.LoadFromFile(QStringLiteral("./st.jpg"));
@@ -82,8 +65,11 @@ CQuorvanApp::CQuorvanApp(int& argc, char** argv) : m_pApplication(std::make_uniq
 
 CQuorvanApp::~CQuorvanApp()
 {
-    ExitInstance();
+    // The windows go before the connection they use.
     m_pMainWnd.reset();
+    m_pWarmOffice.reset();
+    m_pConnection.reset();
+    RemoveTerminationSignals();
     SetMessagePresenter(m_previousPresenter);
     m_pApplication.reset();
     if (g_pApp == this) g_pApp = nullptr;
@@ -91,7 +77,7 @@ CQuorvanApp::~CQuorvanApp()
 
 bool CQuorvanApp::InitInstance()
 {
-    m_pConnection = new CDbConnection;
+    m_pConnection = std::make_unique<CDbConnection>();
     const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     if (!m_pConnection->Connect(settings.host, settings.database, settings.userName, settings.password, -1,
                                 settings.provider)) {
@@ -106,10 +92,12 @@ bool CQuorvanApp::InitInstance()
     // An older database gains the integer guards; failing that, the next start retries.
     AddMissingInt32Guards(*m_pConnection);
 
-    m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection, &m_splashPicture);
+    m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection.get(), &m_splashPicture);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::applicationCommand, m_pMainWnd.get(),
                      [this](int command) { OnApplicationCommand(command); });
     if (!m_pMainWnd->OnCreate()) return false;
+    // Started by the first query screen.
+    m_pWarmOffice = std::make_unique<CWarmOffice>();
 
     m_pMainWnd->setWindowTitle(MainWindowCaption());
     m_pMainWnd->show();
@@ -119,17 +107,58 @@ bool CQuorvanApp::InitInstance()
 
 int CQuorvanApp::ExitInstance()
 {
-    if (m_pConnection) {
-        delete m_pConnection;
-        m_pConnection = nullptr;
-    }
+    m_pWarmOffice.reset();  // ends the office and removes its profile
+    m_pConnection.reset();
     return 0;
 }
 
 int CQuorvanApp::Run()
 {
     if (!InitInstance()) return 0;
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    ExitInstance();
+    return exitCode;
+}
+
+void CQuorvanApp::InstallTerminationSignals()
+{
+    if (g_signalWriteFd >= 0 || ::pipe2(m_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_signalWriteFd = m_signalPipe[1];
+    m_pSignalNotifier = std::make_unique<QSocketNotifier>(m_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_pSignalNotifier.get(), &QSocketNotifier::activated, m_pSignalNotifier.get(),
+                     [this] { OnTerminationSignal(); });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignalCaught;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+        ::sigaction(kTerminationSignals[i], &action, &g_previousActions[i]);
+}
+
+void CQuorvanApp::RemoveTerminationSignals()
+{
+    if (m_signalPipe[1] < 0) return;
+    for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+        ::sigaction(kTerminationSignals[i], &g_previousActions[i], nullptr);
+    g_signalWriteFd = -1;
+    m_pSignalNotifier.reset();
+    ::close(m_signalPipe[0]);
+    ::close(m_signalPipe[1]);
+    m_signalPipe[0] = m_signalPipe[1] = -1;
+}
+
+void CQuorvanApp::OnTerminationSignal()
+{
+    // Ending the office processes events: this must not run twice.
+    m_pSignalNotifier->setEnabled(false);
+    unsigned char byte = 0;
+    const int signalNumber = ::read(m_signalPipe[0], &byte, 1) == 1 && byte ? byte : SIGTERM;
+    if (m_pWarmOffice) m_pWarmOffice->End();
+    m_pConnection.reset();  // closes the database; nothing runs on it any more
+    // Leave at once: unwinding would return into whatever screen or box is open.
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+    ::_exit(128 + signalNumber);
 }
 
 void CQuorvanApp::OnApplicationCommand(int command)

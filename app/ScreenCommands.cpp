@@ -6,6 +6,7 @@
 #include "query/EmployeeQueryDlg.h"
 #include "query/OtherQueryDlg.h"
 #include "query/UnionActivityQueryDlg.h"
+#include "query/WarmOffice.h"
 #include "records/AttendanceDlg.h"
 #include "records/EmployeeDlg.h"
 #include "records/LeaveDlg.h"
@@ -25,6 +26,14 @@ void RunModal(Args&&... args)
     dialog.DoModal();
 }
 
+// The query screens export: the office they need starts while the operator picks filters.
+template <class Dialog>
+void RunQueryScreen(CDbConnection* connection)
+{
+    if (CWarmOffice* office = CWarmOffice::Current()) office->Start();
+    RunModal<Dialog>(connection);
+}
+
 }  // namespace
 
 bool RunScreen(int command, CDbConnection* connection)
@@ -39,11 +48,11 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
     case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;
     case ID_UNION: RunModal<CUnionDlg>(connection); return true;
-    case ID_QUERY_EMPLOYEE: RunModal<CEmployeeQueryDlg>(connection); return true;
-    case ID_QUERY_ATTENDANCE_SALARY: RunModal<CAttendanceSalaryQueryDlg>(connection); return true;
-    case ID_QUERY_UNION: RunModal<CUnionActivityQueryDlg>(connection); return true;
-    case ID_QUERY_OTHER: RunModal<COtherQueryDlg>(connection); return true;
-    case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;
+    case ID_QUERY_EMPLOYEE: RunQueryScreen<CEmployeeQueryDlg>(connection); return true;
+    case ID_QUERY_ATTENDANCE_SALARY: RunQueryScreen<CAttendanceSalaryQueryDlg>(connection); return true;
+    case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;
+    case ID_QUERY_OTHER: RunQueryScreen<COtherQueryDlg>(connection); return true;
+    case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;  // no export: no office
     default: break;
     }
     return false;

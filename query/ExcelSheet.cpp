@@ -1,34 +1,48 @@
 #include "query/ExcelSheet.h"
 
 #include "app/MessagePresenter.h"
-
-#include <QStringList>
+#include "query/WarmOffice.h"
 
 #include <algorithm>
-#include <set>
 
 CExcelSheet::CExcelSheet() { StartExcel(); }
 
-CExcelSheet::~CExcelSheet() = default;  // the session ends the office and removes its profile
+CExcelSheet::~CExcelSheet() { Release(); }
 
 bool CExcelSheet::StartExcel() {
     if (m_started)
         return true;
-    m_session = std::make_unique<CCalcSession>();
-    if (m_session->Load() != QC_OK) {
-        m_session.reset();
-        AfxMessageBox(QStringLiteral("无法初始化COM的动态连接库!"));
-        return false;
+    int rc = QC_OK;
+    if (CWarmOffice* warm = CWarmOffice::Current()) {
+        m_session = warm->Take(rc);
+        if (m_session)
+            m_pWarmOffice = warm;
+    } else {
+        m_ownSession = std::make_unique<CCalcSession>();
+        rc = m_ownSession->Load();
+        if (rc == QC_OK)
+            rc = m_ownSession->Start();
+        if (rc == QC_OK)
+            m_session = m_ownSession.get();
+        else
+            m_ownSession.reset();  // kills whatever was started
     }
-    const int rc = m_session->Start();
-    if (rc != QC_OK) {
-        m_session.reset();  // kills whatever was started
+    if (!m_session) {
         AfxMessageBox(rc == QC_ERR_RUNTIME ? QStringLiteral("无法初始化COM的动态连接库!")
                                            : QStringLiteral("无法启动Excel服务器!"));
         return false;
     }
+    m_failed = false;
     m_started = true;
     return true;
+}
+
+void CExcelSheet::Release() {
+    if (m_pWarmOffice)
+        m_pWarmOffice->HandBack(m_session);  // closes a workbook still open
+    m_pWarmOffice = nullptr;
+    m_session = nullptr;
+    m_ownSession.reset();  // the session ends the office and removes its profile
 }
 
 bool CExcelSheet::Fail(const QString& what) {
@@ -39,7 +53,7 @@ bool CExcelSheet::Fail(const QString& what) {
         text += QStringLiteral("\n") + detail;
     AfxMessageBox(text);
     // Nothing more can be done with this workbook: let the office go now.
-    m_session.reset();
+    Release();
     return false;
 }
 
@@ -64,10 +78,35 @@ bool CExcelSheet::SelectSheet(int index) {
     return true;
 }
 
+bool CExcelSheet::CellRun::Continues(int r, int c) const {
+    if (count == 0)
+        return false;
+    if (columns == 0)  // still on the first row
+        return (r == row && c == column + count) || (r == row + 1 && c == column);
+    return r == row + count / columns && c == column + count % columns;
+}
+
+void CExcelSheet::CellRun::Add(int r, int c) {
+    if (count == 0) {
+        row = r;
+        column = c;
+        columns = 0;
+    } else if (columns == 0 && r != row) {
+        columns = count;
+    }
+    ++count;
+}
+
 void CExcelSheet::SetCell(int row, int column, const QString& text) {
     if (!IsUsable() || !m_hasSheet || row < 1 || column < 1)
         return;
-    m_cells[{row, column}] = text;
+    // A cell out of turn writes what came before, so the later text wins.
+    if (m_textRun.count && !m_textRun.Continues(row, column) && !FlushTexts())
+        return;
+    m_textRun.Add(row, column);
+    m_starts.push_back(m_texts.size());
+    m_texts += text.toUtf8();
+    m_texts += '\0';
 }
 
 QString CExcelSheet::CellName(int row, int column) {
@@ -87,60 +126,55 @@ void CExcelSheet::DrawBorder(int firstRow, int firstColumn, int lastRow, int las
     const int c1 = std::min(firstColumn, lastColumn), c2 = std::max(firstColumn, lastColumn);
     if (r1 < 1 || c1 < 1)
         return;
-    if (r1 == r2 && c1 == c2)
-        m_cellBorders.emplace_back(r1, c1);
-    else
+    if (r1 != r2 || c1 != c2) {
         m_rangeBorders.push_back({r1, c1, r2, c2});
+        return;
+    }
+    if (m_borderRun.count && !m_borderRun.Continues(r1, c1) && !FlushCellBorders())
+        return;
+    m_borderRun.Add(r1, c1);
+}
+
+bool CExcelSheet::FlushTexts() {
+    const CellRun run = m_textRun;
+    m_textRun = CellRun();
+    if (run.count == 0)
+        return true;
+    std::vector<const char*> texts;
+    texts.reserve(m_starts.size());
+    for (const qsizetype start : m_starts)
+        texts.push_back(m_texts.constData() + start);
+    const int width = run.Width(), rows = run.count / width, rest = run.count % width;
+    const bool ok = m_session->SetTexts(run.row, run.column, rows, width, texts.data()) == QC_OK &&
+                    m_session->SetTexts(run.row + rows, run.column, 1, rest, texts.data() + qsizetype(rows) * width) ==
+                        QC_OK;
+    m_texts.clear();
+    m_starts.clear();
+    return ok || Fail(QStringLiteral("无法写入工作簿\n%1").arg(m_workbookPath));
+}
+
+bool CExcelSheet::FlushCellBorders() {
+    const CellRun run = m_borderRun;
+    m_borderRun = CellRun();
+    if (run.count == 0)
+        return true;
+    // Framing every cell of a rectangle is the same as one grid over it.
+    const int width = run.Width(), rows = run.count / width, rest = run.count % width;
+    const int lastColumn = run.column + width - 1;
+    const bool ok = (rows == 0 || m_session->BorderGrid(run.row, run.column, run.row + rows - 1, lastColumn) == QC_OK) &&
+                    (rest == 0 ||
+                     m_session->BorderGrid(run.row + rows, run.column, run.row + rows, run.column + rest - 1) == QC_OK);
+    return ok || Fail(QStringLiteral("无法写入工作簿\n%1").arg(m_workbookPath));
 }
 
 bool CExcelSheet::Flush() {
-    const auto failed = [this] { return Fail(QStringLiteral("无法写入工作簿\n%1").arg(m_workbookPath)); };
-
-    if (!m_cells.empty()) {
-        int r1 = INT_MAX, c1 = INT_MAX, r2 = 0, c2 = 0;
-        for (const auto& [at, text] : m_cells) {
-            r1 = std::min(r1, at.first), r2 = std::max(r2, at.first);
-            c1 = std::min(c1, at.second), c2 = std::max(c2, at.second);
-        }
-        const qint64 area = qint64(r2 - r1 + 1) * (c2 - c1 + 1);
-        if (area == qint64(m_cells.size())) {
-            // A full rectangle: one block. The map is ordered by row, then column.
-            QStringList texts;
-            texts.reserve(m_cells.size());
-            for (const auto& [at, text] : m_cells)
-                texts << text;
-            if (m_session->SetTexts(r1, c1, r2 - r1 + 1, c2 - c1 + 1, texts) != QC_OK)
-                return failed();
-        } else {
-            for (const auto& [at, text] : m_cells)
-                if (m_session->SetText(at.first, at.second, text) != QC_OK)
-                    return failed();
-        }
-        m_cells.clear();
-    }
-
-    if (!m_cellBorders.empty()) {
-        std::set<std::pair<int, int>> cells(m_cellBorders.begin(), m_cellBorders.end());
-        int r1 = INT_MAX, c1 = INT_MAX, r2 = 0, c2 = 0;
-        for (const auto& [r, c] : cells) {
-            r1 = std::min(r1, r), r2 = std::max(r2, r);
-            c1 = std::min(c1, c), c2 = std::max(c2, c);
-        }
-        // Framing every cell of a rectangle is the same as one grid over it.
-        if (qint64(r2 - r1 + 1) * (c2 - c1 + 1) == qint64(cells.size())) {
-            if (m_session->BorderGrid(r1, c1, r2, c2) != QC_OK)
-                return failed();
-        } else {
-            for (const auto& [r, c] : cells)
-                if (m_session->BorderAround(r, c, r, c) != QC_OK)
-                    return failed();
-        }
-        m_cellBorders.clear();
-    }
-    for (const Rect& rect : m_rangeBorders)
-        if (m_session->BorderAround(rect.r1, rect.c1, rect.r2, rect.c2) != QC_OK)
-            return failed();
+    if (!FlushTexts() || !FlushCellBorders())
+        return false;
+    const std::vector<Rect> ranges = std::move(m_rangeBorders);
     m_rangeBorders.clear();
+    for (const Rect& rect : ranges)
+        if (m_session->BorderAround(rect.r1, rect.c1, rect.r2, rect.c2) != QC_OK)
+            return Fail(QStringLiteral("无法写入工作簿\n%1").arg(m_workbookPath));
     return true;
 }
 
@@ -157,15 +191,19 @@ bool CExcelSheet::SaveWorkbook() {
 bool CExcelSheet::CloseAll(const QString& path) {
     if (!IsUsable())
         return false;
-    m_cells.clear();
-    m_cellBorders.clear();
+    m_textRun = CellRun();
+    m_texts.clear();
+    m_starts.clear();
+    m_borderRun = CellRun();
     m_rangeBorders.clear();
     if (m_session->CloseDocument() != QC_OK)
         return Fail(QStringLiteral("无法关闭工作簿\n%1").arg(path.isEmpty() ? m_workbookPath : path));
     m_hasSheet = false;
-    // The workbook is saved and closed; an office that does not end is killed with the session.
-    m_session->Quit();
-    m_session.reset();
+    // The workbook is saved and closed. A kept office goes back; our own is quit,
+    // and one that does not end is killed with the session.
+    if (!m_pWarmOffice)
+        m_session->Quit();
+    Release();
     m_started = false;
     return true;
 }

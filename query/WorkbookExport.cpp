@@ -1,10 +1,10 @@
 #include "query/WorkbookExport.h"
 
-#include "app/AppGlobals.h"
 #include "app/MessagePresenter.h"
 #include "app/UiHelper.h"
 #include "controls/ListView.h"
 #include "query/ExcelSheet.h"
+#include "query/ExportProgress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProgressDialog>
 
 #include <memory>
 
@@ -49,13 +48,7 @@ public:
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursor = true;
-        m_progress = new QProgressDialog(QStringLiteral("正在输出打印数据..."), QString(), 0, 0,
-                                         QApplication::activeWindow());
-        m_progress->setWindowTitle(QString::fromUtf8(g_strAppTitle));
-        m_progress->setWindowModality(Qt::ApplicationModal);
-        m_progress->setMinimumDuration(0);
-        m_progress->setAutoClose(false);
-        m_progress->setAutoReset(false);
+        m_progress = new CExportProgress(QStringLiteral("正在输出打印数据..."), QApplication::activeWindow());
         m_progress->show();
         QCoreApplication::processEvents();
     }
@@ -65,7 +58,7 @@ public:
     }
     void Step(const QString& text) {
         if (m_progress) {
-            m_progress->setLabelText(text);
+            m_progress->SetText(text);
             QCoreApplication::processEvents();
         }
     }
@@ -75,15 +68,14 @@ public:
             m_cursor = false;
         }
         if (m_progress) {
-            m_progress->hide();
-            m_progress->deleteLater();
+            m_progress->End();
             m_progress = nullptr;
         }
     }
 
 private:
     MessagePresenter m_previousPresenter;
-    QPointer<QProgressDialog> m_progress;
+    QPointer<CExportProgress> m_progress;
     bool m_cursor = false;
 };
 
@@ -95,8 +87,15 @@ FolderOpener SetFolderOpener(FolderOpener opener) {
     return previous;
 }
 
-bool ExportRowsToWorkbook(const std::vector<QStringList>& rows, const QString& workbookFile, int columnCount,
-                          const QString& programFolder) {
+namespace {
+
+// The rows to write: how many there are (asked again after each row) and the text of a cell.
+struct RowSource {
+    std::function<int()> rowCount;
+    std::function<QString(int row, int column)> text;
+};
+
+bool ExportToWorkbook(const RowSource& rows, const QString& workbookFile, int columnCount, const QString& programFolder) {
     const QString folder = QDir::cleanPath(programFolder);
     const QString templatePath = folder + QStringLiteral("/printmod/") + workbookFile;
     const QString outputFolder = folder + QStringLiteral("/print");
@@ -132,10 +131,10 @@ bool ExportRowsToWorkbook(const std::vector<QStringList>& rows, const QString& w
         busy.Step(QStringLiteral("正在输出打印数据..."));
         if (!sheet.OpenWorkbook(outputPath) || !sheet.SelectSheet(1))
             return false;
-        for (size_t r = 0; r < rows.size(); ++r) {
+        for (int r = 0; r < rows.rowCount(); ++r) {
             for (int c = 0; c < columnCount; ++c) {
-                const int row = int(r) + 3, column = c + 2;
-                sheet.SetCell(row, column, rows[r].value(c));
+                const int row = r + 3, column = c + 2;
+                sheet.SetCell(row, column, rows.text(r, c));
                 sheet.DrawBorder(row, column, row, column);
             }
         }
@@ -152,14 +151,15 @@ bool ExportRowsToWorkbook(const std::vector<QStringList>& rows, const QString& w
     return true;
 }
 
+}  // namespace
+
+bool ExportRowsToWorkbook(const std::vector<QStringList>& rows, const QString& workbookFile, int columnCount,
+                          const QString& programFolder) {
+    return ExportToWorkbook({[&] { return int(rows.size()); }, [&](int r, int c) { return rows[size_t(r)].value(c); }},
+                            workbookFile, columnCount, programFolder);
+}
+
 void ExportListToWorkbook(const CListView& list, const QString& workbookFile, int columnCount) {
-    std::vector<QStringList> rows;
-    rows.reserve(list.RowCount());
-    for (int r = 0; r < list.RowCount(); ++r) {
-        QStringList texts;
-        for (int c = 0; c < columnCount; ++c)
-            texts << list.ItemText(r, c);
-        rows.push_back(std::move(texts));
-    }
-    ExportRowsToWorkbook(rows, workbookFile, columnCount, QCoreApplication::applicationDirPath());
+    ExportToWorkbook({[&] { return list.RowCount(); }, [&](int r, int c) { return list.ItemText(r, c); }},
+                     workbookFile, columnCount, QCoreApplication::applicationDirPath());
 }

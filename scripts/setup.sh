@@ -12,6 +12,7 @@ packages=(
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
+  xvfb xdotool x11-utils
 )
 
 missing=()

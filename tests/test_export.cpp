@@ -3,18 +3,29 @@
 
 #include "controls/ListView.h"
 #include "query/ExcelSheet.h"
+#include "query/ExportProgress.h"
+#include "query/WarmOffice.h"
 #include "query/WorkbookExport.h"
 #include "query/calc/CalcSession.h"
+#include "res/MainMenu.h"
 #include "tests/support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <map>
+
+#include <signal.h>
 
 namespace {
 
@@ -78,18 +89,78 @@ Sheet ReadSheet(const QString& path) {
     return sheet;
 }
 
-// Office processes and profiles that this test started and that are still around.
-QStringList Leftovers(const QString& tempRoot) {
+// The office processes that this test started (their profiles lie under tempRoot).
+QStringList OfficeProcesses(const QString& tempRoot) {
     QStringList found;
-    for (const QString& dir : QDir(tempRoot).entryList({QStringLiteral("quorvan-calc-*")}, QDir::Dirs))
-        found << QStringLiteral("profile ") + dir;
     QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (proc.hasNext()) {
         QFile cmdline(proc.next() + QStringLiteral("/cmdline"));
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(tempRoot.toUtf8() + "/quorvan-calc-"))
-            found << QStringLiteral("process ") + QFileInfo(proc.filePath()).fileName();
+            found << QFileInfo(proc.filePath()).fileName();
+    }
+    found.sort();
+    return found;
+}
+
+QStringList Profiles(const QString& tempRoot) {
+    return QDir(tempRoot).entryList({QStringLiteral("quorvan-calc-*")}, QDir::Dirs);
+}
+
+// Office processes and profiles that this test started and that are still around.
+QStringList Leftovers(const QString& tempRoot) {
+    QStringList found;
+    for (const QString& dir : Profiles(tempRoot))
+        found << QStringLiteral("profile ") + dir;
+    for (const QString& pid : OfficeProcesses(tempRoot))
+        found << QStringLiteral("process ") + pid;
+    return found;
+}
+
+// Leftovers once up to ms have passed for them to go.
+QStringList LeftoversAfter(const QString& tempRoot, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    QStringList found = Leftovers(tempRoot);
+    while (!found.isEmpty() && timer.elapsed() < ms) {
+        QTest::qWait(50);
+        found = Leftovers(tempRoot);
     }
     return found;
+}
+
+// rows x 19 texts, each naming its place.
+std::vector<QStringList> NumberedRows(int count) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < count; ++r) {
+        QStringList row;
+        for (int c = 0; c < 19; ++c)
+            row << QStringLiteral("行%1列%2").arg(r).arg(c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Empty when the workbook holds exactly these rows from B3 on, each cell framed.
+QString CheckRows(const QString& path, const std::vector<QStringList>& rows) {
+    CCalcSession session;
+    if (session.Load() != QC_OK || session.Start() != QC_OK || session.Open(path) != QC_OK ||
+        session.SelectSheet(1) != QC_OK)
+        return session.Error();
+    QString problem;
+    for (size_t r = 0; r < rows.size() && problem.isEmpty(); ++r) {
+        for (int c = 0; c < rows[r].size() && problem.isEmpty(); ++c) {
+            const int row = int(r) + 3, column = c + 2;
+            const auto cell = session.Cell(row, column);
+            if (cell.text != rows[r][c])
+                problem = QStringLiteral("%1 holds \"%2\"").arg(CExcelSheet::CellName(row, column), cell.text);
+        }
+    }
+    const CCalcSession::Borders last = session.CellBorders(int(rows.size()) + 2, rows.empty() ? 2 : int(rows.back().size()) + 1);
+    if (problem.isEmpty() && !rows.empty() && (!last.ok || last.widths[1] <= 0 || last.widths[3] <= 0))
+        problem = QStringLiteral("the last cell has no frame");
+    session.CloseDocument();
+    session.Quit();
+    return problem;
 }
 
 }  // namespace
@@ -327,6 +398,132 @@ private slots:
         }
         QCOMPARE(messages.Requests().front().caption, QStringLiteral("Quorvan"));
         QVERIFY(m_opened.empty());
+    }
+
+    // The progress window cannot be sent away: Esc and close requests leave it
+    // up, and the export goes on to write every cell.
+    void progressWindowStaysUp() {
+        InstallTemplate(QStringLiteral("kqgz.xls"));
+        const std::vector<QStringList> rows = NumberedRows(40);
+        QWidget owner;  // a screen to stand over, as on a query screen
+        owner.show();
+        owner.activateWindow();
+        QStringList seen;  // what the window showed after each attempt
+        QPointer<CExportProgress> progress;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (progress)
+                return;
+            progress = qobject_cast<CExportProgress*>(QApplication::activeModalWidget());
+            if (!progress || !progress->isVisible()) {
+                progress = nullptr;
+                return;
+            }
+            seen << progress->windowTitle() << progress->Text();
+            QVERIFY(!progress->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            QTest::keyClick(progress, Qt::Key_Escape);
+            seen << QStringLiteral("Esc: %1").arg(progress && progress->isVisible());
+            progress->close();
+            seen << QStringLiteral("close: %1").arg(progress && progress->isVisible());
+            QCloseEvent request;  // as the window manager's close button sends it
+            QCoreApplication::sendEvent(progress->windowHandle(), &request);
+            seen << QStringLiteral("window close: %1").arg(progress && progress->isVisible());
+        });
+        poll.start();
+        MessageRecorder messages;
+        QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("kqgz.xls"), 19, Folder()));
+        poll.stop();
+        QCOMPARE(seen, (QStringList{QStringLiteral("人事管理系统 "), QStringLiteral("正在启动电子表格程序..."),
+                                    QStringLiteral("Esc: 1"), QStringLiteral("close: 1"),
+                                    QStringLiteral("window close: 1")}));
+        QCoreApplication::processEvents();
+        QVERIFY(!progress || !progress->isVisible());  // gone with the export
+        QCOMPARE(messages.Texts(), QStringList{CompletionText(QStringLiteral("kqgz.xls"))});
+        QCOMPARE(CheckRows(Output(QStringLiteral("kqgz.xls")), rows), QString());
+    }
+
+    // A kept office serves export after export with one process and one profile;
+    // one killed between exports is replaced; ending it leaves nothing (cleanup()).
+    void warmOfficeIsSharedAndReplaced() {
+        InstallTemplate(QStringLiteral("kqgz.xls"));
+        MessageRecorder messages;
+        CWarmOffice office;
+        QCOMPARE(CWarmOffice::Current(), &office);
+        office.Start();
+        const std::vector<QStringList> first = NumberedRows(3), second = NumberedRows(5);
+        QVERIFY(ExportRowsToWorkbook(first, QStringLiteral("kqgz.xls"), 19, Folder()));
+        const QStringList processes = OfficeProcesses(m_temp.path());
+        QVERIFY(!processes.isEmpty());
+        QCOMPARE(Profiles(m_temp.path()).size(), 1);
+        QVERIFY(ExportRowsToWorkbook(second, QStringLiteral("kqgz.xls"), 19, Folder()));
+        QCOMPARE(OfficeProcesses(m_temp.path()), processes);
+        QCOMPARE(Profiles(m_temp.path()).size(), 1);
+        QCOMPARE(CheckRows(Output(QStringLiteral("kqgz.xls")), second), QString());
+
+        for (const QString& pid : processes)
+            ::kill(pid.toInt(), SIGKILL);
+        QVERIFY(ExportRowsToWorkbook(first, QStringLiteral("kqgz.xls"), 19, Folder()));
+        QCOMPARE(CheckRows(Output(QStringLiteral("kqgz.xls")), first), QString());
+        const QStringList replaced = OfficeProcesses(m_temp.path());
+        QVERIFY(!replaced.isEmpty());
+        for (const QString& pid : replaced)
+            QVERIFY(!processes.contains(pid));
+        QCOMPARE(Profiles(m_temp.path()).size(), 1);  // the dead one's is gone
+        QCOMPARE(messages.Texts(), QStringList(3, CompletionText(QStringLiteral("kqgz.xls"))));
+    }
+
+    // The program started on a query screen has its office; SIGTERM ends the
+    // program, and the office and its profile go with it, while it still starts
+    // or once it runs.
+    void terminationEndsTheOffice_data() {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("office starting") << 0;
+        QTest::newRow("office running") << 4000;
+    }
+    void terminationEndsTheOffice() {
+        QFETCH(int, waitMs);
+        const QString dir = Folder();
+        for (const QStringList& args : {QStringList{QStringLiteral("init"), QStringLiteral("--demo")},
+                                        QStringList{QStringLiteral("add-operator"), QStringLiteral("admin")}}) {
+            QProcess admin;
+            admin.setWorkingDirectory(dir);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUORVAN_OPERATOR_PASSWORD"), QStringLiteral("s3cret"));
+            admin.setProcessEnvironment(env);
+            admin.start(RunDir() + QStringLiteral("/quorvan-admin"), args);
+            QVERIFY(admin.waitForFinished(60000));
+            QCOMPARE(admin.exitCode(), 0);
+        }
+        for (const QString& picture : {QStringLiteral("st.jpg"), QStringLiteral("bk.jpg")})
+            QVERIFY(QFile::copy(RunDir() + u'/' + picture, dir + u'/' + picture));
+        QProcess program;
+        program.setWorkingDirectory(dir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvan-under-test"),
+                      {QStringLiteral("--message-log"), dir + QStringLiteral("/messages.log"), QStringLiteral("--log-in"),
+                       QStringLiteral("admin:s3cret"), QStringLiteral("--open"),
+                       QString::number(ID_QUERY_ATTENDANCE_SALARY)});
+        QVERIFY(program.waitForStarted());
+        QElapsedTimer timer;
+        timer.start();
+        while (OfficeProcesses(m_temp.path()).isEmpty() && timer.elapsed() < 60000 &&
+               program.state() == QProcess::Running)
+            QTest::qWait(20);
+        QVERIFY2(!OfficeProcesses(m_temp.path()).isEmpty(), "no office was started");
+        QTest::qWait(waitMs);
+        QCOMPARE(Profiles(m_temp.path()).size(), 1);
+
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        const bool ended = program.waitForFinished(10000);
+        if (!ended)
+            program.kill(), program.waitForFinished();
+        QVERIFY(ended);
+        QCOMPARE(LeftoversAfter(m_temp.path(), 2000), QStringList());
+        QFile log(dir + QStringLiteral("/messages.log"));
+        QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");  // no box on the way
     }
 };
 

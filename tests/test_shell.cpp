@@ -2,8 +2,10 @@
 #include "app/AppGlobals.h"
 #include "app/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
+#include "app/QuorvanApp.h"
 #include "app/ScreenCommands.h"
 #include "app/UiHelper.h"
+#include "controls/IconResources.h"
 #include "controls/ListView.h"
 #include "controls/Picture.h"
 #include "controls/QuorvanView.h"
@@ -34,6 +36,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <signal.h>
 
 Q_DECLARE_METATYPE(MessageIcon)
 Q_DECLARE_METATYPE(MessageButtons)
@@ -70,16 +74,30 @@ struct Run {
     QStringList messages;
 };
 
-// The real program in a folder of its own, headless, its boxes logged.
+// A SysSet.ini that names the embedded database <database>.db of the folder.
+void WriteDatabaseSettings(const QString& dir, const char* database)
+{
+    QFile ini(dir + "/SysSet.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[Server]\nhost=.\ndatabase=") + database + "\n");
+}
+
+// The pictures of the ready-to-run folder, so that their loading shows no box.
+void CopyPictures(const QString& dir)
+{
+    for (const char* name : {"st.jpg", "bk.jpg"})
+        QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir + "/" + name));
+}
+
+// The program under test in a folder of its own, headless, its boxes logged.
 Run RunProgram(const QString& dir)
 {
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QUORVAN_MESSAGE_LOG", dir + "/messages.log");
     p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan", {});
+    p.start(QCoreApplication::applicationDirPath() + "/quorvan-under-test", {"--message-log", dir + "/messages.log"});
     Run run;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -93,18 +111,6 @@ Run RunProgram(const QString& dir)
     return run;
 }
 
-// A SysSet.ini naming the embedded database, and the pictures when asked for.
-bool PrepareRunFolder(const QString& dir, const char* database, bool withPictures)
-{
-    QFile ini(dir + "/SysSet.ini");
-    if (!ini.open(QIODevice::WriteOnly)) return false;
-    ini.write(QByteArray("[Server]\nhost=.\ndatabase=") + database + "\n");
-    ini.close();
-    for (const char* name : {"st.jpg", "bk.jpg"})
-        if (withPictures && !QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir + "/" + name))
-            return false;
-    return true;
-}
 
 // A picture whose left half is red and right half blue.
 QString WriteHalvesPicture(const QString& dir)
@@ -481,7 +487,8 @@ private slots:
         QFETCH(bool, withPictures);
         QFETCH(QStringList, messages);
         QTemporaryDir dir;
-        QVERIFY(PrepareRunFolder(dir.path(), "missing", withPictures));
+        WriteDatabaseSettings(dir.path(), "missing");
+        if (withPictures) CopyPictures(dir.path());
         const Run run = RunProgram(dir.path());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
@@ -493,7 +500,8 @@ private slots:
     void startOnNewerDatabase()
     {
         QTemporaryDir dir;
-        QVERIFY(PrepareRunFolder(dir.path(), "newer", true));
+        WriteDatabaseSettings(dir.path(), "newer");
+        CopyPictures(dir.path());
         {
             QFile(dir.filePath("newer.db")).open(QIODevice::WriteOnly);
             CDbConnection c;
@@ -517,7 +525,53 @@ private slots:
         QVERIFY(db.open(QIODevice::ReadOnly));
         QCOMPARE(db.readAll(), before);
     }
+
+    // The shipped program has no seams: the variables that once logged its boxes
+    // and photographed its windows do nothing, so the box waits for the operator.
+    void programIgnoresTheOldSeams()
+    {
+        QTemporaryDir dir;
+        WriteDatabaseSettings(dir.path(), "missing");
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUORVAN_MESSAGE_LOG", dir.filePath("messages.log"));
+        env.insert("QUORVAN_SCREENSHOT_DIR", dir.filePath("shots"));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan", {});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(!p.waitForFinished(3000));
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(!QFile::exists(dir.filePath("messages.log")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("shots")));
+        // SIGTERM ends it even while a box is up.
+        QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
+        const bool ended = p.waitForFinished(10000);
+        if (!ended) p.kill(), p.waitForFinished();
+        QVERIFY(ended);
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);  // ended by the signal it was sent
+    }
+
+    // Every window carries the program icon, from the application object on.
+    void windowIcon()
+    {
+        const QImage expected = LoadIconResource(128).pixmap(32, 32).toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), expected);
+        CSplashDlg splash(nullptr);
+        QCOMPARE(splash.windowIcon().pixmap(32, 32).toImage(), expected);
+    }
 };
 
-QTEST_MAIN(TestShell)
+// The tests run inside the program's own application object, as its windows do.
+int main(int argc, char** argv)
+{
+    QDir::setCurrent(qEnvironmentVariable("QUORVAN_RUN_DIR"));  // the splash picture is found
+    CQuorvanApp app(argc, argv);
+    SetMessagePresenter({});  // no real box unless a test asks for one
+    TestShell test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_shell.moc"

@@ -54,8 +54,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -111,6 +114,10 @@ Reference<css::uno::XComponentContext> LocalContext(std::string& error) {
     std::lock_guard lock(mutex);
     if (context.is())
         return context;
+    // A write to the pipe of an office that has just died must fail, not end the program.
+    struct sigaction pipeAction = {};
+    if (::sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL)
+        ::signal(SIGPIPE, SIG_IGN);
     // Without it the runtime finds no types and Desktop::create crashes.
     setenv("URE_BOOTSTRAP", kBootstrap, 0);
     try {
@@ -127,14 +134,51 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
+// True while a process of the group is alive (zombies waiting for their parent do not count).
+bool GroupAlive(pid_t group) {
+    if (::kill(-group, 0) != 0 && errno == ESRCH)
+        return false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true;
+    bool alive = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid pgrp ...: comm may hold blanks and parentheses.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group &&
+            state != 'Z' && state != 'X') {
+            alive = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return alive;
+}
+
 }  // namespace
 
 struct QuorvanCalc {
     std::string error;
-    pid_t pid = -1;  // the office's start script, leader of its own process group
+    std::atomic<pid_t> pid{-1};  // the office's start script, leader of its own process group
     std::atomic<bool> reaped{false};
     std::string profileDir;
     int timeoutMs = 60000;
+
+    // What quorvan_calc_end may meet on another thread: a start under way, or a call.
+    std::mutex life;  // guards ended, profileDir and the fork
+    bool ended = false;
+    std::atomic<bool> starting{false};
+    std::atomic<int> calls{0};
 
     Reference<css::uno::XComponentContext> remote;
     Reference<css::frame::XDesktop2> desktop;
@@ -152,8 +196,9 @@ struct QuorvanCalc {
     std::atomic<bool> timedOut{false};
 
     void KillOffice() {
-        if (pid > 0 && !reaped)
-            ::kill(-pid, SIGKILL);
+        const pid_t p = pid;
+        if (p > 0 && !reaped)
+            ::kill(-p, SIGKILL);
     }
 
     void StartWatchdog() {
@@ -204,18 +249,19 @@ struct QuorvanCalc {
 
     // True when the process has ended (and is reaped); waits up to ms.
     bool WaitForExit(int ms, int* status = nullptr) {
-        if (pid <= 0 || reaped)
+        const pid_t p = pid;
+        if (p <= 0 || reaped)
             return true;
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             int st = 0;
-            const pid_t r = ::waitpid(pid, &st, WNOHANG);
-            if (r == pid || (r < 0 && errno == ECHILD)) {
+            const pid_t r = ::waitpid(p, &st, WNOHANG);
+            if (r == p || (r < 0 && errno == ECHILD)) {
+                // soffice.bin may outlive its start script for a moment; take the group along.
+                ::kill(-p, SIGKILL);
                 reaped = true;
                 if (status)
                     *status = st;
-                // soffice.bin may outlive its start script for a moment; take the group along.
-                ::kill(-pid, SIGKILL);
                 return true;
             }
             if (Clock::now() >= until)
@@ -232,10 +278,13 @@ struct QuorvanCalc {
     }
 
     void RemoveProfile() {
-        if (!profileDir.empty()) {
-            ::nftw(profileDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-            profileDir.clear();
+        std::string dir;
+        {
+            std::lock_guard lock(life);
+            dir.swap(profileDir);
         }
+        if (!dir.empty())
+            ::nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 };
 
@@ -248,6 +297,7 @@ int Guarded(QuorvanCalc* calc, const char* what, F&& work, int failure = QC_ERR_
     if (!calc)
         return QC_ERR_STATE;
     calc->error.clear();
+    ++calc->calls;
     calc->Arm(calc->timeoutMs);
     int result = failure;
     try {
@@ -260,6 +310,7 @@ int Guarded(QuorvanCalc* calc, const char* what, F&& work, int failure = QC_ERR_
         calc->error = std::string(what) + ": unknown failure";
     }
     calc->Disarm();
+    --calc->calls;
     if (result != QC_OK && calc->timedOut)
         calc->error += " (no answer in time; the office was ended)";
     if (result != QC_OK && calc->error.empty())
@@ -346,6 +397,11 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
     calc->error.clear();
     if (timeoutMs > 0)
         calc->timeoutMs = timeoutMs;
+    calc->starting = true;
+    struct Started {
+        QuorvanCalc* calc;
+        ~Started() { calc->starting = false; }
+    } started{calc};
 
     const Reference<css::uno::XComponentContext> local = LocalContext(calc->error);
     if (!local.is())
@@ -357,6 +413,12 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
         return QC_ERR_OFFICE;
     }
 
+    // From the profile to the process group, quorvan_calc_end waits: it finds both or neither.
+    std::unique_lock life(calc->life);
+    if (calc->ended) {
+        calc->error = "the office was ended";
+        return QC_ERR_OFFICE;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvan-calc-XXXXXX";
     std::vector<char> dir(pattern.begin(), pattern.end());
@@ -400,6 +462,7 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
     const pid_t child = ::fork();
     if (child < 0) {
         calc->error = "the office could not be started: " + std::string(std::strerror(errno));
+        life.unlock();
         calc->RemoveProfile();
         return QC_ERR_OFFICE;
     }
@@ -415,8 +478,9 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
         ::_exit(127);
     }
     ::setpgid(child, child);
-    calc->pid = child;
     calc->reaped = false;
+    calc->pid = child;
+    life.unlock();
     calc->StartWatchdog();
 
     const OUString url = Ustr(("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext").c_str());
@@ -456,6 +520,67 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
         calc->WaitForExit(5000);
         return QC_ERR_OFFICE;
     }
+    return QC_OK;
+}
+
+int quorvan_calc_ping(QuorvanCalc* calc, int timeoutMs) {
+    if (!calc)
+        return QC_ERR_STATE;
+    if (calc->pid <= 0 || !calc->desktop.is() || calc->WaitForExit(0)) {
+        calc->error = "the office is not running";
+        return QC_ERR_OFFICE;
+    }
+    const int timeout = calc->timeoutMs;
+    calc->timeoutMs = timeoutMs > 0 ? timeoutMs : timeout;
+    const int result = Guarded(
+        calc, "ping",
+        [&] {
+            calc->desktop->getCurrentComponent();
+            return QC_OK;
+        },
+        QC_ERR_OFFICE);
+    calc->timeoutMs = timeout;
+    if (result != QC_OK) {
+        calc->KillOffice();
+        calc->WaitForExit(5000);
+    }
+    return result;
+}
+
+int quorvan_calc_end(QuorvanCalc* calc, int graceMs) {
+    if (!calc)
+        return QC_ERR_STATE;
+    pid_t pid;
+    {
+        std::lock_guard lock(calc->life);
+        calc->ended = true;
+        pid = calc->pid;
+    }
+    graceMs = std::max(graceMs, 0);
+    const auto until = Clock::now() + std::chrono::milliseconds(graceMs);
+    if (pid > 0 && !calc->reaped) {
+        // Over UNO only when no other thread talks to the office.
+        if (!calc->starting && calc->calls == 0 && calc->desktop.is()) {
+            const int timeout = calc->timeoutMs;
+            calc->timeoutMs = std::max(graceMs, 1);
+            Guarded(calc, "terminate", [&] {
+                calc->desktop->terminate();
+                return QC_OK;
+            });
+            calc->timeoutMs = timeout;
+            calc->ReleaseReferences();
+        } else {
+            ::kill(-pid, SIGTERM);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (!calc->WaitForExit(static_cast<int>(std::max<long long>(left, 0)))) {
+            calc->KillOffice();
+            calc->WaitForExit(5000);
+        }
+        for (int i = 0; i < 100 && GroupAlive(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    calc->RemoveProfile();
     return QC_OK;
 }
 

@@ -9,6 +9,10 @@
      create -> start -> open | new -> select_sheet -> set_* / border_* ...
             -> save | save_as -> close_document -> quit -> destroy
 
+   A session may also be kept for several documents (open ... close_document,
+   again and again), with ping telling whether the office still answers, and
+   end taking it down at once from any thread.
+
    Rows and columns are 1-based (A1 is row 1, column 1). Texts are UTF-8.
    Every function but create/destroy/error/api_version returns QC_OK or one of
    the QC_ERR_* codes; quorvan_calc_error() then tells what failed. Each call
@@ -20,7 +24,7 @@
 extern "C" {
 #endif
 
-#define QUORVAN_CALC_API_VERSION 1
+#define QUORVAN_CALC_API_VERSION 2
 
 enum {
     QC_OK = 0,
@@ -70,6 +74,16 @@ int quorvan_calc_save_as(QuorvanCalc* calc, const char* path);
 int quorvan_calc_close_document(QuorvanCalc* calc);
 /* Terminates the office and waits for its process. */
 int quorvan_calc_quit(QuorvanCalc* calc);
+
+/* QC_OK when the office runs and answers within timeoutMs; otherwise it is
+   ended (killed when it hangs) and QC_ERR_OFFICE is returned. */
+int quorvan_calc_ping(QuorvanCalc* calc, int timeoutMs);
+/* Ends the office now and removes its profile; callable from any thread, also
+   while another call (or start) runs, which then fails. It asks the office to
+   terminate (over UNO when the session is idle, else SIGTERM), kills its
+   process group when it still runs after graceMs and waits until the group is
+   gone. Every later start fails. */
+int quorvan_calc_end(QuorvanCalc* calc, int graceMs);
 
 /* Reading back. quorvan_calc_cell returns the content kind (or -1) and copies the
    cell's text, NUL-terminated, into buf. */

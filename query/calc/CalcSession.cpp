@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 // The plugin's entry points, resolved once per process.
@@ -29,6 +30,8 @@ struct CalcPluginApi {
     decltype(&quorvan_calc_save_as) save_as;
     decltype(&quorvan_calc_close_document) close_document;
     decltype(&quorvan_calc_quit) quit;
+    decltype(&quorvan_calc_ping) ping;
+    decltype(&quorvan_calc_end) end;
     decltype(&quorvan_calc_cell) cell;
     decltype(&quorvan_calc_cell_borders) cell_borders;
     decltype(&quorvan_calc_cell_bold) cell_bold;
@@ -39,6 +42,9 @@ namespace {
 
 // Loads the plugin at pathOrEmpty (once per path); null with the reason in error.
 const CalcPluginApi* LoadApi(const QString& path, QString& error) {
+    // The office may be started on a worker thread while an export loads on the GUI thread.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     static QString loadedPath;
     static CalcPluginApi api;
     static bool loaded = false;
@@ -80,6 +86,8 @@ const CalcPluginApi* LoadApi(const QString& path, QString& error) {
     resolve(a.save_as, "quorvan_calc_save_as");
     resolve(a.close_document, "quorvan_calc_close_document");
     resolve(a.quit, "quorvan_calc_quit");
+    resolve(a.ping, "quorvan_calc_ping");
+    resolve(a.end, "quorvan_calc_end");
     resolve(a.cell, "quorvan_calc_cell");
     resolve(a.cell_borders, "quorvan_calc_cell_borders");
     resolve(a.cell_bold, "quorvan_calc_cell_bold");
@@ -210,7 +218,13 @@ int CCalcSession::SetTexts(int row, int col, int rows, int cols, const QStringLi
     pointers.reserve(utf8.size());
     for (const QByteArray& t : utf8)
         pointers.push_back(t.constData());
-    QC_CALL(api->set_texts(calc, row, col, rows, cols, pointers.data()));
+    return SetTexts(row, col, rows, cols, pointers.data());
+}
+
+int CCalcSession::SetTexts(int row, int col, int rows, int cols, const char* const* utf8Texts) {
+    if (rows <= 0 || cols <= 0)
+        return QC_OK;
+    QC_CALL(api->set_texts(calc, row, col, rows, cols, utf8Texts));
 }
 
 int CCalcSession::BorderAround(int row1, int col1, int row2, int col2) {
@@ -237,6 +251,17 @@ int CCalcSession::SaveAs(const QString& path) {
 int CCalcSession::CloseDocument() { QC_CALL(api->close_document(calc)); }
 
 int CCalcSession::Quit() { QC_CALL(api->quit(calc)); }
+
+int CCalcSession::Ping(int timeoutMs) { QC_CALL(api->ping(calc, timeoutMs)); }
+
+int CCalcSession::End(int graceMs) {
+    if (!m_calc)
+        return QC_OK;
+    // Not through QC_CALL: the error text may be written by a start under way.
+    const CalcPluginApi* api = m_api;
+    QuorvanCalc* calc = m_calc;
+    return Run([&] { return api->end(calc, graceMs); });
+}
 
 CCalcSession::CellContent CCalcSession::Cell(int row, int col) {
     CellContent content;

@@ -38,6 +38,8 @@ public:
     int SetText(int row, int col, const QString& text);
     // rows x cols texts in row-major order.
     int SetTexts(int row, int col, int rows, int cols, const QStringList& texts);
+    // The same as NUL-terminated UTF-8 texts.
+    int SetTexts(int row, int col, int rows, int cols, const char* const* utf8Texts);
     int BorderAround(int row1, int col1, int row2, int col2);
     int BorderGrid(int row1, int col1, int row2, int col2);
     int SetBold(int row1, int col1, int row2, int col2);
@@ -46,6 +48,10 @@ public:
     int SaveAs(const QString& path);
     int CloseDocument();
     int Quit();
+    // QC_OK when the office still answers within timeoutMs; otherwise it is ended.
+    int Ping(int timeoutMs);
+    // Ends the office now (see quorvan_calc_end); safe while Start runs on another thread.
+    int End(int graceMs);
 
     struct CellContent {
         int kind = -1;  // QC_CELL_*, -1 on failure
