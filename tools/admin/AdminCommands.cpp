@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "operations/Migrations.h"
 #include "records/AuditTrail.h"
@@ -109,11 +110,10 @@ bool ConnectExisting(CDbConnection& c, const ServerSettings& s)
 
 bool BuildSchema(CDbConnection& c, bool demo)
 {
-    bool ok = c.Execute(QStringLiteral("BEGIN"), {}, 1) && CreateCurrentSchema(c);
+    CDbTransaction transaction(c);
+    bool ok = transaction.IsActive() && CreateCurrentSchema(c);
     if (ok && demo) ok = InsertDemoData(c);
-    ok = ok && c.Execute(QStringLiteral("COMMIT"), {}, 1);
-    if (!ok && c.IsOpen()) c.Execute(QStringLiteral("ROLLBACK"), {}, 1);
-    return ok;
+    return ok && transaction.Commit();
 }
 
 int InitFailed()
