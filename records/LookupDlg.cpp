@@ -29,7 +29,7 @@ MaintenanceScreen Screen(const LookupList& list)
     MaintenanceScreen s;
     s.templateId = IDD_LOOKUP;
     s.listQuery = LookupListQuery(list);
-    s.columnWidths = {60, 200};
+    s.columnWidths = {60, 300};
     s.fields = {{F::Edit, IDC_LOOKUP_NUMBER, 0}, {F::Edit, IDC_LOOKUP_NAME, 1}, {F::ClickOnly, 0, 0}, {F::ClickOnly, 0, 1}};
     s.rowKey = {{KeyNumber, Number}, {KeyName, Name}};
     s.insert = {LookupInsertStatement(list), {{Number, N}, {Name, T}}};
