@@ -1,5 +1,6 @@
 #include "records/EmployeeDlg.h"
 
+#include "controls/MultiColumnCombo.h"
 #include "res/ControlIds.h"
 
 namespace {
@@ -48,6 +49,19 @@ MaintenanceScreen Screen()
 }  // namespace
 
 CEmployeeDlg::CEmployeeDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+
+bool CEmployeeDlg::OnInitDialog()
+{
+    const bool result = CMaintenanceDlg::OnInitDialog();
+    // An empty lookup list leaves its pickers empty: say once where to fill it.
+    for (int id : {IDC_STATE, IDC_CURRENT_DEPARTMENT, IDC_CURRENT_POST}) {
+        if (CMultiColumnCombo* picker = Picker(id); picker && picker->count() == 0) {
+            m_ui.ShowInfo(QStringLiteral("请先在“人事管理”菜单中设置部门、人员状态和职务。"));
+            break;
+        }
+    }
+    return result;
+}
 
 QString CEmployeeDlg::CheckInputFor(StatementKind kind)
 {

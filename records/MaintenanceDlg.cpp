@@ -190,7 +190,7 @@ bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
     if (m_ui.AskYesNo(QString::fromUtf8(question)) == IDNO) return false;
     if (RereadsInputAfterQuestion()) ReadInput();
     if (!MayRun(kind)) return false;
-    Execute(Statement(kind));
+    Run(kind);
     RefreshList();  // whether the statement ran or not: the list shows what the database holds
     return true;
 }

@@ -116,6 +116,9 @@ protected:
     virtual bool RereadsInputAfterQuestion() const { return true; }
     // A last check after the question; false stops without running or reloading.
     virtual bool MayRun(StatementKind /*kind*/) { return true; }
+    // Runs the operation's statement; a screen whose operation changes more than
+    // its own table runs that here.
+    virtual bool Run(StatementKind kind) { return Execute(Statement(kind)); }
     bool Execute(const MaintenanceStatement& statement);
     void FillPicker(const PickerSetup& picker);
     void SetUpPicker(CMultiColumnCombo& picker);

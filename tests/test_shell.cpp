@@ -366,6 +366,9 @@ private slots:
         QStringList queries;
         for (QAction* a : frame.menuBar()->actions()[9]->menu()->actions()) queries << a->text();
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询"}));
+        QStringList personnel;
+        for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
+        QCOMPARE(personnel, (QStringList{"员工信息", "部门设置", "人员状态设置", "职务设置"}));
         for (QAction* a : frame.findChildren<QAction*>()) QVERIFY(a->isEnabled());
 
         QStringList panes;
@@ -410,7 +413,8 @@ private slots:
         QTest::addColumn<int>("templateId");
         const std::pair<int, int> rows[] = {
             {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
-            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187}};
+            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
+            {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
