@@ -10,6 +10,7 @@
 #include "records/AttendanceDlg.h"
 #include "records/EmployeeDlg.h"
 #include "records/LeaveDlg.h"
+#include "records/LookupDlg.h"
 #include "records/OperatorUserDlg.h"
 #include "records/PartyMemberDlg.h"
 #include "records/ResourceDlg.h"
@@ -41,6 +42,9 @@ bool RunScreen(int command, CDbConnection* connection)
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
+    case ID_DEPARTMENT_LIST: RunModal<CLookupDlg>(LookupKind::Department, connection); return true;
+    case ID_STATE_LIST: RunModal<CLookupDlg>(LookupKind::State, connection); return true;
+    case ID_POST_LIST: RunModal<CLookupDlg>(LookupKind::Post, connection); return true;
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;

@@ -2,13 +2,26 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
-int CListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+namespace {
+
+// Rows given as texts.
+class CTextRows : public CListRows {
+public:
+    explicit CTextRows(std::vector<QStringList> rows) : m_rows(std::move(rows)) {}
+    int RowCount() const override { return static_cast<int>(m_rows.size()); }
+    QString Text(int row, int column) const override { return m_rows[static_cast<size_t>(row)].value(column); }
+
+private:
+    std::vector<QStringList> m_rows;
+};
+
+}  // namespace
+
+int CListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_nRows; }
 
 int CListModel::columnCount(const QModelIndex& parent) const
 {
@@ -31,30 +44,42 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
     return {};
 }
 
-QString CListModel::Text(int row, int column) const
+const CListModel::Part* CListModel::Locate(int row, int column, int& partRow, int& partColumn) const
 {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || column < 0 || column >= m_titles.size()) return {};
-    return m_rows[static_cast<size_t>(row)].value(column);
+    if (row < 0 || row >= m_nRows || column < 0 || column >= m_titles.size()) return nullptr;
+    // The last part that starts at or before the row.
+    auto it = std::upper_bound(m_parts.begin(), m_parts.end(), row, [](int r, const Part& p) { return r < p.first; });
+    const Part& part = *(it - 1);
+    partRow = row - part.first;
+    // Undo the later column insertions, the latest first.
+    partColumn = column;
+    for (auto at = part.insertedAt.rbegin(); at != part.insertedAt.rend() && partColumn >= 0; ++at) {
+        if (partColumn == *at) partColumn = -1;
+        else if (partColumn > *at) --partColumn;
+    }
+    return &part;
 }
 
-void CListModel::SetStoredText(int row, int column, const QString& text)
+QString CListModel::Text(int row, int column) const
 {
-    if (text == Text(row, column)) m_storedTexts.erase({row, column});
-    else m_storedTexts[{row, column}] = text;
+    int partRow = 0, partColumn = 0;
+    const Part* part = Locate(row, column, partRow, partColumn);
+    return part && partColumn >= 0 ? part->rows->Text(partRow, partColumn) : QString();
 }
 
 QString CListModel::StoredText(int row, int column) const
 {
-    const auto it = m_storedTexts.find({row, column});
-    return it != m_storedTexts.end() ? it->second : Text(row, column);
+    int partRow = 0, partColumn = 0;
+    const Part* part = Locate(row, column, partRow, partColumn);
+    return part && partColumn >= 0 ? part->rows->StoredText(partRow, partColumn) : QString();
 }
 
 void CListModel::ClearAll()
 {
     beginResetModel();
     m_titles.clear();
-    m_rows.clear();
-    m_storedTexts.clear();
+    m_parts.clear();
+    m_nRows = 0;
     endResetModel();
 }
 
@@ -63,29 +88,34 @@ void CListModel::InsertColumn(int index, const QString& title)
     index = std::clamp(index, 0, static_cast<int>(m_titles.size()));
     beginInsertColumns({}, index, index);
     m_titles.insert(index, title);
-    for (QStringList& row : m_rows)
-        if (index <= row.size()) row.insert(index, QString());
-    std::map<std::pair<int, int>, QString> shifted;
-    for (auto& [cell, text] : m_storedTexts)
-        shifted[{cell.first, cell.second >= index ? cell.second + 1 : cell.second}] = std::move(text);
-    m_storedTexts = std::move(shifted);
+    for (Part& part : m_parts) part.insertedAt.push_back(index);
     endInsertColumns();
 }
 
 void CListModel::SetRows(std::vector<QStringList> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_storedTexts.clear();
+    m_parts.clear();
+    m_nRows = 0;
+    if (!rows.empty()) {
+        m_parts.push_back({std::make_shared<CTextRows>(std::move(rows)), 0, {}});
+        m_nRows = m_parts.back().rows->RowCount();
+    }
     endResetModel();
 }
 
 void CListModel::AppendRows(std::vector<QStringList> rows)
 {
-    if (rows.empty()) return;
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (!rows.empty()) AppendRows(std::make_shared<CTextRows>(std::move(rows)));
+}
+
+void CListModel::AppendRows(std::shared_ptr<const CListRows> rows)
+{
+    const int count = rows ? rows->RowCount() : 0;
+    if (count <= 0) return;
+    beginInsertRows({}, m_nRows, m_nRows + count - 1);
+    m_parts.push_back({std::move(rows), m_nRows, {}});
+    m_nRows += count;
     endInsertRows();
 }
 
@@ -110,33 +140,66 @@ CListView::CListView(QWidget* parent) : QTableView(parent), m_model(new CListMod
     horizontalHeader()->setSectionsClickable(false);
 }
 
-void CListView::ClearAll() { m_model->ClearAll(); }
+// Lays out rows, columns and scroll bars now rather than from a timer after the
+// next paint, so that a filled list is painted once, with its final geometry.
+void CListView::Settle()
+{
+    doItemsLayout();
+}
+
+void CListView::ResizeColumn(int column, int width)
+{
+    {
+        // The view would otherwise repaint the resized columns from a timer.
+        const QSignalBlocker quiet(horizontalHeader());
+        setColumnWidth(column, std::max(0, width));
+    }
+    Settle();
+}
+
+void CListView::ClearAll()
+{
+    m_model->ClearAll();
+    Settle();
+}
 
 void CListView::InsertColumn(int index, const QString& title, int width)
 {
     index = std::clamp(index, 0, ColumnCount());
     m_model->InsertColumn(index, title);
-    setColumnWidth(index, std::max(0, width));
+    ResizeColumn(index, width);
 }
 
 int CListView::ColumnCount() const { return m_model->columnCount(); }
 
 void CListView::SetColumnWidth(int column, int width)
 {
-    if (column >= 0 && column < ColumnCount()) setColumnWidth(column, std::max(0, width));
+    if (column >= 0 && column < ColumnCount()) ResizeColumn(column, width);
 }
 
 int CListView::ColumnWidth(int column) const { return columnWidth(column); }
 
-void CListView::SetRows(std::vector<QStringList> rows) { m_model->SetRows(std::move(rows)); }
+void CListView::SetRows(std::vector<QStringList> rows)
+{
+    m_model->SetRows(std::move(rows));
+    Settle();
+}
 
-void CListView::AppendRows(std::vector<QStringList> rows) { m_model->AppendRows(std::move(rows)); }
+void CListView::AppendRows(std::vector<QStringList> rows)
+{
+    m_model->AppendRows(std::move(rows));
+    Settle();
+}
+
+void CListView::AppendRows(std::shared_ptr<const CListRows> rows)
+{
+    m_model->AppendRows(std::move(rows));
+    Settle();
+}
 
 int CListView::RowCount() const { return m_model->rowCount(); }
 
 QString CListView::ItemText(int row, int column) const { return m_model->Text(row, column); }
-
-void CListView::SetStoredText(int row, int column, const QString& text) { m_model->SetStoredText(row, column, text); }
 
 QString CListView::StoredText(int row, int column) const { return m_model->StoredText(row, column); }
 
@@ -169,4 +232,14 @@ void CListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) emit listClicked();
+}
+
+bool CListView::viewportEvent(QEvent* event)
+{
+    // Qt repaints every list when its window is activated or deactivated, for the
+    // selection's colours; with the same colours either way that paint shows nothing new.
+    const bool activation = event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate;
+    if (activation && palette().isEqual(QPalette::Active, QPalette::Inactive))
+        return QAbstractScrollArea::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }

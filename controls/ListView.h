@@ -3,11 +3,22 @@
 #include <QStringList>
 #include <QTableView>
 
-#include <map>
-#include <utility>
+#include <memory>
 #include <vector>
 
-// Rows of texts under titled columns; the whole content changes in one step.
+// Rows that a list shows, asked for one cell's text at a time.
+class CListRows {
+public:
+    virtual ~CListRows() = default;
+    virtual int RowCount() const = 0;
+    // The cell as the list shows it; empty text beyond the source's columns.
+    virtual QString Text(int row, int column) const = 0;
+    // The cell as it is stored, where the shown text differs (trimmed, say).
+    virtual QString StoredText(int row, int column) const { return Text(row, column); }
+};
+
+// Titled columns over one or more row sources, shown in their order; the whole
+// content changes in one step. Cell texts are made only when asked for.
 class CListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,17 +31,26 @@ public:
 
     void ClearAll();
     void InsertColumn(int index, const QString& title);
+    // Rows given as texts; a row may hold fewer cells than there are columns.
     void SetRows(std::vector<QStringList> rows);
     void AppendRows(std::vector<QStringList> rows);
+    // Rows of another source, added after the rows there are.
+    void AppendRows(std::shared_ptr<const CListRows> rows);
     QString Text(int row, int column) const;
-    void SetStoredText(int row, int column, const QString& text);
     QString StoredText(int row, int column) const;
 
 private:
+    struct Part {
+        std::shared_ptr<const CListRows> rows;
+        int first;                     // the list row of its first row
+        std::vector<int> insertedAt;   // columns inserted after it came, in order
+    };
+    // The part holding the list row, with that row's index and the column inside it (-1: an inserted column).
+    const Part* Locate(int row, int column, int& partRow, int& partColumn) const;
+
     QStringList m_titles;
-    std::vector<QStringList> m_rows;  // a row may hold fewer cells than there are columns
-    // (row, column) -> the text as stored, only for cells shown otherwise.
-    std::map<std::pair<int, int>, QString> m_storedTexts;
+    std::vector<Part> m_parts;
+    int m_nRows = 0;
 };
 
 // The report list of every screen: titled columns with widths, rows of texts,
@@ -50,11 +70,12 @@ public:
     // Replaces all rows at once, or adds rows at the end; no per-row signals.
     void SetRows(std::vector<QStringList> rows);
     void AppendRows(std::vector<QStringList> rows);
+    // Adds the rows of a source at the end; the list keeps the source.
+    void AppendRows(std::shared_ptr<const CListRows> rows);
     int RowCount() const;
+    // The cell as the list shows it.
     QString ItemText(int row, int column) const;
-    // A cell shown otherwise than stored (a text trimmed for the list) keeps the
-    // stored text beside it; StoredText is ItemText for every other cell.
-    void SetStoredText(int row, int column, const QString& text);
+    // The cell as it is stored: untrimmed where the list shows it trimmed.
     QString StoredText(int row, int column) const;
 
     // -1 when no row is selected.
@@ -69,7 +90,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void Settle();
+    void ResizeColumn(int column, int width);
+
     CListModel* m_model;
 };

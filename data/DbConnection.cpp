@@ -1,15 +1,13 @@
 #include "data/DbConnection.h"
 
 #include "app/MessagePresenter.h"
+#include "data/PostgresEngine.h"
+#include "data/ResultRows.h"
+#include "data/SqliteEngine.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-
-#include <atomic>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -49,20 +47,13 @@ std::map<QString, QString> ParseConnectionString(const QString& text)
     return values;
 }
 
-QString NextConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("quorvan-db-%1").arg(++counter);
-}
-
 }  // namespace
 
-CDbConnection::CDbConnection() : m_strName(NextConnectionName()) {}
+CDbConnection::CDbConnection() = default;
 
 CDbConnection::~CDbConnection()
 {
     if (m_bHasObject) Release();
-    if (QSqlDatabase::contains(m_strName)) QSqlDatabase::removeDatabase(m_strName);
 }
 
 QString CDbConnection::BuildConnectionString(const QString& provider, const QString& host,
@@ -94,52 +85,22 @@ bool CDbConnection::OpenParsed()
     auto values = ParseConnectionString(m_strConnection);
     const QString provider = values["Provider"].trimmed();
     const QString source = values["Data Source"].trimmed();
-    const QString catalog = values["Initial Catalog"];
-
-    if (QSqlDatabase::contains(m_strName)) QSqlDatabase::removeDatabase(m_strName);
-    m_engine = DbEngine::None;
-
-    if (provider.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0 && source == u'.') {
-        const QString file = QDir::current().absoluteFilePath(catalog + QStringLiteral(".db"));
-        if (catalog.isEmpty() || !QFileInfo(file).isFile()) return false;  // never create one here
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strName);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) return false;
-        // A file that is not a database opens but fails at the first read.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-            db.close();
-            return false;
-        }
-        m_engine = DbEngine::Sqlite;
-        return true;
-    }
-    if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_strName);
-        const qsizetype colon = source.lastIndexOf(u':');
-        db.setHostName(colon < 0 ? source : source.left(colon));
-        if (colon >= 0) db.setPort(source.mid(colon + 1).toInt());
-        db.setDatabaseName(catalog);
-        db.setUserName(values["User ID"]);
-        db.setPassword(values["PWD"]);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!db.open()) return false;
-        m_engine = DbEngine::PostgreSql;
-        return true;
-    }
-    return false;
+    m_pEngine.reset();
+    std::unique_ptr<CDbEngine> engine;
+    if (provider.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0 && source == u'.')
+        engine = std::make_unique<CSqliteEngine>();
+    else if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        engine = std::make_unique<CPostgresEngine>();
+    if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"]})) return false;
+    m_pEngine = std::move(engine);
+    return true;
 }
 
-bool CDbConnection::IsOpen() const
-{
-    if (!m_bHasObject || !QSqlDatabase::contains(m_strName)) return false;
-    return QSqlDatabase::database(m_strName, false).isOpen();
-}
+bool CDbConnection::IsOpen() const { return m_bHasObject && m_pEngine && m_pEngine->IsOpen(); }
 
 void CDbConnection::Close()
 {
-    if (IsOpen()) QSqlDatabase::database(m_strName, false).close();
+    if (IsOpen()) m_pEngine->Close();
 }
 
 void CDbConnection::Release()
@@ -148,7 +109,16 @@ void CDbConnection::Release()
     m_bHasObject = false;
 }
 
-QSqlDatabase CDbConnection::Database() const { return QSqlDatabase::database(m_strName, false); }
+DbEngine CDbConnection::Engine() const { return m_pEngine ? m_pEngine->Kind() : DbEngine::None; }
+
+QString CDbConnection::LastError() const { return m_pEngine ? m_pEngine->LastError() : QString(); }
+
+bool CDbConnection::ExecuteQuietly(const QString& statement, const StatementParams& params)
+{
+    if (!IsOpen()) return false;
+    const std::optional<BoundValues> values = BindStatementParams(params, Engine());
+    return values && m_pEngine->Execute(statement, *values);
+}
 
 bool CDbConnection::Execute(const QString& statement, const StatementParams& params, int /*options*/)
 {
@@ -157,26 +127,9 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
     return ok;
 }
 
-bool CDbConnection::ExecuteQuietly(const QString& statement, const StatementParams& params)
+std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement, const StatementParams& params)
 {
-    m_strLastError.clear();
-    if (!IsOpen()) {
-        m_strLastError = QStringLiteral("the connection is not open");
-        return false;
-    }
-    QSqlQuery query(Database());
-    bool ok = false;
-    if (params.empty()) {
-        ok = query.exec(statement);
-    } else if (!NumberParamsValid(params)) {
-        m_strLastError = QStringLiteral("a number parameter is not a number");
-        return false;
-    } else if (query.prepare(statement)) {
-        ok = BindStatementParams(query, params, m_engine) && query.exec();
-    }
-    if (!ok && m_strLastError.isEmpty()) {
-        const QSqlError error = query.lastError();
-        m_strLastError = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    }
-    return ok;
+    if (!IsOpen()) return nullptr;
+    const std::optional<BoundValues> values = BindStatementParams(params, Engine());
+    return values ? m_pEngine->Query(statement, *values) : nullptr;
 }

@@ -3,11 +3,14 @@
 
 #include <QString>
 
-class QSqlDatabase;
+#include <memory>
+
+class CDbEngine;
+class CResultRows;
 
 // The program's one database connection. It takes the provider connection string
 // "Provider=...; Data Source=...; Initial Catalog=...; User ID=...; PWD=..." and
-// reaches the database through Qt SQL:
+// reaches the database through the engine that the provider and source name:
 //   - Provider SQLOLEDB.1 (the default) with Data Source "." is the embedded
 //     database, the SQLite file <Initial Catalog>.db in the working directory,
 //     which must exist;
@@ -36,32 +39,40 @@ public:
 
     // Runs one statement with its parameter values (one per '?', in order).
     bool Execute(const QString& statement, const StatementParams& params, int options);
-    // Execute without the message box: false on failure, the reason in LastError().
+    // Execute without the message: false when the statement failed.
     bool ExecuteQuietly(const QString& statement, const StatementParams& params);
-    // The engine's reason for the last failed statement.
-    const QString& LastError() const { return m_strLastError; }
+
+    static QString BuildConnectionString(const QString& provider, const QString& host,
+                                         const QString& database, const QString& userName,
+                                         const QString& password);
+
+    // For result sets bound to this connection: every row of the statement, or
+    // null (quietly) when it fails.
+    std::shared_ptr<const CResultRows> Query(const QString& statement, const StatementParams& params);
+    bool HasConnectionObject() const { return m_bHasObject; }
+    // The engine of the last successful Open; None before.
+    DbEngine Engine() const;
+    // The engine's text for the last failure, for diagnostics and for the few
+    // messages that give the engine's reason.
+    QString LastError() const;
 
     // The operator the login admitted (or the tool that works on the database);
     // the audit trail records it with every change.
     void SetOperatorName(const QString& name) { m_strOperator = name; }
     const QString& OperatorName() const { return m_strOperator; }
 
-    static QString BuildConnectionString(const QString& provider, const QString& host,
-                                         const QString& database, const QString& userName,
-                                         const QString& password);
-
-    // For result sets bound to this connection.
-    bool HasConnectionObject() const { return m_bHasObject; }
-    QSqlDatabase Database() const;
-    DbEngine Engine() const { return m_engine; }
+    // How many CDbTransaction objects are open on it: the outermost one is the
+    // engine's transaction, the inner ones are savepoints within it.
+    int TransactionDepth() const { return m_nTransactionDepth; }
 
 private:
     bool OpenParsed();
 
+    friend class CDbTransaction;
+
     QString m_strConnection;
-    QString m_strName;  // Qt's name of the underlying connection
-    QString m_strLastError;
     QString m_strOperator;
+    int m_nTransactionDepth = 0;
     bool m_bHasObject = true;
-    DbEngine m_engine = DbEngine::None;
+    std::unique_ptr<CDbEngine> m_pEngine;
 };

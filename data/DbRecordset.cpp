@@ -2,12 +2,7 @@
 
 #include "app/MessagePresenter.h"
 #include "data/DbConnection.h"
-#include "data/NumberText.h"
-
-#include <QSqlDatabase>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "data/ResultRows.h"
 
 CDbRecordset::~CDbRecordset()
 {
@@ -26,64 +21,24 @@ bool CDbRecordset::Open(const QString& statement, const StatementParams& params,
     }
     if (!m_pConnection || !m_bHasObject || m_strStatement.isEmpty()) return false;
     if (IsOpen()) Close();
-    if (!NumberParamsValid(m_params) || !m_pConnection->IsOpen()) return false;
-
-    QSqlQuery query(m_pConnection->Database());
-    query.setForwardOnly(true);
-    bool ran = false;
-    if (m_params.empty()) {
-        ran = query.exec(m_strStatement);
-    } else if (query.prepare(m_strStatement)) {
-        ran = BindStatementParams(query, m_params, m_pConnection->Engine()) && query.exec();
-    }
-    if (!ran) return false;
-
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
-    m_columnNames.clear();
-    m_rows.clear();
-    std::vector<QMetaType> reported(columns);
-    for (int i = 0; i < columns; ++i) {
-        m_columnNames.push_back(record.fieldName(i));
-        reported[i] = record.field(i).metaType();
-    }
-    // SQLite types a computed column by its first row's value, and not at all when
-    // that is NULL; every value is at hand, so take the first non-NULL one instead.
-    std::vector<QMetaType> firstValueType(columns);
-    const bool typeFromValues = m_pConnection->Engine() == DbEngine::Sqlite;
-    while (query.next()) {
-        std::vector<FieldValue> row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = query.value(i);
-            if (typeFromValues && !firstValueType[i].isValid() && !v.isNull()) firstValueType[i] = v.metaType();
-            row.push_back(FieldValue::FromQVariant(v));
-        }
-        m_rows.push_back(std::move(row));
-    }
-    m_columnTypes.assign(columns, adEmpty);
-    for (int i = 0; i < columns; ++i)
-        m_columnTypes[i] = AdoTypeOfMetaType(firstValueType[i].isValid() ? firstValueType[i] : reported[i]);
+    // All rows or none: a row that cannot be read fails the whole Open.
+    m_rows = m_pConnection->Query(m_strStatement, m_params);
     m_nPosition = 0;
-    m_bOpen = true;
-    return true;
+    return m_rows != nullptr;
 }
 
-bool CDbRecordset::IsOpen() const { return m_bHasObject && m_bOpen; }
+bool CDbRecordset::IsOpen() const { return m_bHasObject && m_rows; }
 
 int CDbRecordset::GetState() const
 {
     if (!m_bHasObject) return -1;
-    return m_bOpen ? 1 : 0;
+    return m_rows ? 1 : 0;
 }
 
 void CDbRecordset::Close()
 {
     if (!IsOpen()) return;
-    m_bOpen = false;
-    m_columnNames.clear();
-    m_columnTypes.clear();
-    m_rows.clear();
+    m_rows.reset();
     m_nPosition = 0;
 }
 
@@ -104,65 +59,64 @@ bool CDbRecordset::MoveFirst()
 
 bool CDbRecordset::MoveNext()
 {
-    if (!IsOpen() || m_nPosition >= m_rows.size()) return false;
+    if (!IsOpen() || m_nPosition >= m_rows->RowCount()) return false;
     ++m_nPosition;
     return true;
 }
 
-bool CDbRecordset::IsEOF() const { return IsOpen() && m_nPosition >= m_rows.size(); }
+bool CDbRecordset::IsEOF() const { return IsOpen() && m_nPosition >= m_rows->RowCount(); }
 
-int CDbRecordset::GetRecordCount() const { return IsOpen() ? static_cast<int>(m_rows.size()) : -1; }
+int CDbRecordset::GetRecordCount() const { return IsOpen() ? m_rows->RowCount() : -1; }
 
-int CDbRecordset::GetFieldCount() const { return IsOpen() ? static_cast<int>(m_columnNames.size()) : -1; }
+int CDbRecordset::GetFieldCount() const { return IsOpen() ? m_rows->ColumnCount() : -1; }
 
 int CDbRecordset::GetAbsolutePosition() const
 {
     if (!IsOpen()) return -1;
-    return m_nPosition >= m_rows.size() ? adPosEOF : static_cast<int>(m_nPosition) + 1;
+    return m_nPosition >= m_rows->RowCount() ? adPosEOF : m_nPosition + 1;
 }
 
 bool CDbRecordset::SetAbsolutePosition(int position)
 {
-    if (!IsOpen() || position < 1 || static_cast<size_t>(position) > m_rows.size()) return false;
-    m_nPosition = static_cast<size_t>(position) - 1;
+    if (!IsOpen() || position < 1 || position > m_rows->RowCount()) return false;
+    m_nPosition = position - 1;
     return true;
 }
 
 QString CDbRecordset::GetFieldName(int index) const
 {
     if (index < 0 || index >= GetFieldCount()) return QString();
-    return m_columnNames[index];
+    return m_rows->ColumnName(index);
 }
 
 int CDbRecordset::GetFieldType(int index) const
 {
     if (index < 0 || index >= GetFieldCount()) return adEmpty;
-    return m_columnTypes[index];
+    return m_rows->ColumnType(index);
 }
 
-const FieldValue* CDbRecordset::CurrentField(int index) const
+std::optional<FieldValue> CDbRecordset::CurrentField(int index) const
 {
-    if (!IsOpen() || m_nPosition >= m_rows.size() || index < 0 || index >= GetFieldCount()) return nullptr;
-    return &m_rows[m_nPosition][index];
+    if (!IsOpen() || m_nPosition >= m_rows->RowCount() || index < 0 || index >= GetFieldCount()) return std::nullopt;
+    return m_rows->Value(m_nPosition, index);
 }
 
 FieldValue CDbRecordset::GetFieldValue(int index) const
 {
-    const FieldValue* v = CurrentField(index);
-    return v ? *v : FieldValue();
+    return CurrentField(index).value_or(FieldValue());
 }
 
 int CDbRecordset::ColumnIndex(const QString& name) const
 {
-    for (size_t i = 0; i < m_columnNames.size(); ++i)
-        if (m_columnNames[i].compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (m_rows->ColumnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
 bool CDbRecordset::GetValueInt(int index, int& out) const
 {
     bool ok = false;
-    const FieldValue* v = CurrentField(index);
+    const std::optional<FieldValue> v = CurrentField(index);
     out = v ? VariantToInt(*v, &ok) : 0;
     if (!ok) out = 0;
     return ok;
@@ -181,7 +135,7 @@ bool CDbRecordset::GetValueLong(int index, long& out) const
 bool CDbRecordset::GetValueDouble(int index, double& out) const
 {
     bool ok = false;
-    const FieldValue* v = CurrentField(index);
+    const std::optional<FieldValue> v = CurrentField(index);
     out = v ? VariantToReal(*v, &ok) : 0.0;
     if (!ok) out = 0.0;
     return ok;
@@ -194,7 +148,7 @@ bool CDbRecordset::ReadString(int index, QString& out) const
                         MessageIcon::Information, MessageButtons::Ok, IDOK});
         return false;
     }
-    const FieldValue* v = CurrentField(index);
+    const std::optional<FieldValue> v = CurrentField(index);
     if (!v) return false;
     out = VariantToText(*v);
     return true;
@@ -214,26 +168,13 @@ bool CDbRecordset::GetValueString(const QString& name, QString& out) const
 
 QString CDbRecordset::GetFieldText(int index) const
 {
-    switch (GetFieldType(index)) {
-    case adSmallInt: case adInteger: case adTinyInt: case adBigInt: {
-        int v = 0;
-        GetValueInt(index, v);
-        return QString::number(v);
-    }
-    case adSingle: case adDouble: case adDecimal: case adNumeric: {
-        double v = 0.0;
-        GetValueDouble(index, v);
-        return FormatFixed(v, 2);
-    }
-    case adUnsignedTinyInt: case adUnsignedSmallInt: case adUnsignedInt: case adUnsignedBigInt: {
-        long v = 0;
-        GetValueLong(index, v);
-        return QString::number(v);
-    }
-    default: {
-        QString text;
-        GetValueString(index, text);
-        return text;
-    }
-    }
+    // A closed result set and an index out of range give empty text, quietly.
+    if (index < 0 || index >= GetFieldCount()) return QString();
+    if (m_nPosition < m_rows->RowCount()) return m_rows->CellText(m_nPosition, index);
+    // At the end the readers fail and leave their defaults: 0, 0.00 or empty text.
+    return CResultRows::FormatCell(m_rows->ColumnType(index), FieldValue());
 }
+
+std::shared_ptr<const CResultRows> CDbRecordset::Rows() const { return IsOpen() ? m_rows : nullptr; }
+
+int CDbRecordset::CurrentRow() const { return m_nPosition; }

@@ -4,14 +4,17 @@
 
 #include <QString>
 
-#include <vector>
+#include <memory>
+#include <optional>
 
 class CDbConnection;
+class CResultRows;
 
 // A result set bound to the shared connection. Open copies every row, with the
 // column names and types, to the client (a static client-side cursor); the rows
 // are then walked forwards and read through the conversion rules. Failures come
-// out as neutral results, never as exceptions.
+// out as neutral results, never as exceptions. The rows of one Open are shared:
+// a list may keep them after the next Open, which makes new ones.
 class CDbRecordset {
 public:
     // The only settings the program uses.
@@ -62,19 +65,22 @@ public:
     // The field as the engine gave it (the empty kind when there is none).
     FieldValue GetFieldValue(int index) const;
 
+    // The rows of the open result, null when closed, and the current record's
+    // index among them (RowCount() at the end).
+    std::shared_ptr<const CResultRows> Rows() const;
+    int CurrentRow() const;
+
 private:
-    const FieldValue* CurrentField(int index) const;
+    // The current record's field; nothing at the end, when closed or out of range.
+    std::optional<FieldValue> CurrentField(int index) const;
     int ColumnIndex(const QString& name) const;
     bool ReadString(int index, QString& out) const;
 
     CDbConnection* m_pConnection = nullptr;
     bool m_bHasObject = true;
-    bool m_bOpen = false;
     QString m_strStatement;
     StatementParams m_params;
 
-    std::vector<QString> m_columnNames;
-    std::vector<int> m_columnTypes;
-    std::vector<std::vector<FieldValue>> m_rows;
-    size_t m_nPosition = 0;
+    std::shared_ptr<const CResultRows> m_rows;  // null when closed
+    int m_nPosition = 0;
 };

@@ -3,17 +3,25 @@
 
 class CDbConnection;
 
-// One write transaction on a connection: begun when constructed, rolled back
-// when destroyed unless committed. On SQLite it takes the write lock at once
-// (BEGIN IMMEDIATE), so what it reads cannot change before it writes and a
-// lock held past the busy timeout makes it fail at the start.
+// One transaction on a connection: begun on construction, rolled back on
+// destruction unless committed. On SQLite it takes the write lock at once
+// (BEGIN IMMEDIATE), so what it reads cannot change before it writes, and a lock
+// held past the busy timeout makes it fail at the start. Opened while another is
+// open on the same connection it is a savepoint within that one, so a change
+// that runs its own transaction can also run inside a larger one.
+//
+// A begin or commit that fails is reported like any failed statement, unless the
+// transaction is quiet; the rollback is always quiet.
 class CDbTransaction {
 public:
-    explicit CDbTransaction(CDbConnection& connection);
+    enum class Failures { Reported, Quiet };
+
+    explicit CDbTransaction(CDbConnection& connection, Failures failures = Failures::Reported);
     ~CDbTransaction();
     CDbTransaction(const CDbTransaction&) = delete;
     CDbTransaction& operator=(const CDbTransaction&) = delete;
 
+    // Whether the transaction began and is still open.
     bool IsActive() const { return m_bActive; }
     // The engine's reason when beginning, a lock or committing failed.
     const QString& Error() const { return m_strError; }
@@ -25,13 +33,17 @@ public:
     // while they may still read it (SQLite's write lock covers every table).
     bool LockTable(const QString& table);
 
+    // False when it was not active or the commit failed (it is then rolled back).
     bool Commit();
     void Rollback();
 
 private:
-    bool Run(const QString& statement);
+    bool Run(const QString& statement, bool reported);
+    void End();
 
     CDbConnection& m_connection;
+    const Failures m_failures;
+    int m_nLevel = 0;  // 1 for the outermost, then one more per savepoint
     bool m_bActive = false;
     QString m_strError;
 };

@@ -6,14 +6,33 @@
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "data/ResultRows.h"
 
 #include <QStringEncoder>
-
-#include <vector>
 
 namespace {
 
 void ReportNotOpen() { AfxMessageBox(QStringLiteral("记录集没有打开！")); }
+
+// The rows of a result from one record on, as a list shows them: a cell's text is
+// made when the list asks for it. Only the first cell keeps its blanks, as a
+// fixed-width key shows them.
+class CRecordRows : public CListRows {
+public:
+    CRecordRows(std::shared_ptr<const CResultRows> rows, int first) : m_rows(std::move(rows)), m_first(first) {}
+
+    int RowCount() const override { return m_rows->RowCount() - m_first; }
+    QString Text(int row, int column) const override
+    {
+        const QString text = StoredText(row, column);
+        return column == 0 ? text : TrimCWhiteSpace(text);
+    }
+    QString StoredText(int row, int column) const override { return m_rows->CellText(m_first + row, column); }
+
+private:
+    std::shared_ptr<const CResultRows> m_rows;
+    int m_first;
+};
 
 }  // namespace
 
@@ -45,33 +64,13 @@ void InsertFieldColumns(CDbRecordset& recordset, CListView& list)
 
 void InsertRecordRows(CDbRecordset& recordset, CListView& list)
 {
-    const int columns = recordset.GetFieldCount();
-    const int first = list.RowCount();
-    std::vector<QStringList> rows;
-    // Cells trimmed for the list, with their texts as stored: a key stored with
-    // blanks must still find its row.
-    struct StoredCell {
-        int row, column;
-        QString text;
-    };
-    std::vector<StoredCell> stored;
-    if (recordset.GetRecordCount() > 0) rows.reserve(static_cast<size_t>(recordset.GetRecordCount()));
-    while (!recordset.IsEOF()) {
-        QStringList row;
-        row.reserve(columns);
-        // Only the first cell keeps its blanks, as a fixed-width key shows them.
-        row << recordset.GetFieldText(0);
-        for (int i = 1; i < columns; ++i) {
-            QString text = recordset.GetFieldText(i);
-            row << TrimCWhiteSpace(text);
-            if (row.back().size() != text.size())
-                stored.push_back({first + static_cast<int>(rows.size()), i, std::move(text)});
-        }
-        rows.push_back(std::move(row));
+    const std::shared_ptr<const CResultRows> rows = recordset.Rows();
+    if (!rows) return;
+    const int first = recordset.CurrentRow();
+    if (first < rows->RowCount()) list.AppendRows(std::make_shared<CRecordRows>(rows, first));
+    // The result set ends at its end, as after reading every record.
+    while (!recordset.IsEOF())
         if (!recordset.MoveNext()) break;
-    }
-    list.AppendRows(std::move(rows));
-    for (StoredCell& cell : stored) list.SetStoredText(cell.row, cell.column, cell.text);
 }
 
 int FillListView(CDbRecordset& recordset, CListView& list, const QString& statement, const StatementParams& params)

@@ -25,6 +25,7 @@ QString PickerStatement(QString query);
 void ClearListView(CListView& list);
 void InsertFieldColumns(CDbRecordset& recordset, CListView& list);
 // One row per record from the current one to the end, added after the list's rows.
+// The list shares the result's rows and makes a cell's text when it is asked for.
 void InsertRecordRows(CDbRecordset& recordset, CListView& list);
 
 // A new column's width: 10 pixels per byte of the title in GBK.

@@ -2,9 +2,6 @@
 
 #include "data/NumberText.h"
 
-#include <QSqlQuery>
-#include <QVariant>
-
 #include <cmath>
 
 bool NumberParamsValid(const StatementParams& params)
@@ -14,23 +11,32 @@ bool NumberParamsValid(const StatementParams& params)
     return true;
 }
 
-bool BindStatementParams(QSqlQuery& query, const StatementParams& params, DbEngine engine)
+std::optional<BoundValues> BindStatementParams(const StatementParams& params, DbEngine engine)
 {
-    if (!NumberParamsValid(params)) return false;
+    BoundValues values;
+    values.reserve(params.size());
     for (const StatementParam& p : params) {
+        BoundValue v;
         if (p.paramClass == ParamClass::Text) {
-            query.addBindValue(p.value);
+            v.kind = BoundValue::Kind::Text;
+            v.text = p.value.toUtf8();
+            if (v.text.isNull()) v.text = QByteArray("", 0);  // a picker with no selection: empty text
+            values.push_back(std::move(v));
             continue;
         }
-        const double number = *ParseDecimalNumber(p.value);
-        if (std::trunc(number) == number && std::fabs(number) < 9.2e18) {
-            query.addBindValue(static_cast<qlonglong>(number));
+        const std::optional<double> number = ParseDecimalNumber(p.value);
+        if (!number) return std::nullopt;
+        if (std::trunc(*number) == *number && std::fabs(*number) < 9.2e18) {
+            v.kind = BoundValue::Kind::Integer;
+            v.integer = static_cast<std::int64_t>(*number);
         } else if (engine == DbEngine::PostgreSql) {
-            // As text the server takes it exactly, and refuses it for an integer column.
-            query.addBindValue(FormatShortest(number));
+            v.kind = BoundValue::Kind::Text;
+            v.text = FormatShortest(*number).toLatin1();
         } else {
-            query.addBindValue(number);
+            v.kind = BoundValue::Kind::Real;
+            v.real = *number;
         }
+        values.push_back(std::move(v));
     }
-    return true;
+    return values;
 }

@@ -1,10 +1,10 @@
 #pragma once
+#include "data/DbEngine.h"
+
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-class QSqlQuery;
 
 // The type class of a column: how every statement writes its values.
 enum class ParamClass { Text, Number };
@@ -23,10 +23,9 @@ inline StatementParam NumberParam(const QString& value) { return {value, ParamCl
 // Whether every number-class entry reads as a decimal number.
 bool NumberParamsValid(const StatementParams& params);
 
-enum class DbEngine { None, Sqlite, PostgreSql };
-
-// Binds the entries in order. A whole number goes in as an integer, any other
-// number as the engine needs it to stay exact (PostgreSQL's driver would otherwise
-// round a double bound where the server expects an integer). False when a
-// number-class entry does not read as a number; nothing is bound then.
-bool BindStatementParams(QSqlQuery& query, const StatementParams& params, DbEngine engine);
+// The values to bind, in order. A text goes in as its UTF-8 bytes (a null text as
+// empty text, never NULL); a whole number as a 64-bit integer; any other number as
+// the engine needs it to stay exact: a double on SQLite, its shortest decimal text
+// on PostgreSQL, whose server then refuses it for an integer column. Nothing when
+// a number-class entry does not read as a number, so nothing is sent then.
+std::optional<BoundValues> BindStatementParams(const StatementParams& params, DbEngine engine);

@@ -118,7 +118,7 @@ UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<Migra
     result.databaseVersion = state.version;
     if (const auto settled = Settled(state, result.programVersion)) return Finish(result, *settled, connection.LastError());
 
-    CDbTransaction transaction(connection);
+    CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockSchema())
         return Finish(result, UpgradeResult::Failed, transaction.Error());
     // Another desk may have upgraded while this one waited for the lock.

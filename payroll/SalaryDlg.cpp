@@ -45,14 +45,14 @@ MaintenanceScreen Screen()
     const QString table = QStringLiteral("工资");
     std::vector<StatementValue> row = month;
     row.insert(row.end(), figures.begin(), figures.end());
-    s.insert = InsertStatement(table, row);
+    s.insert = {InsertInto(table), row};
     std::vector<StatementValue> change = figures;
     change.insert(change.end(), month.begin(), month.end());
-    s.update = UpdateStatement(table,
+    s.update = {UpdateSet(table,
                                {"基本工资", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
                                 "个人所得税", "税后工资"},
-                               {"员工号", "年", "月"}, change);
-    s.remove = DeleteStatement(table, {"员工号", "年", "月"}, month);
+                               {"员工号", "年", "月"}), change};
+    s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), month};
     return s;
 }
 

@@ -23,10 +23,10 @@ MaintenanceScreen Screen()
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.checks = {{Year, QStringLiteral("年不能为空！")}, {Month, QStringLiteral("月不能为空！")}};
     const QString table = QStringLiteral("考勤");
-    s.insert = InsertStatement(table, {{Number, N}, {Year, N}, {Month, N}, {Late, N}, {Overtime, N}, {Travel, N}});
-    s.update = UpdateStatement(table, {"迟到时间", "加班时间", "出差天数"}, {"员工号", "年", "月"},
-                               {{Late, N}, {Overtime, N}, {Travel, N}, {Number, N}, {Year, N}, {Month, N}});
-    s.remove = DeleteStatement(table, {"员工号", "年", "月"}, {{Number, N}, {Year, N}, {Month, N}});
+    s.insert = {InsertInto(table), {{Number, N}, {Year, N}, {Month, N}, {Late, N}, {Overtime, N}, {Travel, N}}};
+    s.update = {UpdateSet(table, {"迟到时间", "加班时间", "出差天数"}, {"员工号", "年", "月"}),
+                               {{Late, N}, {Overtime, N}, {Travel, N}, {Number, N}, {Year, N}, {Month, N}}};
+    s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), {{Number, N}, {Year, N}, {Month, N}}};
     return s;
 }
 

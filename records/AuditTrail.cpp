@@ -200,7 +200,7 @@ bool RunAndLog(CDbConnection& connection, const QString& statement, const Statem
     if (!table) return false;
     const CTableRows rows(connection, *table);
 
-    CDbTransaction transaction(connection);
+    CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockTable(rows.Name())) return false;
 
     std::vector<Row> matched;
@@ -286,6 +286,36 @@ bool RunAndLog(CDbConnection& connection, const QString& statement, const Statem
 }
 
 }  // namespace
+
+namespace {
+
+QString Conditions(const QStringList& whereColumns)
+{
+    return QStringLiteral(" where ") + whereColumns.join(QStringLiteral("=? and ")) + QStringLiteral("=?");
+}
+
+}  // namespace
+
+ChangeStatement InsertInto(const QString& table)
+{
+    const TableDef* t = FindAnyTable(table);
+    QStringList marks;
+    for (size_t i = 0; t && i < t->columns.size(); ++i) marks << QStringLiteral("?");
+    return {QStringLiteral("insert into ") + table + QStringLiteral(" values(") + marks.join(u',') + u')',
+            {table, StatementKind::Insert, {}, {}}};
+}
+
+ChangeStatement UpdateSet(const QString& table, const QStringList& setColumns, const QStringList& whereColumns)
+{
+    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + setColumns.join(QStringLiteral("=?, ")) +
+                QStringLiteral("=?") + Conditions(whereColumns),
+            {table, StatementKind::Update, whereColumns, setColumns}};
+}
+
+ChangeStatement DeleteFrom(const QString& table, const QStringList& whereColumns)
+{
+    return {QStringLiteral("delete from ") + table + Conditions(whereColumns), {table, StatementKind::Delete, whereColumns, {}}};
+}
 
 QString AuditTimeNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 

@@ -29,6 +29,19 @@ struct AuditedStatement {
     QStringList setColumns;
 };
 
+// A statement text made from its table and columns, with what the trail is told
+// of it, so that the two always agree.
+struct ChangeStatement {
+    QString sql;
+    AuditedStatement audited;
+};
+// "insert into T values(?,...)": one value per column of the table, in table order.
+ChangeStatement InsertInto(const QString& table);
+// "update T set a=?, b=? where c=? and d=?": the set values, then the where values.
+ChangeStatement UpdateSet(const QString& table, const QStringList& setColumns, const QStringList& whereColumns);
+// "delete from T where c=? and d=?".
+ChangeStatement DeleteFrom(const QString& table, const QStringList& whereColumns);
+
 inline const QString kAuditInsert = QStringLiteral("添加");
 inline const QString kAuditUpdate = QStringLiteral("修改");
 inline const QString kAuditDelete = QStringLiteral("删除");
@@ -45,6 +58,10 @@ bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const St
 // The same without the message.
 bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,
                           const AuditedStatement& audited);
+inline bool ExecuteAndLog(CDbConnection& connection, const ChangeStatement& statement, const StatementParams& params)
+{
+    return ExecuteAndLog(connection, statement.sql, params, statement.audited);
+}
 
 // The local time as the trail keeps it, "yyyy-MM-dd HH:mm:ss".
 QString AuditTimeNow();

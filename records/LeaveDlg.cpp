@@ -22,9 +22,9 @@ MaintenanceScreen Screen()
     };
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     const QString table = QStringLiteral("休假");
-    s.insert = InsertStatement(table, {{Number, N}, {Year, N}, {Month, N}, {Days, N}});
-    s.update = UpdateStatement(table, {"天数"}, {"员工号", "年", "月"}, {{Days, N}, {Number, N}, {Year, N}, {Month, N}});
-    s.remove = DeleteStatement(table, {"员工号", "年", "月"}, {{Number, N}, {Year, N}, {Month, N}});
+    s.insert = {InsertInto(table), {{Number, N}, {Year, N}, {Month, N}, {Days, N}}};
+    s.update = {UpdateSet(table, {"天数"}, {"员工号", "年", "月"}), {{Days, N}, {Number, N}, {Year, N}, {Month, N}}};
+    s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), {{Number, N}, {Year, N}, {Month, N}}};
     return s;
 }
 

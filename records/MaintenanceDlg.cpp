@@ -11,38 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QString Conditions(const QStringList& whereColumns)
-{
-    return QStringLiteral(" where ") + whereColumns.join(QStringLiteral("=? and ")) + QStringLiteral("=?");
-}
-
-}  // namespace
-
-MaintenanceStatement InsertStatement(const QString& table, std::vector<StatementValue> values)
-{
-    QStringList marks;
-    for (size_t i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
-    return {QStringLiteral("insert into ") + table + QStringLiteral(" values(") + marks.join(u',') + u')',
-            std::move(values), {table, StatementKind::Insert, {}, {}}};
-}
-
-MaintenanceStatement UpdateStatement(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
-                                     std::vector<StatementValue> values)
-{
-    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + setColumns.join(QStringLiteral("=?, ")) +
-                QStringLiteral("=?") + Conditions(whereColumns),
-            std::move(values), {table, StatementKind::Update, whereColumns, setColumns}};
-}
-
-MaintenanceStatement DeleteStatement(const QString& table, const QStringList& whereColumns,
-                                     std::vector<StatementValue> values)
-{
-    return {QStringLiteral("delete from ") + table + Conditions(whereColumns), std::move(values),
-            {table, StatementKind::Delete, whereColumns, {}}};
-}
-
 CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
       m_screen(std::move(screen)),
@@ -195,8 +163,8 @@ StatementParams CMaintenanceDlg::ParamsOf(const MaintenanceStatement& statement)
 
 bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement)
 {
-    m_strSql = statement.sql;
-    return m_pConnection && ExecuteAndLog(*m_pConnection, m_strSql, ParamsOf(statement), statement.audited);
+    m_strSql = statement.change.sql;
+    return m_pConnection && ExecuteAndLog(*m_pConnection, statement.change, ParamsOf(statement));
 }
 
 const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const
@@ -222,7 +190,7 @@ bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
     if (m_ui.AskYesNo(QString::fromUtf8(question)) == IDNO) return false;
     if (RereadsInputAfterQuestion()) ReadInput();
     if (!MayRun(kind)) return false;
-    Execute(Statement(kind));
+    Run(kind);
     RefreshList();  // whether the statement ran or not: the list shows what the database holds
     return true;
 }

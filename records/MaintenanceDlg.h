@@ -32,22 +32,12 @@ struct StatementValue {
     ParamClass paramClass;
 };
 
-// The text, its values and what the audit trail is told of it. Made from the
-// table and columns, so that the text and what the trail is told always agree.
+// A statement of the screen (InsertInto, UpdateSet, DeleteFrom) and the input
+// fields that fill its values.
 struct MaintenanceStatement {
-    QString sql;
+    ChangeStatement change;
     std::vector<StatementValue> values;
-    AuditedStatement audited;
 };
-
-// "insert into T values(?,...)": every column, one value each, in table order.
-MaintenanceStatement InsertStatement(const QString& table, std::vector<StatementValue> values);
-// "update T set a=?, b=? where c=? and d=?": the set values, then the where values.
-MaintenanceStatement UpdateStatement(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
-                                     std::vector<StatementValue> values);
-// "delete from T where c=? and d=?".
-MaintenanceStatement DeleteStatement(const QString& table, const QStringList& whereColumns,
-                                     std::vector<StatementValue> values);
 
 // A field that holds part of the identity of the row being edited: the clicked
 // row's value (a ClickOnly field with its list column), or, with no row clicked,
@@ -126,6 +116,9 @@ protected:
     virtual bool RereadsInputAfterQuestion() const { return true; }
     // A last check after the question; false stops without running or reloading.
     virtual bool MayRun(StatementKind /*kind*/) { return true; }
+    // Runs the operation's statement; a screen whose operation changes more than
+    // its own table runs that here.
+    virtual bool Run(StatementKind kind) { return Execute(Statement(kind)); }
     bool Execute(const MaintenanceStatement& statement);
     void FillPicker(const PickerSetup& picker);
     void SetUpPicker(CMultiColumnCombo& picker);

@@ -24,9 +24,9 @@ MaintenanceScreen Screen()
     s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0}, {MaintenanceField::Edit, kPasswordBox, -1}};
     s.checks = {{UserName, QStringLiteral("用户名不能为空！")}};
     const QString table = QStringLiteral("操作用户");
-    s.insert = InsertStatement(table, {{UserName, T}, {Password, T}});
-    s.update = UpdateStatement(table, {"密码"}, {"rtrim(用户名)"}, {{Password, T}, {UserName, T}});
-    s.remove = DeleteStatement(table, {"rtrim(用户名)"}, {{UserName, T}});
+    s.insert = {InsertInto(table), {{UserName, T}, {Password, T}}};
+    s.update = {UpdateSet(table, {"密码"}, {"rtrim(用户名)"}), {{Password, T}, {UserName, T}}};
+    s.remove = {DeleteFrom(table, {"rtrim(用户名)"}), {{UserName, T}}};
     return s;
 }
 

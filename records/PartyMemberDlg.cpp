@@ -19,9 +19,9 @@ MaintenanceScreen Screen()
                 {MaintenanceField::Edit, IDC_TIME, 2}, {MaintenanceField::Edit, IDC_DESCRIPTION, 3}};
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     const QString table = QStringLiteral("党员");
-    s.insert = InsertStatement(table, {{Number, N}, {Joined, T}, {Description, T}});
-    s.update = UpdateStatement(table, {"入党时间", "简介"}, {"员工号"}, {{Joined, T}, {Description, T}, {Number, N}});
-    s.remove = DeleteStatement(table, {"员工号"}, {{Number, N}});
+    s.insert = {InsertInto(table), {{Number, N}, {Joined, T}, {Description, T}}};
+    s.update = {UpdateSet(table, {"入党时间", "简介"}, {"员工号"}), {{Joined, T}, {Description, T}, {Number, N}}};
+    s.remove = {DeleteFrom(table, {"员工号"}), {{Number, N}}};
     return s;
 }
 

@@ -27,12 +27,12 @@ MaintenanceScreen Screen()
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}},
                  {IDC_HOUSING, QString(), {QStringLiteral("是"), QStringLiteral("否")}}};
     const QString table = QStringLiteral("资源");
-    s.insert = InsertStatement(table, {{Number, N}, {Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N},
-                                       {Medical, T}, {MedicalAmount, N}});
-    s.update = UpdateStatement(table, {"使用住房", "使用时间", "保险名称", "保险金额", "医疗名称", "医疗金额"}, {"员工号"},
+    s.insert = {InsertInto(table), {{Number, N}, {Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N},
+                                       {Medical, T}, {MedicalAmount, N}}};
+    s.update = {UpdateSet(table, {"使用住房", "使用时间", "保险名称", "保险金额", "医疗名称", "医疗金额"}, {"员工号"}),
                                {{Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T},
-                                {MedicalAmount, N}, {Number, N}});
-    s.remove = DeleteStatement(table, {"员工号"}, {{Number, N}});
+                                {MedicalAmount, N}, {Number, N}}};
+    s.remove = {DeleteFrom(table, {"员工号"}), {{Number, N}}};
     return s;
 }
 

@@ -110,7 +110,7 @@ bool AddMissingInt32Guards(CDbConnection& connection)
 {
     const QStringList statements = Int32GuardStatements(connection.Engine());
     if (statements.isEmpty()) return true;
-    CDbTransaction transaction(connection);
+    CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     bool ok = transaction.IsActive();
     for (const QString& sql : statements) ok = ok && connection.ExecuteQuietly(sql, {});
     return ok && transaction.Commit();

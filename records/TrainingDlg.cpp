@@ -34,10 +34,10 @@ MaintenanceScreen Screen()
     s.rowKey = {{KeyNumber, Number}, {KeyDate, Date}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}};
     const QString table = QStringLiteral("培训");
-    s.insert = InsertStatement(table, {{Number, N}, {Course, T}, {Date, T}, {Description, T}});
-    s.update = UpdateStatement(table, {"培训名称", "培训日期", "简介"}, {"员工号", "培训日期"},
-                               {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}});
-    s.remove = DeleteStatement(table, {"员工号", "培训日期"}, {{KeyNumber, N}, {KeyDate, T}});
+    s.insert = {InsertInto(table), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
+    s.update = {UpdateSet(table, {"培训名称", "培训日期", "简介"}, {"员工号", "培训日期"}),
+                               {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
+    s.remove = {DeleteFrom(table, {"员工号", "培训日期"}), {{KeyNumber, N}, {KeyDate, T}}};
     return s;
 }
 

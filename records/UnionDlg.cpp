@@ -25,10 +25,10 @@ MaintenanceScreen Screen()
     s.rowKey = {{KeyNumber, Number}, {KeyTime, Time}};
     s.checks = {{Time, QStringLiteral("时间不能为空！")}, {Content, QStringLiteral("内容不能为空！")}};
     const QString table = QStringLiteral("工会");
-    s.insert = InsertStatement(table, {{Number, N}, {Time, T}, {Content, T}, {Minutes, T}});
-    s.update = UpdateStatement(table, {"时间", "内容", "记录"}, {"员工号", "时间"},
-                               {{Time, T}, {Content, T}, {Minutes, T}, {KeyNumber, N}, {KeyTime, T}});
-    s.remove = DeleteStatement(table, {"员工号", "时间"}, {{KeyNumber, N}, {KeyTime, T}});
+    s.insert = {InsertInto(table), {{Number, N}, {Time, T}, {Content, T}, {Minutes, T}}};
+    s.update = {UpdateSet(table, {"时间", "内容", "记录"}, {"员工号", "时间"}),
+                               {{Time, T}, {Content, T}, {Minutes, T}, {KeyNumber, N}, {KeyTime, T}}};
+    s.remove = {DeleteFrom(table, {"员工号", "时间"}), {{KeyNumber, N}, {KeyTime, T}}};
     return s;
 }
 

@@ -51,6 +51,10 @@ inline constexpr int IDC_CURRENT_DEPARTMENT = 1018;
 inline constexpr int IDC_CURRENT_POST = 1019;
 inline constexpr int IDC_AGE = 1037;
 
+// The lookup lists (departments, personnel states, posts).
+inline constexpr int IDC_LOOKUP_NUMBER = 1006;
+inline constexpr int IDC_LOOKUP_NAME = 1007;
+
 // Attendance.
 inline constexpr int IDC_LATE_HOURS = 1075;
 inline constexpr int IDC_OVERTIME_HOURS = 1007;

@@ -297,6 +297,20 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_SCHOOL, ControlKind::Edit, "", 215, 160, 145, 14, kEdit},
         }});
 
+    // Departments, personnel states and posts share it; the caption is set when the screen opens.
+    t.push_back({IDD_LOOKUP, "", 260, 185, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "序号：", 7, 143, 25, 8, kStatic},
+            {IDC_LOOKUP_NUMBER, ControlKind::Edit, "", 34, 140, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "名称：", 96, 143, 25, 8, kStatic},
+            {IDC_LOOKUP_NAME, ControlKind::Edit, "", 123, 140, 130, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 7, 166, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 70, 166, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 133, 166, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 196, 166, 58, 18, kDefPushButton},
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 246, 121, kReportList},
+        }});
+
     // Each static text stands before its entry, whose buddy it is.
     t.push_back({IDD_AUDIT_LOG, "操作日志", 480, 262, kSongTi, kPointSize, kModalDialog,
         {

@@ -4,7 +4,12 @@ const std::vector<MenuPopup>& MainMenu()
 {
     static const std::vector<MenuPopup> menu = {
         {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}}, 0},
-        {"人事管理", {{"员工信息", ID_EMPLOYEE}}, 0},
+        {"人事管理",
+         {{"员工信息", ID_EMPLOYEE},
+          {"部门设置", ID_DEPARTMENT_LIST},
+          {"人员状态设置", ID_STATE_LIST},
+          {"职务设置", ID_POST_LIST}},
+         0},
         {"培训管理", {{"培训信息", ID_TRAINING}}, 0},
         {"考勤管理", {{"考勤信息", ID_ATTENDANCE}}, 0},
         {"工资管理", {{"工资信息", ID_SALARY}}, 0},

@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libsodium-dev
+  libqt6sql6-odbc
+  libsodium-dev libsqlite3-dev libpq-dev
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
 )
 
 missing=()

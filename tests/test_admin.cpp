@@ -285,6 +285,61 @@ private slots:
         QCOMPARE(names, after);
     }
 
+    // The lookup commands keep the screens' checks and messages; list prints only the rows.
+    void lookupCommands_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("employeeColumn");  // one column of 员工 that copies its names
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+            QTest::newRow(n + "部门") << e << "部门" << "现部门";
+            QTest::newRow(n + "人员状态") << e << "人员状态" << "人员状态";
+            QTest::newRow(n + "职务") << e << "职务" << "原职位";
+        }
+    }
+    void lookupCommands()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, employeeColumn);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const auto lookup = [&](const QStringList& args) { return Admin(dir.path(), QStringList{"lookup"} + args); };
+
+        QCOMPARE(lookup({"add", table, "2", "主管"}).exitCode, 0);
+        QCOMPARE(lookup({"add", table, "1", " 经理 "}).exitCode, 0);
+        AdminRun r = lookup({"list", table});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "1\t经理\n2\t主管\n");
+        QCOMPARE(r.err, QString());
+
+        const std::pair<QStringList, const char*> refused[] = {
+            {{"经理", "3"}, "序号必须是整数！"},
+            {{"3", "经理"}, "该名称已经存在！"},
+            {{"1", "新"}, "该序号已经存在！"},
+            {{"", ""}, "序号不能为空！名称不能为空！"},
+        };
+        for (const auto& [numberAndName, message] : refused) {
+            r = lookup(QStringList{"add", table} + numberAndName);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err, QString::fromUtf8(message) + "\n");
+        }
+
+        QVERIFY(db.Exec(QStringLiteral("insert into 员工 (员工号, 员工名称, %1) values (1, '张三', '经理')").arg(employeeColumn)));
+        r = lookup({"remove", table, "经理"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("有 1 名员工使用“经理”，不能删除！\n"));
+        QCOMPARE(lookup({"remove", table, "无此项"}).exitCode, 1);
+        QCOMPARE(lookup({"remove", table, "主管"}).exitCode, 0);
+        QCOMPARE(lookup({"list", table}).out, "1\t经理\n");
+
+        QCOMPARE(lookup({"list", "员工"}).exitCode, 2);
+        QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
+    }
+
     void initOnPostgresCreatesTheSameTables()
     {
         TestDatabase target(DbEngine::PostgreSql, /*withSchema=*/false);

@@ -4,6 +4,7 @@
 #include "query/AuditLogDlg.h"
 #include "records/AuditTrail.h"
 #include "records/EmployeeDlg.h"
+#include "records/LookupDlg.h"
 #include "records/OperatorUserDlg.h"
 #include "records/Schema.h"
 #include "tests/support/AdminRun.h"
@@ -273,6 +274,44 @@ private slots:
                                                  R"({"用户名":"admin","密码":"已更改"})"}));
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要修改这条数据吗？"}));
         QVERIFY(!LogHoldsSecrets(c, StoredPasswords(c) << kPassword + "!"));
+    }
+
+    // A renamed department and the employees renamed with it: one log row each, in
+    // the rename's one transaction, so a refused employee row takes them all back.
+    void lookupRenameLogsEveryRow_data() { AddEngineRows(); }
+    void lookupRenameLogsEveryRow()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        CDbConnection& c = db.Connection();
+        c.SetOperatorName(kOperator);
+        CLookupDlg dlg(LookupKind::Department, &c);
+        dlg.show();
+        QTest::qWait(0);
+        MessageRecorder boxes;
+        const auto rename = [&](const QString& name) {
+            ClickRow(dlg, 1);  // 技术部, the department of 1002 and 1003
+            Type(dlg, IDC_LOOKUP_NAME, name);
+            boxes.QueueAnswer(IDYES);
+            Press(dlg, IDC_MODIFY);
+        };
+        rename("研发部");
+        const std::vector<QStringList> logged = LogRows(c);
+        QCOMPARE(logged.size(), size_t(5));
+        QCOMPARE(logged[0], (QStringList{kOperator, "修改", "部门", "部门号=2", R"({"部门号":2,"部门名":"技术部"})",
+                                         R"({"部门号":2,"部门名":"研发部"})"}));
+        QStringList keys;
+        for (const QStringList& row : logged) keys << row[1] + " " + row[2] + " " + row[3];
+        // 原部门 first, then 现部门, each for 1002 and 1003.
+        QCOMPARE(keys, (QStringList{"修改 部门 部门号=2", "修改 员工 员工号=1002", "修改 员工 员工号=1003",
+                                    "修改 员工 员工号=1002", "修改 员工 员工号=1003"}));
+
+        QVERIFY(db.Exec("drop table 操作日志"));
+        rename("再改名");
+        QCOMPARE(Stored(db, "select 部门名 from 部门 where 部门号=2"), Rows_t{{"研发部"}});
+        QCOMPARE(Stored(db, "select count(*) from 员工 where 现部门='研发部'"), Rows_t{{"2"}});
     }
 
     // A password of an older database becomes a hash at the login: logged, never shown.

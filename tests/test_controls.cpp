@@ -60,6 +60,7 @@ private slots:
     void iconButtonMnemonic();
     void listClicksAndSelection();
     void listColumnsAndLargeFill();
+    void listColumnInsertedOverRows();
 };
 
 void TestControls::findRow_data()
@@ -330,17 +331,28 @@ void TestControls::listColumnsAndLargeFill()
     list.SetRows({{"only"}});
     QCOMPARE(list.ItemText(0, 5), QString());
 
-    // A stored text stays with its cell when a column goes in before it, and goes with the rows.
-    list.SetRows({{"k", "2031"}});
-    list.SetStoredText(0, 1, "2031 ");
-    list.InsertColumn(0, "new", 10);
-    QCOMPARE(list.StoredText(0, 2), QStringLiteral("2031 "));
-    QCOMPARE(list.StoredText(0, 1), QStringLiteral("k"));
-    list.SetRows({{"k", "2031"}});
-    QCOMPARE(list.StoredText(0, 1), QStringLiteral("2031"));
     list.ClearAll();
     QCOMPARE(list.ColumnCount(), 0);
     QCOMPARE(list.RowCount(), 0);
+}
+
+// A column inserted while rows are listed is empty in them, and their later cells move right.
+void TestControls::listColumnInsertedOverRows()
+{
+    CListView list;
+    for (int c = 0; c < 3; ++c) list.InsertColumn(c, QString("C%1").arg(c), 40);
+    list.SetRows({{"a", "b", "c"}, {"x"}});
+    list.InsertColumn(1, "new", 40);
+    list.AppendRows(std::vector<QStringList>{{"p", "q", "r", "s"}});
+    list.InsertColumn(0, "first", 40);
+    auto row = [&list](int r) {
+        QStringList cells;
+        for (int c = 0; c < list.ColumnCount(); ++c) cells << list.ItemText(r, c);
+        return cells;
+    };
+    QCOMPARE(row(0), QStringList({"", "a", "", "b", "c"}));
+    QCOMPARE(row(1), QStringList({"", "x", "", "", ""}));
+    QCOMPARE(row(2), QStringList({"", "p", "q", "r", "s"}));
 }
 
 QTEST_MAIN(TestControls)

@@ -1,10 +1,12 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/PostgresEngine.h"
 #include "records/Schema.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,25 @@ QString Scalar(CDbConnection& connection, const QString& sql)
     rs.SetConnection(&connection);
     if (!rs.Open(sql)) return QStringLiteral("<not open>");
     return rs.IsEOF() ? QStringLiteral("<no row>") : rs.GetFieldText(0);
+}
+
+// Every row of the open result: GetFieldText of each column.
+std::vector<QStringList> CellTexts(CDbRecordset& rs)
+{
+    std::vector<QStringList> rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs.GetFieldCount(); ++i) cells << rs.GetFieldText(i);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+QList<int> ColumnTypes(const CDbRecordset& rs)
+{
+    QList<int> types;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) types << rs.GetFieldType(i);
+    return types;
 }
 
 }  // namespace
@@ -387,6 +408,146 @@ private slots:
             rs.MoveNext();
         }
         QVERIFY(rs.IsEOF());
+    }
+    void rowKindsAndTypes_data() { AddEngineRows(); }
+    void rowKindsAndTypes()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        const bool pg = engine == DbEngine::PostgreSql;
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+
+        // No rows: declared columns keep their types; a computed one has none on SQLite.
+        QVERIFY(rs.Open("select 员工号, 员工名称, 年龄 + 1 as n from 员工"));
+        QCOMPARE(rs.GetRecordCount(), 0);
+        QVERIFY(rs.IsEOF());
+        QCOMPARE(ColumnTypes(rs), (QList<int>{adInteger, adVarChar, pg ? adInteger : adEmpty}));
+        QCOMPARE(rs.GetFieldText(0), QStringLiteral("0"));  // at the end the reader's default
+
+        // NULL first in every kind: each column takes the kind of its first non-NULL value.
+        const QString sql = pg ? QStringLiteral(
+                                     "select 1 as k, null::integer as i, null::float8 as r, null::text as t, "
+                                     "null::bytea as b, null::bigint as w, null::numeric as n, null::boolean as f, "
+                                     "null::date as d, null::timestamp as s, null::time as c union all "
+                                     "select 2, 7, 2.5, 'x', '\\x00ff'::bytea, 4294967297, 180.5, true, date '2009-03-05', "
+                                     "timestamp '2009-03-05 14:07:09', time '14:07:09' order by k")
+                               : QStringLiteral(
+                                     "select 1 as k, null as i, null as r, null as t, null as b, null as w union all "
+                                     "select 2, 7, 2.5, 'x', x'00ff', 4294967297 order by k");
+        QVERIFY2(rs.Open(sql), qPrintable(db.Connection().LastError()));
+        QList<int> types{adInteger, adInteger, adDouble, adVarChar, adVarBinary, adInteger};
+        std::vector<QStringList> texts{{"1", "0", "0.00", "", "", "0"}, {"2", "7", "2.50", "x", "[BLOB]", "0"}};
+        if (pg) {
+            types << adDouble << adBoolean << adDBTimeStamp << adDBTimeStamp << adDBTimeStamp;
+            texts[0] << "0.00" << "" << "" << "" << "";
+            texts[1] << "180.50" << "TRUE" << "2009-03-05 00:00:00" << "2009-03-05 14:07:09" << "1899-12-30 14:07:09";
+        }
+        QCOMPARE(ColumnTypes(rs), types);
+        QVERIFY(rs.MoveNext());
+        QString text;
+        QVERIFY(rs.GetValueString(5, text));  // a 64-bit integer: its low 32 bits as text, 0 as an integer
+        QCOMPARE(text, QStringLiteral("1"));
+        if (pg) {
+            QVERIFY(rs.GetValueString(6, text));
+            QCOMPARE(text, QStringLiteral("180.50000000"));
+        }
+        QVERIFY(rs.MoveFirst());
+        QCOMPARE(CellTexts(rs), texts);
+
+        // A text larger than a block of rows, between two short ones, comes back whole.
+        const QString large = QString(700000, QChar(u'长')) + QStringLiteral("尾");
+        for (const auto& [number, name] : {std::pair{"1", QStringLiteral("前")}, {"2", large}, {"3", QStringLiteral("后")}})
+            QVERIFY(db.Connection().Execute("insert into 员工 (员工号, 员工名称) values (?, ?)",
+                                            {NumberParam(number), TextParam(name)}, 1));
+        QVERIFY(rs.Open("select 员工名称, 员工号 from 员工 order by 员工号"));
+        QStringList names;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QVERIFY(rs.GetValueString(0, text));
+            names << text;
+        }
+        QCOMPARE(names, (QStringList{"前", large, "后"}));
+    }
+
+    void nullTextIsEmptyText_data() { AddEngineRows(); }
+    void nullTextIsEmptyText()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        // A picker with no selection gives a null text: it is stored as empty text.
+        QVERIFY(db.Connection().Execute("insert into 员工 (员工号, 员工名称, 性别) values (?, ?, ?)",
+                                        {NumberParam("1"), TextParam(QString()), TextParam("")}, 1));
+        auto second = db.OpenSecondConnection();
+        const QString kinds = engine == DbEngine::Sqlite
+                                  ? QStringLiteral("select typeof(员工名称) || '/' || typeof(性别) from 员工")
+                                  : QStringLiteral("select (员工名称 is null)::text || '/' || length(性别) from 员工");
+        QCOMPARE(Scalar(*second, kinds), engine == DbEngine::Sqlite ? QStringLiteral("text/text") : QStringLiteral("false/0"));
+        // In a condition it matches the empty text too.
+        CDbRecordset rs;
+        rs.SetConnection(second.get());
+        QVERIFY(rs.Open("select count(*) from 员工 where 员工名称 = ?", {TextParam(QString())}));
+        QCOMPARE(rs.GetFieldText(0), QStringLiteral("1"));
+    }
+
+    // Question marks inside quotes, quoted names and comments are no parameters.
+    void marksInsideQuotesAndComments_data() { AddEngineRows(); }
+    void marksInsideQuotesAndComments()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        QVERIFY2(rs.Open("select 'it''s ?' as \"a?\", ? as b /* ? */, -- ?\n ? as c",
+                         {TextParam("x"), NumberParam("2")}),
+                 qPrintable(db.Connection().LastError()));
+        QCOMPARE(rs.GetFieldName(0), QStringLiteral("a?"));
+        QCOMPARE(CellTexts(rs), (std::vector<QStringList>{{"it's ?", "x", "2"}}));
+        // Too few values for the marks: refused, like any statement.
+        MessageRecorder boxes;
+        QVERIFY(!db.Connection().Execute("insert into 考勤 (员工号, 年) values (?, ?)", {NumberParam("1")}, 1));
+        QCOMPARE(boxes.Texts().size(), 1);
+    }
+
+    // PostgreSQL numbers the marks itself: every '?' outside quotes and comments.
+    void placeholderNumbering_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QByteArray>("numbered");
+        QTest::newRow("plain") << QByteArray("a=? and b=?") << QByteArray("a=$1 and b=$2");
+        QTest::newRow("quotes") << QByteArray("'?''?' ?") << QByteArray("'?''?' $1");
+        QTest::newRow("escape string") << QByteArray("E'\\'?' ?") << QByteArray("E'\\'?' $1");
+        QTest::newRow("plain string keeps backslash") << QByteArray("'\\' ?") << QByteArray("'\\' $1");
+        QTest::newRow("quoted name") << QByteArray("\"a?\"\"?\" ?") << QByteArray("\"a?\"\"?\" $1");
+        QTest::newRow("dollar quotes") << QByteArray("$q$ ? $q$ ? $$?$$") << QByteArray("$q$ ? $q$ $1 $$?$$");
+        QTest::newRow("comments") << QByteArray("/* ? /* ? */ ? */ ? -- ?\n?") << QByteArray("/* ? /* ? */ ? */ $1 -- ?\n$2");
+        QTest::newRow("chinese names") << QByteArray("员工号=? and 年=?") << QByteArray("员工号=$1 and 年=$2");
+    }
+    void placeholderNumbering()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(QByteArray, numbered);
+        QCOMPARE(CPostgresEngine::NumberedPlaceholders(sql), numbered);
+    }
+
+    // A statement waits for another program's lock to go instead of failing at once.
+    void lockedFileIsAwaited()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QProcess client;
+        client.start("sqlite3", {db.Catalog() + ".db"});
+        QVERIFY(client.waitForStarted());
+        client.write("begin exclusive;\n.print locked\n.shell sleep 1\ncommit;\n.quit\n");
+        client.closeWriteChannel();
+        QVERIFY(client.waitForReadyRead(10000));
+        QVERIFY(client.readAll().contains("locked"));
+        MessageRecorder boxes;
+        QVERIFY(db.Connection().Execute(kInsertAttendance, Attendance("1001"), 1));
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(client.waitForFinished(10000));
     }
 };
 

@@ -6,7 +6,10 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,6 +70,9 @@ private slots:
     void pickerPaddedKeys_data() { AddEngineRows(); }
     void pickerPaddedKeys();
     void widthRule();
+    void hundredThousandRows_data() { AddEngineRows(); }
+    void hundredThousandRows();
+    void damagedTableKeepsTheList();
 };
 
 void TestListFill::columnsAndWidths()
@@ -219,6 +225,102 @@ void TestListFill::widthRule()
     QCOMPARE(ListColumnWidth("Name"), 40);
     QCOMPARE(ListColumnWidth("年龄A1"), 60);
     QCOMPARE(ListColumnWidth(""), 0);
+}
+
+// Rows made by the database itself: number v from 1 to count.
+QString NumberedRows(DbEngine engine, int count)
+{
+    return engine == DbEngine::Sqlite
+               ? QStringLiteral("with recursive n(v) as (select 1 union all select v + 1 from n where v < %1) ").arg(count)
+               : QString();
+}
+
+QString NumbersSource(DbEngine engine, int count)
+{
+    return engine == DbEngine::Sqlite ? QStringLiteral("n") : QStringLiteral("generate_series(1, %1) as n(v)").arg(count);
+}
+
+void TestListFill::hundredThousandRows()
+{
+    QFETCH(DbEngine, engine);
+    TestDatabase db(engine);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(db.Exec(NumberedRows(engine, 100000) +
+                    "insert into 员工 (员工号, 员工名称, 现部门) select v, ' 名' || v || ' ', ' 部 ' from " +
+                    NumbersSource(engine, 100000)));
+    CDbRecordset rs;
+    rs.SetConnection(&db.Connection());
+    CListView list;
+    QCOMPARE(FillListView(rs, list, "select 员工名称, 员工号, 现部门 from 员工 order by 员工号"), 100000);
+    QCOMPARE(list.RowCount(), 100000);
+    QCOMPARE(Row(list, 0), QStringList({" 名1 ", "1", "部"}));
+    QCOMPARE(Row(list, 99999), QStringList({" 名100000 ", "100000", "部"}));
+    QCOMPARE(list.StoredText(99999, 2), QString(" 部 "));  // shown trimmed, stored as it is
+    QCOMPARE(list.ItemText(100000, 0), QString());
+    // A screen reader reads the same rows.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(reader && reader->tableInterface());
+    QCOMPARE(reader->tableInterface()->rowCount(), 100000);
+    QCOMPARE(reader->tableInterface()->cellAt(99999, 0)->text(QAccessible::Name), QString(" 名100000 "));
+    QCOMPARE(reader->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString("1"));
+
+    // The list keeps its rows while the result set goes on to other statements.
+    QVERIFY(rs.Open("select 员工号 from 员工 where 员工号 = 7"));
+    QCOMPARE(list.RowCount(), 100000);
+    QCOMPARE(Row(list, 54321), QStringList({" 名54322 ", "54322", "部"}));
+
+    // From the current record on, after the rows the list holds.
+    QVERIFY(rs.Open("select 员工号, 员工名称 from 员工 where 员工号 <= 5 order by 员工号"));
+    QVERIFY(rs.SetAbsolutePosition(4));
+    InsertRecordRows(rs, list);
+    QVERIFY(rs.IsEOF());
+    QCOMPARE(list.RowCount(), 100002);
+    QCOMPARE(Row(list, 100001), QStringList({"5", "名5", ""}));
+}
+
+// A table with one damaged page in its middle: the whole read fails, and what the
+// list and the picker showed stays.
+void TestListFill::damagedTableKeepsTheList()
+{
+    TestDatabase db(DbEngine::Sqlite);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(db.Exec(NumberedRows(DbEngine::Sqlite, 3000) +
+                    "insert into 员工 (员工号, 员工名称) select v, '员工' || printf('%060d', v) from n"));
+    CDbRecordset rs;
+    rs.SetConnection(&db.Connection());
+    CListView list;
+    CMultiColumnCombo combo;
+    SetUpPicker(combo);
+    const QString statement = "select 员工号, 员工名称 from 员工 order by 员工号";
+    QCOMPARE(FillListView(rs, list, statement), 3000);
+    QCOMPARE(FillMultiColumnCombo(rs, combo, kPickerStatement), 3000);
+
+    const QString file = db.Catalog() + ".db";
+    QProcess sqlite;
+    sqlite.start("sqlite3", {file, "select pageno, (select page_size from pragma_page_size) from dbstat "
+                                   "where name = '员工' and pagetype = 'leaf' order by pageno"});
+    QVERIFY(sqlite.waitForFinished());
+    const QList<QByteArray> pages = sqlite.readAllStandardOutput().trimmed().split('\n');
+    QVERIFY(pages.size() > 10);
+    const QList<QByteArray> middle = pages[pages.size() / 2].split('|');
+    const qint64 page = middle[0].toLongLong(), pageSize = middle[1].toLongLong();
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((page - 1) * pageSize));
+        f.write(QByteArray(pageSize, '\xff'));
+    }
+    QVERIFY(db.Connection().Open(QString(), -1));  // nothing of the file kept from before
+
+    MessageRecorder boxes;
+    QVERIFY(!rs.Open(statement));
+    QCOMPARE(rs.GetRecordCount(), -1);
+    QCOMPARE(FillListView(rs, list, statement), -1);
+    QCOMPARE(FillMultiColumnCombo(rs, combo, kPickerStatement), -1);
+    QCOMPARE(boxes.Texts(), QStringList({"记录集没有打开！", "记录集没有打开！"}));
+    QCOMPARE(list.RowCount(), 3000);
+    QCOMPARE(Row(list, 2999), QStringList({"3000", "员工" + QString("%1").arg(3000, 60, 10, QChar('0'))}));
+    QCOMPARE(combo.count(), 3000);
 }
 
 QTEST_MAIN(TestListFill)

@@ -376,6 +376,9 @@ private slots:
         QStringList queries;
         for (QAction* a : frame.menuBar()->actions()[9]->menu()->actions()) queries << a->text();
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询"}));
+        QStringList personnel;
+        for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
+        QCOMPARE(personnel, (QStringList{"员工信息", "部门设置", "人员状态设置", "职务设置"}));
         QStringList maintenance;
         for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
         QCOMPARE(maintenance, QStringList{"操作日志"});
@@ -423,7 +426,9 @@ private slots:
         QTest::addColumn<int>("templateId");
         const std::pair<int, int> rows[] = {
             {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
-            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187}, {32832, IDD_AUDIT_LOG}};
+            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
+            {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
+            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 

@@ -5,9 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
@@ -21,24 +18,14 @@ std::atomic<int> g_counter{0};
 // Runs one statement on the server's maintenance database.
 bool AdminExec(const QString& address, const QString& sql, QString* error)
 {
-    const QString name = QStringLiteral("quorvan-test-admin");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(address.section(u':', 0, 0));
-        db.setPort(address.section(u':', 1).toInt());
-        db.setDatabaseName(QStringLiteral("postgres"));
-        db.setUserName(QStringLiteral("postgres"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok && error) *error = q.lastError().text();
-        } else if (error) {
-            *error = db.lastError().text();
-        }
-        db.close();
+    CDbConnection c;
+    if (!c.Connect(address, QStringLiteral("postgres"), QStringLiteral("postgres"), QString(), -1,
+                   QStringLiteral("PostgreSQL"))) {
+        if (error) *error = QStringLiteral("cannot connect to the test server at ") + address;
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
+    const bool ok = c.ExecuteQuietly(sql, {});
+    if (!ok && error) *error = c.LastError();
     return ok;
 }
 
@@ -123,9 +110,8 @@ std::unique_ptr<CDbConnection> TestDatabase::OpenSecondConnection() const
 
 bool TestDatabase::Exec(const QString& sql)
 {
-    QSqlQuery q(m_connection->Database());
-    if (q.exec(sql)) return true;
-    m_problem = QStringLiteral("fixture statement failed: %1: %2").arg(sql, q.lastError().text());
+    if (m_connection->ExecuteQuietly(sql, {})) return true;
+    m_problem = QStringLiteral("fixture statement failed: %1: %2").arg(sql, m_connection->LastError());
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "data/NumberText.h"
 #include "operations/Migrations.h"
 #include "records/AuditTrail.h"
+#include "records/LookupLists.h"
 #include "records/Schema.h"
 #include "tools/admin/DemoData.h"
 
@@ -50,6 +51,10 @@ void PrintUsage()
              "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
              "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
              "       quorvan-admin show               what the database holds\n"
+             "       quorvan-admin lookup add LIST NUMBER NAME\n"
+             "       quorvan-admin lookup list LIST\n"
+             "       quorvan-admin lookup remove LIST NAME\n"
+             "                                        keep a lookup list: 部门, 人员状态 or 职务\n"
              "The database is the one SysSet.ini in the working directory names.\n";
 }
 
@@ -97,6 +102,17 @@ QString AdminOperatorName()
     if (const passwd* entry = getpwuid(geteuid())) user = QString::fromLocal8Bit(entry->pw_name);
     if (user.isEmpty()) user = qEnvironmentVariable("USER");
     return QStringLiteral("quorvan-admin:") + user;
+}
+
+// For a command that changes rows: the database at the program's schema version
+// (a database of a newer program is left as it is), with the integer guards,
+// and its changes logged in the tool's name.
+bool ConnectForChanges(CDbConnection& c, const ServerSettings& s)
+{
+    if (!Connect(c, s) || !Upgrade(c, s)) return false;
+    AddMissingInt32Guards(c);
+    c.SetOperatorName(AdminOperatorName());
+    return true;
 }
 
 // A database made before the integer guards gains them; when it cannot (read-only,
@@ -266,10 +282,7 @@ int AddOperator(const QString& typedName)
     }
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     CDbConnection c;
-    // The upgrade comes first: a database of a newer program is left as it is.
-    if (!Connect(c, s) || !Upgrade(c, s)) return 1;
-    AddMissingInt32Guards(c);
-    c.SetOperatorName(AdminOperatorName());
+    if (!ConnectForChanges(c, s)) return 1;
     CDbRecordset rs;
     rs.SetConnection(&c);
     if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
@@ -318,6 +331,75 @@ int Show()
     return 0;
 }
 
+// The checks and messages of the lookup screens; a refusal is exit code 1.
+int Refused(const QString& message)
+{
+    Err() << message << "\n";
+    return 1;
+}
+
+int CannotRead(const QString& table, const ServerSettings& s)
+{
+    Err() << "cannot read " << table << " of " << Describe(s) << "\n";
+    return 1;
+}
+
+int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const QString& number, const QString& typedName)
+{
+    const std::optional<int> value = LookupNumber(number);
+    const LookupEntry entry{value ? QString::number(*value) : number, TrimCWhiteSpace(typedName)};
+    if (const QString message = CheckLookupEntry(rs, list, entry, nullptr); !message.isEmpty()) return Refused(message);
+    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)})) return 1;
+    Out() << "added " << entry.number << " " << entry.name << " to " << list.table << "\n";
+    return 0;
+}
+
+// One "NUMBER<TAB>NAME" line per row, in number order, and nothing else.
+int PrintLookupList(CDbRecordset& rs, const LookupList& list, const ServerSettings& s)
+{
+    if (!rs.Open(LookupListQuery(list))) return CannotRead(list.table, s);
+    for (; !rs.IsEOF(); rs.MoveNext()) Out() << rs.GetFieldText(0) << "\t" << rs.GetFieldText(1) << "\n";
+    return 0;
+}
+
+int LookupRemove(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const QString& typedName,
+                 const ServerSettings& s)
+{
+    const QString name = TrimCWhiteSpace(typedName);
+    if (!rs.Open(QStringLiteral("select %1 from %2 where %3=?").arg(list.numberColumn, list.table, list.nameColumn),
+                 {TextParam(name)}))
+        return CannotRead(list.table, s);
+    QStringList numbers;
+    for (; !rs.IsEOF(); rs.MoveNext()) numbers << rs.GetFieldText(0);
+    if (numbers.isEmpty()) return Refused(QStringLiteral("%1中没有“%2”！").arg(list.table, name));
+    const int employees = CountEmployeesUsing(rs, list, name);
+    if (employees < 0) return CannotRead(QStringLiteral("员工"), s);
+    if (employees > 0) return Refused(InUseMessage(employees, name));
+    for (const QString& number : numbers)
+        if (!ExecuteAndLog(c, LookupDeleteStatement(list), {NumberParam(number), TextParam(name)})) return 1;
+    Out() << "removed " << name << " from " << list.table << "\n";
+    return 0;
+}
+
+int LookupCommand(const QStringList& args)
+{
+    const QString action = args.value(1);
+    const LookupList* list = FindLookupList(args.value(2));
+    const int expected = action == u"add" ? 5 : action == u"list" ? 3 : action == u"remove" ? 4 : -1;
+    if (!list || args.size() != expected) {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!(action == u"list" ? ConnectExisting(c, s) : ConnectForChanges(c, s))) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (action == u"add") return LookupAdd(c, rs, *list, args[3], args[4]);
+    if (action == u"list") return PrintLookupList(rs, *list, s);
+    return LookupRemove(c, rs, *list, args[3], s);
+}
+
 }  // namespace
 
 int RunAdminCommand(const QStringList& args)
@@ -327,6 +409,7 @@ int RunAdminCommand(const QStringList& args)
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
+    if (command == u"lookup") return LookupCommand(args);
     PrintUsage();
     return 2;
 }

@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CResultRows;
+
+enum class DbEngine { None, Sqlite, PostgreSql };
+
+// One value bound to a '?' of a statement, as the engine takes it.
+struct BoundValue {
+    enum class Kind { Text, Integer, Real };
+    Kind kind = Kind::Text;
+    QByteArray text;  // UTF-8; never null for a text value
+    std::int64_t integer = 0;
+    double real = 0.0;
+};
+using BoundValues = std::vector<BoundValue>;
+
+// Where an engine finds its database, taken from the connection string.
+struct DbLocation {
+    QString source;   // Data Source
+    QString catalog;  // Initial Catalog
+    QString userName;
+    QString password;
+};
+
+// One database engine behind CDbConnection. Every operation runs on the calling
+// (GUI) thread and reports failure as false or null; none throws.
+class CDbEngine {
+public:
+    virtual ~CDbEngine() = default;
+
+    virtual DbEngine Kind() const = 0;
+    virtual bool Open(const DbLocation& location) = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void Close() = 0;
+    // Runs one statement with one value per '?', in order.
+    virtual bool Execute(const QString& statement, const BoundValues& values) = 0;
+    // Runs one statement and copies every row it gives; null when the statement
+    // fails or any row cannot be read, so a result is always complete.
+    virtual std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) = 0;
+    // The engine's text for the last failure (for diagnostics, never shown).
+    virtual QString LastError() const = 0;
+};

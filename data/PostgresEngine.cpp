@@ -1,0 +1,356 @@
+#include "data/PostgresEngine.h"
+
+#include "data/NumberText.h"
+#include "data/ResultRows.h"
+
+#include <QDateTime>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Type oids of the server's built-in types (pg_type.dat).
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kTimeTz = 1266, kNumeric = 1700,
+};
+
+using CellKind = CResultRows::CellKind;
+
+CellKind KindOfType(Oid type)
+{
+    switch (type) {
+    case kInt2: case kInt4: case kInt8: return CellKind::Integer;
+    case kFloat4: case kFloat8: case kNumeric: return CellKind::Real;
+    case kBool: return CellKind::Bool;
+    case kDate: case kTime: case kTimeTz: case kTimestamp: case kTimestampTz: return CellKind::Date;
+    case kBytea: return CellKind::Bytes;
+    default: return CellKind::Text;
+    }
+}
+
+// "HH:MM:SS[.ffffff][zone]" as milliseconds since midnight.
+std::optional<int> ParseTime(const char* s)
+{
+    int h = 0, m = 0, sec = 0, used = 0;
+    if (std::sscanf(s, "%d:%d:%d%n", &h, &m, &sec, &used) < 3) return std::nullopt;
+    int ms = 0;
+    if (s[used] == '.') {
+        int scale = 100;
+        for (const char* p = s + used + 1; *p >= '0' && *p <= '9'; ++p, scale /= 10) ms += (*p - '0') * scale;
+    }
+    if (h == 24 && m == 0 && sec == 0 && ms == 0) return 86400000;
+    const QTime t(h, m, sec, ms);
+    if (!t.isValid()) return std::nullopt;
+    return t.msecsSinceStartOfDay();
+}
+
+// Dates and times in the ISO style as OLE dates; the clock time as the server shows it.
+std::optional<double> ParseDateTime(const char* s, Oid type)
+{
+    if (type == kTime || type == kTimeTz) {
+        const auto ms = ParseTime(s);
+        if (!ms) return std::nullopt;
+        return *ms / 86400000.0;
+    }
+    int y = 0, mo = 0, d = 0, used = 0;
+    if (std::sscanf(s, "%d-%d-%d%n", &y, &mo, &d, &used) < 3) return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid() || std::strstr(s, " BC")) return std::nullopt;
+    int ms = 0;
+    if (s[used] == ' ') {
+        const auto time = ParseTime(s + used + 1);
+        if (!time) return std::nullopt;
+        ms = *time;
+    }
+    return ToOleDate(QDateTime(date, QTime(0, 0), Qt::UTC).addMSecs(ms));
+}
+
+struct ResultGuard {
+    PGresult* result;
+    ~ResultGuard() { PQclear(result); }
+};
+
+// One row of a result as cells; bytea is decoded into memory freed with the next row.
+class RowReader {
+public:
+    explicit RowReader(const PGresult* result)
+    {
+        const int columns = PQnfields(result);
+        for (int i = 0; i < columns; ++i) m_types.push_back(PQftype(result, i));
+        m_cells.resize(static_cast<size_t>(columns));
+    }
+    ~RowReader() { FreeDecoded(); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    const CResultRows::Cell* Read(const PGresult* result, int row)
+    {
+        FreeDecoded();
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const int column = static_cast<int>(i);
+            CResultRows::Cell& cell = m_cells[i];
+            cell = {};
+            if (PQgetisnull(result, row, column)) continue;
+            const char* text = PQgetvalue(result, row, column);
+            const auto size = static_cast<size_t>(PQgetlength(result, row, column));
+            switch (KindOfType(m_types[i])) {
+            case CellKind::Integer: {
+                std::int64_t v = 0;
+                std::from_chars(text, text + size, v);
+                cell.kind = CellKind::Integer;
+                cell.integer = v;
+                break;
+            }
+            case CellKind::Real: {
+                double v = 0;
+                const bool negative = size > 0 && text[0] == '-';
+                const auto r = std::from_chars(text, text + size, v);
+                if (r.ec == std::errc::result_out_of_range) v = negative ? -HUGE_VAL : HUGE_VAL;
+                cell.kind = CellKind::Real;
+                cell.real = v;
+                break;
+            }
+            case CellKind::Bool:
+                cell.kind = CellKind::Bool;
+                cell.integer = text[0] == 't' ? 1 : 0;
+                break;
+            case CellKind::Date:
+                if (const auto ole = ParseDateTime(text, m_types[i])) {
+                    cell.kind = CellKind::Date;
+                    cell.real = *ole;
+                }
+                break;
+            case CellKind::Bytes: {
+                size_t length = 0;
+                unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+                if (!bytes) throw std::bad_alloc();
+                m_decoded.push_back(bytes);
+                cell.kind = CellKind::Bytes;
+                cell.data = reinterpret_cast<const char*>(bytes);
+                cell.size = length;
+                break;
+            }
+            default:
+                cell.kind = CellKind::Text;
+                cell.data = text;
+                cell.size = size;
+                break;
+            }
+        }
+        return m_cells.data();
+    }
+
+    std::shared_ptr<CResultRows> MakeRows(const PGresult* result) const
+    {
+        std::vector<QString> names;
+        for (int i = 0; i < PQnfields(result); ++i) {
+            const char* name = PQfname(result, i);
+            names.push_back(Utf8ToText(name, std::strlen(name)));
+        }
+        auto rows = std::make_shared<CResultRows>(std::move(names));
+        for (size_t i = 0; i < m_types.size(); ++i)
+            rows->SetDeclaredType(static_cast<int>(i), CResultRows::AdoTypeOfKind(KindOfType(m_types[i])));
+        return rows;
+    }
+
+private:
+    void FreeDecoded()
+    {
+        for (unsigned char* p : m_decoded) PQfreemem(p);
+        m_decoded.clear();
+    }
+
+    std::vector<Oid> m_types;
+    std::vector<CResultRows::Cell> m_cells;
+    std::vector<unsigned char*> m_decoded;
+};
+
+void IgnoreNotice(void*, const char*) {}
+
+}  // namespace
+
+CPostgresEngine::~CPostgresEngine() { Close(); }
+
+bool CPostgresEngine::Open(const DbLocation& location)
+{
+    Close();
+    const QString source = location.source.trimmed();
+    const qsizetype colon = source.lastIndexOf(u':');
+    const QByteArray host = (colon < 0 ? source : source.left(colon)).toUtf8();
+    const QByteArray port = colon < 0 ? QByteArray() : source.mid(colon + 1).toUtf8();
+    const QByteArray dbname = location.catalog.toUtf8();
+    const QByteArray user = location.userName.toUtf8();
+    const QByteArray password = location.password.toUtf8();
+    // Empty values are left to libpq's defaults.
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", "options",
+                          nullptr};
+    const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                            password.constData(), "10", "UTF8", "-c DateStyle=ISO", nullptr};
+    m_conn = PQconnectdbParams(keys, values, 0);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        m_strError = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)) : QStringLiteral("out of memory");
+        Close();
+        return false;
+    }
+    PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
+    return true;
+}
+
+void CPostgresEngine::Close()
+{
+    if (!m_conn) return;
+    PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+QByteArray CPostgresEngine::NumberedPlaceholders(const QByteArray& sql)
+{
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    const qsizetype n = sql.size();
+    auto isWordByte = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = sql[i];
+        const qsizetype start = i;
+        if (c == '\'') {
+            // E'...' takes backslash escapes; '' is a quote inside either kind.
+            const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !isWordByte(sql[i - 2]));
+            for (++i; i < n; ++i) {
+                if (escapes && sql[i] == '\\') { ++i; continue; }
+                if (sql[i] == '\'') {
+                    if (i + 1 < n && sql[i + 1] == '\'') { ++i; continue; }
+                    ++i;
+                    break;
+                }
+            }
+        } else if (c == '"') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == '"') {
+                    if (i + 1 < n && sql[i + 1] == '"') { ++i; continue; }
+                    ++i;
+                    break;
+                }
+            }
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int depth = 0;
+            while (i < n) {
+                if (sql[i] == '/' && i + 1 < n && sql[i + 1] == '*') { ++depth; i += 2; }
+                else if (sql[i] == '*' && i + 1 < n && sql[i + 1] == '/') { i += 2; if (--depth == 0) break; }
+                else ++i;
+            }
+        } else if (c == '$' && !(i > 0 && isWordByte(sql[i - 1]))) {
+            // $tag$ ... $tag$; $1 and the like are left alone.
+            qsizetype j = i + 1;
+            while (j < n && isWordByte(sql[j]) && !(j == i + 1 && sql[j] >= '0' && sql[j] <= '9')) ++j;
+            if (j < n && sql[j] == '$') {
+                const QByteArray tag = sql.mid(i, j - i + 1);
+                const qsizetype close = sql.indexOf(tag, j + 1);
+                i = close < 0 ? n : close + tag.size();
+            } else {
+                ++i;
+            }
+        } else if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++number);
+            ++i;
+            continue;
+        } else {
+            ++i;
+        }
+        out += sql.mid(start, i - start);
+    }
+    return out;
+}
+
+bool CPostgresEngine::Send(const QString& statement, const BoundValues& values)
+{
+    if (!m_conn) {
+        m_strError = QStringLiteral("not open");
+        return false;
+    }
+    // A statement without values is sent as it stands.
+    const QByteArray sql = values.empty() ? statement.toUtf8() : NumberedPlaceholders(statement.toUtf8());
+    std::vector<std::string> numbers(values.size());
+    std::vector<const char*> texts(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const BoundValue& v = values[i];
+        switch (v.kind) {
+        case BoundValue::Kind::Text: texts[i] = v.text.constData() ? v.text.constData() : ""; break;
+        case BoundValue::Kind::Integer: numbers[i] = std::to_string(v.integer); texts[i] = numbers[i].c_str(); break;
+        case BoundValue::Kind::Real: numbers[i] = FormatShortest(v.real).toStdString(); texts[i] = numbers[i].c_str(); break;
+        }
+    }
+    // Text values with no type: the server infers each from its place in the statement.
+    if (!PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr, texts.data(), nullptr,
+                           nullptr, 0)) {
+        m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+        return false;
+    }
+    return true;
+}
+
+bool CPostgresEngine::Execute(const QString& statement, const BoundValues& values)
+{
+    if (!Send(statement, values)) return false;
+    bool ok = true;
+    bool any = false;
+    while (PGresult* result = PQgetResult(m_conn)) {
+        ResultGuard guard{result};
+        const ExecStatusType status = PQresultStatus(result);
+        any = true;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (ok) m_strError = QString::fromUtf8(PQresultErrorMessage(result));
+            ok = false;
+        }
+    }
+    return ok && any;
+}
+
+std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& statement, const BoundValues& values)
+{
+    if (!Send(statement, values)) return nullptr;
+    PQsetSingleRowMode(m_conn);
+    std::shared_ptr<CResultRows> rows;
+    std::unique_ptr<RowReader> reader;
+    bool ok = true;
+    // Every result is taken, even after a failure, so the connection is ready again.
+    while (PGresult* result = PQgetResult(m_conn)) {
+        ResultGuard guard{result};
+        if (!ok) continue;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            m_strError = QString::fromUtf8(PQresultErrorMessage(result));
+            ok = false;
+            continue;
+        }
+        try {
+            if (!reader) {
+                reader = std::make_unique<RowReader>(result);
+                rows = reader->MakeRows(result);
+            }
+            // One row at a time; all of them should the server not take single-row mode.
+            for (int row = 0; row < PQntuples(result); ++row) rows->AppendRow(reader->Read(result, row));
+        } catch (const std::bad_alloc&) {
+            m_strError = QStringLiteral("out of memory");
+            ok = false;
+        }
+    }
+    if (!ok || !rows) return nullptr;
+    return rows;
+}

@@ -1,0 +1,193 @@
+#include "data/SqliteEngine.h"
+
+#include "data/ResultRows.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// The type that Qt's driver gave a declared column (the rule the screens were built on).
+int AdoTypeOfDeclared(const char* declared)
+{
+    if (!declared) return adEmpty;
+    const QByteArray type = QByteArray(declared).toLower();
+    if (type == "integer" || type == "int") return adInteger;
+    if (type == "double" || type == "float" || type == "real" || type.startsWith("numeric")) return adDouble;
+    if (type == "blob") return adVarBinary;
+    if (type == "boolean" || type == "bool") return adBoolean;
+    return adVarChar;
+}
+
+struct StatementGuard {
+    sqlite3_stmt* stmt;
+    ~StatementGuard() { sqlite3_finalize(stmt); }
+};
+
+}  // namespace
+
+CSqliteEngine::~CSqliteEngine() { Close(); }
+
+bool CSqliteEngine::Open(const DbLocation& location)
+{
+    Close();
+    const QString file = QDir::current().absoluteFilePath(location.catalog + QStringLiteral(".db"));
+    if (location.catalog.isEmpty() || !QFileInfo(file).isFile()) return false;  // never create one here
+    // GUI thread only, so SQLite's own locking is not needed.
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        Fail();
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // A file that is not a database opens but fails at the first read.
+    if (!Query(QStringLiteral("select count(*) from sqlite_master"), {})) {
+        Close();
+        return false;
+    }
+    const auto encoding = Query(QStringLiteral("pragma encoding"), {});
+    m_bUtf8 = encoding && encoding->RowCount() == 1 && encoding->CellText(0, 0) == QLatin1String("UTF-8");
+    return true;
+}
+
+void CSqliteEngine::Close()
+{
+    if (!m_db) return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void CSqliteEngine::Fail()
+{
+    m_strError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+}
+
+sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
+{
+    if (!m_db) {
+        m_strError = QStringLiteral("not open");
+        return nullptr;
+    }
+    const QByteArray sql = statement.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
+        Fail();
+        return nullptr;
+    }
+    if (!stmt || !QByteArray(tail).trimmed().isEmpty() ||
+        sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
+        m_strError = !stmt ? QStringLiteral("empty statement")
+                           : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
+                                                                   : QStringLiteral("more than one statement"));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const BoundValue& v = values[i];
+        const int at = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case BoundValue::Kind::Text:
+            // Static: the values outlive the statement. A null pointer would bind NULL.
+            rc = sqlite3_bind_text(stmt, at, v.text.constData() ? v.text.constData() : "",
+                                   static_cast<int>(v.text.size()), SQLITE_STATIC);
+            break;
+        case BoundValue::Kind::Integer: rc = sqlite3_bind_int64(stmt, at, v.integer); break;
+        case BoundValue::Kind::Real: rc = sqlite3_bind_double(stmt, at, v.real); break;
+        }
+        if (rc != SQLITE_OK) {
+            Fail();
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+bool CSqliteEngine::Execute(const QString& statement, const BoundValues& values)
+{
+    sqlite3_stmt* stmt = Prepare(statement, values);
+    if (!stmt) return false;
+    StatementGuard guard{stmt};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const CResultRows> CSqliteEngine::Query(const QString& statement, const BoundValues& values)
+{
+    sqlite3_stmt* stmt = Prepare(statement, values);
+    if (!stmt) return nullptr;
+    StatementGuard guard{stmt};
+    try {
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<QString> names;
+        names.reserve(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(stmt, i);
+            names.push_back(name ? Utf8ToText(name, std::strlen(name)) : QString());
+        }
+        auto rows = std::make_shared<CResultRows>(std::move(names));
+        for (int i = 0; i < columns; ++i) rows->SetDeclaredType(i, AdoTypeOfDeclared(sqlite3_column_decltype(stmt, i)));
+
+        std::vector<CResultRows::Cell> cells(static_cast<size_t>(columns));
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                // One value per cell, read by its own type: no conversion on the way.
+                sqlite3_value* value = sqlite3_column_value(stmt, i);
+                CResultRows::Cell& cell = cells[static_cast<size_t>(i)];
+                switch (sqlite3_value_type(value)) {
+                case SQLITE_INTEGER:
+                    cell.kind = CResultRows::CellKind::Integer;
+                    cell.integer = sqlite3_value_int64(value);
+                    break;
+                case SQLITE_FLOAT:
+                    cell.kind = CResultRows::CellKind::Real;
+                    cell.real = sqlite3_value_double(value);
+                    break;
+                case SQLITE_TEXT:
+                    cell.kind = CResultRows::CellKind::Text;
+                    // A text's blob is its stored UTF-8; another encoding is converted.
+                    cell.data = static_cast<const char*>(m_bUtf8 ? sqlite3_value_blob(value)
+                                                                 : static_cast<const void*>(sqlite3_value_text(value)));
+                    cell.size = static_cast<size_t>(sqlite3_value_bytes(value));
+                    if (!cell.data && cell.size) throw std::bad_alloc();
+                    break;
+                case SQLITE_BLOB:
+                    cell.kind = CResultRows::CellKind::Bytes;
+                    cell.data = static_cast<const char*>(sqlite3_value_blob(value));
+                    cell.size = static_cast<size_t>(sqlite3_value_bytes(value));
+                    if (!cell.data && cell.size) throw std::bad_alloc();
+                    break;
+                default:
+                    cell.kind = CResultRows::CellKind::Null;
+                    break;
+                }
+            }
+            rows->AppendRow(cells.data());
+        }
+        // A row that cannot be read (a damaged page, say) fails the whole result.
+        if (rc != SQLITE_DONE) {
+            Fail();
+            return nullptr;
+        }
+        return rows;
+    } catch (const std::bad_alloc&) {
+        m_strError = QStringLiteral("out of memory");
+        return nullptr;
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "data/DbEngine.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The embedded database through SQLite's own C API: the file <catalog>.db in the
+// working directory, which must exist. Text goes in and out as UTF-8 bytes.
+class CSqliteEngine : public CDbEngine {
+public:
+    CSqliteEngine() = default;
+    CSqliteEngine(const CSqliteEngine&) = delete;
+    CSqliteEngine& operator=(const CSqliteEngine&) = delete;
+    ~CSqliteEngine() override;
+
+    DbEngine Kind() const override { return DbEngine::Sqlite; }
+    bool Open(const DbLocation& location) override;
+    bool IsOpen() const override { return m_db != nullptr; }
+    void Close() override;
+    bool Execute(const QString& statement, const BoundValues& values) override;
+    std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
+    QString LastError() const override { return m_strError; }
+
+private:
+    // The prepared statement with its values bound; null on failure.
+    sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
+    void Fail();
+
+    sqlite3* m_db = nullptr;
+    bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
+    QString m_strError;
+};
