@@ -23,9 +23,9 @@ inline constexpr int ID_QUERY_EMPLOYEE = 32818;
 inline constexpr int ID_QUERY_ATTENDANCE_SALARY = 32819;
 inline constexpr int ID_QUERY_UNION = 32820;
 inline constexpr int ID_QUERY_OTHER = 32821;
-inline constexpr int ID_DEPARTMENT_LIST = 32822;
-inline constexpr int ID_STATE_LIST = 32823;
-inline constexpr int ID_POST_LIST = 32824;
+inline constexpr int ID_DEPARTMENT_LIST = 32840;
+inline constexpr int ID_STATE_LIST = 32841;
+inline constexpr int ID_POST_LIST = 32842;
 inline constexpr int ID_SYS_AUDIT_LOG = 32832;
 inline constexpr int ID_APP_ABOUT = 57664;
 
