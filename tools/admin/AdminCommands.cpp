@@ -263,6 +263,7 @@ bool ReadNewPassword(QString& password)
 
 int AddOperator(const QString& typedName)
 {
+    const QString table = QStringLiteral("操作用户");
     // The name as the login and the operator screen match it: "alice " is alice.
     const QString name = TrimCWhiteSpace(typedName);
     if (name.isEmpty()) {
@@ -291,10 +292,9 @@ int AddOperator(const QString& typedName)
     }
     const bool exists = rs.GetRecordCount() > 0;
     const bool ok = exists
-        ? ExecuteAndLog(c, QStringLiteral("update 操作用户 set 密码=? where rtrim(用户名)=?"), {TextParam(hash), TextParam(name)},
-                        {QStringLiteral("操作用户"), StatementKind::Update, {QStringLiteral("rtrim(用户名)")}, {QStringLiteral("密码")}})
-        : ExecuteAndLog(c, QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)},
-                        {QStringLiteral("操作用户"), StatementKind::Insert, {}, {}});
+        ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
+                        {TextParam(hash), TextParam(name)})
+        : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
     if (!ok) return 1;
     Out() << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
     return 0;
