@@ -30,3 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, fonts-arphic-uming | fonts-wqy-microhei")
 # Without the office only the export says that it cannot run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc-nogui | libreoffice-calc, xdg-utils")
+
+# The package goes to the folder cpack runs in, or to the one -B names, and the
+# staging tree stays in the build folder: cpack makes nothing but the .deb.
+set(CPACK_QUORVAN_STAGING_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
+set(CPACK_PACKAGE_DIRECTORY ${CPACK_QUORVAN_STAGING_DIRECTORY})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake)

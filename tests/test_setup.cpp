@@ -2,6 +2,7 @@
 // test PostgreSQL server, its boxes answered through the presenter; and the
 // program under test started on a working folder.
 
+#include "app/PasswordHash.h"
 #include "app/SetupDlg.h"
 #include "app/WorkFolder.h"
 #include "tests/support/MessageRecorder.h"
@@ -367,6 +368,26 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages, QStringList{"数据库连接失败!"});
         QVERIFY(!QFileInfo::exists(folder + "/Quorvan.db"));
+    }
+
+    // A server database prepared by the tool: the setup connects the folder to it
+    // and its operator logs in.
+    void programOnAServer()
+    {
+        TestDatabase db(DbEngine::PostgreSql);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec(QStringLiteral("insert into 操作用户 values('clerk', '%1')").arg(HashPassword("pw"))));
+        QTemporaryDir temp;
+        const QString mainWindow = "人事管理系统  1.0";
+        const ProgramRun run = RunProgram(
+            temp.path(),
+            {"--workdir", "desk", "--set-up", "server:127.0.0.1:" + PostgresPort() + ":" + db.Catalog() + ":postgres:",
+             "--log-in", "clerk:pw"},
+            mainWindow);
+        QCOMPARE(run.messages, QStringList{});
+        QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));
+        QCOMPARE(Mode(temp.filePath("desk/SysSet.ini")), 0600);
+        QVERIFY(Contents(temp.filePath("desk/SysSet.ini")).endsWith("provider=PostgreSQL\n"));
     }
 };
 

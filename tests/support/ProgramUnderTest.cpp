@@ -8,8 +8,9 @@
 //   --log-in NAME:PASSWORD  the splash window is closed at once and the login
 //                         is filled in and confirmed
 //   --open COMMAND        once the main window is up, the menu command runs
-//   --set-up ANSWER       the first-run setup is answered: "cancel", or
-//                         "empty:NAME:PASSWORD" / "demo:NAME:PASSWORD"
+//   --set-up ANSWER       the first-run setup is answered: "cancel",
+//                         "empty:NAME:PASSWORD", "demo:NAME:PASSWORD" or
+//                         "server:HOST:PORT:DATABASE:USER:PASSWORD"
 //
 // The program's own options (--user, --workdir DIR) follow.
 //
@@ -156,11 +157,18 @@ private:
             setup->CancelButton()->click();
             return;
         }
-        setup->ChoiceButton(parts.value(0) == u"demo" ? CSetupDlg::Choice::DemoDatabase
-                                                      : CSetupDlg::Choice::EmptyDatabase)->setChecked(true);
-        setup->OperatorNameEdit()->setText(parts.value(1));
-        setup->PasswordEdit()->setText(parts.value(2));
-        setup->PasswordAgainEdit()->setText(parts.value(2));
+        if (parts.value(0) == u"server") {
+            setup->ChoiceButton(CSetupDlg::Choice::Server)->setChecked(true);
+            QLineEdit* entries[] = {setup->HostEdit(), setup->PortEdit(), setup->DatabaseEdit(), setup->UserNameEdit(),
+                                    setup->ServerPasswordEdit()};
+            for (int i = 0; i < 5; ++i) entries[i]->setText(parts.value(i + 1));
+        } else {
+            setup->ChoiceButton(parts.value(0) == u"demo" ? CSetupDlg::Choice::DemoDatabase
+                                                          : CSetupDlg::Choice::EmptyDatabase)->setChecked(true);
+            setup->OperatorNameEdit()->setText(parts.value(1));
+            setup->PasswordEdit()->setText(parts.value(2));
+            setup->PasswordAgainEdit()->setText(parts.value(2));
+        }
         setup->OkButton()->click();
     }
 
