@@ -1,6 +1,8 @@
-// Draws the button and program icons into res/icons/<id>.png.
+// Draws the button and program icons into res/icons/<id>.png, and the program
+// icon for the desktop into res/icons/app/: quorvan-48.png, quorvan-128.png,
+// quorvan-256.png and quorvan.svg.
 // Run at development time:  quorvan-draw-icons <source>/res/icons
-// The PNGs are committed; the build only embeds them.
+// The files are committed; the build only embeds and installs them.
 
 #include <QColor>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include <cstdio>
 #include <functional>
@@ -202,6 +205,19 @@ void DrawProgram(QPainter& p)
     p.drawLine(QPointF(19, 21.5), QPointF(24, 21.5));
 }
 
+// One icon drawn on its 32 x 32 grid, scaled to size x size pixels.
+QImage Draw(const std::function<void(QPainter&)>& draw, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(qreal(size) / kSize, qreal(size) / kSize);
+    draw(painter);
+    painter.end();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -218,18 +234,33 @@ int main(int argc, char** argv)
         {128, DrawProgram}, {158, DrawCancel}, {159, DrawOk},     {160, DrawExit}, {161, DrawQuery},
         {162, DrawModify},  {163, DrawAdd},    {164, DrawDelete}, {191, DrawPrint},
     };
+    const auto save = [](const QImage& image, const QString& path) {
+        if (image.save(path, "PNG")) return true;
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    };
     for (const auto& [id, draw] : icons) {
-        QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter);
-        painter.end();
-        const QString path = out.filePath(QStringLiteral("%1.png").arg(id));
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+        if (!save(Draw(draw, kSize), out.filePath(QStringLiteral("%1.png").arg(id)))) return 1;
     }
+
+    // The program icon for menus, title bars and the software centre.
+    const QDir appIcons(out.filePath(QStringLiteral("app")));
+    if (!appIcons.exists() && !QDir().mkpath(appIcons.path())) return 1;
+    for (int size : {48, 128, 256}) {
+        if (!save(Draw(DrawProgram, size), appIcons.filePath(QStringLiteral("quorvan-%1.png").arg(size)))) return 1;
+    }
+    QSvgGenerator svg;
+    svg.setFileName(appIcons.filePath(QStringLiteral("quorvan.svg")));
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRectF(0, 0, kSize, kSize));
+    svg.setTitle(QStringLiteral("Quorvan"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return 1;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawProgram(painter);
+    painter.end();
     return 0;
 }
