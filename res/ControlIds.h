@@ -79,3 +79,7 @@ inline constexpr int IDC_BASIC_PAY = 1085;
 // The query screens' date filter: 培训日期 on the employee query, 使用时间 or
 // 入党时间 on the other query.
 inline constexpr int IDC_QUERY_DATE = 1058;
+
+// Payslips: year IDC_YEAR, month IDC_MONTH, department IDC_DEPARTMENT, print IDC_PRINT.
+inline constexpr int IDC_PAYSLIP_PREVIEW = 1090;
+inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;

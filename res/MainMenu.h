@@ -24,6 +24,8 @@ inline constexpr int ID_QUERY_ATTENDANCE_SALARY = 32819;
 inline constexpr int ID_QUERY_UNION = 32820;
 inline constexpr int ID_QUERY_OTHER = 32821;
 inline constexpr int ID_APP_ABOUT = 57664;
+// 工资管理 → 工资条.
+inline constexpr int ID_PAYSLIP = 32840;
 
 // Commands reached only through the accelerators.
 inline constexpr int ID_FILE_NEW = 57600;

@@ -13,6 +13,7 @@ packages=(
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils
+  poppler-utils qt6-translations-l10n
 )
 
 missing=()
