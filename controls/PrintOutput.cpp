@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -15,7 +16,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -75,10 +75,10 @@ void PreviewDocument(const CPrintDocument& document, const QString& title, QWidg
     printer.setDocName(document.Title());
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(title);
-    // Room for a whole page at a readable size.
+    // Room for the whole tool bar and a page at a readable size.
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect room = screen->availableGeometry();
-        preview.resize(std::min(room.width() * 4 / 5, room.height() * 3 / 4), room.height() * 9 / 10);
+        preview.resize(std::min(room.width() * 9 / 10, 1000), room.height() * 9 / 10);
     }
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&document](QPrinter* device) { document.Paint(*device); });

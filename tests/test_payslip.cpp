@@ -1,3 +1,4 @@
+#include "controls/ListDocument.h"
 #include "payroll/PayslipDlg.h"
 #include "query/AttendanceSalaryQueryDlg.h"
 #include "tests/support/ScreenDriver.h"
@@ -142,6 +143,7 @@ private slots:
     void previewAndPrintOpen_data();
     void previewAndPrintOpen();
     void queryListSavesAsPdf();
+    void wideLongListRepeatsTitles();
 };
 
 void TestPayslip::screenStartsAtTheLatestMonth()
@@ -448,6 +450,33 @@ void TestPayslip::queryListSavesAsPdf()
                 QVERIFY2(words.contains(list->ItemText(r, c)), qPrintable(list->ItemText(r, c)));
     // Nineteen columns do not fit a portrait page.
     QVERIFY(PdfTool("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+842 x 595")));
+}
+
+// Forty columns are shrunk onto a landscape page; every page repeats the titles.
+void TestPayslip::wideLongListRepeatsTitles()
+{
+    QStringList titles;
+    for (int c = 1; c <= 40; ++c) titles << QStringLiteral("列%1").arg(c, 2, 10, QLatin1Char('0'));
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= 150; ++r) {
+        QStringList row;
+        for (int c = 1; c <= 40; ++c) row << QStringLiteral("r%1c%2").arg(r).arg(c);
+        rows.push_back(row);
+    }
+    const CListDocument document("宽表", "2026-03-05", titles, rows);
+    QCOMPARE(document.PageLayout().orientation(), QPageLayout::Landscape);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("wide.pdf");
+    QVERIFY(WritePdfFile(document, pdf));
+    const int pages = PdfTool("pdfinfo", {pdf}).section(QRegularExpression("Pages:\\s+"), 1).section(u'\n', 0, 0).toInt();
+    QVERIFY(pages > 1);
+    int listed = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList words = PdfWords(pdf, page);
+        for (const QString& title : titles) QVERIFY2(words.contains(title), qPrintable(QStringLiteral("%1 on page %2").arg(title).arg(page)));
+        for (int r = 1; r <= 150; ++r) listed += words.contains(QStringLiteral("r%1c40").arg(r));
+    }
+    QCOMPARE(listed, 150);  // each row once, its last column on the page too
 }
 
 QTEST_MAIN(TestPayslip)
