@@ -123,7 +123,7 @@ void CQueryDlg::OnPrint() { ExportListToWorkbook(List(), m_screen.workbookFile, 
 
 void CQueryDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The list passes its menu on (a disabled one gets none): it arrives here in dialog coordinates.
+    // The list leaves its context menu to the dialog, also while disabled: it arrives in dialog coordinates.
     CListView& list = List();
     if (!list.geometry().contains(event->pos())) {
         CTemplateDialog::contextMenuEvent(event);
