@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +65,12 @@ CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, con
     QApplication::setApplicationName(QString::fromUtf8(g_strAppName));
     m_previousPresenter = SetMessagePresenter(std::move(presenter));
     EnsureDialogFontSubstitutions();
+    // The toolkit's own dialogs (file, print, preview) in Chinese where the translation is installed.
+    auto* toolkitTexts = new QTranslator(m_pApplication.get());
+    if (toolkitTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(toolkitTexts);
+    else
+        delete toolkitTexts;
     InstallTerminationSignals();
     // Every window carries the program icon, the splash window first.
     QApplication::setWindowIcon(ProgramIcon());

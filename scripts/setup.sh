@@ -15,6 +15,7 @@ packages=(
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
   dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
+  poppler-utils qt6-translations-l10n
 )
 
 missing=()

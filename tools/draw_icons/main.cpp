@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -182,6 +183,39 @@ void DrawPrint(QPainter& p)
     for (qreal y : {22.5, 25.0, 27.5}) p.drawLine(QPointF(10, y), QPointF(22, y));
 }
 
+void DrawSavePdf(QPainter& p)
+{
+    // A page with a folded corner and lines of text.
+    QPainterPath page;
+    page.moveTo(6.5, 2.5);
+    page.lineTo(19.5, 2.5);
+    page.lineTo(26.5, 9.5);
+    page.lineTo(26.5, 29.5);
+    page.lineTo(6.5, 29.5);
+    page.closeSubpath();
+    p.setPen(Outline(QColor(90, 90, 90)));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    QPainterPath corner;
+    corner.moveTo(19.5, 2.5);
+    corner.lineTo(19.5, 9.5);
+    corner.lineTo(26.5, 9.5);
+    p.setBrush(QColor(220, 220, 220));
+    p.drawPath(corner);
+    p.setPen(Outline(QColor(40, 90, 200), 1.2));
+    for (qreal y : {7.0, 10.0, 13.0}) p.drawLine(QPointF(9, y), QPointF(y < 9 ? 17 : 24, y));
+    // The red band with the letters of the format.
+    p.setPen(Outline(QColor(120, 15, 15)));
+    p.setBrush(Vertical(16, 26, QColor(235, 70, 60), QColor(170, 25, 25)));
+    p.drawRoundedRect(QRectF(2.5, 16.5, 24, 10), 1.5, 1.5);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(8);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2.5, 16.5, 24, 10), Qt::AlignCenter, QStringLiteral("PDF"));
+}
+
 void DrawProgram(QPainter& p)
 {
     // A staff card: blue card, a person on the left, text lines on the right.
@@ -232,7 +266,7 @@ int main(int argc, char** argv)
 
     const std::map<int, std::function<void(QPainter&)>> icons = {
         {128, DrawProgram}, {158, DrawCancel}, {159, DrawOk},     {160, DrawExit}, {161, DrawQuery},
-        {162, DrawModify},  {163, DrawAdd},    {164, DrawDelete}, {191, DrawPrint},
+        {162, DrawModify},  {163, DrawAdd},    {164, DrawDelete}, {191, DrawPrint}, {192, DrawSavePdf},
     };
     const auto save = [](const QImage& image, const QString& path) {
         if (image.save(path, "PNG")) return true;
