@@ -52,13 +52,27 @@ public:
     bool HasConnectionObject() const { return m_bHasObject; }
     // The engine of the last successful Open; None before.
     DbEngine Engine() const;
-    // The engine's text for the last failure, for diagnostics; never shown to the operator.
+    // The engine's text for the last failure, for diagnostics and for the few
+    // messages that give the engine's reason.
     QString LastError() const;
+
+    // The operator the login admitted (or the tool that works on the database);
+    // the audit trail records it with every change.
+    void SetOperatorName(const QString& name) { m_strOperator = name; }
+    const QString& OperatorName() const { return m_strOperator; }
+
+    // How many CDbTransaction objects are open on it: the outermost one is the
+    // engine's transaction, the inner ones are savepoints within it.
+    int TransactionDepth() const { return m_nTransactionDepth; }
 
 private:
     bool OpenParsed();
 
+    friend class CDbTransaction;
+
     QString m_strConnection;
+    QString m_strOperator;
+    int m_nTransactionDepth = 0;
     bool m_bHasObject = true;
     std::unique_ptr<CDbEngine> m_pEngine;
 };

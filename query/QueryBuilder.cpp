@@ -8,7 +8,7 @@ QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields
         const QueryFilter& f = screen.filters[i];
         QStringList alternatives;
         for (const QString& column : f.columns) {
-            alternatives << column + QStringLiteral("=?");
+            alternatives << column + f.comparison + u'?';
             params.push_back({fields[i], f.paramClass});
         }
         conditions << (alternatives.size() == 1 ? alternatives.front()

@@ -7,12 +7,13 @@
 #include <vector>
 
 // One filter of a query screen: the entry or picker that supplies the text and
-// the column it is compared with for equality. Several columns make one
-// condition of alternatives, "(a=? or b=?)", each taking the same text.
+// the column it is compared with (for equality unless said otherwise). Several
+// columns make one condition of alternatives, "(a=? or b=?)", each taking the same text.
 struct QueryFilter {
     int controlId;
     QStringList columns;
     ParamClass paramClass;
+    QString comparison = QStringLiteral("=");
 };
 
 // What a query screen consists of, as data.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build, the program and the tests need (Debian 12 packages)
-# and builds everything into build/. The ready-to-run folder is build/run.
+# Installs what the build, the program, the tests and the package need (Debian 12
+# packages) and builds everything into build/. The ready-to-run folder is
+# build/run. With --packages-only it only installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,8 @@ packages=(
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
+  dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
+  poppler-utils qt6-translations-l10n
 )
 if $packages_only; then packages+=("$@"); fi
 

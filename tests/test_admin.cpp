@@ -2,13 +2,13 @@
 #include "data/DbRecordset.h"
 #include "payroll/SalaryComputation.h"
 #include "records/Schema.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,34 +16,6 @@
 #include <csignal>
 
 namespace {
-
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run Admin(const QString& workDir, const QStringList& args, const QString& password = QString())
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!password.isNull()) env.insert("QUORVAN_OPERATOR_PASSWORD", password);
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) return {-1, {}, "timeout"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-void WriteIni(const QString& dir, const TestDatabase& db)
-{
-    QFile f(dir + "/SysSet.ini");
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\nprovider=%3\n")
-                .arg(db.Host(), db.Catalog(), db.Provider()).toUtf8());
-}
 
 // Table name -> its columns in order, as the database reports them.
 QMap<QString, QStringList> Columns(CDbConnection& c)
@@ -66,7 +38,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n12\n22\n12");
+const QString kComplete = QStringLiteral("ok\n14\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -92,7 +64,7 @@ private slots:
     void initDemoOnTheEmbeddedDefault()
     {
         QTemporaryDir dir;  // no SysSet.ini: the defaults name Quorvan.db here
-        Run r = Admin(dir.path(), {"init", "--demo"});
+        AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "created 12 tables with demo data in " + dir.filePath("Quorvan.db") + "\n");
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"), kCompleteCheck), kComplete);
@@ -101,8 +73,8 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作用户",
-                                            "考勤", "职务", "资源", "部门"}));
+        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作日志",
+                                            "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -173,7 +145,7 @@ private slots:
                 QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
                 QVERIFY(QFile::remove(file));
             }
-            const Run r = Admin(dir.path(), {"init", "--demo"});
+            const AdminRun r = Admin(dir.path(), {"init", "--demo"});
             QCOMPARE(r.exitCode, 0);
             QVERIFY(r.out.contains(file));
             QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
@@ -212,7 +184,7 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Server]\ndatabase=no/such/folder/Quorvan\n");
         ini.close();
-        const Run r = Admin(dir.path(), {"init"});
+        const AdminRun r = Admin(dir.path(), {"init"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, QStringLiteral("init failed; nothing was created\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"SysSet.ini"});
@@ -236,7 +208,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
-        Run r = Admin(dir.path(), {"add-operator", "张 三"}, "s3cret pass");
+        AdminRun r = Admin(dir.path(), {"add-operator", "张 三"}, "s3cret pass");
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains("s3cret") && !r.err.contains("s3cret"));
 
@@ -294,9 +266,9 @@ private slots:
         for (const QString& stored : before)
             QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam(old)}, 1));
         QTemporaryDir dir;
-        WriteIni(dir.path(), db);
+        QVERIFY(WriteIni(dir.path(), db));
 
-        const Run r = Admin(dir.path(), {"add-operator", name}, password);
+        const AdminRun r = Admin(dir.path(), {"add-operator", name}, password);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2((r.out + r.err).contains(output), qPrintable(r.out + r.err));
 
@@ -313,19 +285,74 @@ private slots:
         QCOMPARE(names, after);
     }
 
+    // The lookup commands keep the screens' checks and messages; list prints only the rows.
+    void lookupCommands_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("employeeColumn");  // one column of 员工 that copies its names
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+            QTest::newRow(n + "部门") << e << "部门" << "现部门";
+            QTest::newRow(n + "人员状态") << e << "人员状态" << "人员状态";
+            QTest::newRow(n + "职务") << e << "职务" << "原职位";
+        }
+    }
+    void lookupCommands()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, employeeColumn);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const auto lookup = [&](const QStringList& args) { return Admin(dir.path(), QStringList{"lookup"} + args); };
+
+        QCOMPARE(lookup({"add", table, "2", "主管"}).exitCode, 0);
+        QCOMPARE(lookup({"add", table, "1", " 经理 "}).exitCode, 0);
+        AdminRun r = lookup({"list", table});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "1\t经理\n2\t主管\n");
+        QCOMPARE(r.err, QString());
+
+        const std::pair<QStringList, const char*> refused[] = {
+            {{"经理", "3"}, "序号必须是整数！"},
+            {{"3", "经理"}, "该名称已经存在！"},
+            {{"1", "新"}, "该序号已经存在！"},
+            {{"", ""}, "序号不能为空！名称不能为空！"},
+        };
+        for (const auto& [numberAndName, message] : refused) {
+            r = lookup(QStringList{"add", table} + numberAndName);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err, QString::fromUtf8(message) + "\n");
+        }
+
+        QVERIFY(db.Exec(QStringLiteral("insert into 员工 (员工号, 员工名称, %1) values (1, '张三', '经理')").arg(employeeColumn)));
+        r = lookup({"remove", table, "经理"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("有 1 名员工使用“经理”，不能删除！\n"));
+        QCOMPARE(lookup({"remove", table, "无此项"}).exitCode, 1);
+        QCOMPARE(lookup({"remove", table, "主管"}).exitCode, 0);
+        QCOMPARE(lookup({"list", table}).out, "1\t经理\n");
+
+        QCOMPARE(lookup({"list", "员工"}).exitCode, 2);
+        QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
+    }
+
     void initOnPostgresCreatesTheSameTables()
     {
         TestDatabase target(DbEngine::PostgreSql, /*withSchema=*/false);
         QUORVAN_REQUIRE_DATABASE(target);
         QTemporaryDir pgDir;
-        WriteIni(pgDir.path(), target);
+        QVERIFY(WriteIni(pgDir.path(), target));
         QCOMPARE(Admin(pgDir.path(), {"init", "--demo"}).exitCode, 0);
         QTemporaryDir liteDir;
         QCOMPARE(Admin(liteDir.path(), {"init"}).exitCode, 0);
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 12);
+        QCOMPARE(pgTables.size(), 14);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }
@@ -336,8 +363,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(target);
         QVERIFY(target.Exec("create table 职务 (x integer)"));  // the last table clashes
         QTemporaryDir dir;
-        WriteIni(dir.path(), target);
-        const Run r = Admin(dir.path(), {"init", "--demo"});
+        QVERIFY(WriteIni(dir.path(), target));
+        const AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(Columns(target.Connection()).keys(), QStringList{"职务"});
     }

@@ -12,15 +12,19 @@ const char* const kColumns[] = {
     "考勤.年份", "考勤.月份", "工会.活动名称", "部门.部门名称", "a.b",
 };
 constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+// Comparisons the screens use.
+const char* const kComparisons[] = {"=", ">=", "<=", " like "};
+constexpr int kComparisonCount = sizeof kComparisons / sizeof kComparisons[0];
 const QString kStatement = QStringLiteral("select 员工.员工号,员工.姓名 from 员工 left join 部门 on 员工.部门=部门.ID");
 
 // Whether the text is made of the builder's own pieces alone.
 bool OnlyPieces(QStringView text)
 {
     static const QStringList pieces = [] {
-        QStringList list{QStringLiteral("=?"), QStringLiteral(" or "), QStringLiteral(" and "), QStringLiteral("("),
+        QStringList list{QStringLiteral("?"), QStringLiteral(" or "), QStringLiteral(" and "), QStringLiteral("("),
                          QStringLiteral(")")};
         for (const char* column : kColumns) list << QString::fromUtf8(column);
+        for (const char* comparison : kComparisons) list << QString::fromUtf8(comparison);
         return list;
     }();
     while (!text.isEmpty()) {
@@ -47,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int filterCount = in.Byte() % 8;
     for (int f = 0; f < filterCount; ++f) {
         const std::uint8_t shape = in.Byte();
-        QueryFilter filter{1000 + f, {}, shape & 0x80 ? ParamClass::Number : ParamClass::Text};
+        QueryFilter filter{1000 + f, {}, shape & 0x80 ? ParamClass::Number : ParamClass::Text,
+                           QString::fromUtf8(kComparisons[(shape >> 2) % kComparisonCount])};
         for (int c = 0; c <= (shape >> 4) % 4; ++c) filter.columns << QString::fromUtf8(kColumns[in.Byte() % kColumnCount]);
         screen.filters.push_back(filter);
     }
