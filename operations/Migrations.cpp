@@ -94,6 +94,7 @@ const std::vector<MigrationStep>& MigrationSteps()
                     CreateAddedTablesOf(c, 1);
          }},
         {2, QStringLiteral("操作日志"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 2); }},
+        {3, QStringLiteral("工资规则和专项附加扣除"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 3); }},
     };
     return steps;
 }
