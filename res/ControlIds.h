@@ -80,6 +80,21 @@ inline constexpr int IDC_RESOURCE_TOTAL = 1080;
 inline constexpr int IDC_SALARY_SUMMARY = 1002;
 inline constexpr int IDC_BASIC_PAY = 1085;
 
+// The payroll's rule sets (with IDC_LIST, IDC_ADD, IDC_DELETE and IDOK).
+inline constexpr int IDC_RULE_START_YEAR = 1111;
+inline constexpr int IDC_RULE_START_MONTH = 1112;
+
+// Special additional deductions (with IDC_EMPLOYEE, IDC_YEAR, IDC_MONTH and the buttons).
+inline constexpr int IDC_DEDUCTION_TO_MONTH = 1113;
+inline constexpr int IDC_CHILD_EDUCATION = 1114;
+inline constexpr int IDC_INFANT_CARE = 1115;
+inline constexpr int IDC_CONTINUING_EDUCATION = 1116;
+inline constexpr int IDC_MORTGAGE_INTEREST = 1117;
+inline constexpr int IDC_HOUSING_RENT = 1118;
+inline constexpr int IDC_ELDERLY_SUPPORT = 1119;
+inline constexpr int IDC_CHILDREN = 1120;
+inline constexpr int IDC_INFANTS = 1121;
+
 // The query screens' date filter: 培训日期 on the employee query, 使用时间 or
 // 入党时间 on the other query.
 inline constexpr int IDC_QUERY_DATE = 1058;

@@ -81,3 +81,5 @@ inline constexpr int IDD_UNION_QUERY = 190;
 inline constexpr int IDD_EMPLOYEE = 195;
 inline constexpr int IDD_LOOKUP = 196;
 inline constexpr int IDD_AUDIT_LOG = 197;
+inline constexpr int IDD_RULE_SET = 210;
+inline constexpr int IDD_SPECIAL_DEDUCTION = 211;

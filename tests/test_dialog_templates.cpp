@@ -364,8 +364,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 18);  // seventeen screens and the About box
-        QCOMPARE(commands.size(), 18);
+        QCOMPARE(items, 20);  // nineteen screens and the About box
+        QCOMPARE(commands.size(), 20);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);
