@@ -1,5 +1,6 @@
 #include "app/ScreenCommands.h"
 
+#include "payroll/PayslipDlg.h"
 #include "payroll/RuleSetDlg.h"
 #include "payroll/SalaryDlg.h"
 #include "payroll/SpecialDeductionDlg.h"
@@ -52,6 +53,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
+    case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
     case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
     case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;

@@ -81,5 +81,10 @@ inline constexpr int IDD_UNION_QUERY = 190;
 inline constexpr int IDD_EMPLOYEE = 195;
 inline constexpr int IDD_LOOKUP = 196;
 inline constexpr int IDD_AUDIT_LOG = 197;
-inline constexpr int IDD_RULE_SET = 210;
-inline constexpr int IDD_SPECIAL_DEDUCTION = 211;
+
+// Payslips.
+inline constexpr int IDD_PAYSLIP = 210;
+
+// The payroll's rule sets and special additional deductions.
+inline constexpr int IDD_RULE_SET = 211;
+inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
