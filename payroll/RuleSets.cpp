@@ -44,14 +44,14 @@ RuleSetChange Outcome(RuleSetChange::Outcome outcome, RuleSetStart set = {}, int
 
 std::optional<std::vector<RuleSetStart>> ReadRuleSets(CDbConnection& connection)
 {
+    // A database that could not be upgraded has no sets. Asked first: inside a
+    // transaction a failed statement would end it on PostgreSQL.
+    const std::optional<QStringList> tables = ListTables(connection);
+    if (!tables) return std::nullopt;
+    if (!tables->contains(kRuleSetTable)) return std::vector<RuleSetStart>{};
     CDbRecordset rs;
     rs.SetConnection(&connection);
-    if (!rs.Open(QStringLiteral("select 起始年, 起始月, 规则 from 工资规则 order by 起始年, 起始月"))) {
-        // A database that could not be upgraded has no sets; any other failure is one.
-        const std::optional<QStringList> tables = ListTables(connection);
-        if (tables && !tables->contains(kRuleSetTable)) return std::vector<RuleSetStart>{};
-        return std::nullopt;
-    }
+    if (!rs.Open(QStringLiteral("select 起始年, 起始月, 规则 from 工资规则 order by 起始年, 起始月"))) return std::nullopt;
     std::vector<RuleSetStart> sets;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         RuleSetStart s;

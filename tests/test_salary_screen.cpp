@@ -1,4 +1,6 @@
+#include "payroll/RuleSetDlg.h"
 #include "payroll/SalaryDlg.h"
+#include "payroll/SpecialDeductionDlg.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>
@@ -39,6 +41,45 @@ void AddSalary(CSalaryDlg& dlg, MessageRecorder& boxes, const QString& employee,
     Type(dlg, kBasic, basic);
     boxes.QueueAnswer(IDYES);
     Press(dlg, kAdd);
+}
+
+// The nine stored figures of a month to the fen, as the lists show them.
+QStringList Figures(const TestDatabase& db, const QString& employee, int year, int month)
+{
+    auto c = db.OpenSecondConnection();
+    CDbRecordset rs;
+    rs.SetConnection(c.get());
+    if (!rs.Open(QStringLiteral("select 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                                "from 工资 where 员工号 = %1 and 年 = %2 and 月 = %3").arg(employee).arg(year).arg(month)) ||
+        rs.IsEOF())
+        return {QStringLiteral("<no row>")};
+    QStringList figures;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        double value = 0;
+        rs.GetValueDouble(i, value);
+        figures << QString::asprintf("%.2f", value);
+    }
+    return figures;
+}
+
+// The year's withheld tax to the fen.
+QString YearTax(const TestDatabase& db, const QString& employee, int year)
+{
+    const Rows_t rows = Stored(db, QStringLiteral("select count(*), sum(个人所得税) from 工资 where 员工号 = %1 and 年 = %2")
+                                       .arg(employee).arg(year));
+    return rows.empty() ? QString() : rows[0][0] + u' ' + QString::asprintf("%.2f", rows[0][1].toDouble());
+}
+
+bool AddCurrentRulesFrom(TestDatabase& db, int year, int month)
+{
+    return db.Exec(QStringLiteral("insert into 工资规则 values (%1, %2, '现行规则')").arg(year).arg(month));
+}
+
+// Rows of 专项附加扣除 written by another client than the screen's.
+bool ExecElsewhere(const TestDatabase& db, const QString& sql)
+{
+    auto c = db.OpenSecondConnection();
+    return c && c->ExecuteQuietly(sql, {});
 }
 
 }  // namespace
@@ -131,6 +172,120 @@ private slots:
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kDelete);
         QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"0"}}));
+    }
+    // Before the set's first month 原规则, from it 现行规则; each month takes the
+    // earlier ones as stored and no box follows the question.
+    void ruleSetByMonth_data() { AddEngineRows(); }
+    void ruleSetByMonth()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedPayroll(db));
+        QVERIFY(AddCurrentRulesFrom(db, 2027, 1));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        AddSalary(*dlg, boxes, "1001", "2026", "12", "3333");
+        QCOMPARE(NetPay(db, "年 = 2026"), QStringLiteral("2359.786497"));
+        const QStringList steady{"640.00", "160.00", "40.00", "0.00", "0.00", "960.00", "12.00", "36.00", "6152.00"};
+        for (int month = 1; month <= 12; ++month) {
+            boxes.Clear();
+            AddSalary(*dlg, boxes, "1001", "2027", QString::number(month), "8000");
+            QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+            QCOMPARE(Figures(db, "1001", 2027, month), steady);
+        }
+        QCOMPARE(YearTax(db, "1001", 2027), QStringLiteral("12 432.00"));
+
+        // Exact amounts: the stored double is the nearest one to the decimal.
+        boxes.Clear();
+        AddSalary(*dlg, boxes, "1002", "2027", "1", "6543.21");
+        QCOMPARE(Stored(db, "select 基本工资, 个人所得税 from 工资 where 员工号 = 1002").size(), size_t(1));
+        QCOMPARE(NetPay(db, "员工号 = 1002"), QStringLiteral("5059.040000"));
+        QCOMPARE(Figures(db, "1002", 2027, 1),
+                 (QStringList{"523.46", "130.86", "32.72", "0.00", "0.00", "785.19", "9.81", "2.13", "5059.04"}));
+    }
+
+    // Special deductions count as any client stored them at the moment of the
+    // click; a month without a row deducts nothing.
+    void deductionsOfAnyClient_data() { AddEngineRows(); }
+    void deductionsOfAnyClient()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedPayroll(db));
+        QVERIFY(AddCurrentRulesFrom(db, 2027, 1));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        QVERIFY(ExecElsewhere(db, "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1001, 2027, 1, 2000, 1)"));
+        AddSalary(*dlg, boxes, "1001", "2027", "1", "15000");
+        QVERIFY(ExecElsewhere(db, "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1001, 2027, 2, 2000, 1)"));
+        AddSalary(*dlg, boxes, "1001", "2027", "2", "15000");
+        AddSalary(*dlg, boxes, "1001", "2027", "3", "15000");
+        QCOMPARE(Stored(db, "select 个人所得税, 税后工资 from 工资 where 员工号 = 1001 and 年 = 2027 order by 月"),
+                 (Rows_t{{"138.75", "11463.75"}, {"138.75", "11463.75"}, {"198.75", "11403.75"}}));
+    }
+
+    // Each refusal shows its message alone and stores nothing.
+    void refusals_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("fixture");  // run before the click
+        QTest::addColumn<QStringList>("entry");  // 年, 月, 基本工资
+        QTest::addColumn<QString>("message");
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+            const QString amount = QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
+            const QString month = QStringLiteral("年、月必须是整数，月在1到12之间！");
+            const QString failed = QStringLiteral("读取工资规则或累计数据失败，未保存！");
+            QTest::newRow(n + "not an amount") << e << "" << QStringList{"2027", "1", "abc"} << amount;
+            QTest::newRow(n + "negative") << e << "" << QStringList{"2027", "1", "-50"} << amount;
+            QTest::newRow(n + "three decimals") << e << "" << QStringList{"2027", "1", "10000.123"} << amount;
+            QTest::newRow(n + "month 13") << e << "" << QStringList{"2027", "13", "8000"} << month;
+            QTest::newRow(n + "year not whole") << e << "" << QStringList{"2027x", "1", "8000"} << month;
+            QTest::newRow(n + "原规则 keeps whole pay") << e << "" << QStringList{"2026", "4", "3333.5"}
+                                                     << "基本工资必须为整数！";
+            QTest::newRow(n + "unknown rule") << e << "update 工资规则 set 规则 = '旧规则'"
+                                              << QStringList{"2026", "5", "3333"} << "未知的工资规则：旧规则，未保存！";
+            QTest::newRow(n + "deductions unreadable") << e << "drop table 专项附加扣除"
+                                                       << QStringList{"2027", "1", "8000"} << failed;
+            QTest::newRow(n + "rule sets unreadable") << e << "alter table 工资规则 rename column 规则 to 名称"
+                                                      << QStringList{"2026", "5", "3333"} << failed;
+        }
+    }
+    void refusals()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, entry);
+        QFETCH(QString, message);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedPayroll(db));
+        QVERIFY(AddCurrentRulesFrom(db, 2026, 5));
+        if (!fixture.isEmpty()) QVERIFY(db.Exec(fixture));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        boxes.QueueAnswer(IDYES);
+        AddSalary(*dlg, boxes, "1001", entry[0], entry[1], entry[2]);
+        QCOMPARE(boxes.Texts(), QStringList{message});
+        QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"0"}}));
+    }
+
+    // A database that could not be upgraded has no rule set: every month by 原规则.
+    void withoutRuleSetTable_data() { AddEngineRows(); }
+    void withoutRuleSetTable()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedPayroll(db));
+        QVERIFY(db.Exec("drop table 工资规则"));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        AddSalary(*dlg, boxes, "1001", "2027", "1", "3333");
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(NetPay(db, "年 = 2027"), QStringLiteral("2359.786497"));
     }
 };
 
