@@ -272,6 +272,127 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"0"}}));
     }
 
+    // Adding and removing 现行规则 on its screen: the list, the questions and
+    // every refusal; each change is in the audit trail.
+    void ruleSetScreen_data() { AddEngineRows(); }
+    void ruleSetScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        auto dlg = OpenScreen<CRuleSetDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("工资规则"));
+        QCOMPARE(Rows(*dlg), (Rows_t{{"原规则", "全部月份"}}));
+        MessageRecorder boxes;
+        const auto add = [&](const QString& year, const QString& month, int answer) {
+            boxes.Clear();
+            boxes.QueueAnswer(answer);
+            Type(*dlg, IDC_RULE_START_YEAR, year);
+            Type(*dlg, IDC_RULE_START_MONTH, month);
+            Press(*dlg, CRuleSetDlg::kAddButton);
+            return boxes.Texts();
+        };
+        const auto remove = [&](int answer) {
+            boxes.Clear();
+            boxes.QueueAnswer(answer);
+            Press(*dlg, CRuleSetDlg::kRemoveButton);
+            return boxes.Texts();
+        };
+        const QStringList bad{"起始年月不正确！"};
+        QCOMPARE(add("2027", "13", IDYES), bad);
+        QCOMPARE(add("1899", "12", IDYES), bad);
+        QCOMPARE(add("2027", "", IDYES), bad);
+        QCOMPARE(remove(IDYES), QStringList{"没有现行规则！"});
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1001, 2027, 3, 1000)"));
+        QCOMPARE(add("2027", "2", IDYES), QStringList{"2027年2月及以后已有工资记录，现行规则只能从以后的月份起使用！"});
+        QCOMPARE(add("2027", "4", IDNO), QStringList{"你确认从2027年4月起使用现行规则吗？"});
+        QCOMPARE(Stored(db, "select count(*) from 工资规则"), (Rows_t{{"0"}}));
+
+        QCOMPARE(add(" 2027", "04", IDYES), QStringList{"你确认从2027年4月起使用现行规则吗？"});
+        QCOMPARE(Stored(db, "select 起始年, 起始月, 规则 from 工资规则"), (Rows_t{{"2027", "4", "现行规则"}}));
+        QCOMPARE(Rows(*dlg), (Rows_t{{"原规则", "2027年4月以前"}, {"现行规则", "2027年4月起"}}));
+        QCOMPARE(add("2028", "1", IDYES), QStringList{"现行规则已从2027年4月起使用！"});
+
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1001, 2027, 4, 1000)"));
+        QCOMPARE(remove(IDYES), QStringList{"现行规则适用的月份已有工资记录，不能删除！"});
+        QVERIFY(db.Exec("delete from 工资 where 月 = 4"));
+        QCOMPARE(remove(IDNO), QStringList{"你确认删除现行规则吗？"});
+        QCOMPARE(Stored(db, "select count(*) from 工资规则"), (Rows_t{{"1"}}));
+        QCOMPARE(remove(IDYES), QStringList{"你确认删除现行规则吗？"});
+        QCOMPARE(Rows(*dlg), (Rows_t{{"原规则", "全部月份"}}));
+        QCOMPARE(Stored(db, "select 操作, 表名 from 操作日志 order by 序号"),
+                 (Rows_t{{"添加", "工资规则"}, {"删除", "工资规则"}}));
+    }
+
+    // The special deductions' screen: a range of months in one go, each refusal
+    // before anything is stored, Modify and Delete of one month.
+    void specialDeductionScreen_data() { AddEngineRows(); }
+    void specialDeductionScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        auto dlg = OpenScreen<CSpecialDeductionDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("专项附加扣除"));
+        QCOMPARE(Combo(*dlg, kEmployee)->count(), 3);  // every employee, attendance or not
+        MessageRecorder boxes;
+        const int amounts[] = {IDC_CHILD_EDUCATION, IDC_INFANT_CARE,  IDC_CONTINUING_EDUCATION, IDC_MORTGAGE_INTEREST,
+                               IDC_HOUSING_RENT,    IDC_ELDERLY_SUPPORT, IDC_CHILDREN,          IDC_INFANTS};
+        // 年, 月, 至月 and the six amounts and two counts.
+        const auto submit = [&](int button, const QStringList& entry) {
+            QVERIFY(Pick(*dlg, kEmployee, "1002"));
+            Type(*dlg, kYear, entry[0]);
+            Type(*dlg, kMonth, entry[1]);
+            Type(*dlg, IDC_DEDUCTION_TO_MONTH, entry[2]);
+            for (int i = 0; i < 8; ++i) Type(*dlg, amounts[i], entry.value(3 + i));
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, button);
+        };
+        const QString rows = QStringLiteral("select 月, 子女教育, 住房租金, 赡养老人, 子女数 from 专项附加扣除 where 年 = 2027 order by 月");
+
+        const std::pair<QStringList, QString> refused[] = {
+            {{"", "3", ""}, "年不能为空！"},
+            {{"2027", "", ""}, "月不能为空！"},
+            {{"2027", "3", "2"}, "至月不正确！"},
+            {{"2027", "3", "13"}, "至月不正确！"},
+            {{"2027", "3", "", "", "", "", "1500"}, "住房贷款利息每月最多1000元！"},
+            {{"2027", "3", "", "2000", "", "", "", "", "", "", "0"}, "子女教育每月最多为子女数×2000元！"},
+            {{"2027", "3", "", "", "", "", "", "1000"}, ""},  // passes, stored below
+        };
+        for (const auto& [entry, message] : refused) {
+            submit(kAdd, entry);
+            if (message.isEmpty()) break;
+            QCOMPARE(boxes.Texts(), QStringList{message});
+            QCOMPARE(Stored(db, "select count(*) from 专项附加扣除"), (Rows_t{{"0"}}));
+        }
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(Stored(db, rows), (Rows_t{{"3", "0.00", "1000.00", "0.00", "0"}}));
+
+        // 4 to 6 in one transaction; a range over a stored month is refused whole.
+        submit(kAdd, {"2027", "4", "6", "2000", "", "", "", "", "3000", "1"});
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        submit(kAdd, {"2027", "7", "12", "", "", "", "", "", "", "", ""});
+        submit(kAdd, {"2028", "1", "", "", "", "", "", "", "", "", ""});
+        submit(kAdd, {"2027", "1", "5", "2000", "", "", "", "", "", "1"});
+        QCOMPARE(boxes.Texts(), QStringList{"2027年3月的专项附加扣除已存在！"});
+        QCOMPARE(Stored(db, "select count(*) from 专项附加扣除 where 年 = 2027 and 月 < 3"), (Rows_t{{"0"}}));
+        QCOMPARE(Rows(*dlg).size(), size_t(11));
+        QCOMPARE(Rows(*dlg)[1], (QStringList{"1002", "李四", "2027", "4", "2000.00", "0.00", "0.00", "0.00", "0.00",
+                                             "3000.00", "1", "0"}));
+
+        // Modify and Delete act on 月 alone.
+        submit(kModify, {"2027", "5", "6", "2000", "", "", "", "", "1500", "2"});
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要修改这条数据吗？"});
+        submit(kDelete, {"2027", "6", "", "", "", "", "", "", "", ""});
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要删除这条数据吗？"});
+        QCOMPARE(Stored(db, rows + QStringLiteral(" limit 4")),
+                 (Rows_t{{"3", "0.00", "1000.00", "0.00", "0"}, {"4", "2000.00", "0.00", "3000.00", "1"}, {"5", "2000.00", "0.00", "1500.00", "2"},
+                         {"7", "0.00", "0.00", "0.00", "0"}}));
+    }
+
     // A database that could not be upgraded has no rule set: every month by 原规则.
     void withoutRuleSetTable_data() { AddEngineRows(); }
     void withoutRuleSetTable()
