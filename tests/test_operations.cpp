@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(r.programVersion, ProgramSchemaVersion());
         QCOMPARE(Snapshot(c, TwelveTables()), before);
         QCOMPARE(Versions(c), kCurrentVersions);
-        QCOMPARE(Snapshot(c, {"操作日志"})["操作日志"], QStringList());
+        for (const char* added : {"操作日志", "工资规则", "专项附加扣除"})
+            QCOMPARE(Snapshot(c, {added})[added], QStringList());
         TestDatabase fresh(engine);  // as init makes it
         QUORVAN_REQUIRE_DATABASE(fresh);
         QCOMPARE(StoredTables(c), StoredTables(fresh.Connection()));
