@@ -173,6 +173,7 @@ private slots:
         Press(*dlg, kDelete);
         QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"0"}}));
     }
+
     // Before the set's first month 原规则, from it 现行规则; each month takes the
     // earlier ones as stored and no box follows the question.
     void ruleSetByMonth_data() { AddEngineRows(); }
