@@ -1,10 +1,11 @@
 #include "query/Statistics.h"
 
+#include "app/FileSave.h"
 #include "data/DbRecordset.h"
 #include "data/FieldValue.h"
 #include "data/NumberText.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
@@ -313,27 +314,8 @@ QByteArray CsvBytes(const QStringList& headers, const std::vector<QStringList>& 
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool SaveFileSafely(const QString& path, const std::function<bool(QIODevice&)>& write, QString& reason)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    if (!write(file)) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 bool SaveStatisticsCsv(const QString& path, const StatisticsTable& table, QString& reason)
 {
     const QByteArray bytes = CsvBytes(table.headers, table.Texts());
-    return SaveFileSafely(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, reason);
+    return SaveFileWhole(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, reason);
 }

@@ -8,12 +8,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 class CDbRecordset;
-class QIODevice;
 
 enum class StatisticsChart { Bars, Pie, Lines };
 
@@ -72,8 +70,5 @@ std::optional<StatisticsTable> ComputeStatistics(CDbRecordset& recordset, const 
 // ends, a field quoted only when it holds a comma, a double quote, CR or LF.
 QByteArray CsvBytes(const QStringList& headers, const std::vector<QStringList>& rows);
 
-// Writes the file through a temporary one that replaces it only when everything
-// was written: a failure leaves no partial file and an existing one as it was.
-// False with the system's reason when it failed.
-bool SaveFileSafely(const QString& path, const std::function<bool(QIODevice&)>& write, QString& reason);
+// Written whole or not at all (SaveFileWhole); false with the system's reason.
 bool SaveStatisticsCsv(const QString& path, const StatisticsTable& table, QString& reason);

@@ -1,7 +1,7 @@
 #include "query/StatisticsExport.h"
 
-#include "app/AppGlobals.h"
-#include "controls/DialogBuilder.h"
+#include "app/FileSave.h"
+#include "controls/PrintOutput.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -13,8 +13,8 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLineSeries>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
@@ -26,12 +26,11 @@ namespace {
 
 constexpr int kNoDataKey = 0;  // item data that marks the "没有数据" text
 
+// The documents' font at a size in scene pixels, as the chart scales with its picture.
 QFont ChartFont(double pixels, bool bold = false)
 {
-    EnsureDialogFontSubstitutions();
-    QFont font(QStringLiteral("宋体"));
+    QFont font = DocumentFont(10, bold);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
-    font.setBold(bold);
     return font;
 }
 
@@ -187,20 +186,15 @@ struct SceneChart {
 class PdfTable {
 public:
     PdfTable(QPainter& painter, const StatisticsTable& table, double width, double dotsPerMm)
-        : m_painter(painter), m_rowHeight(7 * dotsPerMm), m_padding(2 * dotsPerMm)
+        : m_painter(painter), m_font(DocumentFont(10)), m_bold(DocumentFont(10, true)), m_rowHeight(7 * dotsPerMm),
+          m_padding(2 * dotsPerMm), m_headers(table.headers)
     {
-        m_font = ChartFont(0);
-        m_font.setPointSizeF(10);
-        m_bold = m_font;
-        m_bold.setBold(true);
         const int figures = static_cast<int>(table.figures.size());
         const double label = std::min(70 * dotsPerMm, width * 0.34);
         m_columns.push_back(label);
         for (int i = 0; i < figures; ++i) m_columns.push_back(std::min(45 * dotsPerMm, (width - label) / figures));
-        m_headers = table.headers;
     }
 
-    double RowHeight() const { return m_rowHeight; }
     double Headers(double y) { return Row(y, m_headers, true); }
     double Row(double y, const QStringList& cells, bool bold = false)
     {
@@ -224,38 +218,55 @@ private:
     QStringList m_headers;
 };
 
-bool PaintPdf(QPdfWriter& pdf, const StatisticsTable& table)
-{
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    const double dotsPerMm = pdf.resolution() / 25.4;
-    const QRectF page(QPointF(0, 0), pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
+// The heading, the chart in vectors and the table below it; the rows that do
+// not fit go on to further pages, each under the headers.
+class CStatisticsDocument : public CPrintDocument {
+public:
+    explicit CStatisticsDocument(const StatisticsTable& table) : m_table(table) {}
 
-    QFont heading = ChartFont(0, true);
-    heading.setPointSizeF(16);
-    painter.setFont(heading);
-    const QRectF title(0, 0, page.width(), 12 * dotsPerMm);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, table.title);
+    QPageLayout PageLayout() const override { return A4Layout(QPageLayout::Landscape); }
+    QString Title() const override { return m_table.title; }
 
-    // The chart at the picture's width in scene units, scaled onto the page as vectors.
-    const QRectF chartArea(0, title.bottom() + 2 * dotsPerMm, page.width(), 100 * dotsPerMm);
-    const double sceneWidth = kStatisticsPictureSize.width();
-    SceneChart chart(table, QSizeF(sceneWidth, sceneWidth * chartArea.height() / chartArea.width()), 2.5);
-    chart.Render(painter, chartArea);
+    bool Paint(QPagedPaintDevice& device) const override
+    {
+        const double mm = PixelsPerMm(device);
+        const double rowHeight = 7 * mm;
+        const double bodyHeight = device.height() - FooterHeight(device);
+        const QRectF title(0, 0, device.width(), 12 * mm);
+        const QRectF chartArea(0, title.bottom() + 2 * mm, device.width(), 100 * mm);
+        const double tableTop = chartArea.bottom() + 6 * mm;
+        // Rows under the headers on the first page and on each further one.
+        const int first = std::max(0, static_cast<int>((bodyHeight - tableTop) / rowHeight) - 1);
+        const int further = std::max(1, static_cast<int>(bodyHeight / rowHeight) - 1);
+        const std::vector<QStringList> rows = m_table.Texts();
+        const int count = static_cast<int>(rows.size());
+        const int pages = 1 + (std::max(0, count - first) + further - 1) / further;
 
-    painter.setPen(QPen(Qt::black, 0.2 * dotsPerMm));
-    PdfTable grid(painter, table, page.width(), dotsPerMm);
-    double y = grid.Headers(chartArea.bottom() + 6 * dotsPerMm);
-    const std::vector<QStringList> rows = table.Texts();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (y + grid.RowHeight() > page.height()) {
-            if (!pdf.newPage()) return false;
-            y = grid.Headers(0);
-        }
-        y = grid.Row(y, rows[i], i + 1 == rows.size());  // 合计 in bold
+        return PaintPages(device, pages, [&](QPainter& painter, int page, const QRectF& body) {
+            double y = 0;
+            int from = 0, to = std::min(count, first);
+            if (page == 0) {
+                painter.setFont(DocumentFont(16, true));
+                painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, m_table.title);
+                // The chart laid out at the picture's width in scene units, scaled onto the page.
+                const double sceneWidth = kStatisticsPictureSize.width();
+                SceneChart chart(m_table, QSizeF(sceneWidth, sceneWidth * chartArea.height() / chartArea.width()), 2.5);
+                chart.Render(painter, chartArea);
+                y = tableTop;
+            } else {
+                from = first + (page - 1) * further;
+                to = std::min(count, from + further);
+            }
+            painter.setPen(QPen(Qt::black, 0.2 * mm));
+            PdfTable grid(painter, m_table, body.width(), mm);
+            y = grid.Headers(y);
+            for (int i = from; i < to; ++i) y = grid.Row(y, rows[static_cast<size_t>(i)], i + 1 == count);  // 合计 in bold
+        });
     }
-    return painter.end();
-}
+
+private:
+    const StatisticsTable& m_table;
+};
 
 }  // namespace
 
@@ -303,21 +314,10 @@ QImage StatisticsPicture(const StatisticsTable& table)
 bool SaveStatisticsPng(const QString& path, const StatisticsTable& table, QString& reason)
 {
     const QImage image = StatisticsPicture(table);
-    return SaveFileSafely(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, reason);
+    return SaveFileWhole(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, reason);
 }
 
 bool SaveStatisticsPdf(const QString& path, const StatisticsTable& table, QString& reason)
 {
-    return SaveFileSafely(
-        path,
-        [&table](QIODevice& file) {
-            QPdfWriter pdf(&file);
-            pdf.setResolution(300);
-            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(15, 15, 15, 15),
-                                          QPageLayout::Millimeter));
-            pdf.setTitle(table.title);
-            pdf.setCreator(QString::fromUtf8(g_strAppTitle).trimmed());
-            return PaintPdf(pdf, table);
-        },
-        reason);
+    return WritePdfFile(CStatisticsDocument(table), path, &reason);
 }

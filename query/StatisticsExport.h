@@ -21,8 +21,9 @@ inline constexpr QSize kStatisticsPictureSize{1600, 1000};
 // The chart alone, drawn at kStatisticsPictureSize on white with title and legend.
 QImage StatisticsPicture(const StatisticsTable& table);
 
-// Each writes the file whole or not at all (SaveFileSafely); false with the reason.
+// Each writes the file whole or not at all (SaveFileWhole); false with the reason.
 bool SaveStatisticsPng(const QString& path, const StatisticsTable& table, QString& reason);
 // A4 landscape with 15 mm margins: the title as heading, the chart in vectors,
-// then the table as text, continued on further pages under repeated headers.
+// then the table as text, continued on further pages under repeated headers;
+// each page numbered at its foot.
 bool SaveStatisticsPdf(const QString& path, const StatisticsTable& table, QString& reason);

@@ -1,3 +1,4 @@
+#include "app/FileSave.h"
 #include "app/ScreenCommands.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
@@ -498,7 +499,7 @@ private slots:
         QFile existing(dir.filePath("old.csv"));
         QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("old") == 3);
         existing.close();
-        QVERIFY(!SaveFileSafely(dir.filePath("old.csv"), [](QIODevice& f) { return f.write("half") && false; }, reason));
+        QVERIFY(!SaveFileWhole(dir.filePath("old.csv"), [](QIODevice& f) { return f.write("half") && false; }, reason));
         QCOMPARE(Contents(dir.filePath("old.csv")), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"old.csv", "plain"}));
     }
