@@ -72,28 +72,32 @@ const std::vector<StatisticsEntry>& StatisticsEntries()
 
 namespace {
 
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(uint c) { return c >= u'0' && c <= u'9'; }
 
-// The year of a date text: it begins with four ASCII digits and no fifth.
-std::optional<int> YearOf(QStringView text)
+// A date text's year: it begins with four ASCII digits and no fifth.
+std::optional<int> YearOf(const QList<uint>& text)
 {
     if (text.size() < 4) return std::nullopt;
-    for (int i = 0; i < 4; ++i)
+    int year = 0;
+    for (int i = 0; i < 4; ++i) {
         if (!IsAsciiDigit(text[i])) return std::nullopt;
+        year = year * 10 + static_cast<int>(text[i] - u'0');
+    }
     if (text.size() > 4 && IsAsciiDigit(text[4])) return std::nullopt;
-    return text.left(4).toInt();
+    return year;
 }
 
-// The year and month of a date text: the year, one other character, then one or
+// Its year and month: the year, one other character (a code point), then one or
 // two digits and no third, 1 to 12 ("2026-01-20", "2026年3月", "2026-4").
-std::optional<std::pair<int, int>> MonthOf(QStringView text)
+std::optional<std::pair<int, int>> MonthOf(const QList<uint>& text)
 {
     const std::optional<int> year = YearOf(text);
     if (!year || text.size() < 6 || !IsAsciiDigit(text[5])) return std::nullopt;
-    qsizetype end = 6;
-    if (end < text.size() && IsAsciiDigit(text[end])) ++end;
-    if (end < text.size() && IsAsciiDigit(text[end])) return std::nullopt;
-    const int month = text.mid(5, end - 5).toInt();
+    int month = static_cast<int>(text[5] - u'0');
+    if (text.size() > 6 && IsAsciiDigit(text[6])) {
+        month = month * 10 + static_cast<int>(text[6] - u'0');
+        if (text.size() > 7 && IsAsciiDigit(text[7])) return std::nullopt;
+    }
     if (month < 1 || month > 12) return std::nullopt;
     return std::make_pair(*year, month);
 }
@@ -227,7 +231,7 @@ bool DateRows(CDbRecordset& rs, const StatisticsEntry& entry, bool byMonth, std:
     std::map<std::pair<int, int>, double> dated;
     double undated = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const QString text = Text(rs, 0);
+        const QList<uint> text = Text(rs, 0).toUcs4();
         const double count = Figure(rs, 1);
         if (byMonth) {
             if (const auto month = MonthOf(text)) dated[*month] += count;

@@ -39,8 +39,8 @@ using Table = std::vector<QStringList>;
 // The cases of the counting rules: lookup names nobody holds, one number 0 and one
 // repeated, values missing from the lookups (ordered by code point, also beyond
 // U+FFFF), NULL and empty texts, the age limits with NULL and a negative age, a
-// NULL salary figure, months only in 考勤 or 休假, month 0 and 13, every date form,
-// and a party member without an employee row.
+// NULL salary figure, months only in 考勤 or 休假, month 0 and 13, every date form
+// (one with a separator beyond U+FFFF), and a party member without an employee row.
 bool AddFixture(TestDatabase& db)
 {
     const char* statements[] = {
@@ -70,7 +70,7 @@ bool AddFixture(TestDatabase& db)
         "insert into 工会 values (1, '2026-01-20', '', ''), (1, '2026/3/8', '', ''), (1, '2026年3月', '', ''), "
         "(1, '2026.3.8', '', ''), (1, '2026-4', '', ''), (1, '2026-13-01', '', ''), (1, '2026-011', '', ''), "
         "(1, '20260120', '', ''), (1, ' 2026-01', '', ''), (1, '去年', '', ''), (1, '', '', ''), (1, NULL, '', ''), "
-        "(2, '2025-12', '', ''), (2, '2026-01-05', '', '')",
+        "(2, '2025-12', '', ''), (2, '2026-01-05', '', ''), (2, '2026𠀀5', '', '')",
     };
     for (const char* sql : statements)
         if (!db.Exec(QString::fromUtf8(sql))) return false;
@@ -111,8 +111,8 @@ const std::map<QString, Table>& Expected()
         {"按入党年份统计党员",
          {{"入党年份", "党员人数"}, {"2003", "2"}, {"2010", "1"}, {"2015", "2"}, {"日期不明", "3"}, {"合计", "8"}}},
         {"按月统计工会活动",
-         {{"月份", "活动次数"}, {"2025-12", "1"}, {"2026-01", "2"}, {"2026-03", "3"}, {"2026-04", "1"},
-          {"日期不明", "7"}, {"合计", "14"}}},
+         {{"月份", "活动次数"}, {"2025-12", "1"}, {"2026-01", "2"}, {"2026-03", "3"}, {"2026-04", "1"}, {"2026-05", "1"},
+          {"日期不明", "7"}, {"合计", "15"}}},
     };
     return tables;
 }
