@@ -155,7 +155,7 @@ void CStatisticsDlg::FillTable()
         for (int column = 0; column < m_table->headers.size(); ++column) {
             int width = headerMetrics.horizontalAdvance(m_table->headers[column]);
             for (const QStringList& row : rows) width = std::max(width, metrics.horizontalAdvance(row.value(column)));
-            table.InsertColumn(column, m_table->headers[column], width + 16);
+            table.InsertColumn(column, m_table->headers[column], width + 12);
         }
         table.SetRows(rows);
     }

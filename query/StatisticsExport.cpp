@@ -92,6 +92,7 @@ QBarCategoryAxis* CategoryAxis(const StatisticsTable& table, double scale)
     for (const StatisticsRow& row : table.rows) labels << row.label;
     axis->append(labels);
     axis->setLabelsFont(ChartFont(11 * scale));
+    axis->setTruncateLabels(false);  // a department's whole name, slanted when there are many
     if (labels.size() > 8) axis->setLabelsAngle(-45);
     return axis;
 }

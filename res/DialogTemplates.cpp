@@ -352,8 +352,8 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_SAVE_PDF, ControlKind::PushButton, "保存为PDF(&F)", 358, 5, 76, 18, kPushButton},
             {IDC_SAVE_CSV, ControlKind::PushButton, "保存为CSV(&C)", 438, 5, 76, 18, kPushButton},
             {IDOK, ControlKind::DefPushButton, "退出(&Q)", 535, 5, 58, 18, kDefPushButton},
-            {IDC_STATISTICS_CHART, ControlKind::Chart, "", 7, 30, 395, 323, WS_BORDER},
-            {IDC_LIST, ControlKind::ListView, "", 407, 30, 186, 323, kReportList},
+            {IDC_STATISTICS_CHART, ControlKind::Chart, "", 7, 30, 381, 323, WS_BORDER},
+            {IDC_LIST, ControlKind::ListView, "", 393, 30, 200, 323, kReportList},
         }});
 
     return t;
