@@ -91,9 +91,15 @@ QBarCategoryAxis* CategoryAxis(const StatisticsTable& table, double scale)
     QStringList labels;
     for (const StatisticsRow& row : table.rows) labels << row.label;
     axis->append(labels);
-    axis->setLabelsFont(ChartFont(11 * scale));
-    axis->setTruncateLabels(false);  // a department's whole name, slanted when there are many
-    if (labels.size() > 8) axis->setLabelsAngle(-45);
+    // Whole names, slanted when there are many and upright when there are very
+    // many, in a font that fits each category's width so that they never overlap.
+    const double width = 600.0 * 0.85 / std::max<qsizetype>(1, labels.size());
+    axis->setLabelsFont(ChartFont(std::clamp(width * 0.8, 6.0, 11.0) * scale));
+    axis->setTruncateLabels(false);
+    if (labels.size() > 24)
+        axis->setLabelsAngle(-90);
+    else if (labels.size() > 8)
+        axis->setLabelsAngle(-45);
     return axis;
 }
 

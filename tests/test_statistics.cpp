@@ -474,7 +474,8 @@ private slots:
         QVERIFY2(pages >= 3, qPrintable(longInfo));
         QStringList all;
         for (int page = 1; page <= pages; ++page) {
-            const QString p = Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout",
+            // In the order drawn: the slanted labels of many bars confuse the layout mode.
+            const QString p = Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-raw",
                                                 dir.filePath("long.pdf"), "-"});
             QVERIFY2(p.contains(QRegularExpression("部门\\s+人数")), qPrintable(QStringLiteral("page %1:\n%2").arg(page).arg(p)));
             all << p;
