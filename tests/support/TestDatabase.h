@@ -16,8 +16,12 @@
 //     QUORVAN_REQUIRE_DATABASE(db);
 class TestDatabase {
 public:
+    // How the connections reach the database: the engine's own library, or
+    // provider ODBC with the driver its package registers (SQLite3, PostgreSQL Unicode).
+    enum class Route { Native, Odbc };
+
     // withSchema: the current schema, made as init makes it.
-    explicit TestDatabase(DbEngine engine, bool withSchema = true);
+    explicit TestDatabase(DbEngine engine, bool withSchema = true, Route route = Route::Native);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -35,6 +39,8 @@ public:
     QString Host() const { return m_host; }
     QString Catalog() const { return m_catalog; }
     QString Provider() const { return m_provider; }
+    // The ODBC driver of the Odbc route, else empty; Catalog() is then the file's path for SQLite.
+    QString OdbcDriver() const { return m_odbc.driver; }
     DbEngine Engine() const { return m_engine; }
 
     // Runs fixture statements directly; fails the test on error.
@@ -50,9 +56,12 @@ public:
     static QString PostgresAddress();
 
 private:
+    bool Connect(CDbConnection& c) const;
+
     DbEngine m_engine;
     QTemporaryDir m_dir;
     QString m_host, m_catalog, m_provider, m_problem;
+    CDbConnection::OdbcSource m_odbc;
     bool m_skipped = false;
     std::unique_ptr<CDbConnection> m_connection;
 };
