@@ -236,7 +236,12 @@ std::shared_ptr<const CResultRows> COdbcEngine::Query(const QString& statement, 
         const QSqlRecord record = q.record();
         const int columns = record.count();
         std::vector<QString> names;
-        for (int i = 0; i < columns; ++i) names.push_back(record.fieldName(i));
+        for (int i = 0; i < columns; ++i) {
+            // SQLite's driver gives a name's length in UTF-8 bytes, so QODBC reads on past its end.
+            QString name = record.fieldName(i);
+            const qsizetype end = name.indexOf(QChar(0));
+            names.push_back(end < 0 ? name : name.left(end));
+        }
         auto rows = std::make_shared<CResultRows>(std::move(names));
         for (int i = 0; i < columns; ++i) rows->SetDeclaredType(i, AdoTypeOf(record.field(i).metaType()));
 

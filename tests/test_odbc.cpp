@@ -4,6 +4,7 @@
 #include "data/DbCatalog.h"
 #include "data/DbRecordset.h"
 #include "data/OdbcEngine.h"
+#include "data/ResultRows.h"
 #include "data/DbTransaction.h"
 #include "operations/Migrations.h"
 #include "records/DatabaseSetup.h"
@@ -12,6 +13,7 @@
 #include "records/Schema.h"
 #include "res/ControlIds.h"
 #include "tests/support/AdminRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestDatabase.h"
 
@@ -152,6 +154,9 @@ private slots:
         QVERIFY(c.ExecuteQuietly("insert into 培训 values(1002, 'x', '2026-01-01', null)", {}));
         QCOMPARE(Read(c, "select 员工号, 培训名称, 培训日期, 简介 from 培训 order by 员工号"),
                  (Rows_t{{"1001", longText, "🙂 \"引号\" ';", ""}, {"1002", "x", "2026-01-01", "NULL"}}));
+        const auto named = c.Query("select 员工号, 培训名称 as 名称 from 培训", {});
+        QVERIFY(named);
+        QCOMPARE(named->ColumnName(0) + "," + named->ColumnName(1), QString("员工号,名称"));
         QVERIFY(c.ExecuteQuietly("insert into 工资 (员工号,年,月,基本工资,税后工资) values(?,?,?,?,?)",
                                  {NumberParam("1001"), NumberParam("2026"), NumberParam("3"), NumberParam("4000.9"),
                                   NumberParam("0.000001")}));
@@ -309,7 +314,7 @@ private slots:
         QCOMPARE(c.Engine(), DbEngine::None);
     }
 
-    // quorvan-admin over ODBC: it works on the database, and says when it cannot connect.
+    // quorvan-admin and the program over ODBC: they work on the database, and say when they cannot connect.
     void adminCommands()
     {
         QTemporaryDir dir;
@@ -328,10 +333,21 @@ private slots:
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("hr.db"), "select 操作员, 操作, 键 from 操作日志"),
                  ToolOperatorName("quorvan-admin") + "|添加|用户名=admin");
 
+        // The program logs in on it; with an unknown driver it cannot connect.
+        const QString mainWindow = "人事管理系统  1.0";
+        for (const char* picture : {"st.jpg", "bk.jpg"})
+            QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_SOURCE_DIR") + "/res/pictures/" + picture, dir.filePath(picture)));
+        ProgramRun run = RunProgram(dir.path(), {"--log-in", "admin:Geheim-123"}, mainWindow);
+        QCOMPARE(run.messages.join("|"), QString());
+        QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));
+
         writeIni("没有这个驱动");
         r = Admin(dir.path(), {"show"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, "cannot connect to database hr.db on . (ODBC driver 没有这个驱动)\n");
+        run = RunProgram(dir.path(), {"--log-in", "admin:Geheim-123"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.messages, QStringList{"数据库连接失败!"});
     }
 };
 
