@@ -64,6 +64,38 @@ QString NameOfDbms(QSqlDriver::DbmsType type)
     }
 }
 
+// QODBC warns on stderr of every statement that fails, while the program reports
+// failures itself (and quorvan-admin's stderr is its messages): for the time of
+// one call into the driver, its warnings are dropped and all others passed on.
+class QuietDriverWarnings {
+public:
+    QuietDriverWarnings()
+    {
+        if (s_depth++ == 0) s_previous = qInstallMessageHandler(&Filter);
+    }
+    ~QuietDriverWarnings()
+    {
+        if (--s_depth == 0) qInstallMessageHandler(s_previous);
+    }
+    QuietDriverWarnings(const QuietDriverWarnings&) = delete;
+    QuietDriverWarnings& operator=(const QuietDriverWarnings&) = delete;
+
+private:
+    static void Filter(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("QODBC"))) return;
+        if (s_previous) {
+            s_previous(type, context, text);
+        } else {
+            qInstallMessageHandler(nullptr);  // Qt's own output for this one message
+            qt_message_output(type, context, text);
+            qInstallMessageHandler(&Filter);
+        }
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline int s_depth = 0;  // a query inside Open runs within its guard
+};
+
 }  // namespace
 
 COdbcEngine::COdbcEngine()
@@ -152,6 +184,7 @@ bool COdbcEngine::Open(const DbLocation& location)
     m_db->setUserName(text->userName);
     m_db->setPassword(text->password);
     m_db->setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
+    const QuietDriverWarnings quiet;
     if (!m_db->open()) {
         const QString error = m_db->lastError().text();
         Close();
@@ -216,6 +249,7 @@ bool Run(QSqlQuery& q, const QString& statement, const BoundValues& values)
 bool COdbcEngine::Execute(const QString& statement, const BoundValues& values)
 {
     if (!IsOpen()) return Fail(QStringLiteral("not open"));
+    const QuietDriverWarnings quiet;
     QSqlQuery q(*m_db);
     if (!Run(q, statement, values)) return Fail(q.lastError().text());
     return true;
@@ -227,6 +261,7 @@ std::shared_ptr<const CResultRows> COdbcEngine::Query(const QString& statement, 
         Fail(QStringLiteral("not open"));
         return nullptr;
     }
+    const QuietDriverWarnings quiet;
     QSqlQuery q(*m_db);
     if (!Run(q, statement, values)) {
         Fail(q.lastError().text());

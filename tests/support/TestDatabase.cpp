@@ -53,11 +53,20 @@ QString TestDatabase::PostgresAddress()
     return QStringLiteral("127.0.0.1:") + QString::fromLatin1(port.readAll()).trimmed();
 }
 
-void AddEngineRows()
+void AddEngineRows(bool withOdbc)
 {
     QTest::addColumn<DbEngine>("engine");
     QTest::newRow("sqlite") << DbEngine::Sqlite;
     QTest::newRow("postgresql") << DbEngine::PostgreSql;
+    if (!withOdbc) return;
+    QTest::newRow("sqlite-odbc") << DbEngine::Sqlite;
+    QTest::newRow("postgresql-odbc") << DbEngine::PostgreSql;
+}
+
+TestDatabase::Route TestDatabase::RouteOfCurrentRow()
+{
+    const char* tag = QTest::currentDataTag();
+    return tag && QByteArray(tag).split('/').front().endsWith("-odbc") ? Route::Odbc : Route::Native;
 }
 
 TestDatabase::TestDatabase(DbEngine engine, bool withSchema, Route route)
@@ -133,8 +142,7 @@ QString TestDatabase::SqliteClientQuery(const QString& file, const QString& sql)
 
 QString TestDatabase::ClientQuery(const QString& sql) const
 {
-    if (m_engine == DbEngine::Sqlite)
-        return SqliteClientQuery(m_odbc.driver.isEmpty() ? m_catalog + QStringLiteral(".db") : m_catalog, sql);
+    if (m_engine == DbEngine::Sqlite) return SqliteClientQuery(SqliteFile(), sql);
     return RunClient(QStringLiteral("psql"),
                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
                       QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_host.section(u':', 0, 0),
