@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -112,8 +113,7 @@ std::optional<COdbcEngine::ConnectText> COdbcEngine::MakeConnectText(const DbLoc
         return std::nullopt;
     };
     ConnectText text;
-    const bool sqliteFile = location.dsn.isEmpty() &&
-                            location.driver.compare(QLatin1String(kSqliteDriver), Qt::CaseInsensitive) == 0;
+    const bool sqliteFile = IsSqliteFile(location);
     if (!location.dsn.isEmpty()) {
         // QODBC puts "DSN=" before a name that names no driver or server.
         text.databaseName = location.dsn;
@@ -155,6 +155,11 @@ std::optional<COdbcEngine::ConnectText> COdbcEngine::MakeConnectText(const DbLoc
     return text;
 }
 
+bool COdbcEngine::IsSqliteFile(const DbLocation& location)
+{
+    return location.dsn.isEmpty() && location.driver.compare(QLatin1String(kSqliteDriver), Qt::CaseInsensitive) == 0;
+}
+
 QString COdbcEngine::DriverConnectString(const ConnectText& text)
 {
     const bool whole = text.databaseName.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
@@ -177,6 +182,9 @@ bool COdbcEngine::Open(const DbLocation& location)
     QString problem;
     const std::optional<ConnectText> text = MakeConnectText(location, &problem);
     if (!text) return Fail(problem);
+    // SQLite's driver would make a missing file; as with the embedded database, none is made here.
+    if (IsSqliteFile(location) && !QFileInfo(QDir::current().absoluteFilePath(location.catalog)).isFile())
+        return Fail(QStringLiteral("no database file ") + location.catalog);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         return Fail(QStringLiteral("Qt's ODBC driver (QODBC) is not installed"));
     *m_db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_strName);

@@ -35,8 +35,10 @@ public:
         QString userName;
         QString password;
     };
-    // The driver name of SQLite 3's ODBC driver, whose database is a file.
+    // The driver name of SQLite 3's ODBC driver, whose database is a file (which
+    // must exist: the connection makes none).
     static constexpr char kSqliteDriver[] = "SQLite3";
+    static bool IsSqliteFile(const DbLocation& location);
     // The connection text for a location; none, with the reason, when it names
     // neither a data source nor a driver, or a value cannot be passed as it is.
     static std::optional<ConnectText> MakeConnectText(const DbLocation& location, QString* problem = nullptr);

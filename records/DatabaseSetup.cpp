@@ -201,8 +201,21 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
     if (IsEmbeddedDatabase(s)) {
         if (const int code = InitEmbedded(s, demo, log)) return code;
     } else {
-        CDbConnection c;
-        if (!ConnectDatabase(c, s, log) || !BuildSchema(c, demo)) return InitFailed(log);
+        // A file for SQLite's ODBC driver, which opens existing files only, is made here (and removed on failure).
+        const bool odbcFile = s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0 &&
+                              COdbcEngine::IsSqliteFile({s.host, s.database, {}, {}, s.dsn, s.driver});
+        QFile file(QDir::current().absoluteFilePath(s.database));
+        const bool made = odbcFile && !file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        file.close();
+        bool ok = false;
+        {
+            CDbConnection c;
+            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo);
+        }
+        if (!ok) {
+            if (made) file.remove();
+            return InitFailed(log);
+        }
     }
     log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
             << DescribeDatabase(s) << "\n";

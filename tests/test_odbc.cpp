@@ -309,6 +309,8 @@ private slots:
         CDbConnection c;
         QVERIFY(!c.Connect(".", file, "", "", -1, "ODBC", {"", "没有这个驱动"}));
         QVERIFY(!c.Connect(".", file, "", "", -1, "ODBC", {}));
+        QVERIFY(!c.Connect(".", file, "", "", -1, "ODBC", {"", "SQLite3"}));  // no such file: none is made
+        QVERIFY(!QFile::exists(file));
         QVERIFY(!c.Connect("127.0.0.1:1", "hr", "postgres", "", -1, "ODBC", {"", "PostgreSQL Unicode"}));
         QVERIFY(!c.IsOpen());
         QCOMPARE(c.Engine(), DbEngine::None);
@@ -324,8 +326,11 @@ private slots:
             f.write(("[Server]\nhost=.\ndatabase=hr.db\nprovider=ODBC\ndriver=" + driver + "\n").toUtf8());
         };
         writeIni("SQLite3");
-        QFile(dir.filePath("hr.db")).open(QIODevice::WriteOnly);
-        AdminRun r = Admin(dir.path(), {"init", "--demo"});
+        // A missing file is no database; init makes it.
+        AdminRun r = Admin(dir.path(), {"show"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!QFile::exists(dir.filePath("hr.db")));
+        r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
         r = Admin(dir.path(), {"add-operator", "admin"}, "Geheim-123");
         QCOMPARE(r.err, QString());
