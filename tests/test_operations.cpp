@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(after, expected);
     }
 
-    void newerDatabaseIsRefused_data() { AddEngineRows(); }
+    void newerDatabaseIsRefused_data() { AddEngineRows(true); }
     void newerDatabaseIsRefused()
     {
         QFETCH(DbEngine, engine);
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(Snapshot(c, AllTables()), before);
     }
 
-    void failingStepChangesNothing_data() { AddEngineRows(); }
+    void failingStepChangesNothing_data() { AddEngineRows(true); }
     void failingStepChangesNothing()
     {
         QFETCH(DbEngine, engine);
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(!StoredTables(db.Connection()).contains("数据库版本"));
     }
 
-    void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(); }
+    void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(true); }
     void databaseWithoutTheTablesIsLeftAlone()
     {
         QFETCH(DbEngine, engine);
