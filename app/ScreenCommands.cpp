@@ -1,11 +1,14 @@
 #include "app/ScreenCommands.h"
 
 #include "payroll/PayslipDlg.h"
+#include "payroll/RuleSetDlg.h"
 #include "payroll/SalaryDlg.h"
+#include "payroll/SpecialDeductionDlg.h"
 #include "query/AttendanceSalaryQueryDlg.h"
 #include "query/AuditLogDlg.h"
 #include "query/EmployeeQueryDlg.h"
 #include "query/OtherQueryDlg.h"
+#include "query/StatisticsDlg.h"
 #include "query/UnionActivityQueryDlg.h"
 #include "query/WarmOffice.h"
 #include "records/AttendanceDlg.h"
@@ -49,6 +52,8 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
+    case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
     case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
@@ -59,6 +64,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;
     case ID_QUERY_OTHER: RunQueryScreen<COtherQueryDlg>(connection); return true;
     case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;  // no export: no office
+    case ID_QUERY_STATISTICS: RunModal<CStatisticsDlg>(connection); return true;  // saves its own files: no office
     default: break;
     }
     return false;

@@ -20,6 +20,7 @@ public:
     bool Execute(const QString& statement, const BoundValues& values) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
 private:
     // The prepared statement with its values bound; null on failure.

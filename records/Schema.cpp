@@ -26,7 +26,8 @@ QString CreateTableStatement(const TableDef& t, DbEngine engine)
 {
     QStringList parts;
     for (const ColumnDef& c : t.columns)
-        parts << QString::fromUtf8(c.name) + u' ' + SqlType(c.type, engine) + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+        parts << QString::fromUtf8(c.name) + u' ' + SqlType(c.type, engine) + (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
+                     (c.defaultValue ? QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultValue) : QString());
     if (!t.key.empty()) {
         QStringList key;
         for (const char* k : t.key) key << QString::fromUtf8(k);
@@ -130,8 +131,36 @@ const std::vector<AddedTableDef>& AddedTables()
           {"序号"}},
          {{"操作日志_时间", {"时间"}}},
          false},
+        // The payroll's rule sets (at most one row: the month from which 现行规则
+        // computes) and the monthly special additional deductions.
+        {4,
+         {"工资规则", {{"起始年", I, NotNull}, {"起始月", I, NotNull}, {"规则", T, NotNull}}, {"起始年", "起始月"}},
+         {},
+         true},
+        {4,
+         {"专项附加扣除",
+          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"子女教育", M, NotNull, "0"},
+           {"婴幼儿照护", M, NotNull, "0"}, {"继续教育", M, NotNull, "0"}, {"住房贷款利息", M, NotNull, "0"},
+           {"住房租金", M, NotNull, "0"}, {"赡养老人", M, NotNull, "0"}, {"子女数", I, NotNull, "0"},
+           {"婴幼儿数", I, NotNull, "0"}},
+          {"员工号", "年", "月"}},
+         {},
+         true},
     };
     return tables;
+}
+
+// The monthly figures, grouped by 年 and 月: each index holds every column the
+// statistics read, so SQLite reads it alone, in order, without sorting the rows.
+const std::vector<AddedIndexDef>& AddedIndexes()
+{
+    static const std::vector<AddedIndexDef> indexes = {
+        {3, "工资", {"工资_年月", {"年", "月", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
+                                  "个人所得税", "税后工资"}}},
+        {3, "考勤", {"考勤_年月", {"年", "月", "迟到时间", "加班时间", "出差天数"}}},
+        {3, "休假", {"休假_年月", {"年", "月", "天数"}}},
+    };
+    return indexes;
 }
 
 const TableDef* FindAnyTable(const QString& name)
@@ -151,16 +180,32 @@ std::vector<const TableDef*> DataTables()
     return tables;
 }
 
+namespace {
+
+QString CreateIndexStatement(const char* table, const IndexDef& index, const QString& create)
+{
+    QStringList columns;
+    for (const char* c : index.columns) columns << QString::fromUtf8(c);
+    return create + QStringLiteral(" %1 ON %2 (%3)")
+                        .arg(QString::fromUtf8(index.name), QString::fromUtf8(table), columns.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 QStringList CreateAddedTableStatements(const AddedTableDef& table, DbEngine engine)
 {
     QStringList statements{CreateTableStatement(table.table, engine)};
-    for (const IndexDef& index : table.indexes) {
-        QStringList columns;
-        for (const char* c : index.columns) columns << QString::fromUtf8(c);
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(QString::fromUtf8(index.name), QString::fromUtf8(table.table.name),
-                               columns.join(QStringLiteral(", ")));
-    }
+    for (const IndexDef& index : table.indexes)
+        statements << CreateIndexStatement(table.table.name, index, QStringLiteral("CREATE INDEX"));
+    return statements;
+}
+
+QStringList CreateAddedIndexStatements(int version)
+{
+    QStringList statements;
+    for (const AddedIndexDef& i : AddedIndexes())
+        if (i.version == version)
+            statements << CreateIndexStatement(i.table, i.index, QStringLiteral("CREATE INDEX IF NOT EXISTS"));
     return statements;
 }
 
