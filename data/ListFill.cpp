@@ -12,7 +12,11 @@
 
 namespace {
 
-void ReportNotOpen() { AfxMessageBox(QStringLiteral("记录集没有打开！")); }
+// After a fault of the action the operator has been told already.
+void ReportNotOpen(const CDbRecordset& recordset)
+{
+    if (!recordset.ActionFaulted()) AfxMessageBox(QStringLiteral("记录集没有打开！"));
+}
 
 // The rows of a result from one record on, as a list shows them: a cell's text is
 // made when the list asks for it. Only the first cell keeps its blanks, as a
@@ -87,7 +91,7 @@ int FillListView(CDbRecordset& recordset, CListView& list, const QString& statem
         list.setUpdatesEnabled(updates);
         list.viewport()->update();
     } else {
-        ReportNotOpen();
+        ReportNotOpen(recordset);
     }
     return recordset.GetRecordCount();
 }
@@ -98,7 +102,7 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
     recordset.Open(statement, params, CDbRecordset::adCmdText, CDbRecordset::adOpenStatic,
                    CDbRecordset::adLockOptimistic);
     if (!recordset.IsOpen()) {
-        ReportNotOpen();
+        ReportNotOpen(recordset);
         return recordset.GetRecordCount();
     }
     // Stored keys are matched trimmed, so the remembered one is trimmed too:
