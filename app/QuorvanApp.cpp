@@ -14,6 +14,7 @@
 #include "res/MainMenu.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -93,6 +94,8 @@ bool CQuorvanApp::InitInstance()
     AddMissingInt32Guards(*m_pConnection);
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection.get(), &m_splashPicture);
+    // A password that others may read is told where the operator looks, not in a box.
+    if (!settings.warning.isEmpty()) m_pMainWnd->StatusPane(0)->setText(settings.warning);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::applicationCommand, m_pMainWnd.get(),
                      [this](int command) { OnApplicationCommand(command); });
     if (!m_pMainWnd->OnCreate()) return false;
