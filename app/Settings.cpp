@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/AppGlobals.h"
+#include "app/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,22 @@ QString PasswordFileWarning(const QString& iniPath, const QString& password)
         return {};
     const QString path = QDir::cleanPath(QFileInfo(iniPath).absoluteFilePath());
     return QStringLiteral("警告：%1 中保存有数据库密码，但其他用户可以读取这个文件。请执行 chmod 600 %1").arg(path);
+}
+
+bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
+{
+    const auto value = [](const QString& text) {
+        const bool plain = text.isEmpty() ||
+                           (!IsBlank(text.front()) && !IsBlank(text.back()) && text.front() != u'"' && text.front() != u'\'');
+        return plain ? text : u'"' + text + u'"';
+    };
+    QString text = QStringLiteral("[Server]\nhost=") + value(settings.host) + QStringLiteral("\ndatabase=") +
+                   value(settings.database) + u'\n';
+    if (!settings.provider.isEmpty()) {
+        text += QStringLiteral("username=") + value(settings.userName) + QStringLiteral("\npassword=") +
+                value(settings.password) + QStringLiteral("\nprovider=") + value(settings.provider) + u'\n';
+    }
+    return WritePrivateFile(iniPath, text.toUtf8());
 }
 
 QString MainWindowCaption()
