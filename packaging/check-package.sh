@@ -32,7 +32,7 @@ plugin=usr/lib/quorvan/libquorvan-calc.so
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$work/root" && find . -type f -o -type l | sed 's|^\./||' | sort) \
   >"$work/files.diff" || fail "file list differs (< expected, > packaged):$(echo; cat "$work/files.diff")"
 
-dpkg-deb -c "$deb" | grep -q '^-rw------- .* \./usr/share/doc/quorvan/examples/SysSet\.ini$' ||
+grep -q '^-rw------- .* \./usr/share/doc/quorvan/examples/SysSet\.ini$' <<<"$(dpkg-deb -c "$deb")" ||
   fail "the sample SysSet.ini is not mode 0600"
 
 for size in 48 128 256; do

@@ -37,6 +37,9 @@ public:
     QString Provider() const { return m_provider; }
     DbEngine Engine() const { return m_engine; }
 
+    // PostgreSQL: runs a statement from outside this database (as ALTER DATABASE must).
+    bool ServerExec(const QString& sql) const;
+
     // Runs fixture statements directly; fails the test on error.
     bool Exec(const QString& sql);
 
