@@ -154,6 +154,8 @@ void CDbConnection::NoteResult(bool ok)
     m_lastStatement = std::chrono::steady_clock::now();
     if (ok) {
         m_lastFault = DbFault::None;
+        // The watchdog may have cut the connection just as the answer came: reopened by the next action.
+        if (m_pEngine->IsBroken()) m_bLost = true;
         return;
     }
     m_lastFault = m_pEngine->LastFault();

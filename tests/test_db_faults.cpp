@@ -271,6 +271,7 @@ private slots:
         TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("update 员工 set 毕业学校 = null where 员工号 = 1002"));  // NULL as loaded matches
         auto secondConnection = db.OpenSecondConnection();
         QVERIFY(secondConnection);
         auto first = OpenScreen<CEmployeeDlg>(db.Connection());
