@@ -131,8 +131,7 @@ bool CDbConnection::MaySend()
             m_bActionChecked = true;
             // A server may close a connection that sat idle (a restart, say): look before sending.
             const auto idle = std::chrono::steady_clock::now() - m_lastStatement;
-            if (!m_bLost && m_pEngine && m_pEngine->Kind() == DbEngine::PostgreSql && idle >= m_idleCheck &&
-                !m_pEngine->StillConnected())
+            if (!m_bLost && m_pEngine && idle >= m_idleCheck && !m_pEngine->StillConnected())
                 m_bLost = true;
             // Reopened once, and never under a transaction that the old connection held.
             if (m_bLost && (m_nTransactionDepth > 0 || !OpenParsed())) {
