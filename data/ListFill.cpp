@@ -12,12 +12,6 @@
 
 namespace {
 
-// After a fault of the action the operator has been told already.
-void ReportNotOpen(const CDbRecordset& recordset)
-{
-    if (!recordset.ActionFaulted()) AfxMessageBox(QStringLiteral("记录集没有打开！"));
-}
-
 // The rows of a result from one record on, as a list shows them: a cell's text is
 // made when the list asks for it. Only the first cell keeps its blanks, as a
 // fixed-width key shows them.
@@ -39,6 +33,12 @@ private:
 };
 
 }  // namespace
+
+void ReportListNotOpen(const CDbRecordset& recordset)
+{
+    // After a fault of the action the operator has been told already.
+    if (!recordset.ActionFaulted()) AfxMessageBox(QStringLiteral("记录集没有打开！"));
+}
 
 int ListColumnWidth(const QString& title)
 {
@@ -91,7 +91,7 @@ int FillListView(CDbRecordset& recordset, CListView& list, const QString& statem
         list.setUpdatesEnabled(updates);
         list.viewport()->update();
     } else {
-        ReportNotOpen(recordset);
+        ReportListNotOpen(recordset);
     }
     return recordset.GetRecordCount();
 }
@@ -102,7 +102,7 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
     recordset.Open(statement, params, CDbRecordset::adCmdText, CDbRecordset::adOpenStatic,
                    CDbRecordset::adLockOptimistic);
     if (!recordset.IsOpen()) {
-        ReportNotOpen(recordset);
+        ReportListNotOpen(recordset);
         return recordset.GetRecordCount();
     }
     // Stored keys are matched trimmed, so the remembered one is trimmed too:

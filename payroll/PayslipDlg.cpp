@@ -145,7 +145,7 @@ std::optional<CPayslipDocument> CPayslipDlg::PrepareDocument()
 
     std::optional<std::vector<PayslipRow>> rows = LoadRows(m_recordset, m_nYear, m_nMonth, m_strDepartment);
     if (!rows) {
-        if (!m_recordset.ActionFaulted()) AfxMessageBox(QStringLiteral("记录集没有打开！"));
+        ReportListNotOpen(m_recordset);
         return std::nullopt;
     }
     if (rows->empty()) {
