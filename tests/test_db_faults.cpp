@@ -2,6 +2,7 @@
 // box per command in the fault's own words, nothing stored, the entries kept,
 // and the next command working again; two desks on one employee.
 #include "data/DbFault.h"
+#include "query/EmployeeQueryDlg.h"
 #include "records/EmployeeDlg.h"
 #include "tests/support/ScreenDriver.h"
 
@@ -152,6 +153,32 @@ private slots:
         QCOMPARE(AddAnswered(*dlg), QStringList{kQuestionAdd});
         QCOMPARE(Count(db, "员工号=1004 and 员工名称='赵六' and 年龄=41"), QStringLiteral("1"));
         QCOMPARE(ListOf(*dlg)->RowCount(), 4);
+    }
+
+    // A query screen's 查询 while the table is held: one box, and the list keeps the rows it had.
+    void queryLocked_data() { AddEngineRows(); }
+    void queryLocked()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        auto dlg = OpenScreen<CEmployeeQueryDlg>(db.Connection());
+        const auto query = [&dlg] {
+            MessageRecorder boxes;
+            Press(*dlg, CQueryDlg::kQueryButton);
+            return boxes.Texts();
+        };
+        QCOMPARE(query(), QStringList());
+        const Rows_t rows = Rows(*dlg, CQueryDlg::kList);
+        QCOMPARE(rows.size(), size_t(3));
+        auto other = HoldEmployees(db);
+        QVERIFY(other);
+        QCOMPARE(query(), QStringList{FaultMessage(DbFault::Locked)});
+        QCOMPARE(Rows(*dlg, CQueryDlg::kList), rows);
+        QVERIFY(ListOf(*dlg, CQueryDlg::kList)->isEnabled());
+        QVERIFY(other->ExecuteQuietly(QStringLiteral("ROLLBACK"), {}));
+        QCOMPARE(query(), QStringList());
     }
 
     // A database that takes no change: the read-only or full text once, nothing stored.
