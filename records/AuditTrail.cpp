@@ -281,14 +281,8 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
     return transaction.Commit();
 }
 
-// A loaded value as the statement parameters carry it; none for NULL.
-Match LoadedMatch(const FieldValue& v)
-{
-    if (IsNull(v)) return std::nullopt;
-    if (IsInteger(v)) return NumberParam(QString::number(v.integer));
-    if (IsReal(v)) return NumberParam(FormatShortest(v.real));
-    return TextParam(VariantToText(v));
-}
+// A loaded value as the statement parameters carry it, a fraction bound as a number; none for NULL.
+Match LoadedMatch(const FieldValue& v) { return IsReal(v) ? NumberParam(FormatShortest(v.real)) : MatchOf(v); }
 
 // Whether a row of the table still holds every loaded value; none when that
 // cannot be read. The rows found stay locked to the end of the transaction.
