@@ -11,7 +11,10 @@
 
 class CResultRows;
 
-enum class DbEngine { None, Sqlite, PostgreSql };
+// The SQL dialect behind a connection: which statement, binding and type rules
+// apply. Other is a database system reached through ODBC that the program reads
+// only as the source of a migration.
+enum class DbEngine { None, Sqlite, PostgreSql, Other };
 
 // One value bound to a '?' of a statement, as the engine takes it.
 struct BoundValue {
@@ -29,6 +32,9 @@ struct DbLocation {
     QString catalog;  // Initial Catalog
     QString userName;
     QString password;
+    // Provider ODBC: a data source name, or a driver name.
+    QString dsn;
+    QString driver;
 };
 
 // One database engine behind CDbConnection. Every operation runs on the calling
@@ -57,4 +63,8 @@ public:
     virtual bool StillConnected() { return IsOpen(); }
     // How long any wait for the server may last; set before Open.
     virtual void SetAnswerDeadline(std::chrono::milliseconds /*deadline*/) {}
+    // Whether the database is reached through an ODBC driver (no native handle).
+    virtual bool ThroughOdbc() const { return false; }
+    // The database system's name, as messages give it.
+    virtual QString DbmsName() const = 0;
 };

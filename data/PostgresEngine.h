@@ -35,6 +35,7 @@ public:
     bool IsBroken() const override;
     bool StillConnected() override;
     void SetAnswerDeadline(std::chrono::milliseconds deadline) override { m_deadline = deadline; }
+    QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
 
     // The statement with its '?' marks numbered $1, $2, ... except inside quotes,
     // quoted names and comments.

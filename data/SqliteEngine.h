@@ -21,6 +21,7 @@ public:
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
     DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
+    QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
 private:
     // The prepared statement with its values bound; null on failure.
