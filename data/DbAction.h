@@ -21,6 +21,16 @@ private:
     CDbConnection* m_pConnection;
 };
 
+// A handler (of a button, say) that runs as one action on the connection.
+template <class Handler>
+auto AsAction(CDbConnection* connection, Handler handler)
+{
+    return [connection, handler] {
+        CDbAction action(connection);
+        handler();
+    };
+}
+
 // Within it, a fault is noted (a lost connection is reopened by the next action)
 // but neither shown nor the end of the action: for a change that the program
 // makes on its own account and that may fail without a word.

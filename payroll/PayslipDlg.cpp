@@ -34,10 +34,8 @@ CPayslipDlg::CPayslipDlg(CDbConnection* connection, QWidget* parent)
     };
     for (auto [id, handler] : handlers)
         if (auto* button = Control<QPushButton>(id))
-            connect(button, &QPushButton::clicked, this, [this, handler] {
-                CDbAction action(m_pConnection);
-                (this->*handler)();
-            });
+            connect(button, &QPushButton::clicked, this,
+                    AsAction(m_pConnection, [this, handler = handler] { (this->*handler)(); }));
 }
 
 bool CPayslipDlg::OnInitDialog()

@@ -11,14 +11,8 @@
 CRuleSetDlg::CRuleSetDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_RULE_SET, parent), m_pConnection(connection)
 {
-    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, [this] {
-        CDbAction action(m_pConnection);
-        OnAdd();
-    });
-    connect(Control<QPushButton>(kRemoveButton), &QPushButton::clicked, this, [this] {
-        CDbAction action(m_pConnection);
-        OnRemove();
-    });
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnAdd(); }));
+    connect(Control<QPushButton>(kRemoveButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnRemove(); }));
 }
 
 bool CRuleSetDlg::Faulted() const { return m_pConnection && m_pConnection->ActionFaulted(); }

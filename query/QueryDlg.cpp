@@ -23,15 +23,9 @@ CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* par
       m_fields(m_screen.filters.size())
 {
     if (auto* button = Control<QPushButton>(kQueryButton))
-        connect(button, &QPushButton::clicked, this, [this] {
-            CDbAction action(m_pConnection);
-            OnQuery();
-        });
+        connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnQuery(); }));
     if (auto* button = Control<QPushButton>(kPrintButton))
-        connect(button, &QPushButton::clicked, this, [this] {
-            CDbAction action(m_pConnection);
-            OnPrint();
-        });
+        connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnPrint(); }));
     // A click in the list selects a row and does nothing else.
 }
 

@@ -19,18 +19,9 @@ CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connec
       m_pConnection(connection),
       m_fields(m_screen.fields.size())
 {
-    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, [this] {
-        CDbAction action(m_pConnection);
-        OnAdd();
-    });
-    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this, [this] {
-        CDbAction action(m_pConnection);
-        OnModify();
-    });
-    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this, [this] {
-        CDbAction action(m_pConnection);
-        OnDelete();
-    });
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnAdd(); }));
+    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnModify(); }));
+    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnDelete(); }));
     connect(&List(), &CListView::listClicked, this, [this] { OnClickList(); });
 }
 

@@ -46,10 +46,8 @@ MaintenanceScreen Screen()
 
 CTrainingDlg::CTrainingDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent)
 {
-    connect(Picker(kDepartmentPicker), &QComboBox::activated, this, [this] {
-        CDbAction action(m_pConnection);
-        OnSelChangeDepartment();
-    });
+    connect(Picker(kDepartmentPicker), &QComboBox::activated, this,
+            AsAction(m_pConnection, [this] { OnSelChangeDepartment(); }));
 }
 
 void CTrainingDlg::SetUpPickers()
