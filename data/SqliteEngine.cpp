@@ -68,12 +68,20 @@ void CSqliteEngine::Close()
 void CSqliteEngine::Fail()
 {
     m_strError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    m_nFailure = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
+}
+
+void CSqliteEngine::Refuse(QString reason)
+{
+    m_strError = std::move(reason);
+    m_nFailure = SQLITE_ERROR;
 }
 
 sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
 {
     if (!m_db) {
         m_strError = QStringLiteral("not open");
+        m_nFailure = SQLITE_CANTOPEN;
         return nullptr;
     }
     const QByteArray sql = statement.toUtf8();
@@ -85,9 +93,9 @@ sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues
     }
     if (!stmt || !QByteArray(tail).trimmed().isEmpty() ||
         sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
-        m_strError = !stmt ? QStringLiteral("empty statement")
-                           : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
-                                                                   : QStringLiteral("more than one statement"));
+        Refuse(!stmt ? QStringLiteral("empty statement")
+                     : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
+                                                             : QStringLiteral("more than one statement")));
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -188,6 +196,7 @@ std::shared_ptr<const CResultRows> CSqliteEngine::Query(const QString& statement
         return rows;
     } catch (const std::bad_alloc&) {
         m_strError = QStringLiteral("out of memory");
+        m_nFailure = SQLITE_NOMEM;
         return nullptr;
     }
 }

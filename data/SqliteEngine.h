@@ -20,14 +20,18 @@ public:
     bool Execute(const QString& statement, const BoundValues& values) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
     QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
 private:
     // The prepared statement with its values bound; null on failure.
     sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
     void Fail();
+    // A failure of the program's own making: a refusal.
+    void Refuse(QString reason);
 
     sqlite3* m_db = nullptr;
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;
+    int m_nFailure = 0;  // extended result code of the last failure
 };

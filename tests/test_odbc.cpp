@@ -283,6 +283,7 @@ private slots:
             QFile f(dir.filePath("SysSet.ini"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(("[Server]\nprovider=ODBC\ndsn=" + dsn + "\nusername=postgres\npassword=x}};DATABASE={postgres}\n").toUtf8());
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // a password: no warning on stderr
         };
         const QByteArray previous = qgetenv("ODBCINI");
         qputenv("ODBCINI", QFile::encodeName(odbcIni.fileName()));
