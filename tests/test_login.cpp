@@ -62,7 +62,7 @@ struct LoginDialog {
     {
         dlg.show();
         dlg.activateWindow();
-        QTest::qWaitForWindowActive(&dlg);
+        (void)QTest::qWaitForWindowActive(&dlg);
         name = dlg.Control<QLineEdit>(CLoginDlg::kUserNameEdit);
         password = dlg.Control<QLineEdit>(CLoginDlg::kPasswordEdit);
         ok = dlg.Control<QAbstractButton>(1);
