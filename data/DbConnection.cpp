@@ -5,6 +5,8 @@
 #include "data/ResultRows.h"
 #include "data/SqliteEngine.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -132,4 +134,34 @@ std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement
     if (!IsOpen()) return nullptr;
     const std::optional<BoundValues> values = BindStatementParams(params, Engine());
     return values ? m_pEngine->Query(statement, *values) : nullptr;
+}
+
+QString CDbConnection::Catalog() const { return ParseConnectionString(m_strConnection)["Initial Catalog"]; }
+
+QString CDbConnection::Description() const
+{
+    auto values = ParseConnectionString(m_strConnection);
+    const QString provider = values["Provider"].trimmed();
+    const QString source = values["Data Source"].trimmed();
+    if (provider.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0 && source == u'.')
+        return QDir::current().absoluteFilePath(values["Initial Catalog"] + QStringLiteral(".db"));
+    return QStringLiteral("database %1 on %2").arg(values["Initial Catalog"], source);
+}
+
+QString CDbConnection::DatabaseFile() const { return IsOpen() ? m_pEngine->DatabaseFile() : QString(); }
+
+bool CDbConnection::CopyDatabaseTo(const QString& file)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->CopyDatabaseTo(file);
+}
+
+bool CDbConnection::ReplaceDatabaseFrom(const QString& file)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->ReplaceDatabaseFrom(file);
+}
+
+bool CDbConnection::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                               int count)
+{
+    return IsOpen() && m_pEngine->InsertRows(table, columns, rows, first, count);
 }

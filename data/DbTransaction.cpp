@@ -7,17 +7,21 @@ namespace {
 
 // Any number of the program's own; every desk uses the same.
 constexpr int kSchemaLockKey = 0x51564e31;
+// As long as SQLite's busy timeout.
+constexpr int kLockWaitMs = 5000;
 
 QString Savepoint(int level) { return QStringLiteral("quorvan_%1").arg(level); }
 
 }  // namespace
 
-CDbTransaction::CDbTransaction(CDbConnection& connection, Failures failures)
+CDbTransaction::CDbTransaction(CDbConnection& connection, Failures failures, Access access)
     : m_connection(connection), m_failures(failures), m_nLevel(connection.m_nTransactionDepth + 1)
 {
     const bool sqlite = connection.Engine() == DbEngine::Sqlite;
+    const bool snapshot = access == Access::Snapshot;
     const QString begin = m_nLevel > 1 ? QStringLiteral("SAVEPOINT ") + Savepoint(m_nLevel)
-                          : sqlite      ? QStringLiteral("BEGIN IMMEDIATE")
+                          : sqlite      ? (snapshot ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
+                          : snapshot    ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
                                         : QStringLiteral("BEGIN");
     m_bActive = Run(begin, m_failures == Failures::Reported);
     if (m_bActive) connection.m_nTransactionDepth = m_nLevel;
@@ -48,6 +52,22 @@ bool CDbTransaction::LockTable(const QString& table)
     if (!m_bActive) return false;
     if (m_connection.Engine() != DbEngine::PostgreSql) return true;
     return Run(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"), false);
+}
+
+bool CDbTransaction::LockTablesExclusive(const QStringList& tables)
+{
+    if (!m_bActive) return false;
+    if (m_connection.Engine() != DbEngine::PostgreSql || tables.isEmpty()) return true;
+    return Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockWaitMs), false) &&
+           Run(QStringLiteral("LOCK TABLE ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" IN ACCESS EXCLUSIVE MODE"),
+               false);
+}
+
+bool CDbTransaction::IsLockConflict(const QString& reason)
+{
+    // SQLite's busy and locked results, PostgreSQL's lock_timeout.
+    return reason.contains(QLatin1String("database is locked")) || reason.contains(QLatin1String("database table is locked")) ||
+           reason.contains(QLatin1String("lock timeout"));
 }
 
 bool CDbTransaction::Commit()

@@ -20,6 +20,9 @@ public:
     bool Execute(const QString& statement, const BoundValues& values) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    // COPY FROM STDIN in the text format.
+    bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                    int count) override;
 
     // The statement with its '?' marks numbered $1, $2, ... except inside quotes,
     // quoted names and comments.
