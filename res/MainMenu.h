@@ -26,6 +26,8 @@ inline constexpr int ID_QUERY_OTHER = 32821;
 inline constexpr int ID_DEPARTMENT_LIST = 32840;
 inline constexpr int ID_STATE_LIST = 32841;
 inline constexpr int ID_POST_LIST = 32842;
+inline constexpr int ID_SYS_BACKUP = 32830;
+inline constexpr int ID_SYS_RESTORE = 32831;
 inline constexpr int ID_SYS_AUDIT_LOG = 32832;
 inline constexpr int ID_APP_ABOUT = 57664;
 

@@ -12,6 +12,7 @@
 #include "records/LookupLists.h"
 #include "records/Schema.h"
 #include "tools/admin/DemoData.h"
+#include "tools/admin/OperationsCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,18 +46,51 @@ QTextStream& Err()
     return err;
 }
 
-void PrintUsage()
+// The usage, one entry per command line: the synopsis after "quorvan-admin ",
+// then the description's lines in their own column.
+struct UsageEntry {
+    const char* synopsis;
+    std::vector<const char*> description;
+};
+
+const std::vector<UsageEntry>& Usage()
 {
-    Err() << "usage: quorvan-admin init [--demo]      create the tables (and demo data)\n"
-             "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
-             "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
-             "       quorvan-admin show               what the database holds\n"
-             "       quorvan-admin lookup add LIST NUMBER NAME\n"
-             "       quorvan-admin lookup list LIST\n"
-             "       quorvan-admin lookup remove LIST NAME\n"
-             "                                        keep a lookup list: 部门, 人员状态 or 职务\n"
-             "The database is the one SysSet.ini in the working directory names.\n";
+    static const std::vector<UsageEntry> entries = {
+        {"init [--demo]", {"create the tables (and demo data)"}},
+        {"add-operator NAME", {"store an operator; the password is read without", "echo, or from QUORVAN_OPERATOR_PASSWORD"}},
+        {"show", {"what the database holds"}},
+        {"backup FILE", {"write a checked backup of the database to FILE"}},
+        {"restore [--yes] FILE", {"replace all data by the backup FILE (asks first;", "--yes answers yes)"}},
+        {"migrate --to SETTINGS", {"copy every table into the empty database that the", "settings file SETTINGS names"}},
+        {"lookup add LIST NUMBER NAME", {}},
+        {"lookup list LIST", {}},
+        {"lookup remove LIST NAME", {"keep a lookup list: 部门, 人员状态 or 职务"}},
+    };
+    return entries;
 }
+
+void PrintUsage(QTextStream& to = Err())
+{
+    constexpr int kDescriptionColumn = 44;
+    bool first = true;
+    for (const UsageEntry& e : Usage()) {
+        QString line = QLatin1String(first ? "usage: " : "       ") + QStringLiteral("quorvan-admin ") + QString::fromUtf8(e.synopsis);
+        first = false;
+        for (const char* d : e.description) {
+            // A synopsis reaching into the column puts its description on the next line.
+            if (line.size() + 2 > kDescriptionColumn) {
+                to << line << "\n";
+                line.clear();
+            }
+            to << line.leftJustified(kDescriptionColumn) << QString::fromUtf8(d) << "\n";
+            line.clear();
+        }
+        if (!line.isEmpty()) to << line << "\n";
+    }
+    to << "The database is the one SysSet.ini in the working directory names.\n";
+}
+
+}  // namespace
 
 bool IsEmbedded(const ServerSettings& s)
 {
@@ -103,6 +137,8 @@ QString AdminOperatorName()
     if (user.isEmpty()) user = qEnvironmentVariable("USER");
     return QStringLiteral("quorvan-admin:") + user;
 }
+
+namespace {
 
 // For a command that changes rows: the database at the program's schema version
 // (a database of a newer program is left as it is), with the integer guards,
@@ -410,6 +446,11 @@ int RunAdminCommand(const QStringList& args)
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"lookup") return LookupCommand(args);
+    if ((command == u"help" || command == u"--help") && args.size() == 1) {
+        PrintUsage(Out());
+        return 0;
+    }
+    if (const std::optional<int> code = RunOperationsCommand(args)) return *code;
     PrintUsage();
     return 2;
 }

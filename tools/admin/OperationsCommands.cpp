@@ -1,0 +1,193 @@
+#include "tools/admin/OperationsCommands.h"
+
+#include "app/AppGlobals.h"
+#include "app/Settings.h"
+#include "data/DbConnection.h"
+#include "operations/DatabaseOps.h"
+#include "operations/Migrations.h"
+#include "tools/admin/AdminCommands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Print(std::FILE* to, const QString& line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), to);
+    std::fflush(to);
+}
+
+int Refuse(const QString& message)
+{
+    Print(stderr, message);
+    return 1;
+}
+
+ServerSettings WorkingSettings() { return ReadServerSettings(QString::fromUtf8(g_strIniFile)); }
+
+QString NewerMessage(const QString& database, int version)
+{
+    return QStringLiteral("%1: schema version %2 is newer than this program's %3; use a newer quorvan-admin")
+        .arg(database)
+        .arg(version)
+        .arg(ProgramSchemaVersion());
+}
+
+QString NoDatabaseMessage(const QString& database) { return database + QStringLiteral(" holds no Quorvan database"); }
+
+int Backup(const QString& file)
+{
+    const ServerSettings s = WorkingSettings();
+    CDbConnection c;
+    if (!Connect(c, s)) return 1;
+    const BackupResult r = WriteBackup(c, file);
+    switch (r.status) {
+    case BackupResult::Written: break;
+    case BackupResult::NoDatabase: return Refuse(NoDatabaseMessage(Describe(s)));
+    case BackupResult::Newer: return Refuse(NewerMessage(Describe(s), r.schemaVersion));
+    case BackupResult::Failed:
+        return Refuse(QStringLiteral("cannot write %1: %2; no backup was written").arg(file, r.reason));
+    }
+    Print(stdout, QStringLiteral("backup of %1 written to %2 (%3 tables, %4 rows, schema version %5)")
+                      .arg(Describe(s), file)
+                      .arg(r.Tables())
+                      .arg(r.Rows())
+                      .arg(r.schemaVersion));
+    return 0;
+}
+
+// One line from standard input: "y" or "yes" in any case goes on.
+bool Confirmed(const QString& question)
+{
+    std::fputs(question.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line)) return false;
+    const QString answer = QString::fromLocal8Bit(line.c_str()).trimmed().toLower();
+    return answer == u"y" || answer == u"yes";
+}
+
+int Restore(const QString& file, bool yes)
+{
+    const ServerSettings s = WorkingSettings();
+    CDbConnection c;
+    if (!Connect(c, s)) return 1;
+    c.SetOperatorName(AdminOperatorName());
+    CRestore restore(c, file);
+    if (!restore.Verified()) return Refuse(AdminRestoreMessage(restore.Status(), file));
+    const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (%3 employees, schema version %4)? "
+                                            "A copy of the current data is saved first. [y/N] ")
+                                 .arg(Describe(s), restore.Header().created)
+                                 .arg(restore.Employees())
+                                 .arg(restore.Header().schemaVersion);
+    if (!yes && !Confirmed(question)) return Refuse(QStringLiteral("restore cancelled; nothing was changed"));
+    if (!restore.Run()) return Refuse(AdminRestoreMessage(restore.Status(), file));
+    Print(stdout, QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4")
+                      .arg(Describe(s), file, restore.Header().created, restore.SafetyCopyPath()));
+    return 0;
+}
+
+// The file a settings file's embedded database lives in: beside the settings file.
+ServerSettings BesideSettings(ServerSettings s, const QString& settingsFile)
+{
+    if (IsEmbedded(s)) s.database = QFileInfo(settingsFile).absoluteDir().absoluteFilePath(s.database);
+    return s;
+}
+
+bool SameDatabase(const ServerSettings& a, const ServerSettings& b)
+{
+    if (IsEmbedded(a) != IsEmbedded(b)) return false;
+    if (!IsEmbedded(a)) return Describe(a) == Describe(b);
+    const QFileInfo fa(Describe(a)), fb(Describe(b));
+    return fa.absoluteFilePath() == fb.absoluteFilePath() ||
+           (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath());
+}
+
+int Migrate(const QString& settingsFile)
+{
+    if (!QFileInfo(settingsFile).isFile() || !QFile(settingsFile).open(QIODevice::ReadOnly))
+        return Refuse(QStringLiteral("cannot read ") + settingsFile);
+    const ServerSettings from = WorkingSettings();
+    const ServerSettings to = BesideSettings(ReadServerSettings(settingsFile), settingsFile);
+    if (SameDatabase(from, to)) return Refuse(settingsFile + QStringLiteral(" names the database to copy from"));
+
+    CDbConnection source;
+    if (!Connect(source, from)) return 1;
+
+    // A new embedded database is made under a name of its own and takes its
+    // real name only when complete.
+    const QString targetName = Describe(to);
+    ServerSettings making = to;
+    const bool newFile = IsEmbedded(to) && !QFileInfo::exists(targetName);
+    if (newFile) {
+        making.database = to.database + QStringLiteral(".migrate-%1").arg(QCoreApplication::applicationPid());
+        QFile create(Describe(making));
+        if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Refuse(QStringLiteral("cannot connect to ") + targetName);
+        create.close();
+    }
+    const QString work = Describe(making);
+    auto removeWork = [&] {
+        if (!newFile) return;
+        for (const char* suffix : {"", "-journal"}) QFile::remove(work + QLatin1String(suffix));
+    };
+
+    MigrateResult r;
+    {
+        CDbConnection target;
+        if (!target.Connect(making.host, making.database, making.userName, making.password, -1, making.provider)) {
+            removeWork();
+            return Refuse(QStringLiteral("cannot connect to ") + targetName);
+        }
+        target.SetOperatorName(AdminOperatorName());
+        r = MigrateDatabase(source, target);
+    }
+    if (r.status == MigrateResult::Copied && newFile &&
+        renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(targetName).constData(),
+                  RENAME_NOREPLACE) != 0) {
+        r.status = MigrateResult::Failed;
+        r.reason = QStringLiteral("cannot rename %1 to %2").arg(work, targetName);
+    }
+    if (r.status != MigrateResult::Copied) removeWork();
+
+    switch (r.status) {
+    case MigrateResult::Copied: break;
+    case MigrateResult::NoSource: return Refuse(NoDatabaseMessage(Describe(from)));
+    case MigrateResult::SourceNewer: return Refuse(NewerMessage(Describe(from), r.sourceVersion));
+    case MigrateResult::TargetNotEmpty:
+        return Refuse(QStringLiteral("%1 already holds tables of the program (%2); migrate copies into an empty database only")
+                          .arg(targetName, r.targetTables.join(QStringLiteral(", "))));
+    case MigrateResult::CopyFailed:
+        return Refuse(QStringLiteral("copying table %1 failed at row %2: %3; nothing was copied").arg(r.table).arg(r.row).arg(r.reason));
+    case MigrateResult::Failed: return Refuse(QStringLiteral("migrate failed: %1; nothing was copied").arg(r.reason));
+    }
+    for (const auto& [table, rows] : r.copied) Print(stdout, QStringLiteral("  %1: %2 rows").arg(table).arg(rows));
+    Print(stdout, QStringLiteral("copied %1 tables (%2 rows) from %3 to %4; the source was not changed. "
+                                 "To work on the copy, use %5 as SysSet.ini.")
+                      .arg(r.copied.size())
+                      .arg(r.Rows())
+                      .arg(Describe(from), targetName, settingsFile));
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> RunOperationsCommand(const QStringList& args)
+{
+    const QString command = args.value(0);
+    if (command == u"backup" && args.size() == 2) return Backup(args[1]);
+    if (command == u"restore" && (args.size() == 2 || args.size() == 3)) {
+        QStringList rest = args.mid(1);
+        const bool yes = rest.removeOne(QStringLiteral("--yes"));
+        if (rest.size() == 1 && yes == (args.size() == 3)) return Restore(rest[0], yes);
+    }
+    if (command == u"migrate" && args.size() == 3 && args[1] == u"--to") return Migrate(args[2]);
+    return std::nullopt;
+}
