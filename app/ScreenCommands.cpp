@@ -1,6 +1,7 @@
 #include "app/ScreenCommands.h"
 
 #include "app/DatabaseCommands.h"
+#include "payroll/PayslipDlg.h"
 #include "payroll/SalaryDlg.h"
 #include "query/AttendanceSalaryQueryDlg.h"
 #include "query/AuditLogDlg.h"
@@ -49,6 +50,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
     case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
     case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;

@@ -90,3 +90,7 @@ inline constexpr int IDC_AUDIT_TO = 1102;
 inline constexpr int IDC_AUDIT_OPERATOR = 1103;
 inline constexpr int IDC_AUDIT_TABLE = 1104;
 inline constexpr int IDC_AUDIT_COUNT = 1105;
+
+// Payslips: year IDC_YEAR, month IDC_MONTH, department IDC_DEPARTMENT, print IDC_PRINT.
+inline constexpr int IDC_PAYSLIP_PREVIEW = 1090;
+inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;

@@ -328,6 +328,21 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_AUDIT_COUNT, ControlKind::StaticText, "", 5, 248, 300, 8, kStatic},
         }});
 
+    // Payslips: 预览 is the default button, 退出 closes like Esc.
+    t.push_back({IDD_PAYSLIP, "工资条", 312, 62, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "年：", 10, 12, 17, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 30, 10, 36, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "月：", 78, 12, 17, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 98, 10, 24, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "部门：", 136, 12, 25, 8, kStatic},
+            {IDC_DEPARTMENT, ControlKind::DropDownList, "", 164, 10, 100, 90, kDropDownList},
+            {IDC_PAYSLIP_PREVIEW, ControlKind::DefPushButton, "预览(&V)", 7, 36, 70, 18, kDefPushButton},
+            {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 83, 36, 70, 18, kPushButton},
+            {IDC_PAYSLIP_SAVE_PDF, ControlKind::PushButton, "保存为PDF(&S)", 159, 36, 70, 18, kPushButton},
+            {IDCANCEL, ControlKind::PushButton, "退出(&Q)", 235, 36, 70, 18, kPushButton},
+        }});
+
     return t;
 }
 

@@ -81,3 +81,6 @@ inline constexpr int IDD_UNION_QUERY = 190;
 inline constexpr int IDD_EMPLOYEE = 195;
 inline constexpr int IDD_LOOKUP = 196;
 inline constexpr int IDD_AUDIT_LOG = 197;
+
+// Payslips.
+inline constexpr int IDD_PAYSLIP = 210;

@@ -12,7 +12,7 @@ const std::vector<MenuPopup>& MainMenu()
          0},
         {"培训管理", {{"培训信息", ID_TRAINING}}, 0},
         {"考勤管理", {{"考勤信息", ID_ATTENDANCE}}, 0},
-        {"工资管理", {{"工资信息", ID_SALARY}}, 0},
+        {"工资管理", {{"工资信息", ID_SALARY}, {"工资条", ID_PAYSLIP}}, 0},
         {"资源管理", {{"资源信息", ID_RESOURCE}}, 0},
         {"党员管理", {{"党员信息", ID_PARTY_MEMBER}}, 0},
         {"休假管理", {{"休假信息", ID_LEAVE}}, 0},

@@ -30,6 +30,8 @@ inline constexpr int ID_SYS_BACKUP = 32830;
 inline constexpr int ID_SYS_RESTORE = 32831;
 inline constexpr int ID_SYS_AUDIT_LOG = 32832;
 inline constexpr int ID_APP_ABOUT = 57664;
+// 工资管理 → 工资条.
+inline constexpr int ID_PAYSLIP = 32845;
 
 // Commands reached only through the accelerators.
 inline constexpr int ID_FILE_NEW = 57600;

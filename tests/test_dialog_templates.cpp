@@ -4,6 +4,7 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "controls/TemplateDialog.h"
+#include "res/ControlIds.h"
 #include "res/DialogTemplates.h"
 #include "tests/support/Shots.h"
 #include "res/MainMenu.h"
@@ -235,10 +236,11 @@ private slots:
             QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
-            // Button 1 is the one default button of every other dialog.
+            // Button 1 is the one default button of every other dialog; the payslips' is 预览.
+            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
-            for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == dlg.Control(IDOK));
+            for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
         }
     }
 
@@ -364,8 +366,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 18);  // seventeen screens and the About box
-        QCOMPARE(commands.size(), 18);
+        QCOMPARE(items, 19);  // eighteen screens and the About box
+        QCOMPARE(commands.size(), 19);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,7 @@ Run RunProgram(const QString& dir)
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dir + "/xdg");  // the per-user folder, which must stay untouched
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + "/quorvan-under-test", {"--message-log", dir + "/messages.log"});
     Run run;
@@ -428,7 +430,7 @@ private slots:
             {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
             {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
             {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
-            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}};
+            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_PAYSLIP, IDD_PAYSLIP}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
@@ -478,27 +480,33 @@ private slots:
         QVERIFY(messages.Texts().isEmpty());
     }
 
-    // The program itself: without its database it shows one box and no window.
+    // The program itself: without its database it shows one box and no window,
+    // also with no settings at all: never the setup of a working folder.
     void startWithoutDatabase_data()
     {
         QTest::addColumn<bool>("withPictures");
+        QTest::addColumn<bool>("withSettings");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("pictures present") << true << QStringList{"数据库连接失败!"};
-        QTest::newRow("splash picture missing") << false << QStringList{"./st.jpg", "数据库连接失败!"};
+        QTest::newRow("pictures present") << true << true << QStringList{"数据库连接失败!"};
+        QTest::newRow("splash picture missing") << false << true << QStringList{"./st.jpg", "数据库连接失败!"};
+        QTest::newRow("no settings file") << true << false << QStringList{"数据库连接失败!"};
     }
 
     void startWithoutDatabase()
     {
         QFETCH(bool, withPictures);
+        QFETCH(bool, withSettings);
         QFETCH(QStringList, messages);
         QTemporaryDir dir;
-        WriteDatabaseSettings(dir.path(), "missing");
+        if (withSettings) WriteDatabaseSettings(dir.path(), "missing");
         if (withPictures) CopyPictures(dir.path());
         const Run run = RunProgram(dir.path());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
-        QVERIFY(!QFile::exists(dir.filePath("missing.db")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+                     QRegularExpression("\\.db|^xdg$|^SysSet")),
+                 withSettings ? QStringList{"SysSet.ini"} : QStringList{});
     }
 
     // A database of a newer program: one box before the splash window, exit 0, nothing changed.
@@ -558,14 +566,19 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);  // ended by the signal it was sent
     }
 
-    // Every window carries the program icon, from the application object on.
+    // Every window carries the program icon, drawn at 48, 128 and 256 pixels,
+    // from the application object on.
     void windowIcon()
     {
-        const QImage expected = LoadIconResource(128).pixmap(32, 32).toImage();
-        QVERIFY(!expected.isNull());
-        QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), expected);
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+        for (int size : {48, 128, 256}) {
+            const QImage drawn(QStringLiteral(":/icons/app/quorvan-%1.png").arg(size));
+            QCOMPARE(drawn.size(), QSize(size, size));
+            QCOMPARE(icon.pixmap(size, size).toImage().convertToFormat(drawn.format()), drawn);
+        }
         CSplashDlg splash(nullptr);
-        QCOMPARE(splash.windowIcon().pixmap(32, 32).toImage(), expected);
+        QCOMPARE(splash.windowIcon().availableSizes(), icon.availableSizes());
     }
 };
 

@@ -1,33 +1,24 @@
 #include "tools/admin/AdminCommands.h"
 
 #include "app/AppGlobals.h"
-#include "app/PasswordHash.h"
+#include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "app/WorkFolder.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
-#include "data/DbTransaction.h"
 #include "data/NumberText.h"
-#include "operations/Migrations.h"
 #include "records/AuditTrail.h"
+#include "records/DatabaseSetup.h"
 #include "records/LookupLists.h"
 #include "records/Schema.h"
-#include "tools/admin/DemoData.h"
 #include "tools/admin/OperationsCommands.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <iostream>
-#include <limits>
-#include <pwd.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -46,223 +37,48 @@ QTextStream& Err()
     return err;
 }
 
-// The usage, one entry per command line: the synopsis after "quorvan-admin ",
-// then the description's lines in their own column.
-struct UsageEntry {
-    const char* synopsis;
-    std::vector<const char*> description;
-};
-
-const std::vector<UsageEntry>& Usage()
+QString Usage()
 {
-    static const std::vector<UsageEntry> entries = {
-        {"init [--demo]", {"create the tables (and demo data)"}},
-        {"add-operator NAME", {"store an operator; the password is read without", "echo, or from QUORVAN_OPERATOR_PASSWORD"}},
-        {"show", {"what the database holds"}},
-        {"backup FILE", {"write a checked backup of the database to FILE"}},
-        {"restore [--yes] FILE", {"replace all data by the backup FILE (asks first;", "--yes answers yes)"}},
-        {"migrate --to SETTINGS", {"copy every table into the empty database that the", "settings file SETTINGS names"}},
-        {"lookup add LIST NUMBER NAME", {}},
-        {"lookup list LIST", {}},
-        {"lookup remove LIST NAME", {"keep a lookup list: 部门, 人员状态 or 职务"}},
-    };
-    return entries;
+    // The first ten lines and the sentence after the lookup lines are the usage
+    // operators know; the description column is the same for every command.
+    return QStringLiteral(
+        "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
+        "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
+        "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+        "       quorvan-admin show                   what the database holds\n"
+        "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
+        "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
+        "                                            --yes answers yes)\n"
+        "       quorvan-admin migrate --to SETTINGS  copy every table into the empty database that the\n"
+        "                                            settings file SETTINGS names\n"
+        "       quorvan-admin lookup add LIST NUMBER NAME\n"
+        "       quorvan-admin lookup list LIST\n"
+        "       quorvan-admin lookup remove LIST NAME\n"
+        "                                            keep a lookup list: 部门, 人员状态 or 职务\n"
+        "The database is the one SysSet.ini in the working directory names. Before the\n"
+        "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
+        "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
 }
 
-void PrintUsage(QTextStream& to = Err())
+void PrintUsage() { Err() << Usage(); }
+
+// The tool's own report: what was done on stdout, what went wrong on stderr.
+SetupLog& Log()
 {
-    constexpr int kDescriptionColumn = 44;
-    bool first = true;
-    for (const UsageEntry& e : Usage()) {
-        QString line = QLatin1String(first ? "usage: " : "       ") + QStringLiteral("quorvan-admin ") + QString::fromUtf8(e.synopsis);
-        first = false;
-        for (const char* d : e.description) {
-            // A synopsis reaching into the column puts its description on the next line.
-            if (line.size() + 2 > kDescriptionColumn) {
-                to << line << "\n";
-                line.clear();
-            }
-            to << line.leftJustified(kDescriptionColumn) << QString::fromUtf8(d) << "\n";
-            line.clear();
-        }
-        if (!line.isEmpty()) to << line << "\n";
-    }
-    to << "The database is the one SysSet.ini in the working directory names.\n";
+    static SetupLog log{Out(), Err()};
+    return log;
 }
 
-}  // namespace
+QString Describe(const ServerSettings& s) { return DescribeDatabase(s); }
 
-bool IsEmbedded(const ServerSettings& s)
-{
-    return (s.provider.isEmpty() || s.provider.compare(QLatin1String(CDbConnection::kDefaultProvider), Qt::CaseInsensitive) == 0) &&
-           s.host == u'.';
-}
-
-QString EmbeddedFile(const ServerSettings& s) { return QDir::current().absoluteFilePath(s.database + QStringLiteral(".db")); }
-
-QString Describe(const ServerSettings& s)
-{
-    return IsEmbedded(s) ? EmbeddedFile(s) : QStringLiteral("database %1 on %2").arg(s.database, s.host);
-}
-
-bool Connect(CDbConnection& c, const ServerSettings& s)
-{
-    if (c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider)) return true;
-    Err() << "cannot connect to " << Describe(s) << "\n";
-    return false;
-}
-
-// Brings the database to the program's schema version; false after saying why not.
-bool Upgrade(CDbConnection& c, const ServerSettings& s)
-{
-    const UpgradeResult r = UpgradeDatabase(c);
-    if (r.status == UpgradeResult::Newer) {
-        Err() << Describe(s) << ": schema version " << r.databaseVersion << " is newer than this program's "
-              << r.programVersion << "; use a newer quorvan-admin\n";
-        return false;
-    }
-    if (r.status == UpgradeResult::Failed) {
-        Err() << Describe(s) << ": upgrade to schema version " << r.programVersion << " failed, nothing was changed: "
-              << r.reason << "\n";
-        return false;
-    }
-    return true;
-}
-
-// Who the audit trail names for the changes of this tool.
-QString AdminOperatorName()
-{
-    QString user;
-    if (const passwd* entry = getpwuid(geteuid())) user = QString::fromLocal8Bit(entry->pw_name);
-    if (user.isEmpty()) user = qEnvironmentVariable("USER");
-    return QStringLiteral("quorvan-admin:") + user;
-}
-
-namespace {
-
-// For a command that changes rows: the database at the program's schema version
-// (a database of a newer program is left as it is), with the integer guards,
-// and its changes logged in the tool's name.
 bool ConnectForChanges(CDbConnection& c, const ServerSettings& s)
 {
-    if (!Connect(c, s) || !Upgrade(c, s)) return false;
-    AddMissingInt32Guards(c);
-    c.SetOperatorName(AdminOperatorName());
-    return true;
+    return ConnectForChanges(c, s, Log(), ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
-// A database made before the integer guards gains them; when it cannot (read-only,
-// locked) the command goes on, and the next one tries again.
-bool ConnectExisting(CDbConnection& c, const ServerSettings& s)
-{
-    if (!Connect(c, s)) return false;
-    AddMissingInt32Guards(c);
-    return true;
-}
+bool ConnectExisting(CDbConnection& c, const ServerSettings& s) { return ConnectExistingDatabase(c, s, Log()); }
 
-bool BuildSchema(CDbConnection& c, bool demo)
-{
-    CDbTransaction transaction(c);
-    bool ok = transaction.IsActive() && CreateCurrentSchema(c);
-    if (ok && demo) ok = InsertDemoData(c);
-    return ok && transaction.Commit();
-}
-
-int InitFailed()
-{
-    Err() << "init failed; nothing was created\n";
-    return 1;
-}
-
-int AlreadyExists(const QString& file)
-{
-    Err() << file << " already exists; init makes a new database only\n";
-    return 1;
-}
-
-bool ProcessAlive(qint64 pid)
-{
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
-           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-bool SyncPath(const QString& path, int flags)
-{
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
-// The embedded database is built under a name of its own, <database>.init-<pid>.db,
-// and takes its real name only when complete: a killed init leaves no database or
-// a whole one, never a half-made one under the name the program opens.
-int InitEmbedded(const ServerSettings& s, bool demo)
-{
-    const QString file = EmbeddedFile(s);
-    if (QFileInfo::exists(file)) return AlreadyExists(file);
-
-    const QFileInfo target(file);
-    QDir folder = target.absoluteDir();
-    const QString base = target.fileName().chopped(3);  // without ".db"
-    const qint64 pid = QCoreApplication::applicationPid();
-
-    // Leftovers of inits that were killed; an earlier process with our pid is gone too.
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(base) +
-                                      QStringLiteral("\\.init-(\\d+)\\.db(-journal)?$"));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch()) continue;
-        const qint64 owner = m.captured(1).toLongLong();
-        if (owner == pid || !ProcessAlive(owner)) folder.remove(name);
-    }
-
-    ServerSettings building = s;
-    building.database = s.database + QStringLiteral(".init-%1").arg(pid);
-    const QString work = EmbeddedFile(building);
-    const auto removeWork = [&work] {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
-    };
-    QFile create(work);
-    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return InitFailed();
-    create.close();
-
-    bool ok = false;
-    {
-        CDbConnection c;
-        ok = Connect(c, building) && BuildSchema(c, demo);
-        c.Release();
-    }
-    ok = ok && SyncPath(work, 0);
-    if (!ok) {
-        removeWork();
-        return InitFailed();
-    }
-    if (renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(file).constData(),
-                  RENAME_NOREPLACE) != 0) {
-        const bool exists = errno == EEXIST;
-        removeWork();
-        return exists ? AlreadyExists(file) : InitFailed();
-    }
-    SyncPath(folder.absolutePath(), O_DIRECTORY);
-    return 0;
-}
-
-int Init(bool demo)
-{
-    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
-    if (IsEmbedded(s)) {
-        if (const int code = InitEmbedded(s, demo)) return code;
-    } else {
-        CDbConnection c;
-        if (!Connect(c, s) || !BuildSchema(c, demo)) return InitFailed();
-    }
-    Out() << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
-          << Describe(s) << "\n";
-    return 0;
-}
+int Init(bool demo) { return InitDatabase(ReadServerSettings(QString::fromUtf8(g_strIniFile)), demo, Log()); }
 
 std::string ReadHidden(const char* prompt)
 {
@@ -299,10 +115,7 @@ bool ReadNewPassword(QString& password)
 
 int AddOperator(const QString& typedName)
 {
-    const QString table = QStringLiteral("操作用户");
-    // The name as the login and the operator screen match it: "alice " is alice.
-    const QString name = TrimCWhiteSpace(typedName);
-    if (name.isEmpty()) {
+    if (TrimCWhiteSpace(typedName).isEmpty()) {
         PrintUsage();
         return 2;
     }
@@ -312,28 +125,8 @@ int AddOperator(const QString& typedName)
         Err() << "the password is empty; nothing was stored\n";
         return 1;
     }
-    const QString hash = HashPassword(password);
-    if (hash.isEmpty()) {
-        Err() << "cannot hash the password\n";
-        return 1;
-    }
-    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
-    CDbConnection c;
-    if (!ConnectForChanges(c, s)) return 1;
-    CDbRecordset rs;
-    rs.SetConnection(&c);
-    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
-        Err() << "cannot read the operator table of " << Describe(s) << "\n";
-        return 1;
-    }
-    const bool exists = rs.GetRecordCount() > 0;
-    const bool ok = exists
-        ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
-                        {TextParam(hash), TextParam(name)})
-        : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
-    if (!ok) return 1;
-    Out() << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
-    return 0;
+    return StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
+                         ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
 int Show()
@@ -436,9 +229,8 @@ int LookupCommand(const QStringList& args)
     return LookupRemove(c, rs, *list, args[3], s);
 }
 
-}  // namespace
-
-int RunAdminCommand(const QStringList& args)
+// One line per command and its words.
+int RunCommand(const QStringList& args)
 {
     const QString command = args.value(0);
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
@@ -446,11 +238,39 @@ int RunAdminCommand(const QStringList& args)
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"lookup") return LookupCommand(args);
-    if ((command == u"help" || command == u"--help") && args.size() == 1) {
-        PrintUsage(Out());
+    if (command == u"help" && args.size() == 1) {
+        Out() << Usage();
         return 0;
     }
-    if (const std::optional<int> code = RunOperationsCommand(args)) return *code;
+    if (const std::optional<int> code = RunOperationsCommand(args, Log())) return *code;
     PrintUsage();
     return 2;
+}
+
+// The working folder becomes the current directory; init makes it when missing.
+bool EnterWorkFolder(const QString& folder, bool make)
+{
+    if (make && !MakePrivateFolder(folder)) {
+        Err() << "cannot make the folder " << folder << "\n";
+        return false;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        Err() << "no folder " << folder << "; init makes it\n";
+        return false;
+    }
+    if (!QDir::setCurrent(folder)) {
+        Err() << "cannot enter the folder " << folder << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunAdminCommand(const QStringList& arguments)
+{
+    const CommandLine line = ParseCommandLine(arguments, OptionPlace::BeforeCommand, CurrentUserEnvironment());
+    if (const auto exitCode = AnswerCommandLine(line, QStringLiteral("quorvan-admin"), Usage())) return *exitCode;
+    if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, line.rest.value(0) == u"init")) return 1;
+    return RunCommand(line.rest);
 }

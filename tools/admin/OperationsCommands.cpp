@@ -5,12 +5,14 @@
 #include "data/DbConnection.h"
 #include "operations/DatabaseOps.h"
 #include "operations/Migrations.h"
-#include "tools/admin/AdminCommands.h"
+#include "records/DatabaseSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QTextStream>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -19,17 +21,21 @@
 
 namespace {
 
-void Print(std::FILE* to, const QString& line)
-{
-    std::fputs((line + u'\n').toUtf8().constData(), to);
-    std::fflush(to);
-}
+// Each command's report goes to the tool's log: results on out, refusals on err.
+SetupLog* g_log = nullptr;
+
+void Say(const QString& line) { g_log->out << line << '\n' << Qt::flush; }
 
 int Refuse(const QString& message)
 {
-    Print(stderr, message);
+    g_log->err << message << '\n' << Qt::flush;
     return 1;
 }
+
+QString Describe(const ServerSettings& s) { return DescribeDatabase(s); }
+bool IsEmbedded(const ServerSettings& s) { return IsEmbeddedDatabase(s); }
+bool Connect(CDbConnection& c, const ServerSettings& s) { return ConnectDatabase(c, s, *g_log); }
+QString AdminOperatorName() { return ToolOperatorName(QStringLiteral("quorvan-admin")); }
 
 ServerSettings WorkingSettings() { return ReadServerSettings(QString::fromUtf8(g_strIniFile)); }
 
@@ -56,7 +62,7 @@ int Backup(const QString& file)
     case BackupResult::Failed:
         return Refuse(QStringLiteral("cannot write %1: %2; no backup was written").arg(file, r.reason));
     }
-    Print(stdout, QStringLiteral("backup of %1 written to %2 (%3 tables, %4 rows, schema version %5)")
+    Say(QStringLiteral("backup of %1 written to %2 (%3 tables, %4 rows, schema version %5)")
                       .arg(Describe(s), file)
                       .arg(r.Tables())
                       .arg(r.Rows())
@@ -67,8 +73,7 @@ int Backup(const QString& file)
 // One line from standard input: "y" or "yes" in any case goes on.
 bool Confirmed(const QString& question)
 {
-    std::fputs(question.toUtf8().constData(), stderr);
-    std::fflush(stderr);
+    g_log->err << question << Qt::flush;
     std::string line;
     if (!std::getline(std::cin, line)) return false;
     const QString answer = QString::fromLocal8Bit(line.c_str()).trimmed().toLower();
@@ -90,7 +95,7 @@ int Restore(const QString& file, bool yes)
                                  .arg(restore.Header().schemaVersion);
     if (!yes && !Confirmed(question)) return Refuse(QStringLiteral("restore cancelled; nothing was changed"));
     if (!restore.Run()) return Refuse(AdminRestoreMessage(restore.Status(), file));
-    Print(stdout, QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4")
+    Say(QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4")
                       .arg(Describe(s), file, restore.Header().created, restore.SafetyCopyPath()));
     return 0;
 }
@@ -168,8 +173,8 @@ int Migrate(const QString& settingsFile)
         return Refuse(QStringLiteral("copying table %1 failed at row %2: %3; nothing was copied").arg(r.table).arg(r.row).arg(r.reason));
     case MigrateResult::Failed: return Refuse(QStringLiteral("migrate failed: %1; nothing was copied").arg(r.reason));
     }
-    for (const auto& [table, rows] : r.copied) Print(stdout, QStringLiteral("  %1: %2 rows").arg(table).arg(rows));
-    Print(stdout, QStringLiteral("copied %1 tables (%2 rows) from %3 to %4; the source was not changed. "
+    for (const auto& [table, rows] : r.copied) Say(QStringLiteral("  %1: %2 rows").arg(table).arg(rows));
+    Say(QStringLiteral("copied %1 tables (%2 rows) from %3 to %4; the source was not changed. "
                                  "To work on the copy, use %5 as SysSet.ini.")
                       .arg(r.copied.size())
                       .arg(r.Rows())
@@ -179,8 +184,9 @@ int Migrate(const QString& settingsFile)
 
 }  // namespace
 
-std::optional<int> RunOperationsCommand(const QStringList& args)
+std::optional<int> RunOperationsCommand(const QStringList& args, SetupLog& log)
 {
+    g_log = &log;
     const QString command = args.value(0);
     if (command == u"backup" && args.size() == 2) return Backup(args[1]);
     if (command == u"restore" && (args.size() == 2 || args.size() == 3)) {

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+struct SetupLog;
+
 // quorvan-admin backup FILE, restore [--yes] FILE and migrate --to SETTINGS:
 // the exit code, or none when the arguments are not one of these commands.
-std::optional<int> RunOperationsCommand(const QStringList& arguments);
+std::optional<int> RunOperationsCommand(const QStringList& arguments, SetupLog& log);
