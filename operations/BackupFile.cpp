@@ -120,6 +120,13 @@ bool ParseHeader(const QByteArray& lines, BackupHeader& h)
     return true;
 }
 
+bool EndsInTrailer(QFile& in, qint64 size)
+{
+    static const QRegularExpression trailer(QStringLiteral("^sha256: [0-9a-f]{64}\n$"));
+    return size >= kTrailerSize && in.seek(size - kTrailerSize) &&
+           trailer.match(QString::fromLatin1(in.read(kTrailerSize))).hasMatch();
+}
+
 }  // namespace
 
 bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason)
@@ -208,8 +215,11 @@ BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
 
     // The exact length, then the checksum; the payload is written out on the way.
     check.expectedSize = headerSize + check.header.payloadSize + kTrailerSize;
-    if (check.size < check.expectedSize) return finish(BackupFileCheck::Incomplete);
-    if (check.size > check.expectedSize) return finish(BackupFileCheck::Damaged);
+    if (check.size != check.expectedSize) {
+        // A file that still ends in a trailer was not cut off: its header's length was changed.
+        return finish(check.size < check.expectedSize && !EndsInTrailer(in, check.size) ? BackupFileCheck::Incomplete
+                                                                                         : BackupFileCheck::Damaged);
+    }
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QByteArrayView(head.constData(), headerSize));

@@ -480,6 +480,8 @@ bool CRestore::Fail(RestoreStatus::Problem problem, const QString& reason)
     m_status.problem = problem;
     m_status.reason = reason;
     m_bVerified = false;
+    m_pPayload.reset();
+    if (!m_strPayload.isEmpty()) CScratchDatabase::Remove(m_strPayload);
     return false;
 }
 
