@@ -622,6 +622,11 @@ MigrateResult MigrateDatabase(CDbConnection& source, CDbConnection& target)
     const AuditEntry entry{kAuditMigrate, QString(), QString(), std::nullopt,
                            JsonObject({{QStringLiteral("来源"), SourceText(source)}})};
     if (!FinishCopy(target, *version, entry, result.reason)) return result;
+    // The integer guards that init makes, so the copy is what the program opens.
+    if (!AddMissingInt32Guards(target)) {
+        result.reason = target.LastError();
+        return result;
+    }
     if (!transaction.Commit()) {
         result.reason = transaction.Error();
         return result;

@@ -133,6 +133,29 @@ struct AdminFolder {
     QString File(const QString& name) const { return dir.filePath(name); }
 };
 
+// A settings file for another database.
+bool WriteSettings(const QString& file, const QString& host, const QString& database, const QString& provider)
+{
+    return WriteAll(file, QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\npassword=\nprovider=%3\n")
+                              .arg(host, database, provider)
+                              .toUtf8());
+}
+
+// What migrate prints on success.
+QString MigrateReport(const TableSnapshot& copied, const QString& from, const QString& to, const QString& settings)
+{
+    QString text;
+    qint64 rows = 0;
+    for (const QString& table : AllTables()) {
+        text += QStringLiteral("  %1: %2 rows\n").arg(table).arg(copied[table].size());
+        rows += copied[table].size();
+    }
+    return text + QStringLiteral("copied 14 tables (%1 rows) from %2 to %3; the source was not changed. To work on the "
+                                 "copy, use %4 as SysSet.ini.\n")
+                      .arg(rows)
+                      .arg(from, to, settings);
+}
+
 const QRegularExpression kCreated("^created: (.*)$", QRegularExpression::MultilineOption);
 
 }  // namespace
@@ -554,6 +577,133 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"SysSet.ini"});
         QCOMPARE(QDir(here.File("taken")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // SQLite to PostgreSQL and back: every value exactly, the source untouched, the log numbered on.
+    void migrateCopiesEveryValue()
+    {
+        TestDatabase source(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(source);
+        QVERIFY(FillRows(source.Connection()));
+        TestDatabase server(DbEngine::PostgreSql, false);
+        QUORVAN_REQUIRE_DATABASE(server);
+        const TableSnapshot original = Snapshot(source.Connection(), AllTables());
+        const QString sourceFile = source.Catalog() + ".db";
+        const QString sum = Sha256(sourceFile);
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), source));
+        QVERIFY(WriteSettings(here.File("T.ini"), server.Host(), server.Catalog(), "PostgreSQL"));
+
+        const AdminRun there = Admin(here.dir.path(), {"migrate", "--to", "T.ini"});
+        QCOMPARE(there.err, QString());
+        QCOMPARE(there.exitCode, 0);
+        QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), "T.ini"));
+        QCOMPARE(Sha256(sourceFile), sum);
+        CDbConnection& pg = server.Connection();
+        QCOMPARE(Snapshot(pg, DataTables()), Snapshot(source.Connection(), DataTables()));
+        QCOMPARE(LogLines(pg), LogLines(source.Connection()) << "3 迁移 ");
+        QCOMPARE(LastLogValue(pg), QStringLiteral("{\"来源\":\"SQLite %1\"}").arg(AdminName(source)));
+        QVERIFY(ExecuteAndLogQuietly(pg, InsertInto("职务").sql, {NumberParam("9"), TextParam("顾问")}, InsertInto("职务").audited));
+        QCOMPARE(LogLines(pg).last(), "4 添加 职务");
+
+        // Back into a new file beside the settings that name it.
+        const TableSnapshot onServer = Snapshot(pg, AllTables());
+        AdminFolder back;
+        QVERIFY(WriteIni(back.dir.path(), server));
+        QVERIFY(QDir(back.dir.path()).mkdir("copy"));
+        QVERIFY(WriteSettings(back.File("copy/S.ini"), ".", "desk", ""));
+        const AdminRun home = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
+        QCOMPARE(home.err, QString());
+        QCOMPARE(home.exitCode, 0);
+        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), "copy/S.ini"));
+        QStringList made = QDir(back.File("copy")).entryList(QDir::Files);
+        made.sort();
+        QCOMPARE(made, QStringList({"S.ini", "desk.db"}));  // no file of the work left
+        CDbConnection desk;
+        QVERIFY(desk.Connect(".", back.File("copy/desk"), "sa", "", -1));
+        QCOMPARE(Snapshot(desk, DataTables()), Snapshot(pg, DataTables()));
+        QCOMPARE(UpgradeDatabase(desk).status, UpgradeResult::Current);
+        QCOMPARE(TestDatabase::SqliteClientQuery(back.File("copy/desk.db"),
+                                                 "select count(*) from sqlite_master where type='trigger'"),
+                 TestDatabase::SqliteClientQuery(sourceFile, "select count(*) from sqlite_master where type='trigger'"));
+
+        // Migrating again into the copy is refused.
+        const AdminRun again = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.startsWith(back.File("copy/desk.db") + " already holds tables of the program (操作用户, 员工, "),
+                 qPrintable(again.err));
+    }
+
+    // Each refusal leaves the source and the target as they were.
+    void migrateRefusals_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("errText");  // %S the settings' path, %T the target, %F the source
+        QTest::newRow("no settings file") << "missing" << "cannot read %S\n";
+        QTest::newRow("the source itself") << "self" << "%S names the database to copy from\n";
+        QTest::newRow("no server database") << "unreachable" << "cannot connect to %T\n";
+        QTest::newRow("target holds a table") << "occupied"
+                                              << "%T already holds tables of the program (员工, 部门); migrate copies into an "
+                                                 "empty database only\n";
+        QTest::newRow("no source tables") << "empty source" << "%F holds no Quorvan database\n";
+        QTest::newRow("a value that does not fit") << "too large" << "copying table 员工 failed at row 2: ";
+    }
+    void migrateRefusals()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, errText);
+        TestDatabase source(DbEngine::Sqlite, problem != "empty source");
+        QUORVAN_REQUIRE_DATABASE(source);
+        if (problem != "empty source") QVERIFY(FillRows(source.Connection()));
+        TestDatabase server(DbEngine::PostgreSql, false);
+        QUORVAN_REQUIRE_DATABASE(server);
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), source));
+        QString settings = here.File("T.ini");
+        QString target = AdminName(server);
+        if (problem == "missing") settings = here.File("none.ini");
+        else if (problem == "self") settings = here.File("SysSet.ini");
+        else if (problem == "unreachable") {
+            QVERIFY(WriteSettings(settings, server.Host(), "quorvan_no_such_database", "PostgreSQL"));
+            target = "database quorvan_no_such_database on " + server.Host();
+        } else if (problem == "occupied") {
+            QVERIFY(WriteSettings(settings, ".", "desk", ""));
+            target = here.File("desk.db");
+            CDbConnection desk;
+            QVERIFY(WriteAll(target, {}));
+            QVERIFY(desk.Connect(".", here.File("desk"), "sa", "", -1));
+            QVERIFY(desk.ExecuteQuietly("create table 部门 (部门号 INTEGER)", {}));
+            QVERIFY(desk.ExecuteQuietly("create table 员工 (员工号 INTEGER)", {}));
+            QVERIFY(desk.ExecuteQuietly("create table 别的 (甲 INTEGER)", {}));
+        } else {
+            QVERIFY(WriteSettings(settings, server.Host(), server.Catalog(), "PostgreSQL"));
+        }
+        if (problem == "too large") {
+            for (const QString& trigger : TestDatabase::SqliteClientQuery(source.Catalog() + ".db",
+                                                                          "select name from sqlite_master where type='trigger'")
+                                              .split('\n', Qt::SkipEmptyParts))
+                QVERIFY(source.Exec("drop trigger \"" + trigger + "\""));
+            QVERIFY(source.Exec("update 员工 set 员工号=5000000000 where 员工号=2"));
+        }
+        const QString sourceFile = source.Catalog() + ".db";
+        const QString sum = Sha256(sourceFile);
+        const QStringList serverTables = StoredTables(server.Connection());
+        const QStringList files = QDir(here.dir.path()).entryList(QDir::Files);
+
+        const AdminRun r = Admin(here.dir.path(), {"migrate", "--to", settings});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        const QString expected =
+            QString(errText).replace("%S", settings).replace("%T", target).replace("%F", AdminName(source));
+        if (problem == "too large") {
+            QVERIFY2(r.err.startsWith(expected) && r.err.endsWith("; nothing was copied\n"), qPrintable(r.err));
+            QVERIFY2(r.err.contains("out of range"), qPrintable(r.err));
+        } else {
+            QCOMPARE(r.err, expected);
+        }
+        QCOMPARE(Sha256(sourceFile), sum);
+        QCOMPARE(StoredTables(server.Connection()), serverTables);
+        QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files), files);
     }
 
     void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(); }
