@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libqt6sql6-odbc
+  libqt6sql6-odbc odbc-postgresql libsqliteodbc
   libsodium-dev libsqlite3-dev libpq-dev
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql

@@ -156,6 +156,14 @@ QString MigrateReport(const TableSnapshot& copied, const QString& from, const QS
                       .arg(from, to, settings);
 }
 
+// An SQLite database with FillRows' rows and its backup b.qbak in a folder of its own.
+struct BackedUpDatabase {
+    TestDatabase db{DbEngine::Sqlite};
+    AdminFolder here;
+    QString file = here.File("b.qbak");
+    bool Make() { return FillRows(db.Connection()) && WriteBackup(db.Connection(), file).status == BackupResult::Written; }
+};
+
 const QRegularExpression kCreated("^created: (.*)$", QRegularExpression::MultilineOption);
 
 }  // namespace
@@ -396,12 +404,12 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, adminText);
         QFETCH(QString, screenText);
-        TestDatabase db(DbEngine::Sqlite);
-        QUORVAN_REQUIRE_DATABASE(db);
-        QVERIFY(FillRows(db.Connection()));
-        AdminFolder here;
-        const QString file = here.File("b.qbak");
-        QCOMPARE(WriteBackup(db.Connection(), file).status, BackupResult::Written);
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        TestDatabase& db = fixture.db;
+        const AdminFolder& here = fixture.here;
+        const QString& file = fixture.file;
         const TableSnapshot before = Snapshot(db.Connection(), AllTables());
         const QString dbFile = db.Catalog() + ".db";
         const QString dbSum = Sha256(dbFile);
@@ -483,12 +491,12 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(int, exitCode);
         QFETCH(QString, errEnd);
-        TestDatabase db(DbEngine::Sqlite);
-        QUORVAN_REQUIRE_DATABASE(db);
-        QVERIFY(FillRows(db.Connection()));
-        AdminFolder here;
-        const QString file = here.File("b.qbak");
-        QCOMPARE(WriteBackup(db.Connection(), file).status, BackupResult::Written);
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        TestDatabase& db = fixture.db;
+        const AdminFolder& here = fixture.here;
+        const QString& file = fixture.file;
         QVERIFY(ChangeRows(db.Connection()));
         const TableSnapshot before = Snapshot(db.Connection(), AllTables());
         const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
@@ -516,12 +524,12 @@ private slots:
     // The safety copy takes the next free name; when it cannot be written the data stays.
     void safetyCopy()
     {
-        TestDatabase db(DbEngine::Sqlite);
-        QUORVAN_REQUIRE_DATABASE(db);
-        QVERIFY(FillRows(db.Connection()));
-        AdminFolder here;
-        const QString file = here.File("b.qbak");
-        QCOMPARE(WriteBackup(db.Connection(), file).status, BackupResult::Written);
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        TestDatabase& db = fixture.db;
+        const AdminFolder& here = fixture.here;
+        const QString& file = fixture.file;
         QVERIFY(ChangeRows(db.Connection()));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(here.dir.path()));
