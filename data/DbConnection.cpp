@@ -138,14 +138,22 @@ std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement
 
 QString CDbConnection::Catalog() const { return ParseConnectionString(m_strConnection)["Initial Catalog"]; }
 
+bool CDbConnection::IsEmbedded(const QString& provider, const QString& host)
+{
+    const QString p = provider.trimmed();
+    return (p.isEmpty() || p.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0) && host.trimmed() == u'.';
+}
+
+QString CDbConnection::Describe(const QString& provider, const QString& host, const QString& catalog)
+{
+    if (IsEmbedded(provider, host)) return QDir::current().absoluteFilePath(catalog + QStringLiteral(".db"));
+    return QStringLiteral("database %1 on %2").arg(catalog, host);
+}
+
 QString CDbConnection::Description() const
 {
     auto values = ParseConnectionString(m_strConnection);
-    const QString provider = values["Provider"].trimmed();
-    const QString source = values["Data Source"].trimmed();
-    if (provider.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0 && source == u'.')
-        return QDir::current().absoluteFilePath(values["Initial Catalog"] + QStringLiteral(".db"));
-    return QStringLiteral("database %1 on %2").arg(values["Initial Catalog"], source);
+    return Describe(values["Provider"], values["Data Source"].trimmed(), values["Initial Catalog"]);
 }
 
 QString CDbConnection::DatabaseFile() const { return IsOpen() ? m_pEngine->DatabaseFile() : QString(); }

@@ -57,6 +57,12 @@ public:
     // messages that give the engine's reason.
     QString LastError() const;
 
+    // Whether the provider and host name the embedded database (an empty provider is the default).
+    static bool IsEmbedded(const QString& provider, const QString& host);
+    // How messages name a database: the embedded one by its file in the working
+    // directory, a server's as "database <catalog> on <host>".
+    static QString Describe(const QString& provider, const QString& host, const QString& catalog);
+
     // The Initial Catalog of the connection string.
     QString Catalog() const;
     // How messages name the database: the embedded one by its file (also while

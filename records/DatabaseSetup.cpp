@@ -136,21 +136,14 @@ int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
 
 }  // namespace
 
-bool IsEmbeddedDatabase(const ServerSettings& s)
-{
-    return (s.provider.isEmpty() || s.provider.compare(QLatin1String(CDbConnection::kDefaultProvider), Qt::CaseInsensitive) == 0) &&
-           s.host == u'.';
-}
+bool IsEmbeddedDatabase(const ServerSettings& s) { return CDbConnection::IsEmbedded(s.provider, s.host); }
 
 QString EmbeddedDatabaseFile(const ServerSettings& s)
 {
     return QDir::current().absoluteFilePath(s.database + QStringLiteral(".db"));
 }
 
-QString DescribeDatabase(const ServerSettings& s)
-{
-    return IsEmbeddedDatabase(s) ? EmbeddedDatabaseFile(s) : QStringLiteral("database %1 on %2").arg(s.database, s.host);
-}
+QString DescribeDatabase(const ServerSettings& s) { return CDbConnection::Describe(s.provider, s.host, s.database); }
 
 bool ConnectDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log)
 {

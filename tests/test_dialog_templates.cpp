@@ -366,8 +366,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 19);  // eighteen screens and the About box
-        QCOMPARE(commands.size(), 19);
+        QCOMPARE(items, 21);  // eighteen screens, backup, restore and the About box
+        QCOMPARE(commands.size(), 21);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

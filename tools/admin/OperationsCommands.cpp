@@ -21,20 +21,17 @@
 
 namespace {
 
-// Each command's report goes to the tool's log: results on out, refusals on err.
-SetupLog* g_log = nullptr;
+// Each command's report: results on the log's out, refusals on its err.
+void Say(SetupLog& log, const QString& line) { log.out << line << '\n' << Qt::flush; }
 
-void Say(const QString& line) { g_log->out << line << '\n' << Qt::flush; }
-
-int Refuse(const QString& message)
+int Refuse(SetupLog& log, const QString& message)
 {
-    g_log->err << message << '\n' << Qt::flush;
+    log.err << message << '\n' << Qt::flush;
     return 1;
 }
 
 QString Describe(const ServerSettings& s) { return DescribeDatabase(s); }
 bool IsEmbedded(const ServerSettings& s) { return IsEmbeddedDatabase(s); }
-bool Connect(CDbConnection& c, const ServerSettings& s) { return ConnectDatabase(c, s, *g_log); }
 QString AdminOperatorName() { return ToolOperatorName(QStringLiteral("quorvan-admin")); }
 
 ServerSettings WorkingSettings() { return ReadServerSettings(QString::fromUtf8(g_strIniFile)); }
@@ -49,20 +46,20 @@ QString NewerMessage(const QString& database, int version)
 
 QString NoDatabaseMessage(const QString& database) { return database + QStringLiteral(" holds no Quorvan database"); }
 
-int Backup(const QString& file)
+int Backup(SetupLog& log, const QString& file)
 {
     const ServerSettings s = WorkingSettings();
     CDbConnection c;
-    if (!Connect(c, s)) return 1;
+    if (!ConnectDatabase(c, s, log)) return 1;
     const BackupResult r = WriteBackup(c, file);
     switch (r.status) {
     case BackupResult::Written: break;
-    case BackupResult::NoDatabase: return Refuse(NoDatabaseMessage(Describe(s)));
-    case BackupResult::Newer: return Refuse(NewerMessage(Describe(s), r.schemaVersion));
+    case BackupResult::NoDatabase: return Refuse(log, NoDatabaseMessage(Describe(s)));
+    case BackupResult::Newer: return Refuse(log, NewerMessage(Describe(s), r.schemaVersion));
     case BackupResult::Failed:
-        return Refuse(QStringLiteral("cannot write %1: %2; no backup was written").arg(file, r.reason));
+        return Refuse(log, QStringLiteral("cannot write %1: %2; no backup was written").arg(file, r.reason));
     }
-    Say(QStringLiteral("backup of %1 written to %2 (%3 tables, %4 rows, schema version %5)")
+    Say(log, QStringLiteral("backup of %1 written to %2 (%3 tables, %4 rows, schema version %5)")
                       .arg(Describe(s), file)
                       .arg(r.Tables())
                       .arg(r.Rows())
@@ -71,31 +68,31 @@ int Backup(const QString& file)
 }
 
 // One line from standard input: "y" or "yes" in any case goes on.
-bool Confirmed(const QString& question)
+bool Confirmed(SetupLog& log, const QString& question)
 {
-    g_log->err << question << Qt::flush;
+    log.err << question << Qt::flush;
     std::string line;
     if (!std::getline(std::cin, line)) return false;
     const QString answer = QString::fromLocal8Bit(line.c_str()).trimmed().toLower();
     return answer == u"y" || answer == u"yes";
 }
 
-int Restore(const QString& file, bool yes)
+int Restore(SetupLog& log, const QString& file, bool yes)
 {
     const ServerSettings s = WorkingSettings();
     CDbConnection c;
-    if (!Connect(c, s)) return 1;
+    if (!ConnectDatabase(c, s, log)) return 1;
     c.SetOperatorName(AdminOperatorName());
     CRestore restore(c, file);
-    if (!restore.Verified()) return Refuse(AdminRestoreMessage(restore.Status(), file));
+    if (!restore.Verified()) return Refuse(log, AdminRestoreMessage(restore.Status(), file));
     const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (%3 employees, schema version %4)? "
                                             "A copy of the current data is saved first. [y/N] ")
                                  .arg(Describe(s), restore.Header().created)
                                  .arg(restore.Employees())
                                  .arg(restore.Header().schemaVersion);
-    if (!yes && !Confirmed(question)) return Refuse(QStringLiteral("restore cancelled; nothing was changed"));
-    if (!restore.Run()) return Refuse(AdminRestoreMessage(restore.Status(), file));
-    Say(QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4")
+    if (!yes && !Confirmed(log, question)) return Refuse(log, QStringLiteral("restore cancelled; nothing was changed"));
+    if (!restore.Run()) return Refuse(log, AdminRestoreMessage(restore.Status(), file));
+    Say(log, QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4")
                       .arg(Describe(s), file, restore.Header().created, restore.SafetyCopyPath()));
     return 0;
 }
@@ -116,16 +113,16 @@ bool SameDatabase(const ServerSettings& a, const ServerSettings& b)
            (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath());
 }
 
-int Migrate(const QString& settingsFile)
+int Migrate(SetupLog& log, const QString& settingsFile)
 {
     if (!QFileInfo(settingsFile).isFile() || !QFile(settingsFile).open(QIODevice::ReadOnly))
-        return Refuse(QStringLiteral("cannot read ") + settingsFile);
+        return Refuse(log, QStringLiteral("cannot read ") + settingsFile);
     const ServerSettings from = WorkingSettings();
     const ServerSettings to = BesideSettings(ReadServerSettings(settingsFile), settingsFile);
-    if (SameDatabase(from, to)) return Refuse(settingsFile + QStringLiteral(" names the database to copy from"));
+    if (SameDatabase(from, to)) return Refuse(log, settingsFile + QStringLiteral(" names the database to copy from"));
 
     CDbConnection source;
-    if (!Connect(source, from)) return 1;
+    if (!ConnectDatabase(source, from, log)) return 1;
 
     // A new embedded database is made under a name of its own and takes its
     // real name only when complete.
@@ -135,7 +132,7 @@ int Migrate(const QString& settingsFile)
     if (newFile) {
         making.database = to.database + QStringLiteral(".migrate-%1").arg(QCoreApplication::applicationPid());
         QFile create(Describe(making));
-        if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Refuse(QStringLiteral("cannot connect to ") + targetName);
+        if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Refuse(log, QStringLiteral("cannot connect to ") + targetName);
         create.close();
     }
     const QString work = Describe(making);
@@ -149,7 +146,7 @@ int Migrate(const QString& settingsFile)
         CDbConnection target;
         if (!target.Connect(making.host, making.database, making.userName, making.password, -1, making.provider)) {
             removeWork();
-            return Refuse(QStringLiteral("cannot connect to ") + targetName);
+            return Refuse(log, QStringLiteral("cannot connect to ") + targetName);
         }
         target.SetOperatorName(AdminOperatorName());
         r = MigrateDatabase(source, target);
@@ -164,17 +161,17 @@ int Migrate(const QString& settingsFile)
 
     switch (r.status) {
     case MigrateResult::Copied: break;
-    case MigrateResult::NoSource: return Refuse(NoDatabaseMessage(Describe(from)));
-    case MigrateResult::SourceNewer: return Refuse(NewerMessage(Describe(from), r.sourceVersion));
+    case MigrateResult::NoSource: return Refuse(log, NoDatabaseMessage(Describe(from)));
+    case MigrateResult::SourceNewer: return Refuse(log, NewerMessage(Describe(from), r.sourceVersion));
     case MigrateResult::TargetNotEmpty:
-        return Refuse(QStringLiteral("%1 already holds tables of the program (%2); migrate copies into an empty database only")
+        return Refuse(log, QStringLiteral("%1 already holds tables of the program (%2); migrate copies into an empty database only")
                           .arg(targetName, r.targetTables.join(QStringLiteral(", "))));
     case MigrateResult::CopyFailed:
-        return Refuse(QStringLiteral("copying table %1 failed at row %2: %3; nothing was copied").arg(r.table).arg(r.row).arg(r.reason));
-    case MigrateResult::Failed: return Refuse(QStringLiteral("migrate failed: %1; nothing was copied").arg(r.reason));
+        return Refuse(log, QStringLiteral("copying table %1 failed at row %2: %3; nothing was copied").arg(r.table).arg(r.row).arg(r.reason));
+    case MigrateResult::Failed: return Refuse(log, QStringLiteral("migrate failed: %1; nothing was copied").arg(r.reason));
     }
-    for (const auto& [table, rows] : r.copied) Say(QStringLiteral("  %1: %2 rows").arg(table).arg(rows));
-    Say(QStringLiteral("copied %1 tables (%2 rows) from %3 to %4; the source was not changed. "
+    for (const auto& [table, rows] : r.copied) Say(log, QStringLiteral("  %1: %2 rows").arg(table).arg(rows));
+    Say(log, QStringLiteral("copied %1 tables (%2 rows) from %3 to %4; the source was not changed. "
                                  "To work on the copy, use %5 as SysSet.ini.")
                       .arg(r.copied.size())
                       .arg(r.Rows())
@@ -186,14 +183,13 @@ int Migrate(const QString& settingsFile)
 
 std::optional<int> RunOperationsCommand(const QStringList& args, SetupLog& log)
 {
-    g_log = &log;
     const QString command = args.value(0);
-    if (command == u"backup" && args.size() == 2) return Backup(args[1]);
+    if (command == u"backup" && args.size() == 2) return Backup(log, args[1]);
     if (command == u"restore" && (args.size() == 2 || args.size() == 3)) {
         QStringList rest = args.mid(1);
         const bool yes = rest.removeOne(QStringLiteral("--yes"));
-        if (rest.size() == 1 && yes == (args.size() == 3)) return Restore(rest[0], yes);
+        if (rest.size() == 1 && yes == (args.size() == 3)) return Restore(log, rest[0], yes);
     }
-    if (command == u"migrate" && args.size() == 3 && args[1] == u"--to") return Migrate(args[2]);
+    if (command == u"migrate" && args.size() == 3 && args[1] == u"--to") return Migrate(log, args[2]);
     return std::nullopt;
 }
