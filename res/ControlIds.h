@@ -94,3 +94,10 @@ inline constexpr int IDC_AUDIT_COUNT = 1105;
 // Payslips: year IDC_YEAR, month IDC_MONTH, department IDC_DEPARTMENT, print IDC_PRINT.
 inline constexpr int IDC_PAYSLIP_PREVIEW = 1090;
 inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;
+
+// The 统计分析 screen (with IDC_LIST, the table of figures, and IDOK).
+inline constexpr int IDC_STATISTICS_ENTRY = 1121;
+inline constexpr int IDC_SAVE_PNG = 1122;
+inline constexpr int IDC_SAVE_PDF = 1123;
+inline constexpr int IDC_SAVE_CSV = 1124;
+inline constexpr int IDC_STATISTICS_CHART = 1125;

@@ -45,7 +45,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
@@ -302,7 +302,8 @@ private slots:
         QVERIFY(WriteIni(dir.path(), db));
         const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "pw");
         QCOMPARE(admin.exitCode, 1);
-        QVERIFY2(admin.err.startsWith(AdminName(db) + ": upgrade to schema version 2 failed, nothing was changed: "),
+        QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
+                                                          .arg(ProgramSchemaVersion())),
                  qPrintable(admin.err));
         QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
         QVERIFY(!StoredTables(db.Connection()).contains("数据库版本"));
@@ -335,9 +336,10 @@ private slots:
         const AdminRun backup = Admin(here.dir.path(), {"backup", file});
         QCOMPARE(backup.err, QString());
         QCOMPARE(backup.exitCode, 0);
-        QCOMPARE(backup.out, QStringLiteral("backup of %1 written to %2 (14 tables, %3 rows, schema version 2)\n")
+        QCOMPARE(backup.out, QStringLiteral("backup of %1 written to %2 (14 tables, %3 rows, schema version %4)\n")
                                  .arg(AdminName(source), file)
-                                 .arg(TotalRows(atBackup)));
+                                 .arg(TotalRows(atBackup))
+                                 .arg(ProgramSchemaVersion()));
         QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::Permissions(0x0600));  // rw for its owner alone
         QCOMPARE(Snapshot(source.Connection(), AllTables()), atBackup);  // a backup writes nothing
         const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
@@ -506,9 +508,10 @@ private slots:
         QVERIFY(WriteIni(here.dir.path(), db));
         const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input);
         QCOMPARE(r.exitCode, exitCode);
-        const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version 2)? "
+        const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version %3)? "
                                                 "A copy of the current data is saved first. [y/N] ")
-                                     .arg(AdminName(db), created);
+                                     .arg(AdminName(db), created)
+                                     .arg(ProgramSchemaVersion());
         QCOMPARE(r.err, question + errEnd);
         if (locked) QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
         if (exitCode == 0) {
