@@ -376,6 +376,37 @@ private slots:
         QVERIFY(ReadBackupFile(there.File(safety[0]), there.File("check.db")).status == BackupFileCheck::Valid);
     }
 
+    // A backup of a database from before schema versions: restored, it is upgraded in the same step.
+    void olderBackupIsUpgradedOnRestore_data() { AddEngineRows(); }
+    void olderBackupIsUpgradedOnRestore()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase legacy(engine, false);
+        QUORVAN_REQUIRE_DATABASE(legacy);
+        QVERIFY(LoadLegacyDatabase(legacy));
+        const TableSnapshot old = Snapshot(legacy.Connection(), TwelveTables());
+        AdminFolder here;
+        const QString file = here.File("old.qbak");
+        const BackupResult written = WriteBackup(legacy.Connection(), file);
+        QCOMPARE(written.status, BackupResult::Written);
+        QCOMPARE(written.schemaVersion, 1);
+        QVERIFY(ReadAll(file).contains("\nschema: 1\n"));
+        QVERIFY(!StoredTables(legacy.Connection()).contains("数据库版本"));  // the backup wrote nothing
+
+        TestDatabase current(engine);
+        QUORVAN_REQUIRE_DATABASE(current);
+        QVERIFY(FillRows(current.Connection()));
+        QVERIFY(WriteIni(here.dir.path(), current));
+        const AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        CDbConnection& c = current.Connection();
+        QCOMPARE(Snapshot(c, TwelveTables()), old);
+        QCOMPARE(Versions(c), kCurrentVersions);
+        QCOMPARE(LogLines(c), QStringList{"1 恢复 "});
+        QCOMPARE(UpgradeDatabase(c).status, UpgradeResult::Current);
+    }
+
     // Every damaged or foreign file is refused before anything is written.
     void damagedBackupIsRefused_data()
     {
