@@ -86,3 +86,7 @@ inline constexpr int IDD_AUDIT_LOG = 197;
 // Payslips.
 inline constexpr int IDD_PAYSLIP = 210;
 inline constexpr int IDD_STATISTICS = 220;
+
+// The payroll's rule sets and special additional deductions.
+inline constexpr int IDD_RULE_SET = 211;
+inline constexpr int IDD_SPECIAL_DEDUCTION = 212;

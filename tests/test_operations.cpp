@@ -45,7 +45,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
@@ -150,10 +150,11 @@ QString MigrateReport(const TableSnapshot& copied, const QString& from, const QS
         text += QStringLiteral("  %1: %2 rows\n").arg(table).arg(copied[table].size());
         rows += copied[table].size();
     }
-    return text + QStringLiteral("copied 14 tables (%1 rows) from %2 to %3; the source was not changed. To work on the "
+    return text + QStringLiteral("copied %5 tables (%1 rows) from %2 to %3; the source was not changed. To work on the "
                                  "copy, use %4 as SysSet.ini.\n")
                       .arg(rows)
-                      .arg(from, to, settings);
+                      .arg(from, to, settings)
+                      .arg(AllTables().size());
 }
 
 // An SQLite database with FillRows' rows and its backup b.qbak in a folder of its own.
@@ -192,7 +193,8 @@ private slots:
         QCOMPARE(r.programVersion, ProgramSchemaVersion());
         QCOMPARE(Snapshot(c, TwelveTables()), before);
         QCOMPARE(Versions(c), kCurrentVersions);
-        QCOMPARE(Snapshot(c, {"操作日志"})["操作日志"], QStringList());
+        for (const char* added : {"操作日志", "工资规则", "专项附加扣除"})
+            QCOMPARE(Snapshot(c, {added})[added], QStringList());
         TestDatabase fresh(engine);  // as init makes it
         QUORVAN_REQUIRE_DATABASE(fresh);
         QCOMPARE(StoredTables(c), StoredTables(fresh.Connection()));
@@ -336,10 +338,11 @@ private slots:
         const AdminRun backup = Admin(here.dir.path(), {"backup", file});
         QCOMPARE(backup.err, QString());
         QCOMPARE(backup.exitCode, 0);
-        QCOMPARE(backup.out, QStringLiteral("backup of %1 written to %2 (14 tables, %3 rows, schema version %4)\n")
+        QCOMPARE(backup.out, QStringLiteral("backup of %1 written to %2 (%5 tables, %3 rows, schema version %4)\n")
                                  .arg(AdminName(source), file)
                                  .arg(TotalRows(atBackup))
-                                 .arg(ProgramSchemaVersion()));
+                                 .arg(ProgramSchemaVersion())
+                                 .arg(AllTables().size()));
         QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::Permissions(0x0600));  // rw for its owner alone
         QCOMPARE(Snapshot(source.Connection(), AllTables()), atBackup);  // a backup writes nothing
         const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
