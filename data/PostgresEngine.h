@@ -20,6 +20,7 @@ public:
     bool Execute(const QString& statement, const BoundValues& values) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
     // COPY FROM STDIN in the text format.
     bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
                     int count) override;

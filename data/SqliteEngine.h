@@ -20,6 +20,7 @@ public:
     bool Execute(const QString& statement, const BoundValues& values) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
     QString DatabaseFile() const override { return m_strFile; }
     // Through SQLite's backup API: all pages in one step, under one read lock of

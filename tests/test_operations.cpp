@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(after, expected);
     }
 
-    void newerDatabaseIsRefused_data() { AddEngineRows(); }
+    void newerDatabaseIsRefused_data() { AddEngineRows(true); }
     void newerDatabaseIsRefused()
     {
         QFETCH(DbEngine, engine);
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(Snapshot(c, AllTables()), before);
     }
 
-    void failingStepChangesNothing_data() { AddEngineRows(); }
+    void failingStepChangesNothing_data() { AddEngineRows(true); }
     void failingStepChangesNothing()
     {
         QFETCH(DbEngine, engine);
@@ -751,7 +751,7 @@ private slots:
         QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files), files);
     }
 
-    void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(); }
+    void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(true); }
     void databaseWithoutTheTablesIsLeftAlone()
     {
         QFETCH(DbEngine, engine);
