@@ -17,12 +17,15 @@ QString Savepoint(int level) { return QStringLiteral("quorvan_%1").arg(level); }
 CDbTransaction::CDbTransaction(CDbConnection& connection, Failures failures, Access access)
     : m_connection(connection), m_failures(failures), m_nLevel(connection.m_nTransactionDepth + 1)
 {
-    const bool sqlite = connection.Engine() == DbEngine::Sqlite;
+    const DbEngine engine = connection.Engine();
     const bool snapshot = access == Access::Snapshot;
-    const QString begin = m_nLevel > 1 ? QStringLiteral("SAVEPOINT ") + Savepoint(m_nLevel)
-                          : sqlite      ? (snapshot ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
-                          : snapshot    ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                        : QStringLiteral("BEGIN");
+    // Another system behind ODBC is only read, as a migration's source, in the
+    // form of transaction most of them know.
+    const QString begin = m_nLevel > 1                  ? QStringLiteral("SAVEPOINT ") + Savepoint(m_nLevel)
+                          : engine == DbEngine::Sqlite  ? (snapshot ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
+                          : engine == DbEngine::Other   ? QStringLiteral("BEGIN TRANSACTION")
+                          : snapshot                    ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                                        : QStringLiteral("BEGIN");
     m_bActive = Run(begin, m_failures == Failures::Reported);
     if (m_bActive) connection.m_nTransactionDepth = m_nLevel;
 }

@@ -53,7 +53,7 @@ const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索
 bool FillRows(CDbConnection& c)
 {
     const bool ok =
-        c.ExecuteQuietly("insert into 员工 (员工号, 员工名称, 性别, 年龄) values (1, '张伟😀', '男', 30)", {}) &&
+        c.ExecuteQuietly("insert into 员工 (员工号, 员工名称, 性别, 年龄) values (1, ?, '男', 30)", {TextParam("张伟😀")}) &&
         c.ExecuteQuietly("insert into 员工 (员工号, 员工名称) values (2, '李娜')", {}) &&
         c.ExecuteQuietly("insert into 工资 (员工号, 年, 月, 基本工资, 养老保险) values (1, 2024, 1, "
                          "cast(0.1 as double precision) + cast(0.2 as double precision), cast(1e-300 as double precision))",
@@ -134,11 +134,14 @@ struct AdminFolder {
 };
 
 // A settings file for another database.
-bool WriteSettings(const QString& file, const QString& host, const QString& database, const QString& provider)
+bool WriteSettings(const QString& file, const QString& host, const QString& database, const QString& provider,
+                   const QString& driver = QString())
 {
+    const QString odbc = driver.isEmpty() ? QString() : QStringLiteral("driver=%1\n").arg(driver);
     return WriteAll(file, QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\npassword=\nprovider=%3\n")
-                              .arg(host, database, provider)
-                              .toUtf8());
+                                  .arg(host, database, provider)
+                                  .toUtf8() +
+                              odbc.toUtf8());
 }
 
 // What migrate prints on success.
@@ -321,6 +324,8 @@ private slots:
         QTest::newRow("PostgreSQL") << DbEngine::PostgreSql << DbEngine::PostgreSql << true;
         QTest::newRow("SQLite to PostgreSQL") << DbEngine::Sqlite << DbEngine::PostgreSql << true;
         QTest::newRow("PostgreSQL to SQLite") << DbEngine::PostgreSql << DbEngine::Sqlite << false;
+        QTest::newRow("sqlite-odbc") << DbEngine::Sqlite << DbEngine::Sqlite << true;
+        QTest::newRow("postgresql-odbc") << DbEngine::PostgreSql << DbEngine::PostgreSql << false;
     }
     void restoreGivesBackEveryRow()
     {
@@ -447,7 +452,7 @@ private slots:
         const AdminFolder& here = fixture.here;
         const QString& file = fixture.file;
         const TableSnapshot before = Snapshot(db.Connection(), AllTables());
-        const QString dbFile = db.Catalog() + ".db";
+        const QString dbFile = db.SqliteFile();
         const QString dbSum = Sha256(dbFile);
 
         QByteArray bytes = ReadAll(file);
@@ -625,6 +630,12 @@ private slots:
     }
 
     // SQLite to PostgreSQL and back: every value exactly, the source untouched, the log numbered on.
+    void migrateCopiesEveryValue_data()
+    {
+        QTest::addColumn<int>("unused");
+        QTest::newRow("native") << 0;
+        QTest::newRow("sqlite-odbc") << 0;  // both ways through the ODBC drivers
+    }
     void migrateCopiesEveryValue()
     {
         TestDatabase source(DbEngine::Sqlite);
@@ -633,11 +644,11 @@ private slots:
         TestDatabase server(DbEngine::PostgreSql, false);
         QUORVAN_REQUIRE_DATABASE(server);
         const TableSnapshot original = Snapshot(source.Connection(), AllTables());
-        const QString sourceFile = source.Catalog() + ".db";
+        const QString sourceFile = source.SqliteFile();
         const QString sum = Sha256(sourceFile);
         AdminFolder here;
         QVERIFY(WriteIni(here.dir.path(), source));
-        QVERIFY(WriteSettings(here.File("T.ini"), server.Host(), server.Catalog(), "PostgreSQL"));
+        QVERIFY(WriteSettings(here.File("T.ini"), server.Host(), server.Catalog(), server.Provider(), server.OdbcDriver()));
 
         const AdminRun there = Admin(here.dir.path(), {"migrate", "--to", "T.ini"});
         QCOMPARE(there.err, QString());
@@ -724,13 +735,13 @@ private slots:
             QVERIFY(WriteSettings(settings, server.Host(), server.Catalog(), "PostgreSQL"));
         }
         if (problem == "too large") {
-            for (const QString& trigger : TestDatabase::SqliteClientQuery(source.Catalog() + ".db",
+            for (const QString& trigger : TestDatabase::SqliteClientQuery(source.SqliteFile(),
                                                                           "select name from sqlite_master where type='trigger'")
                                               .split('\n', Qt::SkipEmptyParts))
                 QVERIFY(source.Exec("drop trigger \"" + trigger + "\""));
             QVERIFY(source.Exec("update 员工 set 员工号=5000000000 where 员工号=2"));
         }
-        const QString sourceFile = source.Catalog() + ".db";
+        const QString sourceFile = source.SqliteFile();
         const QString sum = Sha256(sourceFile);
         const QStringList serverTables = StoredTables(server.Connection());
         const QStringList files = QDir(here.dir.path()).entryList(QDir::Files);

@@ -122,7 +122,7 @@ int Migrate(SetupLog& log, const QString& settingsFile)
     if (SameDatabase(from, to)) return Refuse(log, settingsFile + QStringLiteral(" names the database to copy from"));
 
     CDbConnection source;
-    if (!ConnectDatabase(source, from, log)) return 1;
+    if (!ConnectReadOnlySource(source, from, log)) return 1;
 
     // A new embedded database is made under a name of its own and takes its
     // real name only when complete.
@@ -144,9 +144,12 @@ int Migrate(SetupLog& log, const QString& settingsFile)
     MigrateResult r;
     {
         CDbConnection target;
-        if (!target.Connect(making.host, making.database, making.userName, making.password, -1, making.provider)) {
+        if (!OpenSettingsConnection(target, making) || !IsSupportedDbms(target)) {
+            const QString dbms = target.IsOpen() ? target.DbmsName() : QString();
+            target.Close();
             removeWork();
-            return Refuse(log, QStringLiteral("cannot connect to ") + targetName);
+            return Refuse(log, QStringLiteral("cannot connect to ") + targetName +
+                                   (dbms.isEmpty() ? QString() : QStringLiteral(": a %1 database; migrate copies into PostgreSQL or SQLite only").arg(dbms)));
         }
         target.SetOperatorName(AdminOperatorName());
         r = MigrateDatabase(source, target);
