@@ -1,8 +1,11 @@
 #pragma once
+#include "data/DbFault.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +55,15 @@ public:
     virtual std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) = 0;
     // The engine's text for the last failure (for diagnostics, never shown).
     virtual QString LastError() const = 0;
+    // The class of the last failure.
+    virtual DbFault LastFault() const = 0;
+    // Whether the connection can no longer carry a statement (it must be reopened).
+    virtual bool IsBroken() const { return !IsOpen(); }
+    // Whether the server still holds the connection after a pause, checked
+    // without sending anything; engines without a server always do.
+    virtual bool StillConnected() { return IsOpen(); }
+    // How long any wait for the server may last; set before Open.
+    virtual void SetAnswerDeadline(std::chrono::milliseconds /*deadline*/) {}
     // Whether the database is reached through an ODBC driver (no native handle).
     virtual bool ThroughOdbc() const { return false; }
     // The database system's name, as messages give it.

@@ -73,6 +73,11 @@ bool CDbTransaction::IsLockConflict(const QString& reason)
            reason.contains(QLatin1String("lock timeout"));
 }
 
+QString ForUpdateClause(DbEngine engine)
+{
+    return engine == DbEngine::PostgreSql ? QStringLiteral(" for update") : QString();
+}
+
 bool CDbTransaction::Commit()
 {
     if (!m_bActive) return false;
@@ -90,10 +95,10 @@ void CDbTransaction::Rollback()
     if (!m_bActive) return;
     // After some failures SQLite has rolled back already; nothing more to do then.
     if (m_nLevel > 1) {
-        m_connection.ExecuteQuietly(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint(m_nLevel), {});
-        m_connection.ExecuteQuietly(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel), {});
+        m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint(m_nLevel));
+        m_connection.ExecuteEvenAfterFault(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel));
     } else {
-        m_connection.ExecuteQuietly(QStringLiteral("ROLLBACK"), {});
+        m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK"));
     }
     End();
 }

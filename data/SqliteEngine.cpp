@@ -75,12 +75,20 @@ void CSqliteEngine::Close()
 void CSqliteEngine::Fail()
 {
     m_strError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    m_nFailure = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
+}
+
+void CSqliteEngine::Refuse(QString reason)
+{
+    m_strError = std::move(reason);
+    m_nFailure = SQLITE_ERROR;
 }
 
 sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
 {
     if (!m_db) {
         m_strError = QStringLiteral("not open");
+        m_nFailure = SQLITE_CANTOPEN;
         return nullptr;
     }
     const QByteArray sql = statement.toUtf8();
@@ -92,9 +100,9 @@ sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues
     }
     if (!stmt || !QByteArray(tail).trimmed().isEmpty() ||
         sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
-        m_strError = !stmt ? QStringLiteral("empty statement")
-                           : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
-                                                                   : QStringLiteral("more than one statement"));
+        Refuse(!stmt ? QStringLiteral("empty statement")
+                     : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
+                                                             : QStringLiteral("more than one statement")));
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -195,6 +203,7 @@ std::shared_ptr<const CResultRows> CSqliteEngine::Query(const QString& statement
         return rows;
     } catch (const std::bad_alloc&) {
         m_strError = QStringLiteral("out of memory");
+        m_nFailure = SQLITE_NOMEM;
         return nullptr;
     }
 }
@@ -204,6 +213,7 @@ bool CSqliteEngine::CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf)
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup) {
         m_strError = QString::fromUtf8(sqlite3_errmsg(to));
+        m_nFailure = sqlite3_extended_errcode(to);
         return false;
     }
     const int rc = sqlite3_backup_step(backup, -1);
@@ -213,19 +223,20 @@ bool CSqliteEngine::CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf)
     const int code = rc != SQLITE_DONE ? rc : finished;
     m_strError = code == SQLITE_BUSY || code == SQLITE_LOCKED ? QString::fromUtf8(sqlite3_errstr(code))
                                                               : QString::fromUtf8(sqlite3_errmsg(errorOf));
+    m_nFailure = code;
     return false;
 }
 
 bool CSqliteEngine::CopyDatabaseTo(const QString& file)
 {
     if (!m_db) {
-        m_strError = QStringLiteral("not open");
+        Refuse(QStringLiteral("not open"));
         return false;
     }
     DatabaseGuard copy;
     if (sqlite3_open_v2(file.toUtf8().constData(), &copy.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        m_strError = copy.db ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : QStringLiteral("out of memory");
+        Refuse(copy.db ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : QStringLiteral("out of memory"));
         return false;
     }
     // The copy is synced once as a whole by whoever keeps it.
@@ -236,13 +247,13 @@ bool CSqliteEngine::CopyDatabaseTo(const QString& file)
 bool CSqliteEngine::ReplaceDatabaseFrom(const QString& file)
 {
     if (!m_db) {
-        m_strError = QStringLiteral("not open");
+        Refuse(QStringLiteral("not open"));
         return false;
     }
     DatabaseGuard source;
     if (sqlite3_open_v2(file.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
-        m_strError = source.db ? QString::fromUtf8(sqlite3_errmsg(source.db)) : QStringLiteral("out of memory");
+        Refuse(source.db ? QString::fromUtf8(sqlite3_errmsg(source.db)) : QStringLiteral("out of memory"));
         return false;
     }
     return CopyPages(source.db, m_db, m_db);
@@ -253,7 +264,7 @@ bool CSqliteEngine::InsertRows(const QString& table, const QStringList& columns,
 {
     const int width = static_cast<int>(columns.size());
     if (width == 0 || width != rows.ColumnCount()) {
-        m_strError = QStringLiteral("column count mismatch");
+        Refuse(QStringLiteral("column count mismatch"));
         return false;
     }
     QStringList marks;

@@ -20,6 +20,7 @@ public:
     bool Execute(const QString& statement, const BoundValues& values) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
     QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
     QString DatabaseFile() const override { return m_strFile; }
@@ -35,6 +36,8 @@ private:
     // The prepared statement with its values bound; null on failure.
     sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
     void Fail();
+    // A failure of the program's own making: a refusal.
+    void Refuse(QString reason);
 
     // Copies every page of one database into the other; the error is the destination's or the source's.
     bool CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf);
@@ -43,4 +46,5 @@ private:
     QString m_strFile;
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;
+    int m_nFailure = 0;  // extended result code of the last failure
 };
