@@ -234,6 +234,47 @@ private slots:
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
     }
 
+    // The usage as operators read it: on stdout for --help and help, on stderr with exit 2 for a wrong command.
+    void usageText()
+    {
+        const QString usage = QStringLiteral(
+            "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
+            "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
+            "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+            "       quorvan-admin show                   what the database holds\n"
+            "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
+            "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
+            "                                            --yes answers yes)\n"
+            "       quorvan-admin migrate --to SETTINGS  copy every table into the empty database that the\n"
+            "                                            settings file SETTINGS names\n"
+            "       quorvan-admin lookup add LIST NUMBER NAME\n"
+            "       quorvan-admin lookup list LIST\n"
+            "       quorvan-admin lookup remove LIST NAME\n"
+            "                                            keep a lookup list: 部门, 人员状态 or 职务\n"
+            "       quorvan-admin add-ruleset current --from YYYY-MM\n"
+            "                                            compute salaries by 现行规则 from that month on\n"
+            "       quorvan-admin remove-ruleset current\n"
+            "                                            compute every month by 原规则 again\n"
+            "The database is the one SysSet.ini in the working directory names. Before the\n"
+            "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
+            "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
+        QTemporaryDir dir;
+        for (const QStringList& args : {QStringList{"--help"}, QStringList{"help"}}) {
+            const AdminRun r = Admin(dir.path(), args);
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, usage);
+            QCOMPARE(r.err, QString());
+        }
+        for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"backup"}, QStringList{"restore", "--yes"},
+                                        QStringList{"restore", "--yes", "a", "b"}, QStringList{"migrate", "T.ini"}}) {
+            const AdminRun r = Admin(dir.path(), args);
+            QCOMPARE(r.exitCode, 2);
+            QCOMPARE(r.out, QString());
+            QCOMPARE(r.err, usage);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // Names are trimmed and found up to trailing blanks, as the login finds them.
     void addOperatorNames_data()
     {
@@ -368,8 +409,8 @@ private slots:
             QCOMPARE(r.exitCode, 2);
             QVERIFY2(r.err.startsWith("usage:"), qPrintable(args.join(' ')));
         }
-        // --help answers on stdout; "help" is a wrong call like any other.
-        for (const auto& [help, exitCode] : {std::pair{"--help", 0}, std::pair{"help", 2}}) {
+        // --help and help answer on stdout, a wrong command on stderr.
+        for (const auto& [help, exitCode] : {std::pair{"--help", 0}, std::pair{"help", 0}, std::pair{"helpme", 2}}) {
             const AdminRun r = run({help});
             QCOMPARE(r.exitCode, exitCode);
             const QString usage = exitCode == 0 ? r.out : r.err;

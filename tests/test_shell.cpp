@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(personnel, (QStringList{"员工信息", "部门设置", "人员状态设置", "职务设置"}));
         QStringList maintenance;
         for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
-        QCOMPARE(maintenance, QStringList{"操作日志"});
+        QCOMPARE(maintenance, (QStringList{"备份数据库…", "恢复数据库…", "操作日志"}));
         for (QAction* a : frame.findChildren<QAction*>()) QVERIFY(a->isEnabled());
 
         QStringList panes;
