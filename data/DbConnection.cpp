@@ -127,6 +127,38 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
     return ok;
 }
 
+std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
+{
+    if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
+    const DbEngine engine = Engine();
+    if (!m_pEngine->Execute(QStringLiteral("BEGIN"), {})) return BatchRefusal{0, -1, m_pEngine->LastError()};
+    std::optional<BatchRefusal> refusal;
+    for (size_t b = 0; b < batches.size() && !refusal; ++b) {
+        std::vector<BoundValues> rows;
+        rows.reserve(batches[b].rows.size());
+        for (const StatementParams& params : batches[b].rows) {
+            std::optional<BoundValues> values = BindStatementParams(params, engine);
+            if (!values) {
+                refusal = BatchRefusal{b, static_cast<std::int64_t>(rows.size()), QStringLiteral("a number-class value is not a number")};
+                break;
+            }
+            rows.push_back(std::move(*values));
+        }
+        std::int64_t failedRow = -1;
+        if (!refusal && !m_pEngine->ExecuteBatch(batches[b].statement, rows, failedRow))
+            refusal = BatchRefusal{b, failedRow, m_pEngine->LastError()};
+    }
+    if (!refusal && !m_pEngine->Execute(QStringLiteral("COMMIT"), {})) refusal = BatchRefusal{0, -1, m_pEngine->LastError()};
+    // Also after a failed commit, which leaves SQLite's transaction open.
+    if (refusal) m_pEngine->Execute(QStringLiteral("ROLLBACK"), {});
+    return refusal;
+}
+
+std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows)
+{
+    return ExecuteMany(std::vector<StatementBatch>{{statement, rows}});
+}
+
 std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement, const StatementParams& params)
 {
     if (!IsOpen()) return nullptr;

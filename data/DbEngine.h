@@ -40,6 +40,11 @@ public:
     virtual void Close() = 0;
     // Runs one statement with one value per '?', in order.
     virtual bool Execute(const QString& statement, const BoundValues& values) = 0;
+    // Runs one statement once per row of values, prepared once and reused; stops
+    // at the first row refused and gives its index in failedRow (-1 when the
+    // statement itself was refused). The caller holds the transaction.
+    virtual bool ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows,
+                              std::int64_t& failedRow) = 0;
     // Runs one statement and copies every row it gives; null when the statement
     // fails or any row cannot be read, so a result is always complete.
     virtual std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) = 0;

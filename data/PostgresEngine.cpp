@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -176,6 +177,31 @@ private:
 
 void IgnoreNotice(void*, const char*) {}
 
+// The values of one statement as the texts libpq sends.
+class ValueTexts {
+public:
+    explicit ValueTexts(const BoundValues& values) : m_numbers(values.size()), m_texts(values.size())
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const BoundValue& v = values[i];
+            switch (v.kind) {
+            case BoundValue::Kind::Text: m_texts[i] = v.text.constData() ? v.text.constData() : ""; break;
+            case BoundValue::Kind::Integer: m_numbers[i] = std::to_string(v.integer); m_texts[i] = m_numbers[i].c_str(); break;
+            case BoundValue::Kind::Real: m_numbers[i] = FormatShortest(v.real).toStdString(); m_texts[i] = m_numbers[i].c_str(); break;
+            }
+        }
+    }
+    const char* const* Pointers() const { return m_texts.data(); }
+
+private:
+    std::vector<std::string> m_numbers;
+    std::vector<const char*> m_texts;
+};
+
+// Rows sent before the server's answers are read: few enough that neither side's
+// socket buffer fills while the other waits.
+constexpr size_t kPipelineChunk = 500;
+
 }  // namespace
 
 CPostgresEngine::~CPostgresEngine() { Close(); }
@@ -286,18 +312,9 @@ bool CPostgresEngine::Send(const QString& statement, const BoundValues& values)
     }
     // A statement without values is sent as it stands.
     const QByteArray sql = values.empty() ? statement.toUtf8() : NumberedPlaceholders(statement.toUtf8());
-    std::vector<std::string> numbers(values.size());
-    std::vector<const char*> texts(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        const BoundValue& v = values[i];
-        switch (v.kind) {
-        case BoundValue::Kind::Text: texts[i] = v.text.constData() ? v.text.constData() : ""; break;
-        case BoundValue::Kind::Integer: numbers[i] = std::to_string(v.integer); texts[i] = numbers[i].c_str(); break;
-        case BoundValue::Kind::Real: numbers[i] = FormatShortest(v.real).toStdString(); texts[i] = numbers[i].c_str(); break;
-        }
-    }
+    const ValueTexts texts(values);
     // Text values with no type: the server infers each from its place in the statement.
-    if (!PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr, texts.data(), nullptr,
+    if (!PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr, texts.Pointers(), nullptr,
                            nullptr, 0)) {
         m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
         return false;
@@ -320,6 +337,80 @@ bool CPostgresEngine::Execute(const QString& statement, const BoundValues& value
         }
     }
     return ok && any;
+}
+
+bool CPostgresEngine::ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows,
+                                   std::int64_t& failedRow)
+{
+    failedRow = -1;
+    if (!m_conn) {
+        m_strError = QStringLiteral("not open");
+        return false;
+    }
+    if (rows.empty()) return true;
+    const int parameters = static_cast<int>(rows.front().size());
+    const QByteArray sql = NumberedPlaceholders(statement.toUtf8());
+    {
+        ResultGuard prepared{PQprepare(m_conn, "", sql.constData(), parameters, nullptr)};
+        if (PQresultStatus(prepared.result) != PGRES_COMMAND_OK) {
+            m_strError = QString::fromUtf8(prepared.result ? PQresultErrorMessage(prepared.result) : PQerrorMessage(m_conn));
+            return false;
+        }
+    }
+    // The rows go in a pipeline, chunk by chunk, each chunk answered before the next is sent.
+    if (!PQenterPipelineMode(m_conn)) {
+        m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+        return false;
+    }
+    bool ok = true;
+    for (size_t first = 0; ok && first < rows.size(); first += kPipelineChunk) {
+        const size_t end = std::min(rows.size(), first + kPipelineChunk);
+        size_t sent = first;
+        for (; sent < end; ++sent) {
+            const BoundValues& values = rows[sent];
+            const ValueTexts texts(values);
+            if (static_cast<int>(values.size()) != parameters ||
+                !PQsendQueryPrepared(m_conn, "", parameters, texts.Pointers(), nullptr, nullptr, 0)) {
+                m_strError = static_cast<int>(values.size()) != parameters ? QStringLiteral("parameter count mismatch")
+                                                                           : QString::fromUtf8(PQerrorMessage(m_conn));
+                failedRow = static_cast<std::int64_t>(sent);
+                ok = false;
+                break;
+            }
+        }
+        if (!PQpipelineSync(m_conn)) {
+            m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+            ok = false;
+            break;
+        }
+        // One result and a null per row sent, then the sync's own result.
+        size_t row = first;
+        int nulls = 0;
+        for (;;) {
+            PGresult* result = PQgetResult(m_conn);
+            if (!result) {
+                // Two nulls in a row: nothing more comes (the connection broke).
+                if (++nulls > 1) break;
+                continue;
+            }
+            ResultGuard guard{result};
+            nulls = 0;
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) break;
+            if (status != PGRES_COMMAND_OK && status != PGRES_PIPELINE_ABORTED && ok) {
+                m_strError = QString::fromUtf8(PQresultErrorMessage(result));
+                failedRow = static_cast<std::int64_t>(row);
+                ok = false;
+            }
+            ++row;
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            if (ok) m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+            ok = false;
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    return ok;
 }
 
 std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& statement, const BoundValues& values)

@@ -18,6 +18,7 @@ public:
     bool IsOpen() const override { return m_conn != nullptr; }
     void Close() override;
     bool Execute(const QString& statement, const BoundValues& values) override;
+    bool ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows, std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
 

@@ -70,7 +70,7 @@ void CSqliteEngine::Fail()
     m_strError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
 }
 
-sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
+sqlite3_stmt* CSqliteEngine::Compile(const QString& statement, size_t parameterCount)
 {
     if (!m_db) {
         m_strError = QStringLiteral("not open");
@@ -84,12 +84,21 @@ sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues
         return nullptr;
     }
     if (!stmt || !QByteArray(tail).trimmed().isEmpty() ||
-        sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
+        sqlite3_bind_parameter_count(stmt) != static_cast<int>(parameterCount)) {
         m_strError = !stmt ? QStringLiteral("empty statement")
                            : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
                                                                    : QStringLiteral("more than one statement"));
         sqlite3_finalize(stmt);
         return nullptr;
+    }
+    return stmt;
+}
+
+bool CSqliteEngine::Bind(sqlite3_stmt* stmt, const BoundValues& values)
+{
+    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
+        m_strError = QStringLiteral("parameter count mismatch");
+        return false;
     }
     for (size_t i = 0; i < values.size(); ++i) {
         const BoundValue& v = values[i];
@@ -106,9 +115,18 @@ sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues
         }
         if (rc != SQLITE_OK) {
             Fail();
-            sqlite3_finalize(stmt);
-            return nullptr;
+            return false;
         }
+    }
+    return true;
+}
+
+sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
+{
+    sqlite3_stmt* stmt = Compile(statement, values.size());
+    if (stmt && !Bind(stmt, values)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
     }
     return stmt;
 }
@@ -123,6 +141,31 @@ bool CSqliteEngine::Execute(const QString& statement, const BoundValues& values)
     if (rc != SQLITE_DONE) {
         Fail();
         return false;
+    }
+    return true;
+}
+
+bool CSqliteEngine::ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows,
+                                 std::int64_t& failedRow)
+{
+    failedRow = -1;
+    if (rows.empty()) return true;
+    sqlite3_stmt* stmt = Compile(statement, rows.front().size());
+    if (!stmt) return false;
+    StatementGuard guard{stmt};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int rc = SQLITE_DONE;
+        if (!Bind(stmt, rows[i])) {
+            failedRow = static_cast<std::int64_t>(i);
+            return false;
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            Fail();
+            failedRow = static_cast<std::int64_t>(i);
+            return false;
+        }
+        sqlite3_reset(stmt);
     }
     return true;
 }

@@ -18,12 +18,16 @@ public:
     bool IsOpen() const override { return m_db != nullptr; }
     void Close() override;
     bool Execute(const QString& statement, const BoundValues& values) override;
+    bool ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows, std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
 
 private:
     // The prepared statement with its values bound; null on failure.
     sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
+    // The prepared statement, one statement with that many '?'; null on failure.
+    sqlite3_stmt* Compile(const QString& statement, size_t parameterCount);
+    bool Bind(sqlite3_stmt* stmt, const BoundValues& values);
     void Fail();
 
     sqlite3* m_db = nullptr;

@@ -79,3 +79,7 @@ inline constexpr int IDC_BASIC_PAY = 1085;
 // The query screens' date filter: 培训日期 on the employee query, 使用时间 or
 // 入党时间 on the other query.
 inline constexpr int IDC_QUERY_DATE = 1058;
+
+// The import preview.
+inline constexpr int IDC_IMPORT_SUMMARY = 1090;
+inline constexpr int IDC_IMPORT_GOOD = 1091;  // 仅导入正确行; 导入 is IDOK

@@ -79,3 +79,4 @@ inline constexpr int IDD_OTHER_QUERY = 187;
 inline constexpr int IDD_ATTENDANCE_SALARY_QUERY = 189;
 inline constexpr int IDD_UNION_QUERY = 190;
 inline constexpr int IDD_EMPLOYEE = 195;
+inline constexpr int IDD_IMPORT_PREVIEW = 210;

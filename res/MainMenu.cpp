@@ -4,9 +4,9 @@ const std::vector<MenuPopup>& MainMenu()
 {
     static const std::vector<MenuPopup> menu = {
         {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}}, 0},
-        {"人事管理", {{"员工信息", ID_EMPLOYEE}}, 0},
+        {"人事管理", {{"员工信息", ID_EMPLOYEE}, {"导入员工信息...", ID_IMPORT_EMPLOYEE}}, 0},
         {"培训管理", {{"培训信息", ID_TRAINING}}, 0},
-        {"考勤管理", {{"考勤信息", ID_ATTENDANCE}}, 0},
+        {"考勤管理", {{"考勤信息", ID_ATTENDANCE}, {"导入考勤信息...", ID_IMPORT_ATTENDANCE}}, 0},
         {"工资管理", {{"工资信息", ID_SALARY}}, 0},
         {"资源管理", {{"资源信息", ID_RESOURCE}}, 0},
         {"党员管理", {{"党员信息", ID_PARTY_MEMBER}}, 0},

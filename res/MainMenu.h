@@ -23,6 +23,8 @@ inline constexpr int ID_QUERY_EMPLOYEE = 32818;
 inline constexpr int ID_QUERY_ATTENDANCE_SALARY = 32819;
 inline constexpr int ID_QUERY_UNION = 32820;
 inline constexpr int ID_QUERY_OTHER = 32821;
+inline constexpr int ID_IMPORT_EMPLOYEE = 32840;
+inline constexpr int ID_IMPORT_ATTENDANCE = 32841;
 inline constexpr int ID_APP_ABOUT = 57664;
 
 // Commands reached only through the accelerators.

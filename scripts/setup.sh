@@ -8,7 +8,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libqt6sql6-odbc
-  libsodium-dev libsqlite3-dev libpq-dev
+  libsodium-dev libsqlite3-dev libpq-dev libcsv-dev
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common

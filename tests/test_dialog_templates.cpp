@@ -364,8 +364,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 14);  // thirteen screens and the About box
-        QCOMPARE(commands.size(), 14);
+        QCOMPARE(items, 16);  // thirteen screens, two imports and the About box
+        QCOMPARE(commands.size(), 16);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

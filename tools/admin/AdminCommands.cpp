@@ -8,6 +8,7 @@
 #include "data/NumberText.h"
 #include "records/Schema.h"
 #include "tools/admin/DemoData.h"
+#include "tools/admin/ImportCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,13 +41,14 @@ QTextStream& Err()
     return err;
 }
 
-void PrintUsage()
+void PrintUsage(QTextStream& stream = Err())
 {
-    Err() << "usage: quorvan-admin init [--demo]      create the tables (and demo data)\n"
-             "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
-             "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
-             "       quorvan-admin show               what the database holds\n"
-             "The database is the one SysSet.ini in the working directory names.\n";
+    stream << "usage: quorvan-admin init [--demo]      create the tables (and demo data)\n"
+              "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
+              "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+              "       quorvan-admin show               what the database holds\n"
+           << QString::fromUtf8(kImportUsage)
+           << "The database is the one SysSet.ini in the working directory names.\n";
 }
 
 bool IsEmbedded(const ServerSettings& s)
@@ -295,6 +297,14 @@ int RunAdminCommand(const QStringList& args)
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
+    if (command == u"import") {
+        const int code = RunImportCommand(args.mid(1));
+        if (code != kImportUsageFault) return code;
+    }
+    if ((command == u"--help" || command == u"help") && args.size() == 1) {
+        PrintUsage(Out());
+        return 0;
+    }
     PrintUsage();
     return 2;
 }

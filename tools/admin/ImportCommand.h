@@ -1,0 +1,14 @@
+#pragma once
+#include <QStringList>
+
+// quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE: the
+// rows of FILE into 员工 or 考勤 of the database SysSet.ini names. Asks nothing
+// and reads no standard input.
+
+// The lines of the help that tell of the command.
+extern const char kImportUsage[];
+
+// The arguments after "import"; the exit code, or kImportUsageFault when they
+// are not a valid command (the caller then prints the help on stderr, exit 2).
+inline constexpr int kImportUsageFault = -1;
+int RunImportCommand(const QStringList& arguments);
