@@ -208,15 +208,16 @@ bool CTableImport::Check(TableFileContent content)
             row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
         } else {
             CheckRow(row, lookups);
-            // A row identity seen before in the file makes the later row bad.
             std::optional<Key> key = Key{};
             for (size_t k = 0; k < keyColumns.size() && key; ++k) {
                 if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
                 else key.reset();
             }
             if (key) {
-                const auto [first, isNew] = seen.emplace(*key, row.line);
-                if (!isNew) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
+                // The row identity of an earlier good row makes the later row bad;
+                // a row that is bad anyway leaves its identity to the next one.
+                const auto first = seen.find(*key);
+                if (first != seen.end()) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
                 if (lookups.stored.count(*key)) {
                     if (m_table.key.size() == 1)
                         row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
@@ -224,6 +225,7 @@ bool CTableImport::Check(TableFileContent content)
                         row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
                                            .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
                 }
+                if (row.IsGood()) seen.emplace(*key, row.line);
             }
         }
         if (row.IsGood()) ++m_nGood;
