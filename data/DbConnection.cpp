@@ -134,19 +134,16 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<Stateme
     if (!m_pEngine->Execute(QStringLiteral("BEGIN"), {})) return BatchRefusal{0, -1, m_pEngine->LastError()};
     std::optional<BatchRefusal> refusal;
     for (size_t b = 0; b < batches.size() && !refusal; ++b) {
-        std::vector<BoundValues> rows;
-        rows.reserve(batches[b].rows.size());
-        for (const StatementParams& params : batches[b].rows) {
-            std::optional<BoundValues> values = BindStatementParams(params, engine);
-            if (!values) {
-                refusal = BatchRefusal{b, static_cast<std::int64_t>(rows.size()), QStringLiteral("a number-class value is not a number")};
-                break;
-            }
-            rows.push_back(std::move(*values));
-        }
+        const std::vector<StatementParams>& rows = batches[b].rows;
+        bool notANumber = false;
+        const auto values = [&](size_t row, BoundValues& bound) {
+            notANumber = !BindStatementParams(rows[row], engine, bound);
+            return !notANumber;
+        };
         std::int64_t failedRow = -1;
-        if (!refusal && !m_pEngine->ExecuteBatch(batches[b].statement, rows, failedRow))
-            refusal = BatchRefusal{b, failedRow, m_pEngine->LastError()};
+        if (!m_pEngine->ExecuteBatch(batches[b].statement, rows.size(), values, failedRow))
+            refusal = BatchRefusal{b, failedRow,
+                                   notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
     }
     if (!refusal && !m_pEngine->Execute(QStringLiteral("COMMIT"), {})) refusal = BatchRefusal{0, -1, m_pEngine->LastError()};
     // Also after a failed commit, which leaves SQLite's transaction open.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct BoundValue {
     double real = 0.0;
 };
 using BoundValues = std::vector<BoundValue>;
+// Puts the values of one row of a batch into values; false when they cannot be bound.
+using BatchRowValues = std::function<bool(size_t row, BoundValues& values)>;
 
 // Where an engine finds its database, taken from the connection string.
 struct DbLocation {
@@ -40,10 +43,11 @@ public:
     virtual void Close() = 0;
     // Runs one statement with one value per '?', in order.
     virtual bool Execute(const QString& statement, const BoundValues& values) = 0;
-    // Runs one statement once per row of values, prepared once and reused; stops
-    // at the first row refused and gives its index in failedRow (-1 when the
+    // Runs one statement once for each of rowCount rows, prepared once and reused;
+    // the values of each row come from rowValues (false: that row cannot be bound).
+    // Stops at the first row refused and gives its index in failedRow (-1 when the
     // statement itself was refused). The caller holds the transaction.
-    virtual bool ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows,
+    virtual bool ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
                               std::int64_t& failedRow) = 0;
     // Runs one statement and copies every row it gives; null when the statement
     // fails or any row cannot be read, so a result is always complete.

@@ -339,7 +339,7 @@ bool CPostgresEngine::Execute(const QString& statement, const BoundValues& value
     return ok && any;
 }
 
-bool CPostgresEngine::ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows,
+bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
                                    std::int64_t& failedRow)
 {
     failedRow = -1;
@@ -347,8 +347,14 @@ bool CPostgresEngine::ExecuteBatch(const QString& statement, const std::vector<B
         m_strError = QStringLiteral("not open");
         return false;
     }
-    if (rows.empty()) return true;
-    const int parameters = static_cast<int>(rows.front().size());
+    if (rowCount == 0) return true;
+    BoundValues values;
+    if (!rowValues(0, values)) {
+        m_strError = QStringLiteral("a value cannot be bound");
+        failedRow = 0;
+        return false;
+    }
+    const int parameters = static_cast<int>(values.size());
     const QByteArray sql = NumberedPlaceholders(statement.toUtf8());
     {
         ResultGuard prepared{PQprepare(m_conn, "", sql.constData(), parameters, nullptr)};
@@ -363,16 +369,17 @@ bool CPostgresEngine::ExecuteBatch(const QString& statement, const std::vector<B
         return false;
     }
     bool ok = true;
-    for (size_t first = 0; ok && first < rows.size(); first += kPipelineChunk) {
-        const size_t end = std::min(rows.size(), first + kPipelineChunk);
+    for (size_t first = 0; ok && first < rowCount; first += kPipelineChunk) {
+        const size_t end = std::min(rowCount, first + kPipelineChunk);
         size_t sent = first;
         for (; sent < end; ++sent) {
-            const BoundValues& values = rows[sent];
+            const bool bound = sent == 0 || rowValues(sent, values);
             const ValueTexts texts(values);
-            if (static_cast<int>(values.size()) != parameters ||
+            if (!bound || static_cast<int>(values.size()) != parameters ||
                 !PQsendQueryPrepared(m_conn, "", parameters, texts.Pointers(), nullptr, nullptr, 0)) {
-                m_strError = static_cast<int>(values.size()) != parameters ? QStringLiteral("parameter count mismatch")
-                                                                           : QString::fromUtf8(PQerrorMessage(m_conn));
+                m_strError = !bound ? QStringLiteral("a value cannot be bound")
+                             : static_cast<int>(values.size()) != parameters ? QStringLiteral("parameter count mismatch")
+                                                                             : QString::fromUtf8(PQerrorMessage(m_conn));
                 failedRow = static_cast<std::int64_t>(sent);
                 ok = false;
                 break;

@@ -145,28 +145,36 @@ bool CSqliteEngine::Execute(const QString& statement, const BoundValues& values)
     return true;
 }
 
-bool CSqliteEngine::ExecuteBatch(const QString& statement, const std::vector<BoundValues>& rows,
+bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
                                  std::int64_t& failedRow)
 {
     failedRow = -1;
-    if (rows.empty()) return true;
-    sqlite3_stmt* stmt = Compile(statement, rows.front().size());
+    if (rowCount == 0) return true;
+    BoundValues values;
+    if (!rowValues(0, values)) {
+        m_strError = QStringLiteral("a value cannot be bound");
+        failedRow = 0;
+        return false;
+    }
+    sqlite3_stmt* stmt = Compile(statement, values.size());
     if (!stmt) return false;
     StatementGuard guard{stmt};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        int rc = SQLITE_DONE;
-        if (!Bind(stmt, rows[i])) {
-            failedRow = static_cast<std::int64_t>(i);
+    for (size_t i = 0; i < rowCount; ++i) {
+        failedRow = static_cast<std::int64_t>(i);
+        if (i > 0 && !rowValues(i, values)) {
+            m_strError = QStringLiteral("a value cannot be bound");
             return false;
         }
+        if (!Bind(stmt, values)) return false;
+        int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
             Fail();
-            failedRow = static_cast<std::int64_t>(i);
             return false;
         }
         sqlite3_reset(stmt);
     }
+    failedRow = -1;
     return true;
 }
 

@@ -68,8 +68,10 @@ void OnField(void* data, size_t size, void* state)
 void OnRecordEnd(int, void* state)
 {
     auto* reading = static_cast<Reading*>(state);
+    const qsizetype width = reading->cells.size();
     reading->rows->push_back({reading->recordLine, std::move(reading->cells)});
     reading->cells = QStringList();
+    reading->cells.reserve(width);  // the next record is likely as wide
 }
 
 // libcsv's state between records (ROW_NOT_BEGUN).

@@ -42,25 +42,31 @@ TableFileContent ReadWorkbook(const QString& path)
     return content;
 }
 
-// A whole number as the number class reads it: a sign, digits and at most one
-// point with nothing but zeros after it (12.0 is 12); within 32 bits.
-std::optional<int> ImportInteger(const QString& text)
+// A whole number as the number class reads it (ParseDecimalNumber): a sign,
+// digits and at most one point with nothing but zeros after it (12.0 is 12);
+// within 32 bits. The text is trimmed already. canonical tells whether the text
+// is the number as it is written back (no "+", point or leading zero).
+std::optional<int> ImportInteger(QStringView text, bool* canonical = nullptr)
 {
-    if (!ParseDecimalNumber(text)) return std::nullopt;
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0)
-        for (QChar c : QStringView(text).mid(point + 1))
-            if (c != u'0') return std::nullopt;
-    QStringView whole = QStringView(text).left(point < 0 ? text.size() : point);
-    const bool negative = whole.startsWith(u'-');
-    if (whole.startsWith(u'-') || whole.startsWith(u'+')) whole = whole.mid(1);
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    const bool plus = i < text.size() && text[i] == u'+';
+    if (negative || plus) ++i;
+    const qsizetype first = i;
     long long value = 0;
-    for (QChar c : whole) {
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
+    int digits = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 2;  // out of range
     }
+    const bool whole = i == text.size();
+    if (i < text.size() && text[i] == u'.')
+        for (++i; i < text.size() && text[i] == u'0'; ++i) ++digits;
+    if (i != text.size() || digits == 0) return std::nullopt;
     if (negative) value = -value;
     if (value > INT_MAX || value < INT_MIN) return std::nullopt;
+    if (canonical)
+        *canonical = whole && !plus && i > first && (text[first] != u'0' || (i == first + 1 && !negative));
     return static_cast<int>(value);
 }
 
@@ -144,10 +150,19 @@ QString ImportRow::Message() const
     return QStringLiteral("第%1行：").arg(line) + reasons.join(u'；');
 }
 
+// What the checks of the rows need, made once for all of them.
 struct CTableImport::Lookups {
     std::unordered_set<int> employees;                // 员工号 of 员工
     std::unordered_set<Key, KeyHash> stored;          // the row identities already in the table
     std::map<const QString*, QSet<QString>> names;    // the names of each picker statement
+    struct Column {
+        QString name;
+        Rule rule;
+        const QSet<QString>* names;  // of a lookup column
+        QString lookupTable;
+        bool isEmployeeNumber;       // of a table other than 员工: must be in 员工
+    };
+    std::vector<Column> columns;
 };
 
 const TableDef* CTableImport::ImportTable(const QString& name)
@@ -297,43 +312,44 @@ bool CTableImport::ReadLookups(Lookups& lookups)
         QSet<QString>& set = lookups.names[lookup->pickerQuery];
         for (int r = 0; r < names->RowCount(); ++r) set.insert(VariantToText(names->Value(r, 0)));
     }
+    for (const ColumnDef& column : m_table.columns) {
+        const LookupDef* lookup = LookupOf(column);
+        lookups.columns.push_back({QString::fromUtf8(column.name), RuleOf(column),
+                                   lookup ? &lookups.names[lookup->pickerQuery] : nullptr,
+                                   lookup ? QString::fromUtf8(lookup->table) : QString(),
+                                   qstrcmp(column.name, "员工号") == 0 && qstrcmp(m_table.name, "员工") != 0});
+    }
     return true;
 }
 
 void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
 {
-    for (size_t c = 0; c < m_table.columns.size(); ++c) {
-        const ColumnDef& column = m_table.columns[c];
-        const QString name = QString::fromUtf8(column.name);
+    for (size_t c = 0; c < lookups.columns.size(); ++c) {
+        const Lookups::Column& column = lookups.columns[c];
         QString& value = row.values[qsizetype(c)];
-        switch (RuleOf(column)) {
+        switch (column.rule) {
         case Rule::Integer:
             if (value.isEmpty()) {
-                row.reasons << name + QStringLiteral("不能为空");
-            } else if (const std::optional<int> number = ImportInteger(value)) {
-                value = QString::number(*number);
-                if (c == 0 && qstrcmp(column.name, "员工号") == 0 && qstrcmp(m_table.name, "员工") != 0 &&
-                    !lookups.employees.count(*number))
+                row.reasons << column.name + QStringLiteral("不能为空");
+            } else if (bool canonical = false; const std::optional<int> number = ImportInteger(value, &canonical)) {
+                if (!canonical) value = QString::number(*number);
+                if (column.isEmployeeNumber && !lookups.employees.count(*number))
                     row.reasons << QStringLiteral("员工号%1不存在").arg(*number);
             } else {
-                row.reasons << name + Quoted(value) + QStringLiteral("不是整数");
+                row.reasons << column.name + Quoted(value) + QStringLiteral("不是整数");
             }
             break;
         case Rule::RequiredText:
-            if (value.isEmpty()) row.reasons << name + QStringLiteral("不能为空");
+            if (value.isEmpty()) row.reasons << column.name + QStringLiteral("不能为空");
             break;
         case Rule::Sex:
             if (!value.isEmpty() && value != u"男" && value != u"女")
                 row.reasons << QStringLiteral("性别只能是“男”或“女”");
             break;
-        case Rule::Lookup: {
-            const LookupDef* lookup = LookupOf(column);
-            const auto names = lookups.names.find(lookup->pickerQuery);
-            if (!value.isEmpty() && (names == lookups.names.end() || !names->second.contains(value)))
-                row.reasons << name + Quoted(value) + QStringLiteral("不在") + QString::fromUtf8(lookup->table) +
-                                   QStringLiteral("表中");
+        case Rule::Lookup:
+            if (!value.isEmpty() && !column.names->contains(value))
+                row.reasons << column.name + Quoted(value) + QStringLiteral("不在") + column.lookupTable + QStringLiteral("表中");
             break;
-        }
         case Rule::Text: break;
         }
     }
