@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "records/AuditTrail.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword)
@@ -23,16 +24,16 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
     // Exactly one verification on every attempt, against the dummy when there is no
     // hash to check, so the time taken tells nothing about the name.
     const bool verified = VerifyPassword(hashed ? storedPassword : DummyPasswordHash(), typedPassword);
-    if (!nameMatches) return false;
-    if (hashed) return verified;
+    if (!nameMatches || (hashed && !verified) || (!hashed && storedPassword != typedPassword)) return false;
+    connection.SetOperatorName(storedName);
+    if (hashed) return true;
 
-    if (storedPassword != typedPassword) return false;
     // An older database kept the password itself: keep its hash from now on. When
     // the row cannot be changed the login still succeeds, and the next one retries.
     const QString hash = HashPassword(typedPassword);
     if (!hash.isEmpty()) {
-        connection.ExecuteQuietly(QStringLiteral("update 操作用户 set 密码=? where 用户名=?"),
-                                  {TextParam(hash), TextParam(rowName)});
+        const ChangeStatement update = UpdateSet(QStringLiteral("操作用户"), {QStringLiteral("密码")}, {QStringLiteral("用户名")});
+        ExecuteAndLogQuietly(connection, update.sql, {TextParam(hash), TextParam(rowName)}, update.audited);
     }
     return true;
 }

@@ -5,15 +5,22 @@
 #include "app/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
 #include "app/Settings.h"
+#include "app/SetupDlg.h"
+#include "app/WorkFolder.h"
 #include "controls/DialogBuilder.h"
 #include "controls/IconResources.h"
 #include "data/DbConnection.h"
+#include "operations/Migrations.h"
 #include "query/WarmOffice.h"
 #include "records/Schema.h"
 #include "res/MainMenu.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,21 +52,31 @@ extern "C" void OnTerminationSignalCaught(int signalNumber)
 
 CQuorvanApp* QuorvanApp() { return g_pApp; }
 
-CQuorvanApp::CQuorvanApp(int& argc, char** argv) : CQuorvanApp(argc, argv, ShowMessageBox) {}
+CQuorvanApp::CQuorvanApp(int& argc, char** argv, const QString& workFolder)
+    : CQuorvanApp(argc, argv, ShowMessageBox, workFolder)
+{
+}
 
-CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter)
+CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, const QString& workFolder)
     : m_pApplication(std::make_unique<QApplication>(argc, argv))
 {
+    SetWorkFolder(workFolder);
     g_pApp = this;
     QApplication::setApplicationName(QString::fromUtf8(g_strAppName));
     m_previousPresenter = SetMessagePresenter(std::move(presenter));
     EnsureDialogFontSubstitutions();
+    // The toolkit's own dialogs (file, print, preview) in Chinese where the translation is installed.
+    auto* toolkitTexts = new QTranslator(m_pApplication.get());
+    if (toolkitTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(toolkitTexts);
+    else
+        delete toolkitTexts;
     InstallTerminationSignals();
     // Every window carries the program icon, the splash window first.
-    QApplication::setWindowIcon(LoadIconResource(128));
+    QApplication::setWindowIcon(ProgramIcon());
 
     // Loaded here, before any window, as the splash window only paints it.
-    m_splashPicture.LoadFromFile(QStringLiteral("./st.jpg"));
+    m_splashPicture.LoadFromFile(PicturePath(QStringLiteral("st.jpg")));
 }
 
 CQuorvanApp::~CQuorvanApp()
@@ -74,13 +91,34 @@ CQuorvanApp::~CQuorvanApp()
     if (g_pApp == this) g_pApp = nullptr;
 }
 
+bool CQuorvanApp::EnterWorkFolder()
+{
+    const QString folder = WorkFolder();
+    if (folder.isEmpty()) return true;
+    if (!QFileInfo::exists(QDir(folder).absoluteFilePath(QString::fromUtf8(g_strIniFile)))) {
+        // The first run here: nothing before the setup, and nothing made when it is cancelled.
+        if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
+        CSetupDlg setup(folder);
+        if (setup.DoModal() != IDOK) return false;
+    }
+    if (QDir::setCurrent(folder)) return true;
+    m_ui.ShowError(QStringLiteral("数据库连接失败!"));
+    return false;
+}
+
 bool CQuorvanApp::InitInstance()
 {
+    if (!EnterWorkFolder()) return false;
     m_pConnection = std::make_unique<CDbConnection>();
     const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     if (!m_pConnection->Connect(settings.host, settings.database, settings.userName, settings.password, -1,
                                 settings.provider)) {
         m_ui.ShowError(QStringLiteral("数据库连接失败!"));
+        return false;
+    }
+    // An older database is brought up to date before anything reads it; a newer one is refused.
+    if (const QString problem = UpgradeMessage(UpgradeDatabase(*m_pConnection)); !problem.isEmpty()) {
+        m_ui.ShowError(problem);
         return false;
     }
     // An older database gains the integer guards; failing that, the next start retries.

@@ -3,6 +3,8 @@
 #include "app/UiHelper.h"
 #include "controls/Picture.h"
 
+#include <QString>
+
 #include <memory>
 
 class CDbConnection;
@@ -18,9 +20,13 @@ class QSocketNotifier;
 // SIGTERM, SIGINT and SIGHUP end the program cleanly on the GUI thread: the
 // office goes with its profile, the database is closed, and no statement runs
 // on the way out.
+//
+// With a working folder (--user, --workdir) the program works there; the first
+// run in a folder without SysSet.ini shows the setup dialog before anything else.
 class CQuorvanApp {
 public:
-    CQuorvanApp(int& argc, char** argv);
+    // workFolder: absolute, or empty to work in the current directory.
+    CQuorvanApp(int& argc, char** argv, const QString& workFolder = QString());
     CQuorvanApp(const CQuorvanApp&) = delete;
     CQuorvanApp& operator=(const CQuorvanApp&) = delete;
     virtual ~CQuorvanApp();
@@ -39,13 +45,15 @@ public:
 protected:
     // For a program that answers its boxes itself: the presenter replaces the
     // real boxes from the start, before the splash picture is loaded.
-    CQuorvanApp(int& argc, char** argv, MessagePresenter presenter);
+    CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, const QString& workFolder = QString());
 
     // False when the program should end without a window.
     virtual bool InitInstance();
     virtual int ExitInstance();
 
 private:
+    // False when the program should end: setup cancelled, folder not entered.
+    bool EnterWorkFolder();
     void OnApplicationCommand(int command);
     void InstallTerminationSignals();
     void RemoveTerminationSignals();

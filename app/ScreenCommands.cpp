@@ -1,7 +1,9 @@
 #include "app/ScreenCommands.h"
 
+#include "payroll/PayslipDlg.h"
 #include "payroll/SalaryDlg.h"
 #include "query/AttendanceSalaryQueryDlg.h"
+#include "query/AuditLogDlg.h"
 #include "query/EmployeeQueryDlg.h"
 #include "query/OtherQueryDlg.h"
 #include "query/UnionActivityQueryDlg.h"
@@ -10,6 +12,7 @@
 #include "records/EmployeeDlg.h"
 #include "records/ImportDlg.h"
 #include "records/LeaveDlg.h"
+#include "records/LookupDlg.h"
 #include "records/OperatorUserDlg.h"
 #include "records/PartyMemberDlg.h"
 #include "records/ResourceDlg.h"
@@ -41,9 +44,13 @@ bool RunScreen(int command, CDbConnection* connection)
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
+    case ID_DEPARTMENT_LIST: RunModal<CLookupDlg>(LookupKind::Department, connection); return true;
+    case ID_STATE_LIST: RunModal<CLookupDlg>(LookupKind::State, connection); return true;
+    case ID_POST_LIST: RunModal<CLookupDlg>(LookupKind::Post, connection); return true;
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
     case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
     case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;
@@ -54,6 +61,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_QUERY_ATTENDANCE_SALARY: RunQueryScreen<CAttendanceSalaryQueryDlg>(connection); return true;
     case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;
     case ID_QUERY_OTHER: RunQueryScreen<COtherQueryDlg>(connection); return true;
+    case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;  // no export: no office
     default: break;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/AppGlobals.h"
+#include "app/WorkFolder.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -75,6 +76,22 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     s.password = ReadProfileString("Server", "password", QString(), iniPath);
     s.provider = ReadProfileString("Server", "provider", QString(), iniPath);
     return s;
+}
+
+bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
+{
+    const auto value = [](const QString& text) {
+        const bool plain = text.isEmpty() ||
+                           (!IsBlank(text.front()) && !IsBlank(text.back()) && text.front() != u'"' && text.front() != u'\'');
+        return plain ? text : u'"' + text + u'"';
+    };
+    QString text = QStringLiteral("[Server]\nhost=") + value(settings.host) + QStringLiteral("\ndatabase=") +
+                   value(settings.database) + u'\n';
+    if (!settings.provider.isEmpty()) {
+        text += QStringLiteral("username=") + value(settings.userName) + QStringLiteral("\npassword=") +
+                value(settings.password) + QStringLiteral("\nprovider=") + value(settings.provider) + u'\n';
+    }
+    return WritePrivateFile(iniPath, text.toUtf8());
 }
 
 QString MainWindowCaption()

@@ -20,5 +20,12 @@ struct ServerSettings {
 // The [Server] section of the settings file, with the program's defaults.
 ServerSettings ReadServerSettings(const QString& iniPath);
 
+// Writes the settings file with section [Server]: host and database, and for a
+// server (provider not empty) also username, password and provider. A value that
+// would not read back as it is (blanks at its ends, a quote first) is written in
+// double quotes. The file is mode 0600, as it may hold a password, and is replaced
+// whole or not at all. False when it could not be written.
+bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings);
+
 // "人事管理系统 " followed by " 1.0 ".
 QString MainWindowCaption();

@@ -27,6 +27,14 @@ QIcon LoadIconResource(int id)
     return QIcon(path);
 }
 
+QIcon ProgramIcon()
+{
+    EnsureIconResources();
+    QIcon icon;
+    for (int size : {48, 128, 256}) icon.addFile(QStringLiteral(":/icons/app/quorvan-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 QPixmap LoadIconPixmap(int id, QSize size)
 {
     EnsureIconResources();

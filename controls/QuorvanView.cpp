@@ -1,11 +1,13 @@
 #include "controls/QuorvanView.h"
 
+#include "app/WorkFolder.h"
+
 #include <QPainter>
 
 CQuorvanView::CQuorvanView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CQuorvanView"));
-    m_picture.LoadFromFile(QStringLiteral("./bk.jpg"));
+    m_picture.LoadFromFile(PicturePath(QStringLiteral("bk.jpg")));
 }
 
 CQuorvanView::~CQuorvanView()

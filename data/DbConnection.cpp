@@ -1,6 +1,7 @@
 #include "data/DbConnection.h"
 
 #include "app/MessagePresenter.h"
+#include "data/DbTransaction.h"
 #include "data/PostgresEngine.h"
 #include "data/ResultRows.h"
 #include "data/SqliteEngine.h"
@@ -131,9 +132,9 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<Stateme
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     const DbEngine engine = Engine();
-    if (!m_pEngine->Execute(QStringLiteral("BEGIN"), {})) return BatchRefusal{0, -1, m_pEngine->LastError()};
-    std::optional<BatchRefusal> refusal;
-    for (size_t b = 0; b < batches.size() && !refusal; ++b) {
+    CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    for (size_t b = 0; b < batches.size(); ++b) {
         const std::vector<StatementParams>& rows = batches[b].rows;
         bool notANumber = false;
         const auto values = [&](size_t row, BoundValues& bound) {
@@ -142,13 +143,12 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<Stateme
         };
         std::int64_t failedRow = -1;
         if (!m_pEngine->ExecuteBatch(batches[b].statement, rows.size(), values, failedRow))
-            refusal = BatchRefusal{b, failedRow,
-                                   notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
+            // The transaction rolls back as it goes.
+            return BatchRefusal{b, failedRow,
+                                notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
     }
-    if (!refusal && !m_pEngine->Execute(QStringLiteral("COMMIT"), {})) refusal = BatchRefusal{0, -1, m_pEngine->LastError()};
-    // Also after a failed commit, which leaves SQLite's transaction open.
-    if (refusal) m_pEngine->Execute(QStringLiteral("ROLLBACK"), {});
-    return refusal;
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    return std::nullopt;
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows)

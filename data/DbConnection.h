@@ -59,9 +59,10 @@ public:
     bool Execute(const QString& statement, const StatementParams& params, int options);
     // Execute without the message: false when the statement failed.
     bool ExecuteQuietly(const QString& statement, const StatementParams& params);
-    // Runs the batches in order in one transaction, each statement prepared once
-    // and reused for all its rows. All rows are stored, or (after a rollback) none
-    // and the refusal comes back. No message of its own.
+    // Runs the batches in order in one transaction (a CDbTransaction: a savepoint
+    // within one that is open), each statement prepared once and reused for all
+    // its rows. All rows are stored, or (after a rollback) none and the refusal
+    // comes back. No message of its own.
     std::optional<BatchRefusal> ExecuteMany(const std::vector<StatementBatch>& batches);
     std::optional<BatchRefusal> ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows);
 
@@ -75,13 +76,27 @@ public:
     bool HasConnectionObject() const { return m_bHasObject; }
     // The engine of the last successful Open; None before.
     DbEngine Engine() const;
-    // The engine's text for the last failure, for diagnostics; never shown to the operator.
+    // The engine's text for the last failure, for diagnostics and for the few
+    // messages that give the engine's reason.
     QString LastError() const;
+
+    // The operator the login admitted (or the tool that works on the database);
+    // the audit trail records it with every change.
+    void SetOperatorName(const QString& name) { m_strOperator = name; }
+    const QString& OperatorName() const { return m_strOperator; }
+
+    // How many CDbTransaction objects are open on it: the outermost one is the
+    // engine's transaction, the inner ones are savepoints within it.
+    int TransactionDepth() const { return m_nTransactionDepth; }
 
 private:
     bool OpenParsed();
 
+    friend class CDbTransaction;
+
     QString m_strConnection;
+    QString m_strOperator;
+    int m_nTransactionDepth = 0;
     bool m_bHasObject = true;
     std::unique_ptr<CDbEngine> m_pEngine;
 };

@@ -101,6 +101,11 @@ std::optional<FieldValue> CDbRecordset::CurrentField(int index) const
     return m_rows->Value(m_nPosition, index);
 }
 
+FieldValue CDbRecordset::GetFieldValue(int index) const
+{
+    return CurrentField(index).value_or(FieldValue());
+}
+
 int CDbRecordset::ColumnIndex(const QString& name) const
 {
     for (int i = 0; i < GetFieldCount(); ++i)

@@ -62,6 +62,8 @@ public:
     bool GetValueString(const QString& name, QString& out) const;
     // The field as a list cell shows it, by the column's data type.
     QString GetFieldText(int index) const;
+    // The field as the engine gave it (the empty kind when there is none).
+    FieldValue GetFieldValue(int index) const;
 
     // The rows of the open result, null when closed, and the current record's
     // index among them (RowCount() at the end).

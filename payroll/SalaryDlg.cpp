@@ -39,15 +39,20 @@ MaintenanceScreen Screen()
                                                "k.员工号=y.员工号 order by k.员工号"), {}}};
     s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")}, {Year, QStringLiteral("年不能为空！")},
                 {Month, QStringLiteral("月不能为空！")}};
+    const std::vector<StatementValue> month{{Number, N}, {Year, N}, {Month, N}};
     std::vector<StatementValue> figures;
     for (int f = BasicPay; f <= NetPay; ++f) figures.push_back({f, N});
-    s.insert = {QStringLiteral("insert into 工资 values(?,?,?,?,?,?,?,?,?,?,?,?,?)"), {{Number, N}, {Year, N}, {Month, N}}};
-    s.insert.values.insert(s.insert.values.end(), figures.begin(), figures.end());
-    s.update = {QStringLiteral("update 工资 set 基本工资=?, 养老保险=?, 医疗保险=?, 失业保险=?, 工伤保险=?, 生育保险=?, "
-                               "公积金=?, 工会费=?, 个人所得税=?, 税后工资=? where 员工号=? and 年=? and 月=?"),
-                figures};
-    s.update.values.insert(s.update.values.end(), {{Number, N}, {Year, N}, {Month, N}});
-    s.remove = {QStringLiteral("delete from 工资 where 员工号=? and 年=? and 月=?"), {{Number, N}, {Year, N}, {Month, N}}};
+    const QString table = QStringLiteral("工资");
+    std::vector<StatementValue> row = month;
+    row.insert(row.end(), figures.begin(), figures.end());
+    s.insert = {InsertInto(table), row};
+    std::vector<StatementValue> change = figures;
+    change.insert(change.end(), month.begin(), month.end());
+    s.update = {UpdateSet(table,
+                               {"基本工资", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
+                                "个人所得税", "税后工资"},
+                               {"员工号", "年", "月"}), change};
+    s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), month};
     return s;
 }
 

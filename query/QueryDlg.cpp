@@ -3,13 +3,17 @@
 #include "app/AppGlobals.h"
 #include "app/MessagePresenter.h"
 #include "controls/IconButton.h"
+#include "controls/ListDocument.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/ListFill.h"
 #include "query/WorkbookExport.h"
 #include "records/Schema.h"
 
+#include <QContextMenuEvent>
+#include <QDate>
 #include <QLineEdit>
+#include <QMenu>
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
@@ -48,13 +52,19 @@ void CQueryDlg::SetUpPicker(int id, const QString& query)
 {
     CMultiColumnCombo* picker = Control<CMultiColumnCombo>(id);
     if (!picker) return;
-    picker->InitColumns(2, 1);
-    picker->SetColumnWidths({0, 10});
-    picker->CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
     m_strSql = PickerStatement(query);
-    FillMultiColumnCombo(m_recordset, *picker, m_strSql);
+    FillFilterPicker(m_recordset, *picker, m_strSql);
+}
+
+void FillFilterPicker(CDbRecordset& recordset, CMultiColumnCombo& picker, const QString& statement)
+{
+    picker.InitColumns(2, 1);
+    picker.SetColumnWidths({0, 10});
+    picker.CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
+    FillMultiColumnCombo(recordset, picker, statement);
     // An empty key: the entry that filters nothing.
-    picker->InsertRow(0, {QString(), QStringLiteral("全部")});
+    picker.InsertRow(0, {QString(), QStringLiteral("全部")});
+    picker.SetCurSel(0);
 }
 
 void CQueryDlg::ClearInput()
@@ -84,7 +94,7 @@ QString CQueryDlg::BuildQuery(const QueryScreen& screen, const std::vector<QStri
         const QueryFilter& f = screen.filters[i];
         QStringList alternatives;
         for (const QString& column : f.columns) {
-            alternatives << column + QStringLiteral("=?");
+            alternatives << column + f.comparison + u'?';
             params.push_back({fields[i], f.paramClass});
         }
         conditions << (alternatives.size() == 1 ? alternatives.front()
@@ -110,3 +120,34 @@ void CQueryDlg::OnQuery()
 }
 
 void CQueryDlg::OnPrint() { ExportListToWorkbook(List(), m_screen.workbookFile, m_screen.columnCount); }
+
+void CQueryDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The list leaves its context menu to the dialog, also while disabled: it arrives in dialog coordinates.
+    CListView& list = List();
+    if (!list.geometry().contains(event->pos())) {
+        CTemplateDialog::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    OnListMenu(event->globalPos());
+}
+
+void CQueryDlg::OnListMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    QAction* preview = menu.addAction(QStringLiteral("预览..."));
+    QAction* print = menu.addAction(QStringLiteral("打印..."));
+    QAction* save = menu.addAction(QStringLiteral("保存为PDF..."));
+    QAction* chosen = menu.exec(globalPos);
+    if (!chosen) return;
+    if (List().RowCount() == 0) {
+        m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
+        return;
+    }
+    const QString caption = windowTitle();
+    const CListDocument document(caption, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), List());
+    if (chosen == preview) PreviewDocument(document, caption + QStringLiteral("预览"), this);
+    else if (chosen == print) PrintDocument(document, this);
+    else if (chosen == save) SaveDocumentAsPdf(document, caption + QStringLiteral(".pdf"), this);
+}

@@ -15,13 +15,18 @@ class CListView;
 class CMultiColumnCombo;
 
 // One filter of a query screen: the entry or picker that supplies the text and
-// the column it is compared with for equality. Several columns make one
-// condition of alternatives, "(a=? or b=?)", each taking the same text.
+// the column it is compared with (for equality unless said otherwise). Several
+// columns make one condition of alternatives, "(a=? or b=?)", each taking the same text.
 struct QueryFilter {
     int controlId;
     QStringList columns;
     ParamClass paramClass;
+    QString comparison = QStringLiteral("=");
 };
+
+// A picker that filters: "全部" (an empty key, filtering nothing) first and
+// selected, then the entries of the picker statement.
+void FillFilterPicker(CDbRecordset& recordset, CMultiColumnCombo& picker, const QString& statement);
 
 // What a query screen consists of, as data.
 struct QueryScreen {
@@ -36,7 +41,8 @@ struct QueryScreen {
 
 // The common flow of the read-only query screens: filter entries and pickers at
 // the top, "查询(&A)" lists the rows of the join that satisfy every filled filter,
-// "打印(&P)" writes the list into the screen's workbook.
+// "打印(&P)" writes the list into the screen's workbook. The list's context menu
+// previews, prints or saves as PDF the rows it lists.
 class CQueryDlg : public CTemplateDialog {
     Q_OBJECT
 public:
@@ -64,6 +70,10 @@ protected:
     virtual void RunQuery();
     virtual void OnQuery();
     virtual void OnPrint();
+    // The context menu of the list (right click, also on an empty disabled list, or
+    // the Menu key): "预览...", "打印...", "保存为PDF...".
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void OnListMenu(const QPoint& globalPos);
 
     CListView& List() const;
     void SetUpPicker(int id, const QString& query);

@@ -1,6 +1,7 @@
 #include "query/WorkbookExport.h"
 
 #include "app/MessagePresenter.h"
+#include "app/WorkFolder.h"
 #include "app/UiHelper.h"
 #include "controls/ListView.h"
 #include "query/ExcelSheet.h"
@@ -95,20 +96,21 @@ struct RowSource {
     std::function<QString(int row, int column)> text;
 };
 
-bool ExportToWorkbook(const RowSource& rows, const QString& workbookFile, int columnCount, const QString& programFolder) {
-    const QString folder = QDir::cleanPath(programFolder);
-    const QString templatePath = folder + QStringLiteral("/printmod/") + workbookFile;
-    const QString outputFolder = folder + QStringLiteral("/print");
-    const QString outputPath = outputFolder + QStringLiteral("/") + workbookFile;
+bool ExportToWorkbook(const RowSource& rows, const QString& workbookFile, int columnCount, const QString& dataFolder,
+                      const QString& outputFolderGiven) {
+    const QString templatePath = QDir::cleanPath(dataFolder) + QStringLiteral("/printmod/") + workbookFile;
 
     if (!QFileInfo(templatePath).isFile()) {
         AfxMessageBox(QStringLiteral("找不到打印模板\n%1").arg(QDir::toNativeSeparators(templatePath)));
         return false;
     }
-    if (!QDir().mkpath(outputFolder)) {
-        AfxMessageBox(QStringLiteral("无法建立文件夹\n%1").arg(QDir::toNativeSeparators(outputFolder)));
+    if (!MakePrivateFolder(outputFolderGiven)) {
+        AfxMessageBox(QStringLiteral("无法建立文件夹\n%1").arg(QDir::toNativeSeparators(QDir::cleanPath(outputFolderGiven))));
         return false;
     }
+    // The box names the file where it really lies, symbolic links resolved.
+    const QString outputFolder = QFileInfo(outputFolderGiven).canonicalFilePath();
+    const QString outputPath = outputFolder + QStringLiteral("/") + workbookFile;
     // Always start from the template, so that no rows of an earlier, longer export remain.
     if (QFileInfo::exists(outputPath) && !QFile::remove(outputPath)) {
         AfxMessageBox(QStringLiteral("无法替换工作簿\n%1").arg(QDir::toNativeSeparators(outputPath)));
@@ -156,10 +158,10 @@ bool ExportToWorkbook(const RowSource& rows, const QString& workbookFile, int co
 bool ExportRowsToWorkbook(const std::vector<QStringList>& rows, const QString& workbookFile, int columnCount,
                           const QString& programFolder) {
     return ExportToWorkbook({[&] { return int(rows.size()); }, [&](int r, int c) { return rows[size_t(r)].value(c); }},
-                            workbookFile, columnCount, programFolder);
+                            workbookFile, columnCount, programFolder, programFolder + QStringLiteral("/print"));
 }
 
 void ExportListToWorkbook(const CListView& list, const QString& workbookFile, int columnCount) {
     ExportToWorkbook({[&] { return list.RowCount(); }, [&](int r, int c) { return list.ItemText(r, c); }},
-                     workbookFile, columnCount, QCoreApplication::applicationDirPath());
+                     workbookFile, columnCount, TemplateFolder(), OutputFolder());
 }

@@ -8,10 +8,11 @@
 
 class CListView;
 
-// "打印(&P)" of the query screens: copies the template printmod/<file> beside
-// the program afresh to print/<file>, writes the list from B3 on with a thin
-// border around every cell, saves it, tells the operator where it is and opens
-// the print folder.
+// "打印(&P)" of the query screens: copies the template printmod/<file> of the
+// data folder afresh to print/<file> (beside a ready-to-run program, or in the
+// working folder: WorkFolder.h), writes the list from B3 on with a thin border
+// around every cell, saves it, tells the operator where it is and opens the
+// print folder.
 void ExportListToWorkbook(const CListView& list, const QString& workbookFile, int columnCount);
 
 // The same with the rows given as texts, under programFolder (the folder that

@@ -22,11 +22,11 @@ MaintenanceScreen Screen()
     };
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.checks = {{Year, QStringLiteral("年不能为空！")}, {Month, QStringLiteral("月不能为空！")}};
-    s.insert = {QStringLiteral("insert into 考勤 values(?,?,?,?,?,?)"),
-                {{Number, N}, {Year, N}, {Month, N}, {Late, N}, {Overtime, N}, {Travel, N}}};
-    s.update = {QStringLiteral("update 考勤 set 迟到时间=?, 加班时间=?, 出差天数=? where 员工号=? and 年=? and 月=?"),
-                {{Late, N}, {Overtime, N}, {Travel, N}, {Number, N}, {Year, N}, {Month, N}}};
-    s.remove = {QStringLiteral("delete from 考勤 where 员工号=? and 年=? and 月=?"), {{Number, N}, {Year, N}, {Month, N}}};
+    const QString table = QStringLiteral("考勤");
+    s.insert = {InsertInto(table), {{Number, N}, {Year, N}, {Month, N}, {Late, N}, {Overtime, N}, {Travel, N}}};
+    s.update = {UpdateSet(table, {"迟到时间", "加班时间", "出差天数"}, {"员工号", "年", "月"}),
+                               {{Late, N}, {Overtime, N}, {Travel, N}, {Number, N}, {Year, N}, {Month, N}}};
+    s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), {{Number, N}, {Year, N}, {Month, N}}};
     return s;
 }
 

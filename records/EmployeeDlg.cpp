@@ -1,5 +1,6 @@
 #include "records/EmployeeDlg.h"
 
+#include "controls/MultiColumnCombo.h"
 #include "res/ControlIds.h"
 
 namespace {
@@ -34,20 +35,34 @@ MaintenanceScreen Screen()
     };
     s.rowKey = {{KeyNumber, Number}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}, {Name, QStringLiteral("员工名称不能为空！")}};
-    s.insert = {QStringLiteral("insert into 员工 values(?,?,?,?,?,?,?,?,?,?,?)"),
-                {{Number, N}, {Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T},
-                 {FormerDepartment, T}, {FormerPost, T}, {Department, T}, {Post, T}}};
-    s.update = {QStringLiteral("update 员工 set 员工名称=?, 性别=?, 年龄=?, 文化程度=?, 毕业学校=?, 人员状态=?, "
-                               "原部门=?, 原职位=?, 现部门=?, 现职位=? where 员工号=?"),
-                {{Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T}, {FormerDepartment, T},
-                 {FormerPost, T}, {Department, T}, {Post, T}, {Number, N}}};
-    s.remove = {QStringLiteral("delete from 员工 where 员工号=?"), {{Number, N}}};
+    const QString table = QStringLiteral("员工");
+    s.insert = {InsertInto(table), {{Number, N}, {Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T},
+                                       {FormerDepartment, T}, {FormerPost, T}, {Department, T}, {Post, T}}};
+    s.update = {UpdateSet(table,
+                               {"员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态", "原部门", "原职位", "现部门", "现职位"},
+                               {"员工号"}),
+                               {{Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T}, {FormerDepartment, T},
+                                {FormerPost, T}, {Department, T}, {Post, T}, {Number, N}}};
+    s.remove = {DeleteFrom(table, {"员工号"}), {{Number, N}}};
     return s;
 }
 
 }  // namespace
 
 CEmployeeDlg::CEmployeeDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+
+bool CEmployeeDlg::OnInitDialog()
+{
+    const bool result = CMaintenanceDlg::OnInitDialog();
+    // An empty lookup list leaves its pickers empty: say once where to fill it.
+    for (int id : {IDC_STATE, IDC_CURRENT_DEPARTMENT, IDC_CURRENT_POST}) {
+        if (CMultiColumnCombo* picker = Picker(id); picker && picker->count() == 0) {
+            m_ui.ShowInfo(QStringLiteral("请先在“人事管理”菜单中设置部门、人员状态和职务。"));
+            break;
+        }
+    }
+    return result;
+}
 
 QString CEmployeeDlg::CheckInputFor(StatementKind kind)
 {

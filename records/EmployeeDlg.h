@@ -8,5 +8,6 @@ public:
     explicit CEmployeeDlg(CDbConnection* connection, QWidget* parent = nullptr);
 
 protected:
+    bool OnInitDialog() override;
     QString CheckInputFor(StatementKind kind) override;
 };

@@ -21,10 +21,10 @@ MaintenanceScreen Screen()
         {MaintenanceField::Edit, IDC_LEAVE_DAYS, 4},
     };
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
-    s.insert = {QStringLiteral("insert into 休假 values(?,?,?,?)"), {{Number, N}, {Year, N}, {Month, N}, {Days, N}}};
-    s.update = {QStringLiteral("update 休假 set 天数=? where 员工号=? and 年=? and 月=?"),
-                {{Days, N}, {Number, N}, {Year, N}, {Month, N}}};
-    s.remove = {QStringLiteral("delete from 休假 where 员工号=? and 年=? and 月=?"), {{Number, N}, {Year, N}, {Month, N}}};
+    const QString table = QStringLiteral("休假");
+    s.insert = {InsertInto(table), {{Number, N}, {Year, N}, {Month, N}, {Days, N}}};
+    s.update = {UpdateSet(table, {"天数"}, {"员工号", "年", "月"}), {{Days, N}, {Number, N}, {Year, N}, {Month, N}}};
+    s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), {{Number, N}, {Year, N}, {Month, N}}};
     return s;
 }
 

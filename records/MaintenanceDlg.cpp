@@ -163,8 +163,8 @@ StatementParams CMaintenanceDlg::ParamsOf(const MaintenanceStatement& statement)
 
 bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement)
 {
-    m_strSql = statement.sql;
-    return m_pConnection && m_pConnection->Execute(m_strSql, ParamsOf(statement), CDbRecordset::adCmdText);
+    m_strSql = statement.change.sql;
+    return m_pConnection && ExecuteAndLog(*m_pConnection, statement.change, ParamsOf(statement));
 }
 
 const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const
@@ -190,7 +190,7 @@ bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
     if (m_ui.AskYesNo(QString::fromUtf8(question)) == IDNO) return false;
     if (RereadsInputAfterQuestion()) ReadInput();
     if (!MayRun(kind)) return false;
-    Execute(Statement(kind));
+    Run(kind);
     RefreshList();  // whether the statement ran or not: the list shows what the database holds
     return true;
 }

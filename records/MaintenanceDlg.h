@@ -3,6 +3,7 @@
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "data/StatementParams.h"
+#include "records/AuditTrail.h"
 #include "records/Schema.h"
 #include "res/ControlIds.h"
 
@@ -31,8 +32,10 @@ struct StatementValue {
     ParamClass paramClass;
 };
 
+// A statement of the screen (InsertInto, UpdateSet, DeleteFrom) and the input
+// fields that fill its values.
 struct MaintenanceStatement {
-    QString sql;
+    ChangeStatement change;
     std::vector<StatementValue> values;
 };
 
@@ -66,9 +69,6 @@ struct MaintenanceScreen {
     std::vector<RowKeyField> rowKey;
     MaintenanceStatement insert, update, remove;
 };
-
-// Which of a screen's three statements an operation runs.
-enum class StatementKind { Insert, Update, Delete };
 
 // The common flow of every record screen: a list of the table's rows, entries
 // that hold one record, and Add, Modify and Delete that check, ask, run one
@@ -116,6 +116,9 @@ protected:
     virtual bool RereadsInputAfterQuestion() const { return true; }
     // A last check after the question; false stops without running or reloading.
     virtual bool MayRun(StatementKind /*kind*/) { return true; }
+    // Runs the operation's statement; a screen whose operation changes more than
+    // its own table runs that here.
+    virtual bool Run(StatementKind kind) { return Execute(Statement(kind)); }
     bool Execute(const MaintenanceStatement& statement);
     void FillPicker(const PickerSetup& picker);
     void SetUpPicker(CMultiColumnCombo& picker);

@@ -23,9 +23,10 @@ MaintenanceScreen Screen()
     // No widths: the list keeps the fill's width and is never disabled.
     s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0}, {MaintenanceField::Edit, kPasswordBox, -1}};
     s.checks = {{UserName, QStringLiteral("用户名不能为空！")}};
-    s.insert = {QStringLiteral("insert into 操作用户 values(?,?)"), {{UserName, T}, {Password, T}}};
-    s.update = {QStringLiteral("update 操作用户 set 密码=? where rtrim(用户名)=?"), {{Password, T}, {UserName, T}}};
-    s.remove = {QStringLiteral("delete from 操作用户 where rtrim(用户名)=?"), {{UserName, T}}};
+    const QString table = QStringLiteral("操作用户");
+    s.insert = {InsertInto(table), {{UserName, T}, {Password, T}}};
+    s.update = {UpdateSet(table, {"密码"}, {"rtrim(用户名)"}), {{Password, T}, {UserName, T}}};
+    s.remove = {DeleteFrom(table, {"rtrim(用户名)"}), {{UserName, T}}};
     return s;
 }
 

@@ -18,10 +18,10 @@ MaintenanceScreen Screen()
     s.fields = {{MaintenanceField::Picker, IDC_EMPLOYEE, 0}, {MaintenanceField::ClickOnly, 0, 1},
                 {MaintenanceField::Edit, IDC_TIME, 2}, {MaintenanceField::Edit, IDC_DESCRIPTION, 3}};
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
-    s.insert = {QStringLiteral("insert into 党员 values(?,?,?)"), {{Number, N}, {Joined, T}, {Description, T}}};
-    s.update = {QStringLiteral("update 党员 set 入党时间=?, 简介=? where 员工号=?"),
-                {{Joined, T}, {Description, T}, {Number, N}}};
-    s.remove = {QStringLiteral("delete from 党员 where 员工号=?"), {{Number, N}}};
+    const QString table = QStringLiteral("党员");
+    s.insert = {InsertInto(table), {{Number, N}, {Joined, T}, {Description, T}}};
+    s.update = {UpdateSet(table, {"入党时间", "简介"}, {"员工号"}), {{Joined, T}, {Description, T}, {Number, N}}};
+    s.remove = {DeleteFrom(table, {"员工号"}), {{Number, N}}};
     return s;
 }
 

@@ -26,14 +26,13 @@ MaintenanceScreen Screen()
                 {F::Edit, IDC_MEDICAL_NAME, 6},     {F::Edit, IDC_MEDICAL_AMOUNT, 7}};
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}},
                  {IDC_HOUSING, QString(), {QStringLiteral("是"), QStringLiteral("否")}}};
-    s.insert = {QStringLiteral("insert into 资源 values(?,?,?,?,?,?,?)"),
-                {{Number, N}, {Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T},
-                 {MedicalAmount, N}}};
-    s.update = {QStringLiteral("update 资源 set 使用住房=?, 使用时间=?, 保险名称=?, 保险金额=?, 医疗名称=?, 医疗金额=? "
-                               "where 员工号=?"),
-                {{Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T}, {MedicalAmount, N},
-                 {Number, N}}};
-    s.remove = {QStringLiteral("delete from 资源 where 员工号=?"), {{Number, N}}};
+    const QString table = QStringLiteral("资源");
+    s.insert = {InsertInto(table), {{Number, N}, {Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N},
+                                       {Medical, T}, {MedicalAmount, N}}};
+    s.update = {UpdateSet(table, {"使用住房", "使用时间", "保险名称", "保险金额", "医疗名称", "医疗金额"}, {"员工号"}),
+                               {{Housing, T}, {Since, T}, {Insurance, T}, {InsuranceAmount, N}, {Medical, T},
+                                {MedicalAmount, N}, {Number, N}}};
+    s.remove = {DeleteFrom(table, {"员工号"}), {{Number, N}}};
     return s;
 }
 

@@ -8,11 +8,13 @@
 // The twelve tables of the database, columns in table order. Every insert of the
 // program gives one value per column in this order, so the order is part of it.
 
-enum class ColumnType { Integer, Money, Text };
+// Identity: a 64-bit number the database gives each new row (only in added tables).
+enum class ColumnType { Integer, Money, Text, Identity };
 
 struct ColumnDef {
     const char* name;
     ColumnType type;
+    bool notNull = false;
     ParamClass paramClass() const { return type == ColumnType::Text ? ParamClass::Text : ParamClass::Number; }
 };
 
@@ -45,3 +47,33 @@ class CDbConnection;
 // Adds the missing guards to an older database, in one transaction and without a
 // message; false when that failed (read-only, locked), so the next start retries.
 bool AddMissingInt32Guards(CDbConnection& connection);
+
+// Tables added after the twelve, each with the schema version that adds it.
+// Their names are Chinese like the twelve, and their columns integer, money,
+// text or an identity, so that they copy exactly between engines.
+
+inline const QString kVersionTable = QStringLiteral("数据库版本");
+inline const QString kAuditTable = QStringLiteral("操作日志");
+
+struct IndexDef {
+    const char* name;
+    std::vector<const char*> columns;
+};
+
+struct AddedTableDef {
+    int version;
+    TableDef table;
+    std::vector<IndexDef> indexes;
+    bool dataTable;  // rows that screens and commands change; false for the program's own bookkeeping
+};
+
+const std::vector<AddedTableDef>& AddedTables();
+// The twelve tables, then the added ones, in order.
+const TableDef* FindAnyTable(const QString& name);
+// The twelve, then the added data tables: every table whose changes are recorded.
+std::vector<const TableDef*> DataTables();
+// CREATE TABLE and CREATE INDEX statements of one added table.
+QStringList CreateAddedTableStatements(const AddedTableDef& table, DbEngine engine);
+// The columns that tell a row from the others: the table's key, or for 培训 and
+// 工会 the columns their screens compare.
+std::vector<const char*> IdentityColumns(const TableDef& table);

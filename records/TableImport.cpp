@@ -6,6 +6,7 @@
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
 #include "query/calc/CalcSession.h"
+#include "records/AuditTrail.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -358,9 +359,8 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
 bool CTableImport::StoreGoodRows()
 {
     m_fault.clear();
-    QStringList marks;
-    for (size_t c = 0; c < m_table.columns.size(); ++c) marks << QStringLiteral("?");
-    StatementBatch insert{QStringLiteral("insert into %1 values(%2)").arg(QString::fromUtf8(m_table.name), marks.join(u',')), {}};
+    const QString table = QString::fromUtf8(m_table.name);
+    StatementBatch insert{InsertInto(table).sql, {}};
     std::vector<int> lines;
     insert.rows.reserve(size_t(m_nGood));
     for (const ImportRow& row : m_rows) {
@@ -372,9 +372,9 @@ bool CTableImport::StoreGoodRows()
         insert.rows.push_back(std::move(params));
         lines.push_back(row.line);
     }
-    // The audit trail logs each stored row as an add: its rows go here, as a
-    // second batch of the same transaction.
-    const std::optional<BatchRefusal> refusal = m_connection.ExecuteMany({std::move(insert)});
+    // Each stored row is logged as an add, in the same transaction.
+    StatementBatch log = InsertLogBatch(m_connection, table, insert.rows);
+    const std::optional<BatchRefusal> refusal = m_connection.ExecuteMany({std::move(insert), std::move(log)});
     if (!refusal) return true;
     QString message = refusal->message.simplified();
     if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < lines.size())

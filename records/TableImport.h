@@ -49,7 +49,8 @@ public:
     int GoodCount() const { return m_nGood; }
     int BadCount() const { return static_cast<int>(m_rows.size()) - m_nGood; }
 
-    // Stores exactly the good rows, in one transaction with one prepared insert.
+    // Stores exactly the good rows, in one transaction with one prepared insert,
+    // each with its 操作日志 add.
     // False, with nothing stored and Fault() "数据库拒绝写入，未导入任何数据：<message>",
     // when the database refuses.
     bool StoreGoodRows();

@@ -33,10 +33,11 @@ MaintenanceScreen Screen()
     s.pickers = {{CTrainingDlg::kDepartmentPicker, kDepartmentPickerQuery, {}}};
     s.rowKey = {{KeyNumber, Number}, {KeyDate, Date}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}};
-    s.insert = {QStringLiteral("insert into 培训 values(?,?,?,?)"), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
-    s.update = {QStringLiteral("update 培训 set 培训名称=?, 培训日期=?, 简介=? where 员工号=? and 培训日期=?"),
-                {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
-    s.remove = {QStringLiteral("delete from 培训 where 员工号=? and 培训日期=?"), {{KeyNumber, N}, {KeyDate, T}}};
+    const QString table = QStringLiteral("培训");
+    s.insert = {InsertInto(table), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
+    s.update = {UpdateSet(table, {"培训名称", "培训日期", "简介"}, {"员工号", "培训日期"}),
+                               {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
+    s.remove = {DeleteFrom(table, {"员工号", "培训日期"}), {{KeyNumber, N}, {KeyDate, T}}};
     return s;
 }
 

@@ -24,10 +24,11 @@ MaintenanceScreen Screen()
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.rowKey = {{KeyNumber, Number}, {KeyTime, Time}};
     s.checks = {{Time, QStringLiteral("时间不能为空！")}, {Content, QStringLiteral("内容不能为空！")}};
-    s.insert = {QStringLiteral("insert into 工会 values(?,?,?,?)"), {{Number, N}, {Time, T}, {Content, T}, {Minutes, T}}};
-    s.update = {QStringLiteral("update 工会 set 时间=?, 内容=?, 记录=? where 员工号=? and 时间=?"),
-                {{Time, T}, {Content, T}, {Minutes, T}, {KeyNumber, N}, {KeyTime, T}}};
-    s.remove = {QStringLiteral("delete from 工会 where 员工号=? and 时间=?"), {{KeyNumber, N}, {KeyTime, T}}};
+    const QString table = QStringLiteral("工会");
+    s.insert = {InsertInto(table), {{Number, N}, {Time, T}, {Content, T}, {Minutes, T}}};
+    s.update = {UpdateSet(table, {"时间", "内容", "记录"}, {"员工号", "时间"}),
+                               {{Time, T}, {Content, T}, {Minutes, T}, {KeyNumber, N}, {KeyTime, T}}};
+    s.remove = {DeleteFrom(table, {"员工号", "时间"}), {{KeyNumber, N}, {KeyTime, T}}};
     return s;
 }
 

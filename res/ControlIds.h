@@ -51,6 +51,10 @@ inline constexpr int IDC_CURRENT_DEPARTMENT = 1018;
 inline constexpr int IDC_CURRENT_POST = 1019;
 inline constexpr int IDC_AGE = 1037;
 
+// The lookup lists (departments, personnel states, posts).
+inline constexpr int IDC_LOOKUP_NUMBER = 1006;
+inline constexpr int IDC_LOOKUP_NAME = 1007;
+
 // Attendance.
 inline constexpr int IDC_LATE_HOURS = 1075;
 inline constexpr int IDC_OVERTIME_HOURS = 1007;
@@ -80,6 +84,17 @@ inline constexpr int IDC_BASIC_PAY = 1085;
 // 入党时间 on the other query.
 inline constexpr int IDC_QUERY_DATE = 1058;
 
+// The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
+inline constexpr int IDC_AUDIT_FROM = 1101;
+inline constexpr int IDC_AUDIT_TO = 1102;
+inline constexpr int IDC_AUDIT_OPERATOR = 1103;
+inline constexpr int IDC_AUDIT_TABLE = 1104;
+inline constexpr int IDC_AUDIT_COUNT = 1105;
+
+// Payslips: year IDC_YEAR, month IDC_MONTH, department IDC_DEPARTMENT, print IDC_PRINT.
+inline constexpr int IDC_PAYSLIP_PREVIEW = 1090;
+inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;
+
 // The import preview.
-inline constexpr int IDC_IMPORT_SUMMARY = 1090;
-inline constexpr int IDC_IMPORT_GOOD = 1091;  // 仅导入正确行; 导入 is IDOK
+inline constexpr int IDC_IMPORT_SUMMARY = 1110;
+inline constexpr int IDC_IMPORT_GOOD = 1111;  // 仅导入正确行; 导入 is IDOK

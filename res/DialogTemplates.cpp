@@ -297,6 +297,52 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_SCHOOL, ControlKind::Edit, "", 215, 160, 145, 14, kEdit},
         }});
 
+    // Departments, personnel states and posts share it; the caption is set when the screen opens.
+    t.push_back({IDD_LOOKUP, "", 260, 185, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "序号：", 7, 143, 25, 8, kStatic},
+            {IDC_LOOKUP_NUMBER, ControlKind::Edit, "", 34, 140, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "名称：", 96, 143, 25, 8, kStatic},
+            {IDC_LOOKUP_NAME, ControlKind::Edit, "", 123, 140, 130, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 7, 166, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 70, 166, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 133, 166, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 196, 166, 58, 18, kDefPushButton},
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 246, 121, kReportList},
+        }});
+
+    // Each static text stands before its entry, whose buddy it is.
+    t.push_back({IDD_AUDIT_LOG, "操作日志", 480, 262, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "起始日期：", 5, 10, 40, 8, kStatic},
+            {IDC_AUDIT_FROM, ControlKind::Edit, "", 47, 7, 60, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "截止日期：", 117, 10, 40, 8, kStatic},
+            {IDC_AUDIT_TO, ControlKind::Edit, "", 159, 7, 60, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "操作员：", 5, 31, 33, 8, kStatic},
+            {IDC_AUDIT_OPERATOR, ControlKind::DropDownList, "", 47, 28, 100, 120, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "表：", 157, 31, 17, 8, kStatic},
+            {IDC_AUDIT_TABLE, ControlKind::DropDownList, "", 177, 28, 80, 160, kDropDownList},
+            {IDC_QUERY, ControlKind::PushButton, "查询(&A)", 350, 5, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 415, 5, 58, 18, kDefPushButton},
+            {IDC_LIST, ControlKind::ListView, "", 5, 50, 470, 192, kReportList},
+            {IDC_AUDIT_COUNT, ControlKind::StaticText, "", 5, 248, 300, 8, kStatic},
+        }});
+
+    // Payslips: 预览 is the default button, 退出 closes like Esc.
+    t.push_back({IDD_PAYSLIP, "工资条", 312, 62, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "年：", 10, 12, 17, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 30, 10, 36, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "月：", 78, 12, 17, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 98, 10, 24, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "部门：", 136, 12, 25, 8, kStatic},
+            {IDC_DEPARTMENT, ControlKind::DropDownList, "", 164, 10, 100, 90, kDropDownList},
+            {IDC_PAYSLIP_PREVIEW, ControlKind::DefPushButton, "预览(&V)", 7, 36, 70, 18, kDefPushButton},
+            {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 83, 36, 70, 18, kPushButton},
+            {IDC_PAYSLIP_SAVE_PDF, ControlKind::PushButton, "保存为PDF(&S)", 159, 36, 70, 18, kPushButton},
+            {IDCANCEL, ControlKind::PushButton, "退出(&Q)", 235, 36, 70, 18, kPushButton},
+        }});
+
     // The rows of an import file before they are stored; the summary is set when it opens.
     t.push_back({IDD_IMPORT_PREVIEW, "导入预览", 460, 262, kSongTi, kPointSize, kModalDialog,
         {

@@ -79,4 +79,11 @@ inline constexpr int IDD_OTHER_QUERY = 187;
 inline constexpr int IDD_ATTENDANCE_SALARY_QUERY = 189;
 inline constexpr int IDD_UNION_QUERY = 190;
 inline constexpr int IDD_EMPLOYEE = 195;
-inline constexpr int IDD_IMPORT_PREVIEW = 210;
+inline constexpr int IDD_LOOKUP = 196;
+inline constexpr int IDD_AUDIT_LOG = 197;
+
+// Payslips.
+inline constexpr int IDD_PAYSLIP = 210;
+
+// The import preview.
+inline constexpr int IDD_IMPORT_PREVIEW = 211;

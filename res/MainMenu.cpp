@@ -4,10 +4,16 @@ const std::vector<MenuPopup>& MainMenu()
 {
     static const std::vector<MenuPopup> menu = {
         {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}}, 0},
-        {"人事管理", {{"员工信息", ID_EMPLOYEE}, {"导入员工信息...", ID_IMPORT_EMPLOYEE}}, 0},
+        {"人事管理",
+         {{"员工信息", ID_EMPLOYEE},
+          {"导入员工信息...", ID_IMPORT_EMPLOYEE},
+          {"部门设置", ID_DEPARTMENT_LIST},
+          {"人员状态设置", ID_STATE_LIST},
+          {"职务设置", ID_POST_LIST}},
+         0},
         {"培训管理", {{"培训信息", ID_TRAINING}}, 0},
         {"考勤管理", {{"考勤信息", ID_ATTENDANCE}, {"导入考勤信息...", ID_IMPORT_ATTENDANCE}}, 0},
-        {"工资管理", {{"工资信息", ID_SALARY}}, 0},
+        {"工资管理", {{"工资信息", ID_SALARY}, {"工资条", ID_PAYSLIP}}, 0},
         {"资源管理", {{"资源信息", ID_RESOURCE}}, 0},
         {"党员管理", {{"党员信息", ID_PARTY_MEMBER}}, 0},
         {"休假管理", {{"休假信息", ID_LEAVE}}, 0},
@@ -18,6 +24,7 @@ const std::vector<MenuPopup>& MainMenu()
           {"工会活动查询", ID_QUERY_UNION},
           {"其它查询", ID_QUERY_OTHER}},
          0},
+        {"系统维护", {{"操作日志", ID_SYS_AUDIT_LOG}}, 0},
         {"帮助(&H)", {{"关于 Quorvan(&A)...", ID_APP_ABOUT}}, 0},
         {"退出系统(&Q)", {}, ID_SYS_EXIT},
     };

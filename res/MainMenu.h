@@ -23,9 +23,15 @@ inline constexpr int ID_QUERY_EMPLOYEE = 32818;
 inline constexpr int ID_QUERY_ATTENDANCE_SALARY = 32819;
 inline constexpr int ID_QUERY_UNION = 32820;
 inline constexpr int ID_QUERY_OTHER = 32821;
-inline constexpr int ID_IMPORT_EMPLOYEE = 32840;
-inline constexpr int ID_IMPORT_ATTENDANCE = 32841;
+inline constexpr int ID_DEPARTMENT_LIST = 32840;
+inline constexpr int ID_STATE_LIST = 32841;
+inline constexpr int ID_POST_LIST = 32842;
+inline constexpr int ID_SYS_AUDIT_LOG = 32832;
+inline constexpr int ID_IMPORT_EMPLOYEE = 32846;
+inline constexpr int ID_IMPORT_ATTENDANCE = 32847;
 inline constexpr int ID_APP_ABOUT = 57664;
+// 工资管理 → 工资条.
+inline constexpr int ID_PAYSLIP = 32845;
 
 // Commands reached only through the accelerators.
 inline constexpr int ID_FILE_NEW = 57600;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build, the program and the tests need (Debian 12 packages)
-# and builds everything into build/. The ready-to-run folder is build/run.
+# Installs what the build, the program, the tests and the package need (Debian 12
+# packages) and builds everything into build/. The ready-to-run folder is
+# build/run. With --packages-only it only installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,8 @@ packages=(
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
+  dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
+  poppler-utils qt6-translations-l10n
 )
 
 missing=()
@@ -27,5 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-}" = --packages-only ] && exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

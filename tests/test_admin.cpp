@@ -2,13 +2,13 @@
 #include "data/DbRecordset.h"
 #include "payroll/SalaryComputation.h"
 #include "records/Schema.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -17,34 +17,6 @@
 #include <map>
 
 namespace {
-
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run Admin(const QString& workDir, const QStringList& args, const QString& password = QString())
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!password.isNull()) env.insert("QUORVAN_OPERATOR_PASSWORD", password);
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) return {-1, {}, "timeout"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-void WriteIni(const QString& dir, const TestDatabase& db)
-{
-    QFile f(dir + "/SysSet.ini");
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\nprovider=%3\n")
-                .arg(db.Host(), db.Catalog(), db.Provider()).toUtf8());
-}
 
 // Table name -> its columns in order, as the database reports them.
 QMap<QString, QStringList> Columns(CDbConnection& c)
@@ -67,7 +39,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n12\n22\n12");
+const QString kComplete = QStringLiteral("ok\n14\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -112,7 +84,7 @@ bool SeedEmployees(TestDatabase& db)
     QUORVAN_REQUIRE_DATABASE(db);     \
     QVERIFY(SeedEmployees(db));       \
     QTemporaryDir dir;                \
-    WriteIni(dir.path(), db)
+    QVERIFY(WriteIni(dir.path(), db))
 
 // An attendance file of `rows` rows, each employee and month once, with CRLF line ends.
 QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {})
@@ -152,7 +124,7 @@ private slots:
     void initDemoOnTheEmbeddedDefault()
     {
         QTemporaryDir dir;  // no SysSet.ini: the defaults name Quorvan.db here
-        Run r = Admin(dir.path(), {"init", "--demo"});
+        AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "created 12 tables with demo data in " + dir.filePath("Quorvan.db") + "\n");
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"), kCompleteCheck), kComplete);
@@ -161,8 +133,8 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作用户",
-                                            "考勤", "职务", "资源", "部门"}));
+        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作日志",
+                                            "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -233,7 +205,7 @@ private slots:
                 QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
                 QVERIFY(QFile::remove(file));
             }
-            const Run r = Admin(dir.path(), {"init", "--demo"});
+            const AdminRun r = Admin(dir.path(), {"init", "--demo"});
             QCOMPARE(r.exitCode, 0);
             QVERIFY(r.out.contains(file));
             QCOMPARE(TestDatabase::SqliteClientQuery(file, kCompleteCheck), kComplete);
@@ -272,7 +244,7 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Server]\ndatabase=no/such/folder/Quorvan\n");
         ini.close();
-        const Run r = Admin(dir.path(), {"init"});
+        const AdminRun r = Admin(dir.path(), {"init"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, QStringLiteral("init failed; nothing was created\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"SysSet.ini"});
@@ -296,7 +268,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
-        Run r = Admin(dir.path(), {"add-operator", "张 三"}, "s3cret pass");
+        AdminRun r = Admin(dir.path(), {"add-operator", "张 三"}, "s3cret pass");
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains("s3cret") && !r.err.contains("s3cret"));
 
@@ -354,9 +326,9 @@ private slots:
         for (const QString& stored : before)
             QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam(old)}, 1));
         QTemporaryDir dir;
-        WriteIni(dir.path(), db);
+        QVERIFY(WriteIni(dir.path(), db));
 
-        const Run r = Admin(dir.path(), {"add-operator", name}, password);
+        const AdminRun r = Admin(dir.path(), {"add-operator", name}, password);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2((r.out + r.err).contains(output), qPrintable(r.out + r.err));
 
@@ -377,7 +349,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char* word : {"--help", "help"}) {
-            const Run r = Admin(dir.path(), {word});
+            const AdminRun r = Admin(dir.path(), {word});
             QCOMPARE(r.exitCode, 0);
             QVERIFY2(r.out.contains(kImportHelp), qPrintable(r.out));
             QCOMPARE(r.err, QString());
@@ -388,7 +360,7 @@ private slots:
                                            {"import", "attendance", "--force", "a.csv"},
                                            {"import", "--skip-bad", "attendance", "a.csv"}};
         for (const QStringList& args : faults) {
-            const Run r = Admin(dir.path(), args);
+            const AdminRun r = Admin(dir.path(), args);
             QCOMPARE(r.exitCode, 2);
             QVERIFY2(r.err.startsWith("usage:") && r.err.contains(kImportHelp), qPrintable(args.join(' ')));
             QCOMPARE(r.out, QString());
@@ -409,7 +381,7 @@ private slots:
         const QString badLines = "第101行：迟到时间“三”不是整数\n第501行：与第2行重复\n第901行：员工号9999不存在\n";
         const QString before = AttendanceSummary(db);
 
-        Run r = Admin(dir.path(), {"import", "attendance", file});
+        AdminRun r = Admin(dir.path(), {"import", "attendance", file});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, badLines + "1000行中有3行错误，未导入任何数据（--skip-bad 只导入997个正确行）\n");
         QCOMPARE(r.out, QString());
@@ -432,6 +404,10 @@ private slots:
         QCOMPARE(db.ClientQuery("select count(*) from 考勤"), "998");
         QCOMPARE(db.ClientQuery("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号 = 1001 and 年 = 2000 and 月 = 1"), "0|0|1");
         QCOMPARE(db.ClientQuery("select 迟到时间 from 考勤 where 年 = 1999"), "5");
+        // Each stored row and nothing of the refused runs in the trail, by the tool.
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤' and 操作 = '添加' and 操作员 like 'quorvan-admin:%'"),
+                 "997");
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤'"), "997");
 
         // Now every row is in 考勤 already: none good.
         r = Admin(dir.path(), {"import", "attendance", "--skip-bad", file});
@@ -446,7 +422,7 @@ private slots:
         const QString file = WriteFile(dir.filePath("staff.csv"),
                                        "\xEF\xBB\xBF员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
                                        "2001,赵六,男,31,本科,北京大学,在职,人事部,职员,技术部,职员\n2002,钱七,,27,,,,,,,\n");
-        Run r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
+        AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
         QCOMPARE(db.ClientQuery("select count(*) from 员工"), "10");
@@ -500,19 +476,74 @@ private slots:
         qInfo("%d of 10 kills came before the commit", killedMidway);
     }
 
+    // The lookup commands keep the screens' checks and messages; list prints only the rows.
+    void lookupCommands_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("employeeColumn");  // one column of 员工 that copies its names
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+            QTest::newRow(n + "部门") << e << "部门" << "现部门";
+            QTest::newRow(n + "人员状态") << e << "人员状态" << "人员状态";
+            QTest::newRow(n + "职务") << e << "职务" << "原职位";
+        }
+    }
+    void lookupCommands()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, employeeColumn);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const auto lookup = [&](const QStringList& args) { return Admin(dir.path(), QStringList{"lookup"} + args); };
+
+        QCOMPARE(lookup({"add", table, "2", "主管"}).exitCode, 0);
+        QCOMPARE(lookup({"add", table, "1", " 经理 "}).exitCode, 0);
+        AdminRun r = lookup({"list", table});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "1\t经理\n2\t主管\n");
+        QCOMPARE(r.err, QString());
+
+        const std::pair<QStringList, const char*> refused[] = {
+            {{"经理", "3"}, "序号必须是整数！"},
+            {{"3", "经理"}, "该名称已经存在！"},
+            {{"1", "新"}, "该序号已经存在！"},
+            {{"", ""}, "序号不能为空！名称不能为空！"},
+        };
+        for (const auto& [numberAndName, message] : refused) {
+            r = lookup(QStringList{"add", table} + numberAndName);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.err, QString::fromUtf8(message) + "\n");
+        }
+
+        QVERIFY(db.Exec(QStringLiteral("insert into 员工 (员工号, 员工名称, %1) values (1, '张三', '经理')").arg(employeeColumn)));
+        r = lookup({"remove", table, "经理"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("有 1 名员工使用“经理”，不能删除！\n"));
+        QCOMPARE(lookup({"remove", table, "无此项"}).exitCode, 1);
+        QCOMPARE(lookup({"remove", table, "主管"}).exitCode, 0);
+        QCOMPARE(lookup({"list", table}).out, "1\t经理\n");
+
+        QCOMPARE(lookup({"list", "员工"}).exitCode, 2);
+        QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
+    }
+
     void initOnPostgresCreatesTheSameTables()
     {
         TestDatabase target(DbEngine::PostgreSql, /*withSchema=*/false);
         QUORVAN_REQUIRE_DATABASE(target);
         QTemporaryDir pgDir;
-        WriteIni(pgDir.path(), target);
+        QVERIFY(WriteIni(pgDir.path(), target));
         QCOMPARE(Admin(pgDir.path(), {"init", "--demo"}).exitCode, 0);
         QTemporaryDir liteDir;
         QCOMPARE(Admin(liteDir.path(), {"init"}).exitCode, 0);
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 12);
+        QCOMPARE(pgTables.size(), 14);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }
@@ -523,8 +554,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(target);
         QVERIFY(target.Exec("create table 职务 (x integer)"));  // the last table clashes
         QTemporaryDir dir;
-        WriteIni(dir.path(), target);
-        const Run r = Admin(dir.path(), {"init", "--demo"});
+        QVERIFY(WriteIni(dir.path(), target));
+        const AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(Columns(target.Connection()).keys(), QStringList{"职务"});
     }

@@ -4,6 +4,7 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "controls/TemplateDialog.h"
+#include "res/ControlIds.h"
 #include "res/DialogTemplates.h"
 #include "tests/support/Shots.h"
 #include "res/MainMenu.h"
@@ -235,10 +236,11 @@ private slots:
             QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
-            // Button 1 is the one default button of every other dialog.
+            // Button 1 is the one default button of every other dialog; the payslips' is 预览.
+            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
-            for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == dlg.Control(IDOK));
+            for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
         }
     }
 
@@ -354,7 +356,7 @@ private slots:
     void menuAndStrings()
     {
         const auto& menu = MainMenu();
-        QCOMPARE(menu.size(), size_t(12));
+        QCOMPARE(menu.size(), size_t(13));
         QCOMPARE(QString::fromUtf8(menu.back().title), QStringLiteral("退出系统(&Q)"));
         QCOMPARE(menu.back().command, ID_SYS_EXIT);
         QVERIFY(menu.back().items.empty());
@@ -364,8 +366,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 16);  // thirteen screens, two imports and the About box
-        QCOMPARE(commands.size(), 16);
+        QCOMPARE(items, 21);  // eighteen screens, two imports and the About box
+        QCOMPARE(commands.size(), 21);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);
@@ -380,7 +382,7 @@ private slots:
     {
         if (ShotDir().isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
         for (int id : {IDD_LOGIN, IDD_ABOUTBOX, IDD_OPERATOR_USER, IDD_ATTENDANCE, IDD_RESOURCE, IDD_TRAINING,
-                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY}) {
+                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY, IDD_AUDIT_LOG}) {
             CTemplateDialog dlg(id);
             // Some content, to see wrapping and the pickers' text.
             if (auto* figures = dlg.Control<QLabel>(1002))

@@ -1,6 +1,7 @@
 // The workbook export against a real LibreOffice: every written workbook is
 // opened again through the plugin and its cells and borders are read back.
 
+#include "app/WorkFolder.h"
 #include "controls/ListView.h"
 #include "query/ExcelSheet.h"
 #include "query/ExportProgress.h"
@@ -316,15 +317,21 @@ private slots:
         QCOMPARE(m_opened.size(), size_t(3));
     }
 
-    // The screens' entry: the list's first columnCount columns, read as shown.
-    void exportsTheListBesideTheProgram() {
-        const QString programDir = QCoreApplication::applicationDirPath();
-        const QString templ = programDir + QStringLiteral("/printmod/gszy.xls");
-        const QString output = programDir + QStringLiteral("/print/gszy.xls");
-        QDir().mkpath(programDir + QStringLiteral("/printmod"));
-        QFile::remove(templ);
-        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("QUORVAN_SOURCE_DIR")) + QStringLiteral("/printmod/gszy.xls"),
-                            templ));
+    // The screens' entry: the list's first columnCount columns, read as shown. In a
+    // working folder the template comes from the data folder, which stays as it
+    // was, and the workbook goes to <folder>/print, named with links resolved.
+    void exportsTheListIntoTheWorkFolder() {
+        const QString templ = DataFolder() + QStringLiteral("/printmod/gszy.xls");
+        QFile templateFile(templ);
+        QVERIFY2(templateFile.open(QIODevice::ReadOnly), qPrintable(templ));
+        const QByteArray templateBytes = templateFile.readAll();
+        templateFile.close();
+        // The folder as the operator reached it, through a link.
+        const QString real = Folder() + QStringLiteral("/real");
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::link(real, Folder() + QStringLiteral("/link")));
+        SetWorkFolder(Folder() + QStringLiteral("/link"));
+        const QString output = real + QStringLiteral("/print/gszy.xls");
         CListView list;
         for (int c = 0; c < 3; ++c)
             list.InsertColumn(c, QStringLiteral("列%1").arg(c), 60);
@@ -332,11 +339,13 @@ private slots:
 
         MessageRecorder messages;
         ExportListToWorkbook(list, QStringLiteral("gszy.xls"), 2);
+        SetWorkFolder(QString());
         QCOMPARE(messages.Texts(), QStringList{QStringLiteral("打印数据已经输出到\n") + output +
                                                QStringLiteral("\n中了.")});
+        QCOMPARE(m_opened, std::vector<QUrl>{QUrl::fromLocalFile(real + QStringLiteral("/print"))});
+        QVERIFY(templateFile.open(QIODevice::ReadOnly));
+        QCOMPARE(templateFile.readAll(), templateBytes);
         const Sheet sheet = ReadSheet(output);
-        QDir(programDir + QStringLiteral("/printmod")).removeRecursively();
-        QDir(programDir + QStringLiteral("/print")).removeRecursively();
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
         QCOMPARE(sheet.At(3, 2).text, QStringLiteral("1001"));
         QCOMPARE(sheet.At(3, 2).kind, int(QC_CELL_TEXT));

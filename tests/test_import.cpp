@@ -1,5 +1,6 @@
 #include "app/ScreenCommands.h"
 #include "data/DbRecordset.h"
+#include "records/AuditTrail.h"
 #include "records/ImportDlg.h"
 #include "records/TableImport.h"
 #include "res/ControlIds.h"
@@ -232,8 +233,42 @@ private slots:
                                                                   "1001,2024,1,0,12.0,1\n1003,2023,12,5,5,5\n"
                                                                   "1002,2024,1,1,2,3\n1002,2024,1,9,9,9\n")));
         QCOMPARE(import.GoodCount(), 2);
+        db.Connection().SetOperatorName("导入员");
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, kAttendanceRows), With(before, {{"1001", "2024", "1", "0", "12", "1"}, {"1002", "2024", "1", "1", "2", "3"}}));
+        // One add in the trail per stored row, the row as stored.
+        QCOMPARE(Stored(db, "select 操作员, 操作, 表名, 键, coalesce(原值, 'NULL'), 新值 from 操作日志 order by 键"),
+                 (Rows_t{{"导入员", "添加", "考勤", "员工号=1001,年=2024,月=1", "NULL",
+                          "{\"员工号\":1001,\"年\":2024,\"月\":1,\"迟到时间\":0,\"加班时间\":12,\"出差天数\":1}"},
+                         {"导入员", "添加", "考勤", "员工号=1002,年=2024,月=1", "NULL",
+                          "{\"员工号\":1002,\"年\":2024,\"月\":1,\"迟到时间\":1,\"加班时间\":2,\"出差天数\":3}"}}));
+    }
+
+    // An imported row is logged as the employee screen's insert logs the same row.
+    void logsAsTheScreensDo_data() { AddEngineRows(); }
+    void logsAsTheScreensDo()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(Seed(db));
+        QTemporaryDir dir;
+        CTableImport import(db.Connection(), *CTableImport::ImportTable("员工"));
+        QVERIFY(import.Check(WriteFile(dir.filePath("a.csv"), kEmployeeHeader + "+02001,\"赵\"\"六\",男,31.0,,,在职,,,技术部,\n")));
+        QVERIFY(import.StoreGoodRows());
+        const QString logged = "select 键, 新值 from 操作日志";
+        const Rows_t imported = Stored(db, logged);
+        QCOMPARE(imported.size(), size_t(1));
+
+        QVERIFY(db.Exec("delete from 员工 where 员工号 = 2001") && db.Exec("delete from 操作日志"));
+        StatementParams params;
+        const ImportRow& row = import.Rows().front();
+        const TableDef& table = import.Table();
+        for (size_t c = 0; c < table.columns.size(); ++c) params.push_back({row.values[qsizetype(c)], table.columns[c].paramClass()});
+        QVERIFY(ExecuteAndLogQuietly(db.Connection(), InsertInto("员工").sql, params, InsertInto("员工").audited));
+        QCOMPARE(Stored(db, logged), imported);
+        QVERIFY2(imported[0][1].startsWith("{\"员工号\":2001,\"员工名称\":\"赵\\\"六\",\"性别\":\"男\",\"年龄\":31,\"文化程度\":\"\""),
+                 qPrintable(imported[0][1]));
     }
 
     // A refusal of the database, at any row or at the start, leaves the table as it
@@ -246,6 +281,7 @@ private slots:
             const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
             QTest::newRow(n + "read-only") << e << "read-only";
             QTest::newRow(n + "row added meanwhile") << e << "meanwhile";
+            QTest::newRow(n + "log refused") << e << "log";
         }
         QTest::newRow("sqlite locked") << DbEngine::Sqlite << "locked";
     }
@@ -278,14 +314,25 @@ private slots:
                                           {NumberParam(row.values[0]), NumberParam(row.values[1]), NumberParam(row.values[2])}));
             before = With(before, {{row.values[0], row.values[1], row.values[2], "7", "7", "7"}});
             expected += QStringLiteral("第%1行：").arg(row.line);
+        } else if (refusal == "log") {
+            // The trail refuses the log row of the last data row.
+            const QString key = "员工号=1001,年=2200,月=1";
+            QVERIFY(engine == DbEngine::Sqlite
+                        ? db.Exec("create temp trigger refuse before insert on 操作日志 when new.键 = '" + key +
+                                  "' begin select raise(abort, 'refused'); end")
+                        : db.Exec("alter table 操作日志 add constraint refuse check (键 <> '" + key + "') not valid"));
         } else {
             QVERIFY(other->ExecuteQuietly("begin exclusive", {}));
         }
+        const Rows_t logBefore = Stored(db, "select * from 操作日志");
         QVERIFY(!import.StoreGoodRows());
+        QCOMPARE(Stored(db, "select * from 操作日志"), logBefore);
         QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(), qPrintable(import.Fault()));
         QVERIFY(!import.Fault().contains('\n'));
         other->ExecuteQuietly("rollback", {});
         QCOMPARE(Stored(db, kAttendanceRows), before);
+        if (refusal == "log" && engine == DbEngine::PostgreSql)
+            QVERIFY(db.Exec("alter table 操作日志 drop constraint refuse"));
         // The connection is usable again.
         if (refusal == "read-only") return;
         QVERIFY(db.Connection().ExecuteQuietly("insert into 考勤 values (1002, 1999, 1, 0, 0, 0)", {}));

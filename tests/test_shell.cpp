@@ -10,6 +10,8 @@
 #include "controls/Picture.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
+#include "data/DbConnection.h"
+#include "operations/Migrations.h"
 #include "res/DialogTemplates.h"
 #include "res/MainMenu.h"
 #include "tests/support/MessageRecorder.h"
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,12 +75,19 @@ struct Run {
     QStringList messages;
 };
 
-// A folder to run the program in whose SysSet.ini names a database that is not there.
-void WriteMissingDatabaseSettings(const QString& dir)
+// A SysSet.ini that names the embedded database <database>.db of the folder.
+void WriteDatabaseSettings(const QString& dir, const char* database)
 {
     QFile ini(dir + "/SysSet.ini");
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Server]\nhost=.\ndatabase=missing\n");
+    ini.write(QByteArray("[Server]\nhost=.\ndatabase=") + database + "\n");
+}
+
+// The pictures of the ready-to-run folder, so that their loading shows no box.
+void CopyPictures(const QString& dir)
+{
+    for (const char* name : {"st.jpg", "bk.jpg"})
+        QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir + "/" + name));
 }
 
 // The program under test in a folder of its own, headless, its boxes logged.
@@ -87,6 +97,7 @@ Run RunProgram(const QString& dir)
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dir + "/xdg");  // the per-user folder, which must stay untouched
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + "/quorvan-under-test", {"--message-log", dir + "/messages.log"});
     Run run;
@@ -101,6 +112,7 @@ Run RunProgram(const QString& dir)
         run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
     return run;
 }
+
 
 // A picture whose left half is red and right half blue.
 QString WriteHalvesPicture(const QString& dir)
@@ -359,13 +371,19 @@ private slots:
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "帮助(&H)", "退出系统(&Q)"}));
+                                      "休假管理", "工会管理", "信息查询", "系统维护", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
         QStringList queries;
         for (QAction* a : frame.menuBar()->actions()[9]->menu()->actions()) queries << a->text();
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询"}));
+        QStringList personnel;
+        for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
+        QCOMPARE(personnel, (QStringList{"员工信息", "部门设置", "人员状态设置", "职务设置"}));
+        QStringList maintenance;
+        for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
+        QCOMPARE(maintenance, QStringList{"操作日志"});
         for (QAction* a : frame.findChildren<QAction*>()) QVERIFY(a->isEnabled());
 
         QStringList panes;
@@ -410,7 +428,9 @@ private slots:
         QTest::addColumn<int>("templateId");
         const std::pair<int, int> rows[] = {
             {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
-            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187}};
+            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
+            {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
+            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_PAYSLIP, IDD_PAYSLIP}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
@@ -460,30 +480,63 @@ private slots:
         QVERIFY(messages.Texts().isEmpty());
     }
 
-    // The program itself: without its database it shows one box and no window.
+    // The program itself: without its database it shows one box and no window,
+    // also with no settings at all: never the setup of a working folder.
     void startWithoutDatabase_data()
     {
         QTest::addColumn<bool>("withPictures");
+        QTest::addColumn<bool>("withSettings");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("pictures present") << true << QStringList{"数据库连接失败!"};
-        QTest::newRow("splash picture missing") << false << QStringList{"./st.jpg", "数据库连接失败!"};
+        QTest::newRow("pictures present") << true << true << QStringList{"数据库连接失败!"};
+        QTest::newRow("splash picture missing") << false << true << QStringList{"./st.jpg", "数据库连接失败!"};
+        QTest::newRow("no settings file") << true << false << QStringList{"数据库连接失败!"};
     }
 
     void startWithoutDatabase()
     {
         QFETCH(bool, withPictures);
+        QFETCH(bool, withSettings);
         QFETCH(QStringList, messages);
         QTemporaryDir dir;
-        WriteMissingDatabaseSettings(dir.path());
-        if (withPictures) {
-            for (const char* name : {"st.jpg", "bk.jpg"})
-                QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir.filePath(name)));
-        }
+        if (withSettings) WriteDatabaseSettings(dir.path(), "missing");
+        if (withPictures) CopyPictures(dir.path());
         const Run run = RunProgram(dir.path());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
-        QVERIFY(!QFile::exists(dir.filePath("missing.db")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+                     QRegularExpression("\\.db|^xdg$|^SysSet")),
+                 withSettings ? QStringList{"SysSet.ini"} : QStringList{});
+    }
+
+    // A database of a newer program: one box before the splash window, exit 0, nothing changed.
+    void startOnNewerDatabase()
+    {
+        QTemporaryDir dir;
+        WriteDatabaseSettings(dir.path(), "newer");
+        CopyPictures(dir.path());
+        {
+            QFile(dir.filePath("newer.db")).open(QIODevice::WriteOnly);
+            CDbConnection c;
+            QVERIFY(c.Connect(".", dir.filePath("newer"), "sa", "", -1));
+            QVERIFY(CreateCurrentSchema(c));
+            QVERIFY(c.ExecuteQuietly("insert into 数据库版本 values(?,'以后','2099-01-01 00:00:00')",
+                                     {NumberParam(QString::number(ProgramSchemaVersion() + 1))}));
+        }
+        QFile db(dir.filePath("newer.db"));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        const QByteArray before = db.readAll();
+        db.close();
+
+        const Run run = RunProgram(dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.messages.size(), 1);
+        const QString expected = QStringLiteral("数据库的版本（%1）高于本程序支持的版本（%2），请使用新版本的程序。")
+                                     .arg(ProgramSchemaVersion() + 1)
+                                     .arg(ProgramSchemaVersion());
+        QVERIFY2(run.messages[0].startsWith(expected), qPrintable(run.messages[0]));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), before);
     }
 
     // The shipped program has no seams: the variables that once logged its boxes
@@ -491,7 +544,7 @@ private slots:
     void programIgnoresTheOldSeams()
     {
         QTemporaryDir dir;
-        WriteMissingDatabaseSettings(dir.path());
+        WriteDatabaseSettings(dir.path(), "missing");
         QProcess p;
         p.setWorkingDirectory(dir.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -513,14 +566,19 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);  // ended by the signal it was sent
     }
 
-    // Every window carries the program icon, from the application object on.
+    // Every window carries the program icon, drawn at 48, 128 and 256 pixels,
+    // from the application object on.
     void windowIcon()
     {
-        const QImage expected = LoadIconResource(128).pixmap(32, 32).toImage();
-        QVERIFY(!expected.isNull());
-        QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), expected);
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+        for (int size : {48, 128, 256}) {
+            const QImage drawn(QStringLiteral(":/icons/app/quorvan-%1.png").arg(size));
+            QCOMPARE(drawn.size(), QSize(size, size));
+            QCOMPARE(icon.pixmap(size, size).toImage().convertToFormat(drawn.format()), drawn);
+        }
         CSplashDlg splash(nullptr);
-        QCOMPARE(splash.windowIcon().pixmap(32, 32).toImage(), expected);
+        QCOMPARE(splash.windowIcon().availableSizes(), icon.availableSizes());
     }
 };
 

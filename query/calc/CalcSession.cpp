@@ -1,5 +1,7 @@
 #include "query/calc/CalcSession.h"
 
+#include "app/WorkFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -135,7 +137,7 @@ QString CCalcSession::PluginPath() {
     const QString path = qEnvironmentVariable("QUORVAN_CALC_PLUGIN");
     if (!path.isEmpty())
         return path;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libquorvan-calc.so");
+    return CalcPluginFile();
 }
 
 QString CCalcSession::SofficePath() { return qEnvironmentVariable("QUORVAN_SOFFICE"); }

@@ -10,8 +10,8 @@
 struct CalcPluginApi;
 
 // One hidden office session through the spreadsheet plugin, loaded on first use.
-// The plugin is looked for beside the executable (libquorvan-calc.so), or where
-// QUORVAN_CALC_PLUGIN names it. The office program is the plugin's default
+// The plugin is looked for beside the executable (libquorvan-calc.so), then in
+// ../lib/quorvan, or where QUORVAN_CALC_PLUGIN names it. The office program is the plugin's default
 // unless QUORVAN_SOFFICE names another. QUORVAN_CALC_TIMEOUT_MS replaces the
 // time that the start and each call may take (60 s).
 //

@@ -8,13 +8,20 @@
 //   --log-in NAME:PASSWORD  the splash window is closed at once and the login
 //                         is filled in and confirmed
 //   --open COMMAND        once the main window is up, the menu command runs
+//   --set-up ANSWER       the first-run setup is answered: "cancel",
+//                         "empty:NAME:PASSWORD", "demo:NAME:PASSWORD" or
+//                         "server:HOST:PORT:DATABASE:USER:PASSWORD"
+//
+// The program's own options (--user, --workdir DIR) follow.
 //
 // Built for the tests only; never installed nor put into the run folder.
 
+#include "app/CommandLine.h"
 #include "app/GuiMessagePresenter.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvanApp.h"
+#include "app/SetupDlg.h"
 #include "controls/SplashDlg.h"
 
 #include <QApplication>
@@ -23,6 +30,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -33,7 +42,7 @@
 namespace {
 
 struct Options {
-    QString messageLog, screenshotDir, logIn;
+    QString messageLog, screenshotDir, logIn, setUp;
     int command = 0;
 };
 
@@ -48,6 +57,7 @@ Options TakeOptions(int& argc, char** argv)
         if (arg == "--message-log" && hasValue) options.messageLog = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--screenshot-dir" && hasValue) options.screenshotDir = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--log-in" && hasValue) options.logIn = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--set-up" && hasValue) options.setUp = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--open" && hasValue) options.command = QByteArray(argv[++i]).toInt();
         else rest.push_back(argv[i]);
     }
@@ -118,7 +128,11 @@ protected:
     {
         if (event->type() != QEvent::Show) return false;
         QPointer<QObject> target(watched);
-        if (!m_options.logIn.isEmpty() && qobject_cast<CSplashDlg*>(watched)) {
+        if (!m_options.setUp.isEmpty() && qobject_cast<CSetupDlg*>(watched)) {
+            QTimer::singleShot(0, this, [this, target] {
+                if (auto* setup = qobject_cast<CSetupDlg*>(target)) SetUp(setup);
+            });
+        } else if (!m_options.logIn.isEmpty() && qobject_cast<CSplashDlg*>(watched)) {
             QTimer::singleShot(0, this, [target] {
                 if (auto* splash = qobject_cast<CSplashDlg*>(target)) static_cast<QDialog*>(splash)->done(0);
             });
@@ -136,6 +150,28 @@ protected:
     }
 
 private:
+    void SetUp(CSetupDlg* setup)
+    {
+        const QStringList parts = m_options.setUp.split(u':');
+        if (parts.value(0) == u"cancel") {
+            setup->CancelButton()->click();
+            return;
+        }
+        if (parts.value(0) == u"server") {
+            setup->ChoiceButton(CSetupDlg::Choice::Server)->setChecked(true);
+            QLineEdit* entries[] = {setup->HostEdit(), setup->PortEdit(), setup->DatabaseEdit(), setup->UserNameEdit(),
+                                    setup->ServerPasswordEdit()};
+            for (int i = 0; i < 5; ++i) entries[i]->setText(parts.value(i + 1));
+        } else {
+            setup->ChoiceButton(parts.value(0) == u"demo" ? CSetupDlg::Choice::DemoDatabase
+                                                          : CSetupDlg::Choice::EmptyDatabase)->setChecked(true);
+            setup->OperatorNameEdit()->setText(parts.value(1));
+            setup->PasswordEdit()->setText(parts.value(2));
+            setup->PasswordAgainEdit()->setText(parts.value(2));
+        }
+        setup->OkButton()->click();
+    }
+
     void LogIn(CLoginDlg* login)
     {
         // The user name and the password are the dialog's two entries, in tab order.
@@ -155,13 +191,15 @@ private:
 
 class CQuorvanAppUnderTest : public CQuorvanApp {
 public:
-    CQuorvanAppUnderTest(int& argc, char** argv, const Options& options)
-        : CQuorvanApp(argc, argv, options.messageLog.isEmpty() ? MessagePresenter(ShowMessageBox)
-                                                               : BoxLogger(options.messageLog))
+    CQuorvanAppUnderTest(int& argc, char** argv, const Options& options, const QString& workFolder)
+        : CQuorvanApp(argc, argv,
+                      options.messageLog.isEmpty() ? MessagePresenter(ShowMessageBox) : BoxLogger(options.messageLog),
+                      workFolder)
     {
         if (!options.screenshotDir.isEmpty())
             qApp->installEventFilter(new ScreenshotTaker(options.screenshotDir, qApp));
-        if (!options.logIn.isEmpty() || options.command) qApp->installEventFilter(new Operator(options, qApp));
+        if (!options.logIn.isEmpty() || options.command || !options.setUp.isEmpty())
+            qApp->installEventFilter(new Operator(options, qApp));
     }
 };
 
@@ -170,6 +208,8 @@ public:
 int main(int argc, char** argv)
 {
     const Options options = TakeOptions(argc, argv);
-    CQuorvanAppUnderTest app(argc, argv, options);
+    QString workFolder;
+    if (const auto exitCode = TakeProgramOptions(argc, argv, workFolder)) return *exitCode;
+    CQuorvanAppUnderTest app(argc, argv, options, workFolder);
     return app.Run();
 }

@@ -1,6 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
-#include "records/Schema.h"
+#include "operations/Migrations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -90,9 +90,8 @@ TestDatabase::TestDatabase(DbEngine engine, bool withSchema) : m_engine(engine),
         m_problem = QStringLiteral("cannot connect to the test database");
         return;
     }
-    if (withSchema)
-        for (const QString& sql : CreateTableStatements(engine) + Int32GuardStatements(engine))
-            if (!Exec(sql)) return;
+    if (withSchema && !CreateCurrentSchema(*m_connection))
+        m_problem = QStringLiteral("cannot create the schema: ") + m_connection->LastError();
 }
 
 TestDatabase::~TestDatabase()

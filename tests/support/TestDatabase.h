@@ -16,6 +16,7 @@
 //     QUORVAN_REQUIRE_DATABASE(db);
 class TestDatabase {
 public:
+    // withSchema: the current schema, made as init makes it.
     explicit TestDatabase(DbEngine engine, bool withSchema = true);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;

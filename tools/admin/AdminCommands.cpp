@@ -1,28 +1,24 @@
 #include "tools/admin/AdminCommands.h"
 
 #include "app/AppGlobals.h"
-#include "app/PasswordHash.h"
+#include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "app/WorkFolder.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "records/AuditTrail.h"
+#include "records/DatabaseSetup.h"
+#include "records/LookupLists.h"
 #include "records/Schema.h"
-#include "tools/admin/DemoData.h"
 #include "tools/admin/ImportCommand.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <iostream>
-#include <limits>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -41,151 +37,42 @@ QTextStream& Err()
     return err;
 }
 
-void PrintUsage(QTextStream& stream = Err())
+QString Usage()
 {
-    stream << "usage: quorvan-admin init [--demo]      create the tables (and demo data)\n"
-              "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
-              "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
-              "       quorvan-admin show               what the database holds\n"
-           << QString::fromUtf8(kImportUsage)
-           << "The database is the one SysSet.ini in the working directory names.\n";
+    return QStringLiteral(
+        "usage: quorvan-admin init [--demo]      create the tables (and demo data)\n"
+        "       quorvan-admin add-operator NAME  store an operator; the password is read without\n"
+        "                                        echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+        "       quorvan-admin show               what the database holds\n")
+        + QString::fromUtf8(kImportUsage) + QStringLiteral(
+        "       quorvan-admin lookup add LIST NUMBER NAME\n"
+        "       quorvan-admin lookup list LIST\n"
+        "       quorvan-admin lookup remove LIST NAME\n"
+        "                                        keep a lookup list: 部门, 人员状态 or 职务\n"
+        "The database is the one SysSet.ini in the working directory names. Before the\n"
+        "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
+        "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
 }
 
-bool IsEmbedded(const ServerSettings& s)
+void PrintUsage() { Err() << Usage(); }
+
+// The tool's own report: what was done on stdout, what went wrong on stderr.
+SetupLog& Log()
 {
-    return (s.provider.isEmpty() || s.provider.compare(QLatin1String(CDbConnection::kDefaultProvider), Qt::CaseInsensitive) == 0) &&
-           s.host == u'.';
+    static SetupLog log{Out(), Err()};
+    return log;
 }
 
-QString EmbeddedFile(const ServerSettings& s) { return QDir::current().absoluteFilePath(s.database + QStringLiteral(".db")); }
+QString Describe(const ServerSettings& s) { return DescribeDatabase(s); }
 
-QString Describe(const ServerSettings& s)
+bool ConnectForChanges(CDbConnection& c, const ServerSettings& s)
 {
-    return IsEmbedded(s) ? EmbeddedFile(s) : QStringLiteral("database %1 on %2").arg(s.database, s.host);
+    return ConnectForChanges(c, s, Log(), ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
-bool Connect(CDbConnection& c, const ServerSettings& s)
-{
-    if (c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider)) return true;
-    Err() << "cannot connect to " << Describe(s) << "\n";
-    return false;
-}
+bool ConnectExisting(CDbConnection& c, const ServerSettings& s) { return ConnectExistingDatabase(c, s, Log()); }
 
-// A database made before the integer guards gains them; when it cannot (read-only,
-// locked) the command goes on, and the next one tries again.
-bool ConnectExisting(CDbConnection& c, const ServerSettings& s)
-{
-    if (!Connect(c, s)) return false;
-    AddMissingInt32Guards(c);
-    return true;
-}
-
-bool BuildSchema(CDbConnection& c, bool demo)
-{
-    bool ok = c.Execute(QStringLiteral("BEGIN"), {}, 1);
-    for (const QString& sql : CreateTableStatements(c.Engine()) + Int32GuardStatements(c.Engine()))
-        ok = ok && c.Execute(sql, {}, 1);
-    if (ok && demo) ok = InsertDemoData(c);
-    ok = ok && c.Execute(QStringLiteral("COMMIT"), {}, 1);
-    if (!ok && c.IsOpen()) c.Execute(QStringLiteral("ROLLBACK"), {}, 1);
-    return ok;
-}
-
-int InitFailed()
-{
-    Err() << "init failed; nothing was created\n";
-    return 1;
-}
-
-int AlreadyExists(const QString& file)
-{
-    Err() << file << " already exists; init makes a new database only\n";
-    return 1;
-}
-
-bool ProcessAlive(qint64 pid)
-{
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
-           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-bool SyncPath(const QString& path, int flags)
-{
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
-// The embedded database is built under a name of its own, <database>.init-<pid>.db,
-// and takes its real name only when complete: a killed init leaves no database or
-// a whole one, never a half-made one under the name the program opens.
-int InitEmbedded(const ServerSettings& s, bool demo)
-{
-    const QString file = EmbeddedFile(s);
-    if (QFileInfo::exists(file)) return AlreadyExists(file);
-
-    const QFileInfo target(file);
-    QDir folder = target.absoluteDir();
-    const QString base = target.fileName().chopped(3);  // without ".db"
-    const qint64 pid = QCoreApplication::applicationPid();
-
-    // Leftovers of inits that were killed; an earlier process with our pid is gone too.
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(base) +
-                                      QStringLiteral("\\.init-(\\d+)\\.db(-journal)?$"));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch()) continue;
-        const qint64 owner = m.captured(1).toLongLong();
-        if (owner == pid || !ProcessAlive(owner)) folder.remove(name);
-    }
-
-    ServerSettings building = s;
-    building.database = s.database + QStringLiteral(".init-%1").arg(pid);
-    const QString work = EmbeddedFile(building);
-    const auto removeWork = [&work] {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
-    };
-    QFile create(work);
-    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return InitFailed();
-    create.close();
-
-    bool ok = false;
-    {
-        CDbConnection c;
-        ok = Connect(c, building) && BuildSchema(c, demo);
-        c.Release();
-    }
-    ok = ok && SyncPath(work, 0);
-    if (!ok) {
-        removeWork();
-        return InitFailed();
-    }
-    if (renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(file).constData(),
-                  RENAME_NOREPLACE) != 0) {
-        const bool exists = errno == EEXIST;
-        removeWork();
-        return exists ? AlreadyExists(file) : InitFailed();
-    }
-    SyncPath(folder.absolutePath(), O_DIRECTORY);
-    return 0;
-}
-
-int Init(bool demo)
-{
-    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
-    if (IsEmbedded(s)) {
-        if (const int code = InitEmbedded(s, demo)) return code;
-    } else {
-        CDbConnection c;
-        if (!Connect(c, s) || !BuildSchema(c, demo)) return InitFailed();
-    }
-    Out() << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
-          << Describe(s) << "\n";
-    return 0;
-}
+int Init(bool demo) { return InitDatabase(ReadServerSettings(QString::fromUtf8(g_strIniFile)), demo, Log()); }
 
 std::string ReadHidden(const char* prompt)
 {
@@ -222,9 +109,7 @@ bool ReadNewPassword(QString& password)
 
 int AddOperator(const QString& typedName)
 {
-    // The name as the login and the operator screen match it: "alice " is alice.
-    const QString name = TrimCWhiteSpace(typedName);
-    if (name.isEmpty()) {
+    if (TrimCWhiteSpace(typedName).isEmpty()) {
         PrintUsage();
         return 2;
     }
@@ -234,27 +119,8 @@ int AddOperator(const QString& typedName)
         Err() << "the password is empty; nothing was stored\n";
         return 1;
     }
-    const QString hash = HashPassword(password);
-    if (hash.isEmpty()) {
-        Err() << "cannot hash the password\n";
-        return 1;
-    }
-    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
-    CDbConnection c;
-    if (!ConnectExisting(c, s)) return 1;
-    CDbRecordset rs;
-    rs.SetConnection(&c);
-    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
-        Err() << "cannot read the operator table of " << Describe(s) << "\n";
-        return 1;
-    }
-    const bool exists = rs.GetRecordCount() > 0;
-    const bool ok = exists
-        ? c.Execute(QStringLiteral("update 操作用户 set 密码=? where rtrim(用户名)=?"), {TextParam(hash), TextParam(name)}, 1)
-        : c.Execute(QStringLiteral("insert into 操作用户 values(?,?)"), {TextParam(name), TextParam(hash)}, 1);
-    if (!ok) return 1;
-    Out() << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
-    return 0;
+    return StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
+                         ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
 int Show()
@@ -288,9 +154,77 @@ int Show()
     return 0;
 }
 
-}  // namespace
+// The checks and messages of the lookup screens; a refusal is exit code 1.
+int Refused(const QString& message)
+{
+    Err() << message << "\n";
+    return 1;
+}
 
-int RunAdminCommand(const QStringList& args)
+int CannotRead(const QString& table, const ServerSettings& s)
+{
+    Err() << "cannot read " << table << " of " << Describe(s) << "\n";
+    return 1;
+}
+
+int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const QString& number, const QString& typedName)
+{
+    const std::optional<int> value = LookupNumber(number);
+    const LookupEntry entry{value ? QString::number(*value) : number, TrimCWhiteSpace(typedName)};
+    if (const QString message = CheckLookupEntry(rs, list, entry, nullptr); !message.isEmpty()) return Refused(message);
+    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)})) return 1;
+    Out() << "added " << entry.number << " " << entry.name << " to " << list.table << "\n";
+    return 0;
+}
+
+// One "NUMBER<TAB>NAME" line per row, in number order, and nothing else.
+int PrintLookupList(CDbRecordset& rs, const LookupList& list, const ServerSettings& s)
+{
+    if (!rs.Open(LookupListQuery(list))) return CannotRead(list.table, s);
+    for (; !rs.IsEOF(); rs.MoveNext()) Out() << rs.GetFieldText(0) << "\t" << rs.GetFieldText(1) << "\n";
+    return 0;
+}
+
+int LookupRemove(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const QString& typedName,
+                 const ServerSettings& s)
+{
+    const QString name = TrimCWhiteSpace(typedName);
+    if (!rs.Open(QStringLiteral("select %1 from %2 where %3=?").arg(list.numberColumn, list.table, list.nameColumn),
+                 {TextParam(name)}))
+        return CannotRead(list.table, s);
+    QStringList numbers;
+    for (; !rs.IsEOF(); rs.MoveNext()) numbers << rs.GetFieldText(0);
+    if (numbers.isEmpty()) return Refused(QStringLiteral("%1中没有“%2”！").arg(list.table, name));
+    const int employees = CountEmployeesUsing(rs, list, name);
+    if (employees < 0) return CannotRead(QStringLiteral("员工"), s);
+    if (employees > 0) return Refused(InUseMessage(employees, name));
+    for (const QString& number : numbers)
+        if (!ExecuteAndLog(c, LookupDeleteStatement(list), {NumberParam(number), TextParam(name)})) return 1;
+    Out() << "removed " << name << " from " << list.table << "\n";
+    return 0;
+}
+
+int LookupCommand(const QStringList& args)
+{
+    const QString action = args.value(1);
+    const LookupList* list = FindLookupList(args.value(2));
+    const int expected = action == u"add" ? 5 : action == u"list" ? 3 : action == u"remove" ? 4 : -1;
+    if (!list || args.size() != expected) {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!(action == u"list" ? ConnectExisting(c, s) : ConnectForChanges(c, s))) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (action == u"add") return LookupAdd(c, rs, *list, args[3], args[4]);
+    if (action == u"list") return PrintLookupList(rs, *list, s);
+    return LookupRemove(c, rs, *list, args[3], s);
+}
+
+// One line per command and its words.
+int RunCommand(const QStringList& args)
 {
     const QString command = args.value(0);
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
@@ -298,13 +232,44 @@ int RunAdminCommand(const QStringList& args)
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {
-        const int code = RunImportCommand(args.mid(1));
+        const int code = RunImportCommand(args.mid(1), [](CDbConnection& c) {
+            return ConnectForChanges(c, ReadServerSettings(QString::fromUtf8(g_strIniFile)));
+        });
         if (code != kImportUsageFault) return code;
     }
-    if ((command == u"--help" || command == u"help") && args.size() == 1) {
-        PrintUsage(Out());
+    if (command == u"help" && args.size() == 1) {
+        Out() << Usage();
         return 0;
     }
+    if (command == u"lookup") return LookupCommand(args);
     PrintUsage();
     return 2;
+}
+
+// The working folder becomes the current directory; init makes it when missing.
+bool EnterWorkFolder(const QString& folder, bool make)
+{
+    if (make && !MakePrivateFolder(folder)) {
+        Err() << "cannot make the folder " << folder << "\n";
+        return false;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        Err() << "no folder " << folder << "; init makes it\n";
+        return false;
+    }
+    if (!QDir::setCurrent(folder)) {
+        Err() << "cannot enter the folder " << folder << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunAdminCommand(const QStringList& arguments)
+{
+    const CommandLine line = ParseCommandLine(arguments, OptionPlace::BeforeCommand, CurrentUserEnvironment());
+    if (const auto exitCode = AnswerCommandLine(line, QStringLiteral("quorvan-admin"), Usage())) return *exitCode;
+    if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, line.rest.value(0) == u"init")) return 1;
+    return RunCommand(line.rest);
 }

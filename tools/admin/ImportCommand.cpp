@@ -1,7 +1,5 @@
 #include "tools/admin/ImportCommand.h"
 
-#include "app/AppGlobals.h"
-#include "app/Settings.h"
 #include "data/DbConnection.h"
 #include "records/Schema.h"
 #include "records/TableImport.h"
@@ -30,7 +28,7 @@ QString ListedValue(QString value)
 
 }  // namespace
 
-int RunImportCommand(const QStringList& arguments)
+int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbConnection&)>& connect)
 {
     const QString tableWord = arguments.value(0);
     const TableDef* table = tableWord == u"employees"    ? CTableImport::ImportTable(QStringLiteral("员工"))
@@ -49,13 +47,8 @@ int RunImportCommand(const QStringList& arguments)
 
     QTextStream out(stdout), err(stderr);
     const QString tableName = QString::fromUtf8(table->name);
-    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     CDbConnection connection;
-    if (!connection.Connect(s.host, s.database, s.userName, s.password, -1, s.provider)) {
-        err << "cannot connect to the database that SysSet.ini names\n";
-        return 1;
-    }
-    AddMissingInt32Guards(connection);
+    if (!connect(connection)) return 1;
 
     CTableImport import(connection, *table);
     if (!import.Check(files.front())) {

@@ -1,15 +1,19 @@
-// Draws the button and program icons into res/icons/<id>.png.
+// Draws the button and program icons into res/icons/<id>.png, and the program
+// icon for the desktop into res/icons/app/: quorvan-48.png, quorvan-128.png,
+// quorvan-256.png and quorvan.svg.
 // Run at development time:  quorvan-draw-icons <source>/res/icons
-// The PNGs are committed; the build only embeds them.
+// The files are committed; the build only embeds and installs them.
 
 #include <QColor>
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include <cstdio>
 #include <functional>
@@ -179,6 +183,39 @@ void DrawPrint(QPainter& p)
     for (qreal y : {22.5, 25.0, 27.5}) p.drawLine(QPointF(10, y), QPointF(22, y));
 }
 
+void DrawSavePdf(QPainter& p)
+{
+    // A page with a folded corner and lines of text.
+    QPainterPath page;
+    page.moveTo(6.5, 2.5);
+    page.lineTo(19.5, 2.5);
+    page.lineTo(26.5, 9.5);
+    page.lineTo(26.5, 29.5);
+    page.lineTo(6.5, 29.5);
+    page.closeSubpath();
+    p.setPen(Outline(QColor(90, 90, 90)));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    QPainterPath corner;
+    corner.moveTo(19.5, 2.5);
+    corner.lineTo(19.5, 9.5);
+    corner.lineTo(26.5, 9.5);
+    p.setBrush(QColor(220, 220, 220));
+    p.drawPath(corner);
+    p.setPen(Outline(QColor(40, 90, 200), 1.2));
+    for (qreal y : {7.0, 10.0, 13.0}) p.drawLine(QPointF(9, y), QPointF(y < 9 ? 17 : 24, y));
+    // The red band with the letters of the format.
+    p.setPen(Outline(QColor(120, 15, 15)));
+    p.setBrush(Vertical(16, 26, QColor(235, 70, 60), QColor(170, 25, 25)));
+    p.drawRoundedRect(QRectF(2.5, 16.5, 24, 10), 1.5, 1.5);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(8);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2.5, 16.5, 24, 10), Qt::AlignCenter, QStringLiteral("PDF"));
+}
+
 void DrawProgram(QPainter& p)
 {
     // A staff card: blue card, a person on the left, text lines on the right.
@@ -202,6 +239,19 @@ void DrawProgram(QPainter& p)
     p.drawLine(QPointF(19, 21.5), QPointF(24, 21.5));
 }
 
+// One icon drawn on its 32 x 32 grid, scaled to size x size pixels.
+QImage Draw(const std::function<void(QPainter&)>& draw, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(qreal(size) / kSize, qreal(size) / kSize);
+    draw(painter);
+    painter.end();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,20 +266,35 @@ int main(int argc, char** argv)
 
     const std::map<int, std::function<void(QPainter&)>> icons = {
         {128, DrawProgram}, {158, DrawCancel}, {159, DrawOk},     {160, DrawExit}, {161, DrawQuery},
-        {162, DrawModify},  {163, DrawAdd},    {164, DrawDelete}, {191, DrawPrint},
+        {162, DrawModify},  {163, DrawAdd},    {164, DrawDelete}, {191, DrawPrint}, {192, DrawSavePdf},
+    };
+    const auto save = [](const QImage& image, const QString& path) {
+        if (image.save(path, "PNG")) return true;
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
     };
     for (const auto& [id, draw] : icons) {
-        QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter);
-        painter.end();
-        const QString path = out.filePath(QStringLiteral("%1.png").arg(id));
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+        if (!save(Draw(draw, kSize), out.filePath(QStringLiteral("%1.png").arg(id)))) return 1;
     }
+
+    // The program icon for menus, title bars and the software centre.
+    const QDir appIcons(out.filePath(QStringLiteral("app")));
+    if (!appIcons.exists() && !QDir().mkpath(appIcons.path())) return 1;
+    for (int size : {48, 128, 256}) {
+        if (!save(Draw(DrawProgram, size), appIcons.filePath(QStringLiteral("quorvan-%1.png").arg(size)))) return 1;
+    }
+    QSvgGenerator svg;
+    svg.setFileName(appIcons.filePath(QStringLiteral("quorvan.svg")));
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRectF(0, 0, kSize, kSize));
+    svg.setTitle(QStringLiteral("Quorvan"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return 1;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawProgram(painter);
+    painter.end();
     return 0;
 }

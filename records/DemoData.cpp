@@ -1,4 +1,4 @@
-#include "tools/admin/DemoData.h"
+#include "records/DemoData.h"
 
 #include "data/DbConnection.h"
 #include "payroll/SalaryComputation.h"

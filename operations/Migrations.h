@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class CDbConnection;
+
+// The schema's versions: ordered steps, each applied once and recorded as one
+// row of 数据库版本 (版本, 说明, 应用时间). The database's version is the largest
+// 版本; a database of the twelve tables without that table is version 1. The
+// program's version is the last step's number. New tables come as new steps at
+// the end, never anywhere else.
+
+struct MigrationStep {
+    int version;
+    QString description;
+    // Runs the step's statements inside the upgrade's transaction; false on failure.
+    std::function<bool(CDbConnection&)> apply;
+};
+
+const std::vector<MigrationStep>& MigrationSteps();
+int ProgramSchemaVersion();
+
+struct UpgradeResult {
+    enum Status {
+        Current,   // at the program's version: nothing was written
+        Upgraded,  // the missing steps were applied
+        NoSchema,  // the twelve tables are missing: nothing was written
+        Newer,     // made by a newer program: refused, nothing was written
+        Failed,    // nothing was changed; reason says why
+    };
+    Status status = Current;
+    int databaseVersion = 0;  // before the upgrade
+    int programVersion = 0;
+    QString reason;
+};
+
+// Brings the database to the program's version in one transaction, taking the
+// write lock first and reading the version again, so that desks starting
+// together apply each step once. Reads only when it is current already.
+UpgradeResult UpgradeDatabase(CDbConnection& connection);
+// The same with other steps (tests use it to make a step fail).
+UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<MigrationStep>& steps);
+
+// The current schema on an empty database, with every 数据库版本 row, inside
+// the caller's transaction.
+bool CreateCurrentSchema(CDbConnection& connection);
+
+// What the program says when it cannot go on (newer or failed), else empty.
+QString UpgradeMessage(const UpgradeResult& result);

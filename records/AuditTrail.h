@@ -1,0 +1,83 @@
+#pragma once
+#include "data/DbConnection.h"
+#include "data/StatementParams.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The audit trail: every insert, update and delete that a screen or command
+// makes in a data table leaves one 操作日志 row per changed row, with the time,
+// the operator (the connection's OperatorName), the action, the table, the
+// row's identity ("列=值" pairs joined by ",") and the row before and after as
+// a JSON object. An operator's 密码 never appears in it: a change of it shows as
+// "密码":"已更改". The program only ever appends to 操作日志.
+
+enum class StatementKind { Insert, Update, Delete };
+
+// What the trail must know of a statement besides its text and parameters.
+struct AuditedStatement {
+    QString table;
+    StatementKind kind = StatementKind::Insert;
+    // The columns (or expressions of them, as "rtrim(用户名)") the where compares
+    // with "=?", one per trailing parameter, in order.
+    QStringList whereColumns;
+    // Of an update: the columns its set assigns, one per leading parameter, in order.
+    // An insert gives every column in table order.
+    QStringList setColumns;
+};
+
+// A statement text made from its table and columns, with what the trail is told
+// of it, so that the two always agree.
+struct ChangeStatement {
+    QString sql;
+    AuditedStatement audited;
+};
+// "insert into T values(?,...)": one value per column of the table, in table order.
+ChangeStatement InsertInto(const QString& table);
+// "update T set a=?, b=? where c=? and d=?": the set values, then the where values.
+ChangeStatement UpdateSet(const QString& table, const QStringList& setColumns, const QStringList& whereColumns);
+// "delete from T where c=? and d=?".
+ChangeStatement DeleteFrom(const QString& table, const QStringList& whereColumns);
+
+inline const QString kAuditInsert = QStringLiteral("添加");
+inline const QString kAuditUpdate = QStringLiteral("修改");
+inline const QString kAuditDelete = QStringLiteral("删除");
+inline const QString kAuditRestore = QStringLiteral("恢复");
+inline const QString kAuditMigrate = QStringLiteral("迁移");
+
+// Runs the statement in one transaction with the log rows of the rows it
+// changes: reads the rows its where matches, runs it, reads the changed rows
+// again by their identity as it leaves them, logs, commits. Any failure rolls
+// both back and shows "SQL:<statement> 执行异常！". A statement that changes no
+// row logs nothing.
+bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
+                   const AuditedStatement& audited);
+// The same without the message.
+bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,
+                          const AuditedStatement& audited);
+inline bool ExecuteAndLog(CDbConnection& connection, const ChangeStatement& statement, const StatementParams& params)
+{
+    return ExecuteAndLog(connection, statement.sql, params, statement.audited);
+}
+
+// The local time as the trail keeps it, "yyyy-MM-dd HH:mm:ss".
+QString AuditTimeNow();
+
+// One row of 操作日志, written quietly inside the caller's transaction (for the
+// commands that log a whole operation, as restore and migrate do).
+struct AuditEntry {
+    QString action;
+    QString table;
+    QString key;
+    std::optional<QString> oldValue;  // none: NULL
+    std::optional<QString> newValue;
+};
+bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const QString& time = AuditTimeNow());
+
+// The 操作日志 rows of rows that one insert of InsertInto(table) adds, one
+// params list per row as it takes them: one add per row, the row as it is
+// stored, all at one time. For a batch of CDbConnection::ExecuteMany after the
+// insert's own, so data and log go in (or stay out) together.
+StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows);

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the real quorvan-admin of the build in a folder of its own.
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+struct AdminRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+inline AdminRun Admin(const QString& workDir, const QStringList& args, const QString& password = QString())
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!password.isNull()) env.insert("QUORVAN_OPERATOR_PASSWORD", password);
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) return {-1, {}, "timeout"};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A SysSet.ini in the folder that names the test database.
+inline bool WriteIni(const QString& dir, const TestDatabase& db)
+{
+    QFile f(dir + "/SysSet.ini");
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\nprovider=%3\n")
+                .arg(db.Host(), db.Catalog(), db.Provider()).toUtf8());
+    return true;
+}
+
+// How quorvan-admin names the test database in its messages.
+inline QString AdminName(const TestDatabase& db)
+{
+    return db.Engine() == DbEngine::Sqlite ? db.Catalog() + ".db"
+                                           : QStringLiteral("database %1 on %2").arg(db.Catalog(), db.Host());
+}
