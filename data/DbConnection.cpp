@@ -128,32 +128,39 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
     return ok;
 }
 
+std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
+                                                    const std::vector<StatementParams>& rows)
+{
+    const DbEngine engine = Engine();
+    bool notANumber = false;
+    const auto values = [&](size_t row, BoundValues& bound) {
+        notANumber = !BindStatementParams(rows[row], engine, bound);
+        return !notANumber;
+    };
+    std::int64_t failedRow = -1;
+    if (m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow)) return std::nullopt;
+    return BatchRefusal{index, failedRow, notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
+}
+
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
-    const DbEngine engine = Engine();
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
-    for (size_t b = 0; b < batches.size(); ++b) {
-        const std::vector<StatementParams>& rows = batches[b].rows;
-        bool notANumber = false;
-        const auto values = [&](size_t row, BoundValues& bound) {
-            notANumber = !BindStatementParams(rows[row], engine, bound);
-            return !notANumber;
-        };
-        std::int64_t failedRow = -1;
-        if (!m_pEngine->ExecuteBatch(batches[b].statement, rows.size(), values, failedRow))
-            // The transaction rolls back as it goes.
-            return BatchRefusal{b, failedRow,
-                                notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
-    }
+    for (size_t b = 0; b < batches.size(); ++b)
+        if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows)) return refusal;  // rolled back as it goes
     if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
     return std::nullopt;
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows)
 {
-    return ExecuteMany(std::vector<StatementBatch>{{statement, rows}});
+    if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
+    CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (auto refusal = RunBatch(0, statement, rows)) return refusal;
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    return std::nullopt;
 }
 
 std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement, const StatementParams& params)

@@ -91,6 +91,8 @@ public:
 
 private:
     bool OpenParsed();
+    // One batch of ExecuteMany inside its transaction.
+    std::optional<BatchRefusal> RunBatch(size_t index, const QString& statement, const std::vector<StatementParams>& rows);
 
     friend class CDbTransaction;
 

@@ -22,6 +22,15 @@ struct BoundValue {
 using BoundValues = std::vector<BoundValue>;
 // Puts the values of one row of a batch into values; false when they cannot be bound.
 using BatchRowValues = std::function<bool(size_t row, BoundValues& values)>;
+// The values of a batch's first row, which tell how many parameters its
+// statement takes; false with the engine's error and failedRow 0 when they cannot be bound.
+inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& values, QString& error, std::int64_t& failedRow)
+{
+    if (rowValues(0, values)) return true;
+    error = QStringLiteral("a value cannot be bound");
+    failedRow = 0;
+    return false;
+}
 
 // Where an engine finds its database, taken from the connection string.
 struct DbLocation {

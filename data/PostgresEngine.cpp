@@ -349,11 +349,7 @@ bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, co
     }
     if (rowCount == 0) return true;
     BoundValues values;
-    if (!rowValues(0, values)) {
-        m_strError = QStringLiteral("a value cannot be bound");
-        failedRow = 0;
-        return false;
-    }
+    if (!BindFirstBatchRow(rowValues, values, m_strError, failedRow)) return false;
     const int parameters = static_cast<int>(values.size());
     const QByteArray sql = NumberedPlaceholders(statement.toUtf8());
     {

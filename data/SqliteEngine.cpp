@@ -151,11 +151,7 @@ bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, cons
     failedRow = -1;
     if (rowCount == 0) return true;
     BoundValues values;
-    if (!rowValues(0, values)) {
-        m_strError = QStringLiteral("a value cannot be bound");
-        failedRow = 0;
-        return false;
-    }
+    if (!BindFirstBatchRow(rowValues, values, m_strError, failedRow)) return false;
     sqlite3_stmt* stmt = Compile(statement, values.size());
     if (!stmt) return false;
     StatementGuard guard{stmt};

@@ -78,6 +78,7 @@ bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const 
 
 // The 操作日志 rows of rows that one insert of InsertInto(table) adds, one
 // params list per row as it takes them: one add per row, the row as it is
-// stored, all at one time. For a batch of CDbConnection::ExecuteMany after the
+// stored, all at one time; touches no database, so it may be made while the
+// insert runs. For a batch of CDbConnection::ExecuteMany after the
 // insert's own, so data and log go in (or stay out) together.
 StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows);

@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "data/DbConnection.h"
+#include "data/DbTransaction.h"
 #include "data/FieldValue.h"
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <future>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -121,7 +123,7 @@ struct KeyHash {
 bool IsBlank(const QStringList& cells)
 {
     for (const QString& c : cells)
-        if (!c.trimmed().isEmpty()) return false;
+        if (std::any_of(c.cbegin(), c.cend(), [](QChar ch) { return !ch.isSpace(); })) return false;
     return true;
 }
 
@@ -210,6 +212,7 @@ bool CTableImport::Check(TableFileContent content)
     const qsizetype width = UsedWidth(rows.front().cells);
     const size_t columns = m_table.columns.size();
     std::unordered_map<Key, int, KeyHash> seen;  // row identity -> the line it was first seen on
+    seen.reserve(rows.size());
     std::vector<qsizetype> keyColumns;
     for (const char* k : m_table.key) keyColumns.push_back(ColumnNames().indexOf(QString::fromUtf8(k)));
     m_rows.reserve(rows.size() - 1);
@@ -372,9 +375,17 @@ bool CTableImport::StoreGoodRows()
         insert.rows.push_back(std::move(params));
         lines.push_back(row.line);
     }
-    // Each stored row is logged as an add, in the same transaction.
-    StatementBatch log = InsertLogBatch(m_connection, table, insert.rows);
-    const std::optional<BatchRefusal> refusal = m_connection.ExecuteMany({std::move(insert), std::move(log)});
+    // Each stored row is logged as an add, in the same transaction. The log
+    // rows are made (touching no database) while the rows go in.
+    std::optional<BatchRefusal> refusal;
+    CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
+    std::future<StatementBatch> log =
+        std::async(std::launch::async, [&] { return InsertLogBatch(m_connection, table, insert.rows); });
+    if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error()};
+    else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
+    const StatementBatch logBatch = log.get();
+    if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
+    if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
     if (!refusal) return true;
     QString message = refusal->message.simplified();
     if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < lines.size())
