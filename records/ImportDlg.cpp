@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -104,6 +105,10 @@ bool CImportDlg::OnInitDialog()
     const std::pair<int, int> icons[] = {{IDOK, 163}, {IDC_IMPORT_GOOD, 163}, {IDCANCEL, 160}};
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
+    // The first bad row is the one to look at.
+    const auto& rows = m_import.Rows();
+    const auto firstBad = std::find_if(rows.begin(), rows.end(), [](const ImportRow& r) { return !r.IsGood(); });
+    if (firstBad != rows.end()) list->SelectRow(int(firstBad - rows.begin()));
     list->setFocus();
     return false;
 }

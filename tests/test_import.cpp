@@ -454,9 +454,11 @@ private slots:
         QStringList summary, buttons;
         Rows_t listed;
         QStringList columns;
+        int selected = -2;
         OnModal<CImportDlg>([&](CImportDlg* preview) {
             summary << preview->windowTitle() << TextOf(*preview, IDC_IMPORT_SUMMARY);
             const CListView* list = ListOf(*preview);
+            selected = list->SelectedRow();
             for (int c = 0; c < list->ColumnCount(); ++c) columns << list->model()->headerData(c, Qt::Horizontal).toString();
             listed = Rows(*preview);
             for (int id : {int(IDOK), IDC_IMPORT_GOOD, int(IDCANCEL)}) {
@@ -486,6 +488,7 @@ private slots:
         }
         expectedList.push_back({withBadRows ? "5" : "3", "1002", "2024", "2", "1", "0", "0", "正确"});
         QCOMPARE(listed, expectedList);
+        QCOMPARE(selected, withBadRows ? 1 : -1);  // the first bad row, shown
         if (withBadRows) {
             QCOMPARE(summary, (QStringList{"导入预览", "考勤.csv：共4行，正确2行，错误2行"}));
             QCOMPARE(buttons, (QStringList{"导入(&I) (off)", "仅导入正确行(&G)", "取消(&C)"}));
