@@ -6,6 +6,7 @@
 #include "query/AuditLogDlg.h"
 #include "query/EmployeeQueryDlg.h"
 #include "query/OtherQueryDlg.h"
+#include "query/StatisticsDlg.h"
 #include "query/UnionActivityQueryDlg.h"
 #include "query/WarmOffice.h"
 #include "records/AttendanceDlg.h"
@@ -62,6 +63,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;
     case ID_QUERY_OTHER: RunQueryScreen<COtherQueryDlg>(connection); return true;
     case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;  // no export: no office
+    case ID_QUERY_STATISTICS: RunModal<CStatisticsDlg>(connection); return true;  // saves its own files: no office
     default: break;
     }
     return false;

@@ -5,6 +5,8 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -157,6 +159,15 @@ QWidget* CreateWidget(const ControlTemplate& c, QWidget* parent)
         return label;
     }
     case ControlKind::GroupBox: return new QGroupBox(text, parent);
+    case ControlKind::Chart: {
+        auto* view = new QChartView(parent);
+        view->chart()->setAnimationOptions(QChart::NoAnimation);
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setFrameShape(QFrame::Box);
+        view->setBackgroundBrush(Qt::white);
+        view->setFocusPolicy(Qt::NoFocus);  // nothing to do with keys: its figures are in a list beside it
+        return view;
+    }
     }
     return new QWidget(parent);
 }

@@ -1,5 +1,6 @@
 #include "controls/PrintOutput.h"
 
+#include "app/FileSave.h"
 #include "app/UiHelper.h"
 #include "controls/DialogBuilder.h"
 
@@ -14,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -97,24 +97,21 @@ bool PrintDocument(const CPrintDocument& document, QWidget* parent)
     return false;
 }
 
-bool WritePdfFile(const CPrintDocument& document, const QString& path)
+bool WritePdfFile(const CPrintDocument& document, const QString& path, QString* reason)
 {
-    // Written beside the target and renamed at the end: a failure leaves no file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    bool painted = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(document.PageLayout());
-        writer.setTitle(document.Title());
-        writer.setCreator(QStringLiteral("Quorvan 人事管理系统"));
-        painted = document.Paint(writer);
-    }
-    if (!painted) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString why;
+    const bool written = SaveFileWhole(
+        path,
+        [&document](QIODevice& file) {
+            QPdfWriter writer(&file);
+            writer.setPageLayout(document.PageLayout());
+            writer.setTitle(document.Title());
+            writer.setCreator(QStringLiteral("Quorvan 人事管理系统"));
+            return document.Paint(writer);
+        },
+        why);
+    if (reason) *reason = why;
+    return written;
 }
 
 bool SaveDocumentAsPdf(const CPrintDocument& document, const QString& suggestedName, QWidget* parent)

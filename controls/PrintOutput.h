@@ -49,5 +49,5 @@ bool PrintDocument(const CPrintDocument& document, QWidget* parent);
 // at first the home folder), writes the PDF there in one step and says where;
 // "无法写入文件：<path>" and no file when that fails. False when cancelled or failed.
 bool SaveDocumentAsPdf(const CPrintDocument& document, const QString& suggestedName, QWidget* parent);
-// Writes the PDF file, all of it or nothing.
-bool WritePdfFile(const CPrintDocument& document, const QString& path);
+// Writes the PDF file, all of it or nothing; reason gets the system's when it fails.
+bool WritePdfFile(const CPrintDocument& document, const QString& path, QString* reason = nullptr);

@@ -12,8 +12,6 @@
 
 namespace {
 
-void ReportNotOpen() { AfxMessageBox(QStringLiteral("记录集没有打开！")); }
-
 // The rows of a result from one record on, as a list shows them: a cell's text is
 // made when the list asks for it. Only the first cell keeps its blanks, as a
 // fixed-width key shows them.
@@ -35,6 +33,8 @@ private:
 };
 
 }  // namespace
+
+void ReportListNotOpen() { AfxMessageBox(QStringLiteral("记录集没有打开！")); }
 
 int ListColumnWidth(const QString& title)
 {
@@ -87,7 +87,7 @@ int FillListView(CDbRecordset& recordset, CListView& list, const QString& statem
         list.setUpdatesEnabled(updates);
         list.viewport()->update();
     } else {
-        ReportNotOpen();
+        ReportListNotOpen();
     }
     return recordset.GetRecordCount();
 }
@@ -98,7 +98,7 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
     recordset.Open(statement, params, CDbRecordset::adCmdText, CDbRecordset::adOpenStatic,
                    CDbRecordset::adLockOptimistic);
     if (!recordset.IsOpen()) {
-        ReportNotOpen();
+        ReportListNotOpen();
         return recordset.GetRecordCount();
     }
     // Stored keys are matched trimmed, so the remembered one is trimmed too:

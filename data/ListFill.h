@@ -22,6 +22,9 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
 // aliases of the picker columns (myvalue, myname).
 QString PickerStatement(QString query);
 
+// The message of a list or picker statement that did not open.
+void ReportListNotOpen();
+
 void ClearListView(CListView& list);
 void InsertFieldColumns(CDbRecordset& recordset, CListView& list);
 // One row per record from the current one to the end, added after the list's rows.

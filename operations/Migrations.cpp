@@ -69,8 +69,21 @@ SchemaState ReadState(CDbConnection& connection)
 UpgradeResult Finish(UpgradeResult result, UpgradeResult::Status status, QString reason = {})
 {
     result.status = status;
-    if (status == UpgradeResult::Failed) result.reason = std::move(reason);
+    if (status == UpgradeResult::Failed || status == UpgradeResult::Deferred) result.reason = std::move(reason);
     return result;
+}
+
+// A failed upgrade of a database that lacks only steps the program works without.
+UpgradeResult::Status FailureOf(const SchemaState& state, const std::vector<MigrationStep>& steps)
+{
+    if (!state.hasVersionTable) return UpgradeResult::Failed;
+    bool missing = false;
+    for (const MigrationStep& step : steps) {
+        if (step.version <= state.version) continue;
+        if (!step.optional) return UpgradeResult::Failed;
+        missing = true;
+    }
+    return missing ? UpgradeResult::Deferred : UpgradeResult::Failed;
 }
 
 // The outcome when the state alone settles it: none when steps are missing.
@@ -94,6 +107,7 @@ const std::vector<MigrationStep>& MigrationSteps()
                     CreateAddedTablesOf(c, 1);
          }},
         {2, QStringLiteral("操作日志"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 2); }},
+        {3, QStringLiteral("统计索引"), [](CDbConnection& c) { return RunAll(c, CreateAddedIndexStatements(3)); }, true},
     };
     return steps;
 }
@@ -120,7 +134,7 @@ UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<Migra
 
     CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockSchema())
-        return Finish(result, UpgradeResult::Failed, transaction.Error());
+        return Finish(result, FailureOf(state, steps), transaction.Error());
     // Another desk may have upgraded while this one waited for the lock.
     state = ReadState(connection);
     result.databaseVersion = state.version;
@@ -136,8 +150,8 @@ UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<Migra
         if (!ok) break;
         if (step.version > state.version) ok = step.apply(connection) && RecordStep(connection, step);
     }
-    if (!ok) return Finish(result, UpgradeResult::Failed, connection.LastError());
-    if (!transaction.Commit()) return Finish(result, UpgradeResult::Failed, transaction.Error());
+    if (!ok) return Finish(result, FailureOf(state, steps), connection.LastError());
+    if (!transaction.Commit()) return Finish(result, FailureOf(state, steps), transaction.Error());
     return Finish(result, UpgradeResult::Upgraded);
 }
 

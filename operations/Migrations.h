@@ -17,6 +17,9 @@ struct MigrationStep {
     QString description;
     // Runs the step's statements inside the upgrade's transaction; false on failure.
     std::function<bool(CDbConnection&)> apply;
+    // The program works without it (an index): a database that cannot take it
+    // now (read-only, locked) is used as it is, and a later start tries again.
+    bool optional = false;
 };
 
 const std::vector<MigrationStep>& MigrationSteps();
@@ -29,6 +32,7 @@ struct UpgradeResult {
         NoSchema,  // the twelve tables are missing: nothing was written
         Newer,     // made by a newer program: refused, nothing was written
         Failed,    // nothing was changed; reason says why
+        Deferred,  // only optional steps were missing and they could not be applied: used as it is
     };
     Status status = Current;
     int databaseVersion = 0;  // before the upgrade

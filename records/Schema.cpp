@@ -134,6 +134,19 @@ const std::vector<AddedTableDef>& AddedTables()
     return tables;
 }
 
+// The monthly figures, grouped by 年 and 月: each index holds every column the
+// statistics read, so SQLite reads it alone, in order, without sorting the rows.
+const std::vector<AddedIndexDef>& AddedIndexes()
+{
+    static const std::vector<AddedIndexDef> indexes = {
+        {3, "工资", {"工资_年月", {"年", "月", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
+                                  "个人所得税", "税后工资"}}},
+        {3, "考勤", {"考勤_年月", {"年", "月", "迟到时间", "加班时间", "出差天数"}}},
+        {3, "休假", {"休假_年月", {"年", "月", "天数"}}},
+    };
+    return indexes;
+}
+
 const TableDef* FindAnyTable(const QString& name)
 {
     if (const TableDef* t = FindTable(name)) return t;
@@ -151,16 +164,32 @@ std::vector<const TableDef*> DataTables()
     return tables;
 }
 
+namespace {
+
+QString CreateIndexStatement(const char* table, const IndexDef& index, const QString& create)
+{
+    QStringList columns;
+    for (const char* c : index.columns) columns << QString::fromUtf8(c);
+    return create + QStringLiteral(" %1 ON %2 (%3)")
+                        .arg(QString::fromUtf8(index.name), QString::fromUtf8(table), columns.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 QStringList CreateAddedTableStatements(const AddedTableDef& table, DbEngine engine)
 {
     QStringList statements{CreateTableStatement(table.table, engine)};
-    for (const IndexDef& index : table.indexes) {
-        QStringList columns;
-        for (const char* c : index.columns) columns << QString::fromUtf8(c);
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(QString::fromUtf8(index.name), QString::fromUtf8(table.table.name),
-                               columns.join(QStringLiteral(", ")));
-    }
+    for (const IndexDef& index : table.indexes)
+        statements << CreateIndexStatement(table.table.name, index, QStringLiteral("CREATE INDEX"));
+    return statements;
+}
+
+QStringList CreateAddedIndexStatements(int version)
+{
+    QStringList statements;
+    for (const AddedIndexDef& i : AddedIndexes())
+        if (i.version == version)
+            statements << CreateIndexStatement(i.table, i.index, QStringLiteral("CREATE INDEX IF NOT EXISTS"));
     return statements;
 }
 

@@ -74,6 +74,15 @@ const TableDef* FindAnyTable(const QString& name);
 std::vector<const TableDef*> DataTables();
 // CREATE TABLE and CREATE INDEX statements of one added table.
 QStringList CreateAddedTableStatements(const AddedTableDef& table, DbEngine engine);
+// Indexes added to the twelve tables, each with the schema version that adds it.
+struct AddedIndexDef {
+    int version;
+    const char* table;
+    IndexDef index;
+};
+const std::vector<AddedIndexDef>& AddedIndexes();
+// CREATE INDEX IF NOT EXISTS for the indexes that the version adds to the twelve tables.
+QStringList CreateAddedIndexStatements(int version);
 // The columns that tell a row from the others: the table's key, or for 培训 and
 // 工会 the columns their screens compare.
 std::vector<const char*> IdentityColumns(const TableDef& table);

@@ -353,6 +353,19 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDCANCEL, ControlKind::PushButton, "取消(&C)", 395, 238, 58, 18, kPushButton},
         }});
 
+    // The chart takes two thirds of the width; the table beside it is its accessible form.
+    t.push_back({IDD_STATISTICS, "统计分析", 600, 360, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "统计项目：", 7, 10, 42, 8, kStatic},
+            {IDC_STATISTICS_ENTRY, ControlKind::DropDownList, "", 51, 7, 130, 160, kDropDownList},
+            {IDC_SAVE_PNG, ControlKind::PushButton, "保存为PNG(&G)", 278, 5, 76, 18, kPushButton},
+            {IDC_SAVE_PDF, ControlKind::PushButton, "保存为PDF(&F)", 358, 5, 76, 18, kPushButton},
+            {IDC_SAVE_CSV, ControlKind::PushButton, "保存为CSV(&C)", 438, 5, 76, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 535, 5, 58, 18, kDefPushButton},
+            {IDC_STATISTICS_CHART, ControlKind::Chart, "", 7, 30, 381, 323, WS_BORDER},
+            {IDC_LIST, ControlKind::ListView, "", 393, 30, 200, 323, kReportList},
+        }});
+
     return t;
 }
 

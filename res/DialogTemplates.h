@@ -38,6 +38,7 @@ enum class ControlKind {
     DropDownList,   // CMultiColumnCombo; cy is the height with the list dropped
     Icon,           // QLabel with an icon; text holds the icon's resource id ("128")
     GroupBox,       // QGroupBox frame with its title
+    Chart,          // QChartView with an empty chart, no animations
 };
 
 struct ControlTemplate {
@@ -87,3 +88,4 @@ inline constexpr int IDD_PAYSLIP = 210;
 
 // The import preview.
 inline constexpr int IDD_IMPORT_PREVIEW = 211;
+inline constexpr int IDD_STATISTICS = 220;

@@ -23,6 +23,7 @@ inline constexpr int ID_QUERY_EMPLOYEE = 32818;
 inline constexpr int ID_QUERY_ATTENDANCE_SALARY = 32819;
 inline constexpr int ID_QUERY_UNION = 32820;
 inline constexpr int ID_QUERY_OTHER = 32821;
+inline constexpr int ID_QUERY_STATISTICS = 32822;
 inline constexpr int ID_DEPARTMENT_LIST = 32840;
 inline constexpr int ID_STATE_LIST = 32841;
 inline constexpr int ID_POST_LIST = 32842;

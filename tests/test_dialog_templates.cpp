@@ -57,6 +57,7 @@ const char* KindClass(ControlKind kind)
     case ControlKind::ListView: return "CListView";
     case ControlKind::DropDownList: return "CMultiColumnCombo";
     case ControlKind::GroupBox: return "QGroupBox";
+    case ControlKind::Chart: return "QChartView";
     }
     return "";
 }
@@ -366,8 +367,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 21);  // eighteen screens, two imports and the About box
-        QCOMPARE(commands.size(), 21);
+        QCOMPARE(items, 22);  // nineteen screens, two imports and the About box
+        QCOMPARE(commands.size(), 22);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);
@@ -382,7 +383,7 @@ private slots:
     {
         if (ShotDir().isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
         for (int id : {IDD_LOGIN, IDD_ABOUTBOX, IDD_OPERATOR_USER, IDD_ATTENDANCE, IDD_RESOURCE, IDD_TRAINING,
-                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY, IDD_AUDIT_LOG}) {
+                       IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY, IDD_AUDIT_LOG, IDD_STATISTICS}) {
             CTemplateDialog dlg(id);
             // Some content, to see wrapping and the pickers' text.
             if (auto* figures = dlg.Control<QLabel>(1002))

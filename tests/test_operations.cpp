@@ -37,7 +37,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引"};
 
 }  // namespace
 
@@ -175,7 +175,8 @@ private slots:
         QVERIFY(WriteIni(dir.path(), db));
         const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "pw");
         QCOMPARE(admin.exitCode, 1);
-        QVERIFY2(admin.err.startsWith(AdminName(db) + ": upgrade to schema version 2 failed, nothing was changed: "),
+        QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
+                                                          .arg(ProgramSchemaVersion())),
                  qPrintable(admin.err));
         QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
         QVERIFY(!StoredTables(db.Connection()).contains("数据库版本"));

@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
         QStringList queries;
         for (QAction* a : frame.menuBar()->actions()[9]->menu()->actions()) queries << a->text();
-        QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询"}));
+        QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询", "统计分析"}));
         QStringList personnel;
         for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
         QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "部门设置", "人员状态设置", "职务设置"}));
