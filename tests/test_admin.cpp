@@ -422,13 +422,20 @@ private slots:
         const QString file = WriteFile(dir.filePath("staff.csv"),
                                        "\xEF\xBB\xBF员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
                                        "2001,赵六,男,31,本科,北京大学,在职,人事部,职员,技术部,职员\n2002,钱七,,27,,,,,,,\n");
+        // A dry run on a database of the previous version leaves even its schema as it is.
+        const QString steps = "select count(*) from 数据库版本";
+        const QString current = db.ClientQuery(steps);
+        QVERIFY(db.Exec("DROP INDEX 考勤_年月") && db.Exec("delete from 数据库版本 where 版本 = (select max(版本) from 数据库版本)"));
+        const QString older = db.ClientQuery(steps);
         AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
         QCOMPARE(db.ClientQuery("select count(*) from 员工"), "10");
+        QCOMPARE(db.ClientQuery(steps), older);
         r = Admin(dir.path(), {"import", "employees", file});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "已导入2行到员工\n");
+        QCOMPARE(db.ClientQuery(steps), current);  // a change upgrades it first, as every changing command does
         QCOMPARE(db.ClientQuery("select 员工名称, 现部门 from 员工 where 员工号 > 2000 order by 员工号"), "赵六|技术部\n钱七|");
 
         r = Admin(dir.path(), {"import", "employees", dir.filePath("gone.csv")});

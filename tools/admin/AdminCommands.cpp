@@ -232,8 +232,9 @@ int RunCommand(const QStringList& args)
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {
-        const int code = RunImportCommand(args.mid(1), [](CDbConnection& c) {
-            return ConnectForChanges(c, ReadServerSettings(QString::fromUtf8(g_strIniFile)));
+        const int code = RunImportCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
+            const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+            return forChanges ? ConnectForChanges(c, s) : ConnectExisting(c, s);
         });
         if (code != kImportUsageFault) return code;
     }

@@ -28,7 +28,7 @@ QString ListedValue(QString value)
 
 }  // namespace
 
-int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbConnection&)>& connect)
+int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbConnection&, bool forChanges)>& connect)
 {
     const QString tableWord = arguments.value(0);
     const TableDef* table = tableWord == u"employees"    ? CTableImport::ImportTable(QStringLiteral("员工"))
@@ -48,7 +48,7 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     QTextStream out(stdout), err(stderr);
     const QString tableName = QString::fromUtf8(table->name);
     CDbConnection connection;
-    if (!connect(connection)) return 1;
+    if (!connect(connection, !dryRun)) return 1;
 
     CTableImport import(connection, *table);
     if (!import.Check(files.front())) {

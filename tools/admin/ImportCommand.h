@@ -15,5 +15,6 @@ extern const char kImportUsage[];
 // The arguments after "import"; the exit code, or kImportUsageFault when they
 // are not a valid command (the caller then prints the help on stderr, exit 2).
 inline constexpr int kImportUsageFault = -1;
-// connect opens the database for changes (and says why it cannot on stderr).
-int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbConnection&)>& connect);
+// connect opens the database, for changes or (a dry run) only to read, and
+// says why it cannot on stderr.
+int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbConnection&, bool forChanges)>& connect);
