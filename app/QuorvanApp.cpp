@@ -12,6 +12,7 @@
 #include "data/DbConnection.h"
 #include "operations/Migrations.h"
 #include "query/WarmOffice.h"
+#include "records/DatabaseSetup.h"
 #include "records/Schema.h"
 #include "res/MainMenu.h"
 
@@ -111,9 +112,14 @@ bool CQuorvanApp::InitInstance()
     if (!EnterWorkFolder()) return false;
     m_pConnection = std::make_unique<CDbConnection>();
     const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
-    if (!m_pConnection->Connect(settings.host, settings.database, settings.userName, settings.password, -1,
-                                settings.provider)) {
+    if (!OpenSettingsConnection(*m_pConnection, settings)) {
         m_ui.ShowError(QStringLiteral("数据库连接失败!"));
+        return false;
+    }
+    // Another database system behind ODBC is only a migration's source.
+    if (!IsSupportedDbms(*m_pConnection)) {
+        m_ui.ShowError(QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
+                           .arg(m_pConnection->DbmsName()));
         return false;
     }
     // An older database is brought up to date before anything reads it; a newer one is refused.

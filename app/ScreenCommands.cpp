@@ -1,7 +1,9 @@
 #include "app/ScreenCommands.h"
 
 #include "payroll/PayslipDlg.h"
+#include "payroll/RuleSetDlg.h"
 #include "payroll/SalaryDlg.h"
+#include "payroll/SpecialDeductionDlg.h"
 #include "query/AttendanceSalaryQueryDlg.h"
 #include "query/AuditLogDlg.h"
 #include "query/EmployeeQueryDlg.h"
@@ -51,6 +53,8 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
+    case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
     case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;

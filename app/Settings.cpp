@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/WorkFolder.h"
+#include "data/DbConnection.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -72,9 +73,13 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     ServerSettings s;
     s.host = ReadProfileString("Server", "host", ".", iniPath);
     s.database = ReadProfileString("Server", "database", "Quorvan", iniPath);
-    s.userName = ReadProfileString("Server", "username", "sa", iniPath);
-    s.password = ReadProfileString("Server", "password", QString(), iniPath);
     s.provider = ReadProfileString("Server", "provider", QString(), iniPath);
+    // An ODBC data source keeps its own user unless the file names one.
+    const bool odbc = s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0;
+    s.userName = ReadProfileString("Server", "username", odbc ? QString() : QStringLiteral("sa"), iniPath);
+    s.password = ReadProfileString("Server", "password", QString(), iniPath);
+    s.dsn = ReadProfileString("Server", "dsn", QString(), iniPath);
+    s.driver = ReadProfileString("Server", "driver", QString(), iniPath);
     return s;
 }
 
@@ -90,6 +95,8 @@ bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
     if (!settings.provider.isEmpty()) {
         text += QStringLiteral("username=") + value(settings.userName) + QStringLiteral("\npassword=") +
                 value(settings.password) + QStringLiteral("\nprovider=") + value(settings.provider) + u'\n';
+        if (!settings.dsn.isEmpty()) text += QStringLiteral("dsn=") + value(settings.dsn) + u'\n';
+        if (!settings.driver.isEmpty()) text += QStringLiteral("driver=") + value(settings.driver) + u'\n';
     }
     return WritePrivateFile(iniPath, text.toUtf8());
 }

@@ -15,13 +15,19 @@ struct ServerSettings {
     QString userName;
     QString password;
     QString provider;  // empty: the default provider of the connection string
+    // With provider ODBC, one of: a data source of unixODBC's odbc.ini, or a driver
+    // name as unixODBC lists it (the server or file then comes from host and database).
+    QString dsn;
+    QString driver;
 };
 
-// The [Server] section of the settings file, with the program's defaults.
+// The [Server] section of the settings file, with the program's defaults; with
+// provider ODBC the user name is empty unless the file gives one.
 ServerSettings ReadServerSettings(const QString& iniPath);
 
 // Writes the settings file with section [Server]: host and database, and for a
-// server (provider not empty) also username, password and provider. A value that
+// server (provider not empty) also username, password and provider, and dsn and
+// driver when they are not empty. A value that
 // would not read back as it is (blanks at its ends, a quote first) is written in
 // double quotes. The file is mode 0600, as it may hold a password, and is replaced
 // whole or not at all. False when it could not be written.

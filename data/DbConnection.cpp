@@ -2,6 +2,7 @@
 
 #include "app/MessagePresenter.h"
 #include "data/DbTransaction.h"
+#include "data/OdbcEngine.h"
 #include "data/PostgresEngine.h"
 #include "data/ResultRows.h"
 #include "data/SqliteEngine.h"
@@ -12,15 +13,22 @@
 
 namespace {
 
-const char* const kKeys[] = {"Provider", "Data Source", "Initial Catalog", "User ID", "PWD"};
+const std::vector<const char*> kKeys = {"Provider", "Data Source", "Initial Catalog", "User ID", "PWD"};
+// Provider ODBC's keys come before Data Source; they are looked for only with that provider.
+const std::vector<const char*> kOdbcKeys = {"Provider", "DSN", "Driver", "Data Source", "Initial Catalog", "User ID", "PWD"};
+
+bool IsOdbcProvider(const QString& provider)
+{
+    return provider.trimmed().compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0;
+}
 
 // Splits the connection string at "; <key>=" for the known keys only, so that a
 // value (a password, say) may hold semicolons; the values are taken as they stand.
-std::map<QString, QString> ParseConnectionString(const QString& text)
+std::map<QString, QString> ParseKeys(const QString& text, const std::vector<const char*>& keys)
 {
     struct Mark { qsizetype keyAt; qsizetype valueAt; QString key; };
     std::vector<Mark> marks;
-    for (const char* key : kKeys) {
+    for (const char* key : keys) {
         const QString k = QString::fromLatin1(key) + u'=';
         qsizetype from = 0;
         while ((from = text.indexOf(k, from, Qt::CaseInsensitive)) >= 0) {
@@ -48,6 +56,12 @@ std::map<QString, QString> ParseConnectionString(const QString& text)
     return values;
 }
 
+std::map<QString, QString> ParseConnectionString(const QString& text)
+{
+    std::map<QString, QString> odbc = ParseKeys(text, kOdbcKeys);
+    return IsOdbcProvider(odbc["Provider"]) ? odbc : ParseKeys(text, kKeys);
+}
+
 }  // namespace
 
 CDbConnection::CDbConnection() = default;
@@ -59,18 +73,21 @@ CDbConnection::~CDbConnection()
 
 QString CDbConnection::BuildConnectionString(const QString& provider, const QString& host,
                                              const QString& database, const QString& userName,
-                                             const QString& password)
+                                             const QString& password, const OdbcSource& odbc)
 {
-    return QStringLiteral("Provider=") + provider + QStringLiteral("; Data Source=") + host +
+    const QString odbcKeys = IsOdbcProvider(provider)
+        ? QStringLiteral("; DSN=") + odbc.dsn + QStringLiteral("; Driver=") + odbc.driver
+        : QString();
+    return QStringLiteral("Provider=") + provider + odbcKeys + QStringLiteral("; Data Source=") + host +
            QStringLiteral("; Initial Catalog=") + database + QStringLiteral("; User ID=") + userName +
            QStringLiteral("; PWD=") + password;
 }
 
 bool CDbConnection::Connect(const QString& host, const QString& database, const QString& userName,
-                            const QString& password, int options, const QString& provider)
+                            const QString& password, int options, const QString& provider, const OdbcSource& odbc)
 {
     const QString p = provider.isEmpty() ? QString::fromLatin1(kDefaultProvider) : provider;
-    return Open(BuildConnectionString(p, host, database, userName, password), options);
+    return Open(BuildConnectionString(p, host, database, userName, password, odbc), options);
 }
 
 bool CDbConnection::Open(const QString& connectionString, int /*options*/)
@@ -92,7 +109,11 @@ bool CDbConnection::OpenParsed()
         engine = std::make_unique<CSqliteEngine>();
     else if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
         engine = std::make_unique<CPostgresEngine>();
-    if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"]})) return false;
+    else if (IsOdbcProvider(provider))
+        engine = std::make_unique<COdbcEngine>();
+    if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
+                                  values["DSN"].trimmed(), values["Driver"].trimmed()}))
+        return false;
     m_pEngine = std::move(engine);
     return true;
 }
@@ -111,6 +132,10 @@ void CDbConnection::Release()
 }
 
 DbEngine CDbConnection::Engine() const { return m_pEngine ? m_pEngine->Kind() : DbEngine::None; }
+
+bool CDbConnection::ThroughOdbc() const { return m_pEngine && m_pEngine->ThroughOdbc(); }
+
+QString CDbConnection::DbmsName() const { return m_pEngine ? m_pEngine->DbmsName() : QString(); }
 
 QString CDbConnection::LastError() const { return m_pEngine ? m_pEngine->LastError() : QString(); }
 

@@ -32,12 +32,22 @@ struct BatchRefusal {
 //   - Provider SQLOLEDB.1 (the default) with Data Source "." is the embedded
 //     database, the SQLite file <Initial Catalog>.db in the working directory,
 //     which must exist;
-//   - Provider PostgreSQL is a PostgreSQL server at Data Source "host" or "host:port".
+//   - Provider PostgreSQL is a PostgreSQL server at Data Source "host" or "host:port";
+//   - Provider ODBC is a database behind unixODBC: the data source of key DSN, or
+//     the driver of key Driver with Data Source and Initial Catalog (neither: no
+//     connection). Its dialect (SQLite, PostgreSQL or another) is asked once open.
 // Failures never leave the object: they come out as false, and a failed
 // statement also as one message "SQL:<statement> 执行异常！".
 class CDbConnection {
 public:
     static constexpr char kDefaultProvider[] = "SQLOLEDB.1";
+    static constexpr char kOdbcProvider[] = "ODBC";
+
+    // Where provider ODBC finds the database.
+    struct OdbcSource {
+        QString dsn;
+        QString driver;
+    };
 
     CDbConnection();
     CDbConnection(const CDbConnection&) = delete;
@@ -46,7 +56,8 @@ public:
 
     // Builds the connection string and opens it. An empty provider is the default one.
     bool Connect(const QString& host, const QString& database, const QString& userName,
-                 const QString& password, int options, const QString& provider = QString());
+                 const QString& password, int options, const QString& provider = QString(),
+                 const OdbcSource& odbc = {});
     // Opens the connection (closing it first when open); an empty text reopens the
     // last connection string.
     bool Open(const QString& connectionString, int options);
@@ -68,14 +79,20 @@ public:
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,
-                                         const QString& password);
+                                         const QString& password, const OdbcSource& odbc = {});
 
     // For result sets bound to this connection: every row of the statement, or
     // null (quietly) when it fails.
     std::shared_ptr<const CResultRows> Query(const QString& statement, const StatementParams& params);
     bool HasConnectionObject() const { return m_bHasObject; }
-    // The engine of the last successful Open; None before.
+    // The engine of the last successful Open; None before. Over ODBC the dialect of
+    // the database system behind the driver.
     DbEngine Engine() const;
+    // Whether the database is reached through ODBC (so no engine's own interface
+    // such as SQLite's backup can be used on it).
+    bool ThroughOdbc() const;
+    // The database system's name ("SQLite", "PostgreSQL", "Microsoft SQL Server", …).
+    QString DbmsName() const;
     // The engine's text for the last failure, for diagnostics and for the few
     // messages that give the engine's reason.
     QString LastError() const;

@@ -9,7 +9,10 @@
 
 class CResultRows;
 
-enum class DbEngine { None, Sqlite, PostgreSql };
+// The SQL dialect behind a connection: which statement, binding and type rules
+// apply. Other is a database system reached through ODBC that the program reads
+// only as the source of a migration.
+enum class DbEngine { None, Sqlite, PostgreSql, Other };
 
 // One value bound to a '?' of a statement, as the engine takes it.
 struct BoundValue {
@@ -38,6 +41,9 @@ struct DbLocation {
     QString catalog;  // Initial Catalog
     QString userName;
     QString password;
+    // Provider ODBC: a data source name, or a driver name.
+    QString dsn;
+    QString driver;
 };
 
 // One database engine behind CDbConnection. Every operation runs on the calling
@@ -63,4 +69,8 @@ public:
     virtual std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) = 0;
     // The engine's text for the last failure (for diagnostics, never shown).
     virtual QString LastError() const = 0;
+    // Whether the database is reached through an ODBC driver (no native handle).
+    virtual bool ThroughOdbc() const { return false; }
+    // The database system's name, as messages give it.
+    virtual QString DbmsName() const = 0;
 };

@@ -21,6 +21,9 @@ double LeadingReal(QStringView text);
 // A value too large for a double is none; one too small for a normal double is 0.
 std::optional<double> ParseDecimalNumber(QStringView text);
 
+// An integer within 32 bits: optional blanks, an optional sign, digits, optional blanks.
+std::optional<int> WholeNumber(QStringView text);
+
 // The text without the C white space (blank, tab, line feed, vertical tab, form
 // feed, carriage return) at either end; other characters, inside or not, stay.
 QString TrimCWhiteSpace(QStringView text);

@@ -22,6 +22,7 @@ public:
                       std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
 private:
     // The prepared statement with its values bound; null on failure.

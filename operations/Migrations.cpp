@@ -108,6 +108,8 @@ const std::vector<MigrationStep>& MigrationSteps()
          }},
         {2, QStringLiteral("操作日志"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 2); }},
         {3, QStringLiteral("统计索引"), [](CDbConnection& c) { return RunAll(c, CreateAddedIndexStatements(3)); }, true},
+        // Without these tables every month computes by 原规则, as before they came.
+        {4, QStringLiteral("工资规则和专项附加扣除"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 4); }, true},
     };
     return steps;
 }

@@ -17,8 +17,9 @@ struct MigrationStep {
     QString description;
     // Runs the step's statements inside the upgrade's transaction; false on failure.
     std::function<bool(CDbConnection&)> apply;
-    // The program works without it (an index): a database that cannot take it
-    // now (read-only, locked) is used as it is, and a later start tries again.
+    // The program works without it (an index, tables whose absence it takes as
+    // "none"): a database that cannot take it now (read-only, locked) is used as
+    // it is, and a later start tries again.
     bool optional = false;
 };
 

@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, fonts-arphic-uming | fonts-wqy-microhei")
 # Without the office only the export says that it cannot run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc-nogui | libreoffice-calc, xdg-utils")
+# Provider ODBC loads Qt's ODBC driver over unixODBC; the database drivers are the site's choice.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CPACK_DEBIAN_PACKAGE_RECOMMENDS}, libqt6sql6-odbc, unixodbc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "odbc-postgresql, libsqliteodbc")
 
 # The package goes to the folder cpack runs in, or to the one -B names, and the
 # staging tree stays in the build folder: cpack makes nothing but the .deb.

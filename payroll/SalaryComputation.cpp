@@ -19,14 +19,6 @@ constexpr TaxBracket kBrackets[] = {
     {80000, 0.35, 6375},     {100000, 0.40, 10375},   {0, 0.45, 15375},
 };
 
-int DeductibleLeaveDays(int prior, int month)
-{
-    if (prior > kLeaveAllowanceDays) return month;  // the allowance is used up
-    // Wider, so that absurd sums cannot overflow; the result is at most month.
-    const long long days = static_cast<long long>(month) + prior - kLeaveAllowanceDays;
-    return days < 0 ? 0 : static_cast<int>(days);
-}
-
 float IncomeTax(int taxable)
 {
     if (taxable <= 0) return 0.0f;
@@ -39,6 +31,14 @@ float IncomeTax(int taxable)
 QString Figure(double value) { return FormatFixed(value, 6); }
 
 }  // namespace
+
+int DeductibleLeaveDays(int prior, int month)
+{
+    if (prior > kLeaveAllowanceDays) return month;  // the allowance is used up
+    // Wider, so that absurd sums cannot overflow; the result is at most month.
+    const long long days = static_cast<long long>(month) + prior - kLeaveAllowanceDays;
+    return days < 0 ? 0 : static_cast<int>(days);
+}
 
 SalaryFigures ComputeSalary(const SalaryInput& in)
 {

@@ -26,3 +26,7 @@ struct SalaryFigures {
 };
 
 SalaryFigures ComputeSalary(const SalaryInput& input);
+
+// The month's leave days that reduce the pay: the year's 10 free days are used
+// by the earlier months first; once they are used up every day counts.
+int DeductibleLeaveDays(int priorDays, int monthDays);

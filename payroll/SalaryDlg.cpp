@@ -1,13 +1,16 @@
 #include "payroll/SalaryDlg.h"
 
+#include "data/DbTransaction.h"
 #include "data/NumberText.h"
-#include "payroll/SalaryComputation.h"
+#include "payroll/CumulativeWithholding.h"
+#include "payroll/SpecialDeductions.h"
 #include "res/ControlIds.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -67,25 +70,53 @@ int CSalaryDlg::LookupInt(const QString& statement, const StatementParams& param
     return value;
 }
 
-QString CSalaryDlg::CheckInputFor(StatementKind kind)
+namespace {
+
+const QString kReadFailed = QStringLiteral("读取工资规则或累计数据失败，未保存！");
+
+bool HasFraction(const QString& basicPay)
 {
-    if (kind != StatementKind::Delete) {
-        // The figures come from the whole pay, so a fraction would be stored beside
-        // figures that ignore it. Its message stands first, where the basic pay's
-        // emptiness would, and nothing is computed.
-        QString message = CMaintenanceDlg::CheckInput();
-        const std::optional<double> basicPay = ParseDecimalNumber(Field(BasicPay));
-        if (basicPay && *basicPay != std::trunc(*basicPay))
-            return QStringLiteral("基本工资必须为整数！") + message;
-    }
-    return CheckInput();
+    const std::optional<double> value = ParseDecimalNumber(basicPay);
+    return value && *value != std::trunc(*value);
 }
 
-QString CSalaryDlg::CheckInput()
+bool SameSet(const std::optional<RuleSetStart>& a, const RuleSetStart* b)
 {
-    const QString message = CMaintenanceDlg::CheckInput();
-    if (!message.isEmpty()) return message;
+    if (!a || !b) return !a && !b;
+    return a->year == b->year && a->month == b->month && a->rules == b->rules;
+}
 
+}  // namespace
+
+QString CSalaryDlg::CheckInputFor(StatementKind kind) { return CheckAndCompute(kind != StatementKind::Delete); }
+
+QString CSalaryDlg::CheckInput() { return CheckAndCompute(false); }
+
+QString CSalaryDlg::CheckAndCompute(bool wholePay)
+{
+    // The figures of 原规则 come from the whole pay, so a fraction would be stored
+    // beside figures that ignore it. Its message stands first, where the basic
+    // pay's emptiness would, and nothing is computed.
+    const QString message = CMaintenanceDlg::CheckInput();
+    const QString fraction = wholePay && HasFraction(Field(BasicPay)) ? QStringLiteral("基本工资必须为整数！") : QString();
+    if (!message.isEmpty()) return fraction + message;
+
+    const std::optional<std::vector<RuleSetStart>> sets =
+        m_pConnection ? ReadRuleSets(*m_pConnection) : std::optional<std::vector<RuleSetStart>>();
+    if (!sets) return kReadFailed;
+    const RuleSetStart* set = RuleSetFor(*sets, LeadingInteger(Field(Year)), LeadingInteger(Field(Month)));
+    m_computedBy = set ? std::optional<RuleSetStart>(*set) : std::nullopt;
+    if (set && set->rules != kCurrentRules) return QStringLiteral("未知的工资规则：") + set->rules + QStringLiteral("，未保存！");
+    if (!set && !fraction.isEmpty()) return fraction;
+
+    const SalaryInput attendance = ReadAttendanceAndLeave();
+    if (set) return ComputeCurrentRules(*set, attendance);
+    SetFigures(ComputeSalary(attendance));
+    return {};
+}
+
+SalaryInput CSalaryDlg::ReadAttendanceAndLeave()
+{
     const StatementParams key = {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Month))};
     SalaryInput in;
     in.basicPay = Field(BasicPay);
@@ -103,12 +134,91 @@ QString CSalaryDlg::CheckInput()
     }
     in.monthLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月=?"), key,
                                   QStringLiteral("a"));
+    return in;
+}
 
-    const SalaryFigures f = ComputeSalary(in);
+QString CSalaryDlg::ComputeCurrentRules(const RuleSetStart& set, const SalaryInput& attendance)
+{
+    const std::optional<int> year = WholeNumber(Field(Year));
+    const std::optional<int> month = WholeNumber(Field(Month));
+    QString message;
+    if (!ParseAmount(Field(BasicPay))) message += QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
+    if (!year || !month || *month < 1 || *month > 12) message += QStringLiteral("年、月必须是整数，月在1到12之间！");
+    if (!message.isEmpty()) return message;
+
+    // The year's months since the set applies, before this one, as they are stored now.
+    const int first = set.year == *year ? set.month : 1;
+    m_strSql = QStringLiteral("select 月, 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                              "from 工资 where 员工号=? and 年=? and 月>=? and 月<?");
+    if (!m_recordset.Open(m_strSql, {NumberParam(Field(Number)), NumberParam(QString::number(*year)),
+                                     NumberParam(QString::number(first)), NumberParam(QString::number(*month))}))
+        return kReadFailed;
+    std::map<int, EarlierMonth> earlier;
+    for (; !m_recordset.IsEOF(); m_recordset.MoveNext()) {
+        int k = 0;
+        m_recordset.GetValueInt(0, k);
+        EarlierMonth& m = earlier[k];
+        for (int i = 0; i < kSalaryFigureCount; ++i) {
+            double value = 0;
+            m_recordset.GetValueDouble(1 + i, value);
+            const std::optional<Fen> amount = FenOfStored(value);
+            if (!amount) return kReadFailed;
+            m.stored[static_cast<size_t>(i)] += *amount;
+        }
+    }
+    const std::optional<std::map<int, Fen>> deductions =
+        ReadMonthlyDeductions(m_recordset, Field(Number), *year, first, *month);
+    if (!deductions) return kReadFailed;
+    const auto deductionOf = [&](int k) {
+        const auto it = deductions->find(k);
+        return it == deductions->end() ? Fen(0) : it->second;
+    };
+
+    WithholdingInput in;
+    in.basicPay = Field(BasicPay);
+    in.lateHours = attendance.lateHours;
+    in.overtimeHours = attendance.overtimeHours;
+    in.travelDays = attendance.travelDays;
+    in.monthLeaveDays = attendance.monthLeaveDays;
+    in.priorLeaveDays = attendance.priorLeaveDays;
+    in.specialDeduction = deductionOf(*month);
+    for (auto& [k, m] : earlier) {
+        m.specialDeduction = deductionOf(k);
+        in.earlierMonths.push_back(m);
+    }
+    const std::optional<Withholding> w = ComputeWithholding(in);
+    if (!w) return QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
+    // Stored exactly as computed: the amount of the pay, and the month it is for.
+    FieldRef(BasicPay) = AmountText(w->basicPay);
+    FieldRef(Year) = QString::number(*year);
+    FieldRef(Month) = QString::number(*month);
+    SetFigures(w->Texts());
+    return {};
+}
+
+void CSalaryDlg::SetFigures(const SalaryFigures& f)
+{
     const QString* figures[] = {&f.pension, &f.medical, &f.unemployment, &f.workInjury, &f.maternity,
                                 &f.housingFund, &f.unionFee, &f.incomeTax, &f.netPay};
     for (int i = 0; i < 9; ++i) FieldRef(Pension + i) = *figures[i];
-    return message;
+}
+
+bool CSalaryDlg::Run(StatementKind kind)
+{
+    if (kind == StatementKind::Delete || !m_pConnection) return CMaintenanceDlg::Run(kind);
+    // Adding or removing a set locks 工资 as this does, so the two take turns.
+    CDbTransaction transaction(*m_pConnection);
+    if (!transaction.IsActive() || !transaction.LockTable(QStringLiteral("工资"))) return false;
+    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(*m_pConnection);
+    if (!sets) {
+        m_ui.ShowWarning(kReadFailed);
+        return false;
+    }
+    if (!SameSet(m_computedBy, RuleSetFor(*sets, LeadingInteger(Field(Year)), LeadingInteger(Field(Month))))) {
+        m_ui.ShowWarning(QStringLiteral("工资规则已被修改，未保存！"));
+        return false;
+    }
+    return CMaintenanceDlg::Run(kind) && transaction.Commit();
 }
 
 void CSalaryDlg::ClearInput()

@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
+#include "data/OdbcEngine.h"
 #include "data/NumberText.h"
 #include "operations/Migrations.h"
 #include "records/AuditTrail.h"
@@ -149,13 +150,40 @@ QString EmbeddedDatabaseFile(const ServerSettings& s)
 
 QString DescribeDatabase(const ServerSettings& s)
 {
-    return IsEmbeddedDatabase(s) ? EmbeddedDatabaseFile(s) : QStringLiteral("database %1 on %2").arg(s.database, s.host);
+    if (IsEmbeddedDatabase(s)) return EmbeddedDatabaseFile(s);
+    if (s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0) {
+        if (!s.dsn.isEmpty()) return QStringLiteral("ODBC data source %1").arg(s.dsn);
+        if (s.driver.compare(QLatin1String(COdbcEngine::kSqliteDriver), Qt::CaseInsensitive) == 0)
+            return QDir::current().absoluteFilePath(s.database) + QStringLiteral(" (ODBC driver %1)").arg(s.driver);
+        return QStringLiteral("database %1 on %2 (ODBC driver %3)").arg(s.database, s.host, s.driver);
+    }
+    return QStringLiteral("database %1 on %2").arg(s.database, s.host);
+}
+
+bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)
+{
+    return c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider, {s.dsn, s.driver});
+}
+
+bool IsSupportedDbms(const CDbConnection& c)
+{
+    return c.Engine() == DbEngine::Sqlite || c.Engine() == DbEngine::PostgreSql;
+}
+
+bool ConnectReadOnlySource(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    if (OpenSettingsConnection(c, s)) return true;
+    log.err << "cannot connect to " << DescribeDatabase(s) << "\n";
+    return false;
 }
 
 bool ConnectDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log)
 {
-    if (c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider)) return true;
-    log.err << "cannot connect to " << DescribeDatabase(s) << "\n";
+    if (!ConnectReadOnlySource(c, s, log)) return false;
+    if (IsSupportedDbms(c)) return true;
+    log.err << DescribeDatabase(s) << " is a " << c.DbmsName()
+            << " database; quorvan-admin works on PostgreSQL or SQLite only: move it there with quorvan-admin migrate\n";
+    c.Close();
     return false;
 }
 
@@ -173,8 +201,21 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
     if (IsEmbeddedDatabase(s)) {
         if (const int code = InitEmbedded(s, demo, log)) return code;
     } else {
-        CDbConnection c;
-        if (!ConnectDatabase(c, s, log) || !BuildSchema(c, demo)) return InitFailed(log);
+        // A file for SQLite's ODBC driver, which opens existing files only, is made here (and removed on failure).
+        const bool odbcFile = s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0 &&
+                              COdbcEngine::IsSqliteFile({s.host, s.database, {}, {}, s.dsn, s.driver});
+        QFile file(QDir::current().absoluteFilePath(s.database));
+        const bool made = odbcFile && !file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        file.close();
+        bool ok = false;
+        {
+            CDbConnection c;
+            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo);
+        }
+        if (!ok) {
+            if (made) file.remove();
+            return InitFailed(log);
+        }
     }
     log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
             << DescribeDatabase(s) << "\n";
@@ -229,7 +270,7 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
 OperatorTableState CheckOperatorTable(const ServerSettings& s)
 {
     CDbConnection c;
-    if (!c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider)) return OperatorTableState::Unreachable;
+    if (!OpenSettingsConnection(c, s) || !IsSupportedDbms(c)) return OperatorTableState::Unreachable;
     CDbRecordset rs;
     rs.SetConnection(&c);
     int count = 0;

@@ -21,8 +21,18 @@ QString EmbeddedDatabaseFile(const ServerSettings& s);
 // The file, or "database NAME on HOST".
 QString DescribeDatabase(const ServerSettings& s);
 
-// Connects as the program does; the err line names the database when that fails.
+// Opens the connection that the settings name (no message).
+bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s);
+// Whether the program works on the connection's database system (SQLite and
+// PostgreSQL, natively or through ODBC); any other is only read by a migration.
+bool IsSupportedDbms(const CDbConnection& c);
+
+// Connects as the program does; the err line names the database when that fails,
+// or when its database system is not one the program works on.
 bool ConnectDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log);
+// Connects to a database that is only read, as a migration's source: any
+// database system behind ODBC will do.
+bool ConnectReadOnlySource(CDbConnection& c, const ServerSettings& s, SetupLog& log);
 // The same for a database that should already hold the tables: one made before
 // the integer guards gains them (or the next command tries again).
 bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log);

@@ -3,8 +3,6 @@
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
 
-#include <limits>
-
 const std::vector<LookupList>& LookupLists()
 {
     static const std::vector<LookupList> lists = {
@@ -48,23 +46,7 @@ std::vector<ChangeStatement> EmployeeRenameStatements(const LookupList& l)
     return statements;
 }
 
-std::optional<int> LookupNumber(QStringView text)
-{
-    const QString t = TrimCWhiteSpace(text);
-    qsizetype i = 0;
-    const bool negative = t.startsWith(u'-');
-    if (negative || t.startsWith(u'+')) i = 1;
-    if (i == t.size()) return std::nullopt;
-    long long value = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] < u'0' || t[i] > u'9') return std::nullopt;
-        value = value * 10 + (t[i].unicode() - u'0');
-        if (value > 1LL + std::numeric_limits<int>::max()) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(value);
-}
+std::optional<int> LookupNumber(QStringView text) { return WholeNumber(text); }
 
 namespace {
 

@@ -26,7 +26,8 @@ QString CreateTableStatement(const TableDef& t, DbEngine engine)
 {
     QStringList parts;
     for (const ColumnDef& c : t.columns)
-        parts << QString::fromUtf8(c.name) + u' ' + SqlType(c.type, engine) + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+        parts << QString::fromUtf8(c.name) + u' ' + SqlType(c.type, engine) + (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
+                     (c.defaultValue ? QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultValue) : QString());
     if (!t.key.empty()) {
         QStringList key;
         for (const char* k : t.key) key << QString::fromUtf8(k);
@@ -130,6 +131,21 @@ const std::vector<AddedTableDef>& AddedTables()
           {"序号"}},
          {{"操作日志_时间", {"时间"}}},
          false},
+        // The payroll's rule sets (at most one row: the month from which 现行规则
+        // computes) and the monthly special additional deductions.
+        {4,
+         {"工资规则", {{"起始年", I, NotNull}, {"起始月", I, NotNull}, {"规则", T, NotNull}}, {"起始年", "起始月"}},
+         {},
+         true},
+        {4,
+         {"专项附加扣除",
+          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"子女教育", M, NotNull, "0"},
+           {"婴幼儿照护", M, NotNull, "0"}, {"继续教育", M, NotNull, "0"}, {"住房贷款利息", M, NotNull, "0"},
+           {"住房租金", M, NotNull, "0"}, {"赡养老人", M, NotNull, "0"}, {"子女数", I, NotNull, "0"},
+           {"婴幼儿数", I, NotNull, "0"}},
+          {"员工号", "年", "月"}},
+         {},
+         true},
     };
     return tables;
 }

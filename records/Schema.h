@@ -15,6 +15,7 @@ struct ColumnDef {
     const char* name;
     ColumnType type;
     bool notNull = false;
+    const char* defaultValue = nullptr;  // SQL literal; null: none
     ParamClass paramClass() const { return type == ColumnType::Text ? ParamClass::Text : ParamClass::Number; }
 };
 

@@ -80,6 +80,21 @@ inline constexpr int IDC_RESOURCE_TOTAL = 1080;
 inline constexpr int IDC_SALARY_SUMMARY = 1002;
 inline constexpr int IDC_BASIC_PAY = 1085;
 
+// The payroll's rule sets (with IDC_LIST, IDC_ADD, IDC_DELETE and IDOK).
+inline constexpr int IDC_RULE_START_YEAR = 1131;
+inline constexpr int IDC_RULE_START_MONTH = 1132;
+
+// Special additional deductions (with IDC_EMPLOYEE, IDC_YEAR, IDC_MONTH and the buttons).
+inline constexpr int IDC_DEDUCTION_TO_MONTH = 1133;
+inline constexpr int IDC_CHILD_EDUCATION = 1134;
+inline constexpr int IDC_INFANT_CARE = 1135;
+inline constexpr int IDC_CONTINUING_EDUCATION = 1136;
+inline constexpr int IDC_MORTGAGE_INTEREST = 1137;
+inline constexpr int IDC_HOUSING_RENT = 1138;
+inline constexpr int IDC_ELDERLY_SUPPORT = 1139;
+inline constexpr int IDC_CHILDREN = 1140;
+inline constexpr int IDC_INFANTS = 1141;
+
 // The query screens' date filter: 培训日期 on the employee query, 使用时间 or
 // 入党时间 on the other query.
 inline constexpr int IDC_QUERY_DATE = 1058;

@@ -328,6 +328,53 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_AUDIT_COUNT, ControlKind::StaticText, "", 5, 248, 300, 8, kStatic},
         }});
 
+    // The payroll's rule sets: the list of sets and the month 现行规则 starts from.
+    t.push_back({IDD_RULE_SET, "工资规则", 260, 190, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 246, 121, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "起始年：", 7, 143, 33, 8, kStatic},
+            {IDC_RULE_START_YEAR, ControlKind::Edit, "", 42, 140, 40, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "起始月：", 96, 143, 33, 8, kStatic},
+            {IDC_RULE_START_MONTH, ControlKind::Edit, "", 131, 140, 30, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加现行规则", 7, 165, 85, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除现行规则", 97, 165, 85, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 195, 165, 58, 18, kDefPushButton},
+        }});
+
+    // Special additional deductions: four label-entry pairs a row.
+    t.push_back({IDD_SPECIAL_DEDUCTION, "专项附加扣除", 480, 225, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 466, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "姓名：", 7, 136, 58, 8, kStatic},
+            {IDC_EMPLOYEE, ControlKind::DropDownList, "", 67, 133, 50, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "年：", 125, 136, 58, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 185, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "月：", 243, 136, 58, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 303, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "至月：", 361, 136, 58, 8, kStatic},
+            {IDC_DEDUCTION_TO_MONTH, ControlKind::Edit, "", 421, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "子女教育：", 7, 156, 58, 8, kStatic},
+            {IDC_CHILD_EDUCATION, ControlKind::Edit, "", 67, 153, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "子女数：", 125, 156, 58, 8, kStatic},
+            {IDC_CHILDREN, ControlKind::Edit, "", 185, 153, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "婴幼儿照护：", 243, 156, 58, 8, kStatic},
+            {IDC_INFANT_CARE, ControlKind::Edit, "", 303, 153, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "婴幼儿数：", 361, 156, 58, 8, kStatic},
+            {IDC_INFANTS, ControlKind::Edit, "", 421, 153, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "继续教育：", 7, 176, 58, 8, kStatic},
+            {IDC_CONTINUING_EDUCATION, ControlKind::Edit, "", 67, 173, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "住房贷款利息：", 125, 176, 58, 8, kStatic},
+            {IDC_MORTGAGE_INTEREST, ControlKind::Edit, "", 185, 173, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "住房租金：", 243, 176, 58, 8, kStatic},
+            {IDC_HOUSING_RENT, ControlKind::Edit, "", 303, 173, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "赡养老人：", 361, 176, 58, 8, kStatic},
+            {IDC_ELDERLY_SUPPORT, ControlKind::Edit, "", 421, 173, 50, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 106, 200, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 176, 200, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 246, 200, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 316, 200, 58, 18, kDefPushButton},
+        }});
+
     // Payslips: 预览 is the default button, 退出 closes like Esc.
     t.push_back({IDD_PAYSLIP, "工资条", 312, 62, kSongTi, kPointSize, kModalDialog,
         {

@@ -87,5 +87,9 @@ inline constexpr int IDD_AUDIT_LOG = 197;
 inline constexpr int IDD_PAYSLIP = 210;
 
 // The import preview.
-inline constexpr int IDD_IMPORT_PREVIEW = 211;
+inline constexpr int IDD_IMPORT_PREVIEW = 213;
 inline constexpr int IDD_STATISTICS = 220;
+
+// The payroll's rule sets and special additional deductions.
+inline constexpr int IDD_RULE_SET = 211;
+inline constexpr int IDD_SPECIAL_DEDUCTION = 212;

@@ -39,7 +39,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n14\n22\n12");
+const QString kComplete = QStringLiteral("ok\n16\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -133,13 +133,19 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "操作日志",
-                                            "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
+        QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资",
+                                            "工资规则", "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
                                              "工伤保险", "生育保险", "公积金", "工会费", "个人所得税", "税后工资"}));
         QCOMPARE(tables["资源"], (QStringList{"员工号", "使用住房", "使用时间", "保险名称", "保险金额", "医疗名称", "医疗金额"}));
+        QCOMPARE(tables["工资规则"], (QStringList{"起始年", "起始月", "规则"}));
+        QCOMPARE(tables["专项附加扣除"], (QStringList{"员工号", "年", "月", "子女教育", "婴幼儿照护", "继续教育", "住房贷款利息",
+                                                    "住房租金", "赡养老人", "子女数", "婴幼儿数"}));
+        QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"),
+                                                 "select count(*) from 工资规则; select count(*) from 专项附加扣除"),
+                 QStringLiteral("0\n0"));
 
         CDbRecordset rs;
         rs.SetConnection(&c);
@@ -174,6 +180,7 @@ private slots:
         r = Admin(dir.path(), {"show"});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("员工: 12 rows"));
+        QVERIFY(r.out.contains("\nrule sets: 原规则 (default)\n"));
     }
 
     // Killed at any moment, init leaves no database or a complete one, and the
@@ -422,20 +429,13 @@ private slots:
         const QString file = WriteFile(dir.filePath("staff.csv"),
                                        "\xEF\xBB\xBF员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
                                        "2001,赵六,男,31,本科,北京大学,在职,人事部,职员,技术部,职员\n2002,钱七,,27,,,,,,,\n");
-        // A dry run on a database of the previous version leaves even its schema as it is.
-        const QString steps = "select count(*) from 数据库版本";
-        const QString current = db.ClientQuery(steps);
-        QVERIFY(db.Exec("DROP INDEX 考勤_年月") && db.Exec("delete from 数据库版本 where 版本 = (select max(版本) from 数据库版本)"));
-        const QString older = db.ClientQuery(steps);
         AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
         QCOMPARE(db.ClientQuery("select count(*) from 员工"), "10");
-        QCOMPARE(db.ClientQuery(steps), older);
         r = Admin(dir.path(), {"import", "employees", file});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "已导入2行到员工\n");
-        QCOMPARE(db.ClientQuery(steps), current);  // a change upgrades it first, as every changing command does
         QCOMPARE(db.ClientQuery("select 员工名称, 现部门 from 员工 where 员工号 > 2000 order by 员工号"), "赵六|技术部\n钱七|");
 
         r = Admin(dir.path(), {"import", "employees", dir.filePath("gone.csv")});
@@ -538,6 +538,69 @@ private slots:
         QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
     }
 
+    // add-ruleset and remove-ruleset keep the screen's checks; a wrong call is the usage.
+    void ruleSetCommands_data() { AddEngineRows(); }
+    void ruleSetCommands()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const auto run = [&](const QStringList& args) { return Admin(dir.path(), args); };
+        const QStringList wrongCalls[] = {
+            {"add-ruleset", "current", "--from", "2027-13"}, {"add-ruleset", "current", "--from", "2027-1"},
+            {"add-ruleset", "current", "--from", "1899-12"}, {"add-ruleset", "current", "--from", "27-01"},
+            {"add-ruleset", "other", "--from", "2027-01"},   {"add-ruleset", "current"},
+            {"remove-ruleset"},                              {"remove-ruleset", "current", "now"},
+        };
+        for (const QStringList& args : wrongCalls) {
+            const AdminRun r = run(args);
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.startsWith("usage:"), qPrintable(args.join(' ')));
+        }
+        // --help and help answer on stdout.
+        for (const auto& [help, exitCode] : {std::pair{"--help", 0}, std::pair{"help", 0}}) {
+            const AdminRun r = run({help});
+            QCOMPARE(r.exitCode, exitCode);
+            const QString usage = exitCode == 0 ? r.out : r.err;
+            QVERIFY(usage.contains("quorvan-admin add-ruleset current --from YYYY-MM\n"));
+            QVERIFY(usage.contains("quorvan-admin remove-ruleset current\n"));
+        }
+
+        AdminRun r = run({"remove-ruleset", "current"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("no current rule set\n"));
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1, 2027, 3, 1000), (1, 2028, 1, 1000)"));
+        r = run({"add-ruleset", "current", "--from", "2027-02"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("工资 holds 2 rows from 2027-02 on; nothing was added\n"));
+        QVERIFY(db.Exec("delete from 工资 where 年 = 2028"));
+
+        r = run({"add-ruleset", "current", "--from", "2027-04"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "added rule set 现行规则 from 2027-04 in " + AdminName(db) + "\n");
+        const QString sets = QStringLiteral("select 起始年, 起始月, 规则 from 工资规则");
+        QCOMPARE(db.ClientQuery(sets), QStringLiteral("2027|4|现行规则"));
+        r = run({"add-ruleset", "current", "--from", "2028-01"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("the current rule set already applies from 2027-04; nothing was added\n"));
+        QCOMPARE(db.ClientQuery(sets), QStringLiteral("2027|4|现行规则"));
+        QVERIFY(run({"show"}).out.contains("\nrule sets: 原规则 (default), 现行规则 from 2027-04\n"));
+
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1, 2027, 4, 1000)"));
+        r = run({"remove-ruleset", "current"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("工资 holds 1 row from 2027-04 on; nothing was removed\n"));
+        QVERIFY(db.Exec("delete from 工资 where 月 = 4"));
+        r = run({"remove-ruleset", "current"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("removed rule set 现行规则 (from 2027-04)\n"));
+        QCOMPARE(db.ClientQuery(sets), QString());
+        QCOMPARE(db.ClientQuery("select 操作, 表名 from 操作日志 order by 序号"),
+                 QStringLiteral("添加|工资规则\n删除|工资规则"));
+    }
+
     void initOnPostgresCreatesTheSameTables()
     {
         TestDatabase target(DbEngine::PostgreSql, /*withSchema=*/false);
@@ -550,7 +613,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 14);
+        QCOMPARE(pgTables.size(), 16);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

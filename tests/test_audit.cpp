@@ -214,9 +214,11 @@ private slots:
     {
         QTest::addColumn<DbEngine>("engine");
         QTest::addColumn<int>("index");
-        for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
-            for (size_t i = 0; i < Cases().size(); ++i)
-                QTest::newRow(qPrintable(TestDatabase::EngineName(engine) + "/" + Cases()[i].tag)) << engine << int(i);
+        for (const char* route : {"", "-odbc"})
+            for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
+                for (size_t i = 0; i < Cases().size(); ++i)
+                    QTest::newRow(qPrintable(TestDatabase::EngineName(engine) + route + "/" + Cases()[i].tag))
+                        << engine << int(i);
     }
     void statementsAreLogged()
     {
@@ -239,7 +241,7 @@ private slots:
     }
 
     // The screens log through their statements, naming the operator the login admitted.
-    void screensLogTheirChanges_data() { AddEngineRows(); }
+    void screensLogTheirChanges_data() { AddEngineRows(true); }
     void screensLogTheirChanges()
     {
         QFETCH(DbEngine, engine);
@@ -315,7 +317,7 @@ private slots:
     }
 
     // A password of an older database becomes a hash at the login: logged, never shown.
-    void loginUpgradeOfAPlainPasswordIsLogged_data() { AddEngineRows(); }
+    void loginUpgradeOfAPlainPasswordIsLogged_data() { AddEngineRows(true); }
     void loginUpgradeOfAPlainPasswordIsLogged()
     {
         QFETCH(DbEngine, engine);
@@ -331,7 +333,7 @@ private slots:
         QVERIFY(!LogHoldsSecrets(db.Connection(), StoredPasswords(db.Connection())));
     }
 
-    void failedLogRollsTheChangeBack_data() { AddEngineRows(); }
+    void failedLogRollsTheChangeBack_data() { AddEngineRows(true); }
     void failedLogRollsTheChangeBack()
     {
         QFETCH(DbEngine, engine);
@@ -354,7 +356,7 @@ private slots:
         QCOMPARE(LogRows(other.Connection()).size(), size_t(1));
     }
 
-    void addOperatorIsLogged_data() { AddEngineRows(); }
+    void addOperatorIsLogged_data() { AddEngineRows(true); }
     void addOperatorIsLogged()
     {
         QFETCH(DbEngine, engine);

@@ -68,7 +68,7 @@ private slots:
         QVERIFY(!c.Connect(".", dir.filePath("junk"), "sa", "", -1, "NoSuchProvider"));
     }
 
-    void openAndReopen_data() { AddEngineRows(); }
+    void openAndReopen_data() { AddEngineRows(true); }
     void openAndReopen()
     {
         QFETCH(DbEngine, engine);
@@ -133,7 +133,7 @@ private slots:
 
     // A number too large for a double fails before anything is sent; one too small
     // to be a normal double is stored as 0.
-    void numberClassOverflowAndUnderflow_data() { AddEngineRows(); }
+    void numberClassOverflowAndUnderflow_data() { AddEngineRows(true); }
     void numberClassOverflowAndUnderflow()
     {
         QFETCH(DbEngine, engine);
@@ -164,7 +164,7 @@ private slots:
     }
 
     // INTEGER columns take exactly the 32-bit values, on insert and update; NULL passes.
-    void integerColumnsHoldThirtyTwoBits_data() { AddEngineRows(); }
+    void integerColumnsHoldThirtyTwoBits_data() { AddEngineRows(true); }
     void integerColumnsHoldThirtyTwoBits()
     {
         QFETCH(DbEngine, engine);
@@ -203,7 +203,7 @@ private slots:
 
     // A database made before the guards gains them in one transaction, or not at
     // all and without a message when that fails.
-    void guardsAddedToAnOlderDatabase_data() { AddEngineRows(); }
+    void guardsAddedToAnOlderDatabase_data() { AddEngineRows(true); }
     void guardsAddedToAnOlderDatabase()
     {
         QFETCH(DbEngine, engine);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(boxes.Texts().size(), 2);
     }
 
-    void moneyAndTextKeptExactly_data() { AddEngineRows(); }
+    void moneyAndTextKeptExactly_data() { AddEngineRows(true); }
     void moneyAndTextKeptExactly()
     {
         QFETCH(DbEngine, engine);
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(!rs.Open("select count(*) from 资源 where 保险金额=?", {NumberParam("4000.9 or 1=1")}));
     }
 
-    void refusedStatementIsReportedOnce_data() { AddEngineRows(); }
+    void refusedStatementIsReportedOnce_data() { AddEngineRows(true); }
     void refusedStatementIsReportedOnce()
     {
         QFETCH(DbEngine, engine);
@@ -318,7 +318,7 @@ private slots:
         rs.Close();
     }
 
-    void openRulesAndWalking_data() { AddEngineRows(); }
+    void openRulesAndWalking_data() { AddEngineRows(true); }
     void openRulesAndWalking()
     {
         QFETCH(DbEngine, engine);
@@ -369,6 +369,8 @@ private slots:
         QVERIFY(boxes.Texts().isEmpty());  // Open fails quietly
     }
 
+    // Native only: over SQLite's ODBC driver a computed column that is NULL in the
+    // first row is reported as text (and its later values come as text).
     void cellFormatsByColumnType_data() { AddEngineRows(); }
     void cellFormatsByColumnType()
     {
@@ -409,6 +411,7 @@ private slots:
         }
         QVERIFY(rs.IsEOF());
     }
+    // Native only: the same over SQLite's ODBC driver, and psqlODBC gives booleans as text.
     void rowKindsAndTypes_data() { AddEngineRows(); }
     void rowKindsAndTypes()
     {
@@ -470,7 +473,7 @@ private slots:
         QCOMPARE(names, (QStringList{"前", large, "后"}));
     }
 
-    void nullTextIsEmptyText_data() { AddEngineRows(); }
+    void nullTextIsEmptyText_data() { AddEngineRows(true); }
     void nullTextIsEmptyText()
     {
         QFETCH(DbEngine, engine);
@@ -492,6 +495,7 @@ private slots:
     }
 
     // Question marks inside quotes, quoted names and comments are no parameters.
+    // Native only: SQLite's ODBC driver counts the marks inside comments as parameters.
     void marksInsideQuotesAndComments_data() { AddEngineRows(); }
     void marksInsideQuotesAndComments()
     {

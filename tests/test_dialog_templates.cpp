@@ -367,8 +367,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 22);  // nineteen screens, two imports and the About box
-        QCOMPARE(commands.size(), 22);
+        QCOMPARE(items, 24);  // twenty-one screens, two imports and the About box
+        QCOMPARE(commands.size(), 24);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -219,7 +219,7 @@ private slots:
     }
 
     // Good rows only: exactly the good rows go in, every other row stays as it was.
-    void storesExactlyTheGoodRows_data() { AddEngineRows(); }
+    void storesExactlyTheGoodRows_data() { AddEngineRows(true); }
     void storesExactlyTheGoodRows()
     {
         QFETCH(DbEngine, engine);
@@ -339,7 +339,7 @@ private slots:
     }
 
     // Several statements in one transaction: a refusal in the second undoes the first.
-    void executeManyIsOneTransaction_data() { AddEngineRows(); }
+    void executeManyIsOneTransaction_data() { AddEngineRows(true); }
     void executeManyIsOneTransaction()
     {
         QFETCH(DbEngine, engine);

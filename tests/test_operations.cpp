@@ -37,7 +37,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除"};
 
 }  // namespace
 
@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(r.programVersion, ProgramSchemaVersion());
         QCOMPARE(Snapshot(c, TwelveTables()), before);
         QCOMPARE(Versions(c), kCurrentVersions);
-        QCOMPARE(Snapshot(c, {"操作日志"})["操作日志"], QStringList());
+        for (const char* added : {"操作日志", "工资规则", "专项附加扣除"})
+            QCOMPARE(Snapshot(c, {added})[added], QStringList());
         TestDatabase fresh(engine);  // as init makes it
         QUORVAN_REQUIRE_DATABASE(fresh);
         QCOMPARE(StoredTables(c), StoredTables(fresh.Connection()));
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(after, expected);
     }
 
-    void newerDatabaseIsRefused_data() { AddEngineRows(); }
+    void newerDatabaseIsRefused_data() { AddEngineRows(true); }
     void newerDatabaseIsRefused()
     {
         QFETCH(DbEngine, engine);
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(Snapshot(c, AllTables()), before);
     }
 
-    void failingStepChangesNothing_data() { AddEngineRows(); }
+    void failingStepChangesNothing_data() { AddEngineRows(true); }
     void failingStepChangesNothing()
     {
         QFETCH(DbEngine, engine);
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(!StoredTables(db.Connection()).contains("数据库版本"));
     }
 
-    void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(); }
+    void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(true); }
     void databaseWithoutTheTablesIsLeftAlone()
     {
         QFETCH(DbEngine, engine);

@@ -1,4 +1,6 @@
+#include "payroll/CumulativeWithholding.h"
 #include "payroll/SalaryComputation.h"
+#include "payroll/SpecialDeductions.h"
 
 #include <QTest>
 
@@ -99,5 +101,231 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalary)
+// 现行规则 ---------------------------------------------------------------------
+
+namespace {
+
+QStringList Repeat(const QString& text, int times)
+{
+    QStringList list;
+    for (int i = 0; i < times; ++i) list << text;
+    return list;
+}
+
+QList<int> MonthRange(int from, int to)
+{
+    QList<int> months;
+    for (int m = from; m <= to; ++m) months << m;
+    return months;
+}
+
+// One month with no earlier ones and no special deduction.
+std::optional<Withholding> Alone(const QString& basicPay, const QList<int>& attendance = {0, 0, 0, 0, 0})
+{
+    WithholdingInput in;
+    in.basicPay = basicPay;
+    in.lateHours = attendance[0];
+    in.overtimeHours = attendance[1];
+    in.travelDays = attendance[2];
+    in.monthLeaveDays = attendance[3];
+    in.priorLeaveDays = attendance[4];
+    return ComputeWithholding(in);
+}
+
+QStringList Texts(const SalaryAmounts& amounts, int from, int count)
+{
+    QStringList texts;
+    for (int i = from; i < from + count; ++i) texts << AmountText(amounts[static_cast<size_t>(i)]);
+    return texts;
+}
+
+}  // namespace
+
+class TestWithholding : public QObject {
+    Q_OBJECT
+private slots:
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("fen");  // -1: not an amount
+        QTest::newRow("whole") << "8000" << qint64(800000);
+        QTest::newRow("two decimals") << "6543.21" << qint64(654321);
+        QTest::newRow("one decimal") << "1.5" << qint64(150);
+        QTest::newRow("blanks around") << " \t8000 " << qint64(800000);
+        QTest::newRow("nine digits") << "999999999.99" << qint64(99999999999);
+        QTest::newRow("zero") << "0" << qint64(0);
+        for (const char* bad : {"abc", "-50", "+50", "10000.123", "1.", ".5", "1 000", "1234567890", "", "8000元"})
+            QTest::newRow(bad) << bad << qint64(-1);
+    }
+    void amounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, fen);
+        const std::optional<Fen> parsed = ParseAmount(text);
+        QCOMPARE(parsed ? *parsed : -1, fen);
+        if (parsed) QCOMPARE(Alone(text)->basicPay, fen);
+        else QVERIFY(!Alone(text));
+    }
+
+    // One month without earlier ones: the seven contributions on the basic pay, half up.
+    void contributions_data()
+    {
+        QTest::addColumn<QString>("basicPay");
+        QTest::addColumn<QList<int>>("attendance");  // late, overtime, travel, month leave, prior leave
+        QTest::addColumn<QStringList>("figures");    // the seven contributions, tax, net
+        QTest::newRow("8000") << "8000" << QList<int>{0, 0, 0, 0, 0}
+                              << QStringList{"640.00", "160.00", "40.00", "0.00", "0.00", "960.00", "12.00", "36.00", "6152.00"};
+        QTest::newRow("失业保险 tie 10.545 -> 10.55") << "2109" << QList<int>{0, 0, 0, 0, 0}
+            << QStringList{"168.72", "42.18", "10.55", "0.00", "0.00", "253.08", "3.16", "0.00", "1631.31"};
+        QTest::newRow("工会费 tie 1.515 -> 1.52") << "1010" << QList<int>{0, 0, 0, 0, 0}
+            << QStringList{"80.80", "20.20", "5.05", "0.00", "0.00", "121.20", "1.52", "0.00", "781.23"};
+        // +140 travel, +50 overtime, -20 late, -200 for 2 deductible leave days: income 7970,
+        // contributions still on 8000.
+        QTest::newRow("attendance moves income only") << "8000" << QList<int>{1, 5, 2, 12, 0}
+            << QStringList{"640.00", "160.00", "40.00", "0.00", "0.00", "960.00", "12.00", "35.10", "6122.90"};
+        QTest::newRow("negative income") << "0" << QList<int>{10, 0, 0, 0, 0}
+            << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "-200.00"};
+        QTest::newRow("fraction of a fen in the tax") << "6543.21" << QList<int>{0, 0, 0, 0, 0}
+            << QStringList{"523.46", "130.86", "32.72", "0.00", "0.00", "785.19", "9.81", "2.13", "5059.04"};
+    }
+    void contributions()
+    {
+        QFETCH(QString, basicPay);
+        QFETCH(QList<int>, attendance);
+        QFETCH(QStringList, figures);
+        const std::optional<Withholding> w = Alone(basicPay, attendance);
+        QVERIFY(w);
+        QCOMPARE(Texts(w->figures, 0, kSalaryFigureCount), figures);
+        const SalaryFigures t = w->Texts();
+        QCOMPARE((QStringList{t.pension, t.unionFee, t.incomeTax, t.netPay}),
+                 (QStringList{figures[0], figures[6], figures[7], figures[8]}));
+    }
+
+    // A tax year computed month by month, each month taking the earlier ones as
+    // computed; the year's tax is the table's on the year's taxable amount when no
+    // month clamps.
+    void year_data()
+    {
+        QTest::addColumn<QList<int>>("months");
+        QTest::addColumn<QStringList>("pays");
+        QTest::addColumn<qint64>("special");  // fen, every month
+        QTest::addColumn<QStringList>("taxes");
+        QTest::addColumn<QStringList>("nets");  // empty: not compared
+        QTest::addColumn<QString>("yearTax");
+
+        const QList<int> year = MonthRange(1, 12);
+        QTest::newRow("steady year") << year << Repeat("8000", 12) << qint64(0) << Repeat("36.00", 12)
+                                     << Repeat("6152.00", 12) << "432.00";
+        // 15,000 with 2,000 子女教育: 4,625 taxable a month; the 8th month reaches 37,000.
+        QTest::newRow("bracket crossing") << year << Repeat("15000", 12) << qint64(200000)
+            << Repeat("138.75", 7) + QStringList{"208.75"} + Repeat("462.50", 4)
+            << Repeat("11463.75", 7) + QStringList{"11393.75"} + Repeat("11140.00", 4) << "3030.00";
+        QList<int> noApril = year;
+        noApril.removeAll(4);
+        QTest::newRow("gap month") << noApril << Repeat("15000", 11) << qint64(200000)
+            << Repeat("138.75", 7) + QStringList{"208.75"} + Repeat("462.50", 3) << QStringList() << "2567.50";
+        QTest::newRow("mid-year start") << MonthRange(7, 12) << Repeat("15000", 6) << qint64(200000)
+                                        << Repeat("138.75", 6) << QStringList() << "832.50";
+        QTest::newRow("December two brackets up") << year << Repeat("8000", 11) + QStringList{"200000"} << qint64(0)
+            << Repeat("36.00", 11) + QStringList{"15324.00"} << Repeat("6152.00", 11) + QStringList{"139376.00"}
+            << "15720.00";
+        // After the cut the year owes less than was withheld: nothing more, nothing back.
+        QTest::newRow("clamp after a pay cut") << year << Repeat("25000", 3) + Repeat("2000", 9) << qint64(0)
+            << QStringList{"431.25", "431.25", "930.00"} + Repeat("0.00", 9)
+            << QStringList{"18906.25", "18906.25", "18407.50"} + Repeat("1547.00", 9) << "1792.50";
+        // Each month rounds what the year owes so far, so the fractions even out.
+        QTest::newRow("cumulative rounding") << year << Repeat("6543.21", 12) << qint64(0)
+            << Repeat("2.13", 8) + QStringList{"2.12"} + Repeat("2.13", 3)
+            << Repeat("5059.04", 8) + QStringList{"5059.05"} + Repeat("5059.04", 3) << "25.55";
+    }
+    void year()
+    {
+        QFETCH(QList<int>, months);
+        QFETCH(QStringList, pays);
+        QFETCH(qint64, special);
+        QFETCH(QStringList, taxes);
+        QFETCH(QStringList, nets);
+        QFETCH(QString, yearTax);
+        std::vector<EarlierMonth> stored;
+        QStringList gotTaxes, gotNets;
+        Fen total = 0;
+        for (qsizetype i = 0; i < months.size(); ++i) {
+            WithholdingInput in;
+            in.basicPay = pays[i];
+            in.specialDeduction = special;
+            in.earlierMonths = stored;
+            const std::optional<Withholding> w = ComputeWithholding(in);
+            QVERIFY(w);
+            gotTaxes << AmountText(w->figures[7]);
+            gotNets << AmountText(w->figures[8]);
+            total += w->figures[7];
+            stored.push_back({w->figures, special});
+        }
+        QCOMPARE(gotTaxes, taxes);
+        if (!nets.isEmpty()) QCOMPARE(gotNets, nets);
+        QCOMPARE(AmountText(total), yearTax);
+    }
+
+    void monthlyDeduction_data()
+    {
+        QTest::addColumn<QList<qint64>>("amounts");  // yuan: 子女教育, 婴幼儿照护, 继续教育, 住房贷款利息, 住房租金, 赡养老人
+        QTest::addColumn<int>("children");
+        QTest::addColumn<int>("infants");
+        QTest::addColumn<qint64>("deduction");  // yuan
+        QTest::newRow("none") << QList<qint64>{0, 0, 0, 0, 0, 0} << 0 << 0 << qint64(0);
+        QTest::newRow("within every cap") << QList<qint64>{4000, 2000, 400, 1000, 0, 3000} << 2 << 1 << qint64(10400);
+        QTest::newRow("capped") << QList<qint64>{9000, 5000, 900, 2000, 0, 9000} << 2 << 1 << qint64(10400);
+        QTest::newRow("per child: no child, no deduction") << QList<qint64>{2000, 2000, 0, 0, 0, 0} << 0 << 0 << qint64(0);
+        QTest::newRow("negative counts count none") << QList<qint64>{2000, 0, 0, 0, 0, 0} << -3 << 0 << qint64(0);
+        QTest::newRow("negative amounts count 0") << QList<qint64>{-500, 0, -100, 0, 0, 1000} << 1 << 0 << qint64(1000);
+        QTest::newRow("both housing: the larger") << QList<qint64>{0, 0, 0, 1000, 1500, 0} << 0 << 0 << qint64(1500);
+        QTest::newRow("both housing: larger once capped") << QList<qint64>{0, 0, 0, 5000, 1200, 0} << 0 << 0 << qint64(1200);
+    }
+    void monthlyDeduction()
+    {
+        QFETCH(QList<qint64>, amounts);
+        QFETCH(int, children);
+        QFETCH(int, infants);
+        QFETCH(qint64, deduction);
+        DeductionRow row;
+        for (int i = 0; i < kDeductionKindCount; ++i) row.amounts[static_cast<size_t>(i)] = amounts[i] * 100;
+        row.children = children;
+        row.infants = infants;
+        QCOMPARE(MonthlyDeduction(row), deduction * 100);
+    }
+
+    void deductionEntryChecks_data()
+    {
+        QTest::addColumn<QStringList>("entry");  // the six amounts, 子女数, 婴幼儿数
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty is 0") << QStringList{"", "", "", "", "", "", "", ""} << "";
+        QTest::newRow("at the caps") << QStringList{"4000", "2000", "400", "", "1500", "3000", "2", "1"} << "";
+        QTest::newRow("not amounts") << QStringList{"-1", "", "1.234", "", "", "abc", "", ""}
+            << "子女教育必须是不小于0的金额，最多两位小数！继续教育必须是不小于0的金额，最多两位小数！"
+               "赡养老人必须是不小于0的金额，最多两位小数！";
+        QTest::newRow("over the caps") << QStringList{"", "", "400.01", "1500", "", "3001", "", ""}
+            << "继续教育每月最多400元！住房贷款利息每月最多1000元！赡养老人每月最多3000元！";
+        QTest::newRow("per child") << QStringList{"2000.01", "2000", "", "", "", "", "1", "0"}
+            << "子女教育每月最多为子女数×2000元！婴幼儿照护每月最多为婴幼儿数×2000元！";
+        QTest::newRow("both housing") << QStringList{"", "", "", "500", "500", "", "", ""}
+            << "住房贷款利息和住房租金不能同时扣除！";
+        QTest::newRow("counts") << QStringList{"2000", "", "", "", "", "", "21", "1.5"}
+            << "子女数和婴幼儿数必须是0到20的整数！";
+    }
+    void deductionEntryChecks()
+    {
+        QFETCH(QStringList, entry);
+        QFETCH(QString, message);
+        std::array<QString, kDeductionKindCount> amounts;
+        for (int i = 0; i < kDeductionKindCount; ++i) amounts[static_cast<size_t>(i)] = entry[i];
+        QCOMPARE(CheckDeductionEntry(amounts, entry[6], entry[7]), message);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TestSalary salary;
+    TestWithholding withholding;
+    return QTest::qExec(&salary, argc, argv) | QTest::qExec(&withholding, argc, argv);
+}
 #include "test_salary.moc"

@@ -433,7 +433,8 @@ private slots:
             {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
             {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
             {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
-            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_PAYSLIP, IDD_PAYSLIP}};
+            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_RULE_SET, IDD_RULE_SET}, {ID_SPECIAL_DEDUCTION, IDD_SPECIAL_DEDUCTION},
+            {ID_PAYSLIP, IDD_PAYSLIP}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 

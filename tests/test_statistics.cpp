@@ -7,6 +7,7 @@
 #include "query/Statistics.h"
 #include "query/StatisticsDlg.h"
 #include "query/StatisticsExport.h"
+#include "records/Schema.h"
 #include "res/MainMenu.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
@@ -175,9 +176,13 @@ int IndexStep()
     return -1;
 }
 
-// The database of the previous program version: the current schema without the indexes' step.
+// The database of the previous program version: the current schema without the
+// indexes' step and the steps after it.
 bool MakeOlder(TestDatabase& db)
 {
+    for (const AddedTableDef& t : AddedTables())
+        if (t.version > IndexStep() && !db.Exec(QStringLiteral("DROP TABLE ") + QString::fromUtf8(t.table.name)))
+            return false;
     return db.Exec("DROP INDEX 工资_年月") && db.Exec("DROP INDEX 考勤_年月") && db.Exec("DROP INDEX 休假_年月") &&
            db.Exec(QStringLiteral("delete from 数据库版本 where 版本 >= %1").arg(IndexStep()));
 }

@@ -33,12 +33,17 @@ inline bool WriteIni(const QString& dir, const TestDatabase& db)
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\nprovider=%3\n")
                 .arg(db.Host(), db.Catalog(), db.Provider()).toUtf8());
+    if (!db.OdbcDriver().isEmpty()) f.write(QStringLiteral("driver=%1\n").arg(db.OdbcDriver()).toUtf8());
     return true;
 }
 
 // How quorvan-admin names the test database in its messages.
 inline QString AdminName(const TestDatabase& db)
 {
+    if (!db.OdbcDriver().isEmpty())
+        return db.Engine() == DbEngine::Sqlite
+                   ? QStringLiteral("%1 (ODBC driver %2)").arg(db.Catalog(), db.OdbcDriver())
+                   : QStringLiteral("database %1 on %2 (ODBC driver %3)").arg(db.Catalog(), db.Host(), db.OdbcDriver());
     return db.Engine() == DbEngine::Sqlite ? db.Catalog() + ".db"
                                            : QStringLiteral("database %1 on %2").arg(db.Catalog(), db.Host());
 }

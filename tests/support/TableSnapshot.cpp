@@ -112,7 +112,7 @@ bool LoadLegacyDatabase(TestDatabase& db)
     CDbConnection& c = db.Connection();
     if (db.Engine() == DbEngine::Sqlite) {
         c.Close();
-        const QString file = db.Catalog() + QStringLiteral(".db");
+        const QString file = db.SqliteFile();
         return QFile::remove(file) && QFile::copy(LegacyDatabaseFile(), file) && c.Open(QString(), -1);
     }
     QTemporaryDir dir;

@@ -53,14 +53,24 @@ QString TestDatabase::PostgresAddress()
     return QStringLiteral("127.0.0.1:") + QString::fromLatin1(port.readAll()).trimmed();
 }
 
-void AddEngineRows()
+void AddEngineRows(bool withOdbc)
 {
     QTest::addColumn<DbEngine>("engine");
     QTest::newRow("sqlite") << DbEngine::Sqlite;
     QTest::newRow("postgresql") << DbEngine::PostgreSql;
+    if (!withOdbc) return;
+    QTest::newRow("sqlite-odbc") << DbEngine::Sqlite;
+    QTest::newRow("postgresql-odbc") << DbEngine::PostgreSql;
 }
 
-TestDatabase::TestDatabase(DbEngine engine, bool withSchema) : m_engine(engine), m_connection(new CDbConnection)
+TestDatabase::Route TestDatabase::RouteOfCurrentRow()
+{
+    const char* tag = QTest::currentDataTag();
+    return tag && QByteArray(tag).split('/').front().endsWith("-odbc") ? Route::Odbc : Route::Native;
+}
+
+TestDatabase::TestDatabase(DbEngine engine, bool withSchema, Route route)
+    : m_engine(engine), m_connection(new CDbConnection)
 {
     const int n = ++g_counter;
     if (engine == DbEngine::Sqlite) {
@@ -86,7 +96,12 @@ TestDatabase::TestDatabase(DbEngine engine, bool withSchema) : m_engine(engine),
             return;
         }
     }
-    if (!m_connection->Connect(m_host, m_catalog, QStringLiteral("postgres"), QString(), -1, m_provider)) {
+    if (route == Route::Odbc) {
+        m_provider = QString::fromLatin1(CDbConnection::kOdbcProvider);
+        m_odbc.driver = engine == DbEngine::Sqlite ? QStringLiteral("SQLite3") : QStringLiteral("PostgreSQL Unicode");
+        if (engine == DbEngine::Sqlite) m_catalog += QStringLiteral(".db");
+    }
+    if (!Connect(*m_connection)) {
         m_problem = QStringLiteral("cannot connect to the test database");
         return;
     }
@@ -101,10 +116,15 @@ TestDatabase::~TestDatabase()
         AdminExec(m_host, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_catalog), nullptr);
 }
 
+bool TestDatabase::Connect(CDbConnection& c) const
+{
+    return c.Connect(m_host, m_catalog, QStringLiteral("postgres"), QString(), -1, m_provider, m_odbc);
+}
+
 std::unique_ptr<CDbConnection> TestDatabase::OpenSecondConnection() const
 {
     auto c = std::make_unique<CDbConnection>();
-    if (!c->Connect(m_host, m_catalog, QStringLiteral("postgres"), QString(), -1, m_provider)) return nullptr;
+    if (!Connect(*c)) return nullptr;
     return c;
 }
 
@@ -122,7 +142,7 @@ QString TestDatabase::SqliteClientQuery(const QString& file, const QString& sql)
 
 QString TestDatabase::ClientQuery(const QString& sql) const
 {
-    if (m_engine == DbEngine::Sqlite) return SqliteClientQuery(m_catalog + QStringLiteral(".db"), sql);
+    if (m_engine == DbEngine::Sqlite) return SqliteClientQuery(SqliteFile(), sql);
     return RunClient(QStringLiteral("psql"),
                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
                       QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_host.section(u':', 0, 0),

@@ -16,8 +16,14 @@
 //     QUORVAN_REQUIRE_DATABASE(db);
 class TestDatabase {
 public:
-    // withSchema: the current schema, made as init makes it.
-    explicit TestDatabase(DbEngine engine, bool withSchema = true);
+    // How the connections reach the database: the engine's own library, or
+    // provider ODBC with the driver its package registers (SQLite3, PostgreSQL Unicode).
+    enum class Route { Native, Odbc };
+
+    // withSchema: the current schema, made as init makes it. The route of a row
+    // whose tag starts "<engine>-odbc" (as AddEngineRows(true) adds) is Odbc, else Native.
+    explicit TestDatabase(DbEngine engine, bool withSchema = true, Route route = RouteOfCurrentRow());
+    static Route RouteOfCurrentRow();
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -35,7 +41,11 @@ public:
     QString Host() const { return m_host; }
     QString Catalog() const { return m_catalog; }
     QString Provider() const { return m_provider; }
+    // The ODBC driver of the Odbc route, else empty; Catalog() is then the file's path for SQLite.
+    QString OdbcDriver() const { return m_odbc.driver; }
     DbEngine Engine() const { return m_engine; }
+    // The SQLite database file.
+    QString SqliteFile() const { return m_odbc.driver.isEmpty() ? m_catalog + QStringLiteral(".db") : m_catalog; }
 
     // Runs fixture statements directly; fails the test on error.
     bool Exec(const QString& sql);
@@ -50,15 +60,19 @@ public:
     static QString PostgresAddress();
 
 private:
+    bool Connect(CDbConnection& c) const;
+
     DbEngine m_engine;
     QTemporaryDir m_dir;
     QString m_host, m_catalog, m_provider, m_problem;
+    CDbConnection::OdbcSource m_odbc;
     bool m_skipped = false;
     std::unique_ptr<CDbConnection> m_connection;
 };
 
-// Adds the column "engine" with one row per engine.
-void AddEngineRows();
+// Adds the column "engine" with one row per engine and, withOdbc, one more per
+// engine reached through its ODBC driver.
+void AddEngineRows(bool withOdbc = false);
 
 #define QUORVAN_REQUIRE_DATABASE(db)                                          \
     do {                                                                      \

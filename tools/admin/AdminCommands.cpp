@@ -7,6 +7,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "payroll/RuleSets.h"
 #include "records/AuditTrail.h"
 #include "records/DatabaseSetup.h"
 #include "records/LookupLists.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -49,6 +51,10 @@ QString Usage()
         "       quorvan-admin lookup list LIST\n"
         "       quorvan-admin lookup remove LIST NAME\n"
         "                                        keep a lookup list: 部门, 人员状态 or 职务\n"
+        "       quorvan-admin add-ruleset current --from YYYY-MM\n"
+        "                                        compute salaries by 现行规则 from that month on\n"
+        "       quorvan-admin remove-ruleset current\n"
+        "                                        compute every month by 原规则 again\n"
         "The database is the one SysSet.ini in the working directory names. Before the\n"
         "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
         "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -123,6 +129,19 @@ int AddOperator(const QString& typedName)
                          ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
+// "rule sets: 原规则 (default), 现行规则 from 2027-01".
+void PrintRuleSets(CDbConnection& c)
+{
+    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(c);
+    if (!sets) {
+        Out() << "rule sets: cannot read " << kRuleSetTable << "\n";
+        return;
+    }
+    Out() << "rule sets: " << kOriginalRules << " (default)";
+    for (const RuleSetStart& set : *sets) Out() << ", " << set.rules << " from " << IsoMonth(set.year, set.month);
+    Out() << "\n";
+}
+
 int Show()
 {
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
@@ -138,6 +157,7 @@ int Show()
         else { Out() << "  " << name << ": missing\n"; continue; }
         Out() << "  " << name << ": " << count << (count == 1 ? " row\n" : " rows\n");
     }
+    PrintRuleSets(c);
     if (rs.Open(QStringLiteral("select 用户名 from 操作用户 order by 用户名"))) {
         Out() << "operators:";
         for (; !rs.IsEOF(); rs.MoveNext()) Out() << " " << rs.GetFieldText(0);
@@ -223,6 +243,67 @@ int LookupCommand(const QStringList& args)
     return LookupRemove(c, rs, *list, args[3], s);
 }
 
+// ---- add-ruleset current --from YYYY-MM, remove-ruleset current ----
+
+// "YYYY-MM": four digits, "-", two digits 01-12, from 1900 on.
+std::optional<std::pair<int, int>> RuleSetStartOf(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(0[1-9]|1[0-2])$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch() || m.captured(1).toInt() < 1900) return std::nullopt;
+    return std::pair(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+int RuleSetRefused(const RuleSetChange& change, const ServerSettings& s, const char* nothing)
+{
+    const QString month = IsoMonth(change.set.year, change.set.month);
+    switch (change.outcome) {
+    case RuleSetChange::AlreadySet:
+        Err() << "the current rule set already applies from " << month << "; nothing was " << nothing << "\n";
+        break;
+    case RuleSetChange::SalariesStored:
+        Err() << "工资 holds " << change.salaryRows << (change.salaryRows == 1 ? " row" : " rows") << " from " << month
+              << " on; nothing was " << nothing << "\n";
+        break;
+    case RuleSetChange::NoSet: Err() << "no current rule set\n"; break;
+    default: Err() << "cannot read or store " << kRuleSetTable << " of " << Describe(s) << "\n"; break;
+    }
+    return 1;
+}
+
+int AddRuleSet(const QStringList& args)
+{
+    const std::optional<std::pair<int, int>> start =
+        args.size() == 4 && args[1] == u"current" && args[2] == u"--from" ? RuleSetStartOf(args[3]) : std::nullopt;
+    if (!start) {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!ConnectForChanges(c, s)) return 1;
+    const RuleSetChange change = AddCurrentRules(c, start->first, start->second, RuleSetAction::Store);
+    if (change.outcome != RuleSetChange::Done) return RuleSetRefused(change, s, "added");
+    Out() << "added rule set " << kCurrentRules << " from " << IsoMonth(start->first, start->second) << " in "
+          << Describe(s) << "\n";
+    return 0;
+}
+
+int RemoveRuleSet(const QStringList& args)
+{
+    if (args.size() != 2 || args[1] != u"current") {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!ConnectForChanges(c, s)) return 1;
+    const RuleSetChange change = RemoveCurrentRules(c, RuleSetAction::Store);
+    if (change.outcome != RuleSetChange::Done) return RuleSetRefused(change, s, "removed");
+    Out() << "removed rule set " << kCurrentRules << " (from " << IsoMonth(change.set.year, change.set.month) << ")\n";
+    return 0;
+}
+
 // One line per command and its words.
 int RunCommand(const QStringList& args)
 {
@@ -243,6 +324,8 @@ int RunCommand(const QStringList& args)
         return 0;
     }
     if (command == u"lookup") return LookupCommand(args);
+    if (command == u"add-ruleset") return AddRuleSet(args);
+    if (command == u"remove-ruleset") return RemoveRuleSet(args);
     PrintUsage();
     return 2;
 }
