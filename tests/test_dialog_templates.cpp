@@ -144,6 +144,16 @@ private slots:
         for (const DialogTemplate& t : DialogTemplates())
             QTest::newRow(QByteArray::number(t.id).constData()) << t.id;
     }
+    // Two templates under one id: the second could never be opened.
+    void templateIdsAreUnique()
+    {
+        QSet<int> ids;
+        for (const DialogTemplate& t : DialogTemplates()) {
+            QVERIFY2(!ids.contains(t.id), qPrintable(QString::number(t.id)));
+            ids.insert(t.id);
+        }
+    }
+
     void everyTemplateBuilds()
     {
         QFETCH(int, templateId);
