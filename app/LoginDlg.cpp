@@ -1,14 +1,18 @@
 #include "app/LoginDlg.h"
 
 #include "app/LoginCheck.h"
+#include "app/LoginThrottle.h"
 #include "app/MessagePresenter.h"
 #include "controls/IconButton.h"
+#include "data/DbAction.h"
 #include "res/DialogTemplates.h"
 
 #include <QLineEdit>
 
-CLoginDlg::CLoginDlg(CDbConnection* connection, QWidget* parent)
-    : CTemplateDialog(IDD_LOGIN, parent), m_pConnection(connection)
+CLoginDlg::CLoginDlg(CDbConnection* connection, QWidget* parent, CLoginThrottle* throttle)
+    : CTemplateDialog(IDD_LOGIN, parent),
+      m_pConnection(connection),
+      m_throttle(throttle ? *throttle : CLoginThrottle::Program())
 {
 }
 
@@ -30,17 +34,34 @@ void CLoginDlg::OnOK()
     const QString typedName = name ? name->text() : QString();
     const QString typedPassword = password ? password->text() : QString();
 
+    // A name that must wait is not checked at all.
+    if (const int wait = m_throttle.SecondsToWait(typedName); wait > 0) {
+        m_ui.ShowWarning(QStringLiteral("用户“%1”登录失败次数过多，请等待%2秒后再试。").arg(typedName).arg(wait));
+        SelectUserName();
+        return;
+    }
+
+    CDbAction action(m_pConnection);
     const bool accepted =
         m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
     m_recordset.Close();
     if (accepted) {
+        m_throttle.Succeeded(typedName);
         CTemplateDialog::OnOK();
         return;
     }
+    // A fault of the database has been shown; it says nothing about the password.
+    if (!action.Faulted()) {
+        m_throttle.Failed(typedName);
+        m_ui.ShowWarning(QStringLiteral("用户名或密码错误！"));
+    }
+    SelectUserName();
+}
 
-    m_ui.ShowWarning(QStringLiteral("用户名或密码错误！"));
-    if (name) {
-        // Typing replaces the refused name at once.
+void CLoginDlg::SelectUserName()
+{
+    // Typing replaces the refused name at once.
+    if (auto* name = Control<QLineEdit>(kUserNameEdit)) {
         name->setFocus(Qt::OtherFocusReason);
         name->selectAll();
     }

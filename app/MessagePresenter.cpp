@@ -34,3 +34,8 @@ void AfxMessageBox(const QString& text)
 {
     PresentMessage({QString::fromUtf8(g_strAppName), text, MessageIcon::Warning, MessageButtons::Ok, IDOK});
 }
+
+int ShowWarningBox(const QString& text)
+{
+    return PresentMessage({QString::fromUtf8(g_strAppTitle), text, MessageIcon::Warning, MessageButtons::Ok, IDOK});
+}

@@ -30,3 +30,6 @@ int PresentMessage(const MessageRequest& request);
 
 // The toolkit's own box: caption "Quorvan", warning icon, OK only.
 void AfxMessageBox(const QString& text);
+
+// The program's warning box: caption "人事管理系统 ", warning icon, OK only (CUiHelper::ShowWarning).
+int ShowWarningBox(const QString& text);

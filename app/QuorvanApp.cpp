@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -131,6 +132,8 @@ bool CQuorvanApp::InitInstance()
     AddMissingInt32Guards(*m_pConnection);
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection.get(), &m_splashPicture);
+    // A password that others may read is told where the operator looks, not in a box.
+    if (!settings.warning.isEmpty()) m_pMainWnd->StatusPane(0)->setText(settings.warning);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::applicationCommand, m_pMainWnd.get(),
                      [this](int command) { OnApplicationCommand(command); });
     if (!m_pMainWnd->OnCreate()) return false;

@@ -4,8 +4,14 @@
 #include "app/WorkFolder.h"
 #include "data/DbConnection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -80,7 +86,19 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     s.password = ReadProfileString("Server", "password", QString(), iniPath);
     s.dsn = ReadProfileString("Server", "dsn", QString(), iniPath);
     s.driver = ReadProfileString("Server", "driver", QString(), iniPath);
+    s.warning = PasswordFileWarning(iniPath, s.password);
+    if (!s.warning.isEmpty()) std::fprintf(stderr, "%s\n", s.warning.toUtf8().constData());
     return s;
+}
+
+QString PasswordFileWarning(const QString& iniPath, const QString& password)
+{
+    struct stat status {};
+    if (password.isEmpty() || ::stat(QFile::encodeName(iniPath).constData(), &status) != 0 ||
+        (status.st_mode & (S_IRGRP | S_IROTH)) == 0)
+        return {};
+    const QString path = QDir::cleanPath(QFileInfo(iniPath).absoluteFilePath());
+    return QStringLiteral("警告：%1 中保存有数据库密码，但其他用户可以读取这个文件。请执行 chmod 600 %1").arg(path);
 }
 
 bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)

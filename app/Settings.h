@@ -19,11 +19,21 @@ struct ServerSettings {
     // name as unixODBC lists it (the server or file then comes from host and database).
     QString dsn;
     QString driver;
+    // Set when the file holds a password that others may read: the warning
+    // that reading it wrote to standard error.
+    QString warning;
 };
 
 // The [Server] section of the settings file, with the program's defaults; with
-// provider ODBC the user name is empty unless the file gives one.
+// provider ODBC the user name is empty unless the file gives one. A file with a
+// password that its group or others may read gets the warning of
+// PasswordFileWarning on standard error; the file itself is never changed.
 ServerSettings ReadServerSettings(const QString& iniPath);
+
+// "警告：<file> 中保存有数据库密码，但其他用户可以读取这个文件。请执行 chmod 600 <file>"
+// (the file's absolute path) when the password is not empty and the file's mode
+// lets its group or others read it; empty otherwise.
+QString PasswordFileWarning(const QString& iniPath, const QString& password);
 
 // Writes the settings file with section [Server]: host and database, and for a
 // server (provider not empty) also username, password and provider, and dsn and

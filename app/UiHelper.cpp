@@ -27,10 +27,7 @@ int CUiHelper::ShowInfo(QString text) const
     return Box(std::move(text), MessageIcon::Information, MessageButtons::Ok, IDOK);
 }
 
-int CUiHelper::ShowWarning(QString text) const
-{
-    return Box(std::move(text), MessageIcon::Warning, MessageButtons::Ok, IDOK);
-}
+int CUiHelper::ShowWarning(QString text) const { return ShowWarningBox(text); }
 
 int CUiHelper::ShowError(QString text) const
 {

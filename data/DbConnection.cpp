@@ -111,10 +111,14 @@ bool CDbConnection::OpenParsed()
         engine = std::make_unique<CPostgresEngine>();
     else if (IsOdbcProvider(provider))
         engine = std::make_unique<COdbcEngine>();
+    if (engine) engine->SetAnswerDeadline(m_answerDeadline);
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
                                   values["DSN"].trimmed(), values["Driver"].trimmed()}))
         return false;
     m_pEngine = std::move(engine);
+    m_nTransactionDepth = 0;
+    m_bLost = false;
+    m_lastStatement = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -131,6 +135,12 @@ void CDbConnection::Release()
     m_bHasObject = false;
 }
 
+void CDbConnection::SetAnswerDeadline(std::chrono::milliseconds deadline)
+{
+    m_answerDeadline = deadline;
+    if (m_pEngine) m_pEngine->SetAnswerDeadline(deadline);
+}
+
 DbEngine CDbConnection::Engine() const { return m_pEngine ? m_pEngine->Kind() : DbEngine::None; }
 
 bool CDbConnection::ThroughOdbc() const { return m_pEngine && m_pEngine->ThroughOdbc(); }
@@ -139,23 +149,84 @@ QString CDbConnection::DbmsName() const { return m_pEngine ? m_pEngine->DbmsName
 
 QString CDbConnection::LastError() const { return m_pEngine ? m_pEngine->LastError() : QString(); }
 
+bool CDbConnection::MaySend()
+{
+    if (m_nActionDepth > 0) {
+        if (m_actionFault != DbFault::None) return false;
+        if (!m_bActionChecked && m_bHasObject && !m_strConnection.isEmpty()) {
+            m_bActionChecked = true;
+            // A server may close a connection that sat idle (a restart, say): look before sending.
+            const auto idle = std::chrono::steady_clock::now() - m_lastStatement;
+            if (!m_bLost && m_pEngine && idle >= m_idleCheck && !m_pEngine->StillConnected())
+                m_bLost = true;
+            // Reopened once, and never under a transaction that the old connection held.
+            if (m_bLost && (m_nTransactionDepth > 0 || !OpenParsed())) {
+                m_lastFault = DbFault::Lost;
+                RaiseFault(DbFault::Lost);
+                return false;
+            }
+        }
+    }
+    if (!IsOpen()) {
+        m_lastFault = DbFault::Refused;
+        return false;
+    }
+    return true;
+}
+
+void CDbConnection::NoteResult(bool ok)
+{
+    m_lastStatement = std::chrono::steady_clock::now();
+    if (ok) {
+        m_lastFault = DbFault::None;
+        // The watchdog may have cut the connection just as the answer came: reopened by the next action.
+        if (m_pEngine->IsBroken()) m_bLost = true;
+        return;
+    }
+    m_lastFault = m_pEngine->LastFault();
+    if (m_lastFault == DbFault::Lost || m_pEngine->IsBroken()) m_bLost = true;
+    if (m_lastFault != DbFault::Refused && m_lastFault != DbFault::None) RaiseFault(m_lastFault);
+}
+
+void CDbConnection::RaiseFault(DbFault fault)
+{
+    if (m_nActionDepth == 0 || m_nQuietDepth > 0 || m_actionFault != DbFault::None) return;
+    m_actionFault = fault;
+    ShowWarningBox(FaultMessage(fault));
+}
+
 bool CDbConnection::ExecuteQuietly(const QString& statement, const StatementParams& params)
 {
-    if (!IsOpen()) return false;
+    if (!MaySend()) return false;
     const std::optional<BoundValues> values = BindStatementParams(params, Engine());
-    return values && m_pEngine->Execute(statement, *values);
+    if (!values) {
+        m_lastFault = DbFault::Refused;  // nothing was sent
+        return false;
+    }
+    const bool ok = m_pEngine->Execute(statement, *values);
+    NoteResult(ok);
+    return ok;
+}
+
+bool CDbConnection::ExecuteEvenAfterFault(const QString& statement)
+{
+    if (!IsOpen() || m_bLost) return false;
+    const bool ok = m_pEngine->Execute(statement, {});
+    NoteResult(ok);
+    return ok;
 }
 
 bool CDbConnection::Execute(const QString& statement, const StatementParams& params, int /*options*/)
 {
     const bool ok = ExecuteQuietly(statement, params);
-    if (!ok) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
+    if (!ok && !ActionFaulted()) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
     return ok;
 }
 
 std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
                                                     const std::vector<StatementParams>& rows)
 {
+    if (!MaySend()) return BatchRefusal{index, -1, LastError()};
     const DbEngine engine = Engine();
     bool notANumber = false;
     const auto values = [&](size_t row, BoundValues& bound) {
@@ -163,7 +234,9 @@ std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString&
         return !notANumber;
     };
     std::int64_t failedRow = -1;
-    if (m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow)) return std::nullopt;
+    const bool ok = m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow);
+    NoteResult(ok);
+    if (ok) return std::nullopt;
     return BatchRefusal{index, failedRow, notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
 }
 
@@ -190,7 +263,13 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement,
 
 std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement, const StatementParams& params)
 {
-    if (!IsOpen()) return nullptr;
+    if (!MaySend()) return nullptr;
     const std::optional<BoundValues> values = BindStatementParams(params, Engine());
-    return values ? m_pEngine->Query(statement, *values) : nullptr;
+    if (!values) {
+        m_lastFault = DbFault::Refused;
+        return nullptr;
+    }
+    std::shared_ptr<const CResultRows> rows = m_pEngine->Query(statement, *values);
+    NoteResult(rows != nullptr);
+    return rows;
 }

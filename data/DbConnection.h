@@ -1,9 +1,11 @@
 #pragma once
+#include "data/DbFault.h"
 #include "data/StatementParams.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,9 +40,19 @@ struct BatchRefusal {
 //     connection). Its dialect (SQLite, PostgreSQL or another) is asked once open.
 // Failures never leave the object: they come out as false, and a failed
 // statement also as one message "SQL:<statement> 执行异常！".
+//
+// Within an action (CDbAction) a failure that is not the statement's own
+// refusal (the database lost, not answering, locked, read-only or full) is shown
+// once, in its own words, and ends the action's talk with the database: every
+// later statement of the action fails at once and quietly, and so do the
+// messages of the result sets and lists. The next action starts afresh: a
+// connection known lost is reopened first (one attempt), and on PostgreSQL one
+// that sat idle for a while is checked first, so that a server that closed it
+// meanwhile costs no message.
 class CDbConnection {
 public:
     static constexpr char kDefaultProvider[] = "SQLOLEDB.1";
+    static constexpr std::chrono::milliseconds kDefaultIdleCheck{10000};
     static constexpr char kOdbcProvider[] = "ODBC";
 
     // Where provider ODBC finds the database.
@@ -106,16 +118,48 @@ public:
     // engine's transaction, the inner ones are savepoints within it.
     int TransactionDepth() const { return m_nTransactionDepth; }
 
+    // The class of the last statement's failure; None after a success.
+    DbFault LastFault() const { return m_lastFault; }
+    // Whether the current action has met a fault (and so sends nothing more).
+    bool ActionFaulted() const { return m_nActionDepth > 0 && m_actionFault != DbFault::None; }
+    // Whether the connection is known to be unusable until it is reopened.
+    bool IsLost() const { return m_bLost; }
+    // PostgreSQL: an action this long after the last statement first checks the connection.
+    void SetIdleCheckAfter(std::chrono::milliseconds idle) { m_idleCheck = idle; }
+    // PostgreSQL: the longest wait for the server (35 s), for this connection and every reconnect.
+    void SetAnswerDeadline(std::chrono::milliseconds deadline);
+
 private:
     bool OpenParsed();
     // One batch of ExecuteMany inside its transaction.
     std::optional<BatchRefusal> RunBatch(size_t index, const QString& statement, const std::vector<StatementParams>& rows);
+    // Whether a statement may go out now; in an action, the first one reopens
+    // or checks the connection as needed.
+    bool MaySend();
+    // Notes how a statement went: the fault class, whether the connection is
+    // lost, and the action's fault (shown once).
+    void NoteResult(bool ok);
+    void RaiseFault(DbFault fault);
+    // A rollback must reach the database even after a fault of the action.
+    bool ExecuteEvenAfterFault(const QString& statement);
 
     friend class CDbTransaction;
+    friend class CDbAction;
+    friend class CQuietFaults;
 
     QString m_strConnection;
     QString m_strOperator;
     int m_nTransactionDepth = 0;
     bool m_bHasObject = true;
     std::unique_ptr<CDbEngine> m_pEngine;
+
+    DbFault m_lastFault = DbFault::None;
+    bool m_bLost = false;
+    int m_nActionDepth = 0;
+    int m_nQuietDepth = 0;
+    DbFault m_actionFault = DbFault::None;
+    bool m_bActionChecked = false;  // the action's first statement found the connection usable
+    std::chrono::steady_clock::time_point m_lastStatement;
+    std::chrono::milliseconds m_idleCheck = kDefaultIdleCheck;
+    std::chrono::milliseconds m_answerDeadline{35000};
 };

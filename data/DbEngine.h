@@ -1,7 +1,10 @@
 #pragma once
+#include "data/DbFault.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,12 +28,13 @@ struct BoundValue {
 using BoundValues = std::vector<BoundValue>;
 // Puts the values of one row of a batch into values; false when they cannot be bound.
 using BatchRowValues = std::function<bool(size_t row, BoundValues& values)>;
+// Why a row of a batch was not sent.
+inline const QString kUnboundBatchRow = QStringLiteral("a value cannot be bound");
 // The values of a batch's first row, which tell how many parameters its
-// statement takes; false with the engine's error and failedRow 0 when they cannot be bound.
-inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& values, QString& error, std::int64_t& failedRow)
+// statement takes; false with failedRow 0 when they cannot be bound.
+inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& values, std::int64_t& failedRow)
 {
     if (rowValues(0, values)) return true;
-    error = QStringLiteral("a value cannot be bound");
     failedRow = 0;
     return false;
 }
@@ -69,6 +73,15 @@ public:
     virtual std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) = 0;
     // The engine's text for the last failure (for diagnostics, never shown).
     virtual QString LastError() const = 0;
+    // The class of the last failure.
+    virtual DbFault LastFault() const = 0;
+    // Whether the connection can no longer carry a statement (it must be reopened).
+    virtual bool IsBroken() const { return !IsOpen(); }
+    // Whether the server still holds the connection after a pause, checked
+    // without sending anything; engines without a server always do.
+    virtual bool StillConnected() { return IsOpen(); }
+    // How long any wait for the server may last; set before Open.
+    virtual void SetAnswerDeadline(std::chrono::milliseconds /*deadline*/) {}
     // Whether the database is reached through an ODBC driver (no native handle).
     virtual bool ThroughOdbc() const { return false; }
     // The database system's name, as messages give it.

@@ -9,6 +9,8 @@ CDbRecordset::~CDbRecordset()
     if (m_bHasObject) Release();
 }
 
+bool CDbRecordset::ActionFaulted() const { return m_pConnection && m_pConnection->ActionFaulted(); }
+
 // Every result set is a client-side copy already; the location is only accepted.
 bool CDbRecordset::SetCursorLocation(int /*location*/) { return m_bHasObject; }
 
@@ -144,6 +146,7 @@ bool CDbRecordset::GetValueDouble(int index, double& out) const
 bool CDbRecordset::ReadString(int index, QString& out) const
 {
     if (!IsOpen()) {
+        if (ActionFaulted()) return false;
         PresentMessage({QStringLiteral("提示"), QStringLiteral("数据库可能已经断开,\r\n请重新连接、然后重试."),
                         MessageIcon::Information, MessageButtons::Ok, IDOK});
         return false;

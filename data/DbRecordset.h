@@ -30,6 +30,9 @@ public:
     virtual ~CDbRecordset();
 
     void SetConnection(CDbConnection* connection) { m_pConnection = connection; }
+    // Whether the connection's current action has met a fault: the failure
+    // has been told already, and nothing more is said about it.
+    bool ActionFaulted() const;
     bool SetCursorLocation(int location);
 
     // Opens the statement with its parameters, closing first when open. An empty

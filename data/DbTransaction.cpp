@@ -50,6 +50,11 @@ bool CDbTransaction::LockTable(const QString& table)
     return Run(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"), false);
 }
 
+QString ForUpdateClause(DbEngine engine)
+{
+    return engine == DbEngine::PostgreSql ? QStringLiteral(" for update") : QString();
+}
+
 bool CDbTransaction::Commit()
 {
     if (!m_bActive) return false;
@@ -67,10 +72,10 @@ void CDbTransaction::Rollback()
     if (!m_bActive) return;
     // After some failures SQLite has rolled back already; nothing more to do then.
     if (m_nLevel > 1) {
-        m_connection.ExecuteQuietly(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint(m_nLevel), {});
-        m_connection.ExecuteQuietly(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel), {});
+        m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint(m_nLevel));
+        m_connection.ExecuteEvenAfterFault(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel));
     } else {
-        m_connection.ExecuteQuietly(QStringLiteral("ROLLBACK"), {});
+        m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK"));
     }
     End();
 }

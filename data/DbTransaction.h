@@ -1,4 +1,6 @@
 #pragma once
+#include "data/DbEngine.h"
+
 #include <QString>
 
 class CDbConnection;
@@ -47,3 +49,8 @@ private:
     bool m_bActive = false;
     QString m_strError;
 };
+
+// What a select inside a transaction adds so that the rows it reads stay as they
+// are until the transaction ends: " for update" on PostgreSQL; nothing on
+// SQLite, whose transaction holds the write lock from its start.
+QString ForUpdateClause(DbEngine engine);

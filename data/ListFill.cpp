@@ -34,7 +34,11 @@ private:
 
 }  // namespace
 
-void ReportListNotOpen() { AfxMessageBox(QStringLiteral("记录集没有打开！")); }
+void ReportListNotOpen(const CDbRecordset& recordset)
+{
+    // After a fault of the action the operator has been told already.
+    if (!recordset.ActionFaulted()) AfxMessageBox(QStringLiteral("记录集没有打开！"));
+}
 
 int ListColumnWidth(const QString& title)
 {
@@ -87,7 +91,7 @@ int FillListView(CDbRecordset& recordset, CListView& list, const QString& statem
         list.setUpdatesEnabled(updates);
         list.viewport()->update();
     } else {
-        ReportListNotOpen();
+        ReportListNotOpen(recordset);
     }
     return recordset.GetRecordCount();
 }
@@ -98,7 +102,7 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
     recordset.Open(statement, params, CDbRecordset::adCmdText, CDbRecordset::adOpenStatic,
                    CDbRecordset::adLockOptimistic);
     if (!recordset.IsOpen()) {
-        ReportListNotOpen();
+        ReportListNotOpen(recordset);
         return recordset.GetRecordCount();
     }
     // Stored keys are matched trimmed, so the remembered one is trimmed too:

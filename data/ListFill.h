@@ -22,8 +22,9 @@ int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, cons
 // aliases of the picker columns (myvalue, myname).
 QString PickerStatement(QString query);
 
-// The message of a list or picker statement that did not open.
-void ReportListNotOpen();
+// The message of a list or picker statement that did not open; none after a
+// fault of the recordset's action, which was told already.
+void ReportListNotOpen(const CDbRecordset& recordset);
 
 void ClearListView(CListView& list);
 void InsertFieldColumns(CDbRecordset& recordset, CListView& list);

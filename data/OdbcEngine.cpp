@@ -278,14 +278,14 @@ bool COdbcEngine::ExecuteBatch(const QString& statement, size_t rowCount, const 
     if (!IsOpen()) return Fail(QStringLiteral("not open"));
     if (rowCount == 0) return true;
     BoundValues values;
-    if (!BindFirstBatchRow(rowValues, values, m_strError, failedRow)) return false;
+    if (!BindFirstBatchRow(rowValues, values, failedRow)) return Fail(kUnboundBatchRow);
     const QuietDriverWarnings quiet;
     QSqlQuery q(*m_db);
     q.setForwardOnly(true);
     if (!q.prepare(statement)) return Fail(q.lastError().text());
     for (size_t i = 0; i < rowCount; ++i) {
         failedRow = static_cast<std::int64_t>(i);
-        if (i > 0 && !rowValues(i, values)) return Fail(QStringLiteral("a value cannot be bound"));
+        if (i > 0 && !rowValues(i, values)) return Fail(kUnboundBatchRow);
         BindValues(q, values);
         if (!q.exec()) return Fail(q.lastError().text());
     }

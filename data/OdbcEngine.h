@@ -27,6 +27,8 @@ public:
                       std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    // The drivers' failures are not told apart: each keeps the message of a refusal.
+    DbFault LastFault() const override { return DbFault::Refused; }
     bool ThroughOdbc() const override { return true; }
     QString DbmsName() const override { return m_strDbms; }
 

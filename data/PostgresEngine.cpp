@@ -6,15 +6,20 @@
 #include <QDateTime>
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -177,6 +182,12 @@ private:
 
 void IgnoreNotice(void*, const char*) {}
 
+QByteArray SqlStateOf(const PGresult* result)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? QByteArray(state) : QByteArray();
+}
+
 // The values of one statement as the texts libpq sends.
 class ValueTexts {
 public:
@@ -204,6 +215,76 @@ constexpr size_t kPipelineChunk = 500;
 
 }  // namespace
 
+// Ends a wait for the server that outlasts its deadline by shutting the socket
+// down: libpq's blocked read then returns, and the connection is broken. The
+// socket stays open (only PQfinish on the GUI thread closes it), and Disarm
+// returns only once no shutdown can follow.
+class CAnswerWatchdog {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CAnswerWatchdog() : m_thread([this] { Watch(); }) {}
+    ~CAnswerWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    CAnswerWatchdog(const CAnswerWatchdog&) = delete;
+    CAnswerWatchdog& operator=(const CAnswerWatchdog&) = delete;
+
+    void Arm(int socket, std::chrono::milliseconds deadline)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_nSocket = socket;
+            m_until = Clock::now() + deadline;
+            m_bArmed = socket >= 0;
+            m_bFired = false;
+        }
+        m_wake.notify_all();
+    }
+
+    // Whether the deadline passed since Arm.
+    bool Disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bArmed = false;
+        return m_bFired;
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_bStop) {
+            if (!m_bArmed) {
+                m_wake.wait(lock);
+            } else if (Clock::now() >= m_until) {
+                ::shutdown(m_nSocket, SHUT_RDWR);
+                m_bFired = true;
+                m_bArmed = false;
+            } else {
+                m_wake.wait_until(lock, m_until);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_nSocket = -1;
+    Clock::time_point m_until;
+    bool m_bArmed = false;
+    bool m_bFired = false;
+    bool m_bStop = false;
+    std::thread m_thread;  // last: it starts once the members above are ready
+};
+
+CPostgresEngine::CPostgresEngine() : m_pWatchdog(std::make_unique<CAnswerWatchdog>()) {}
+
 CPostgresEngine::~CPostgresEngine() { Close(); }
 
 bool CPostgresEngine::Open(const DbLocation& location)
@@ -216,18 +297,27 @@ bool CPostgresEngine::Open(const DbLocation& location)
     const QByteArray dbname = location.catalog.toUtf8();
     const QByteArray user = location.userName.toUtf8();
     const QByteArray password = location.password.toUtf8();
-    // Empty values are left to libpq's defaults.
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", "options",
-                          nullptr};
+    // Empty values are left to libpq's defaults. A server that stops answering
+    // at the TCP level is given up after about 30 s.
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "keepalives",
+                          "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                          "client_encoding", "options", nullptr};
     const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                            password.constData(), "10", "UTF8", "-c DateStyle=ISO", nullptr};
+                            password.constData(), "5", "1", "10", "5", "3", "30000", "UTF8", "-c DateStyle=ISO",
+                            nullptr};
     m_conn = PQconnectdbParams(keys, values, 0);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        m_strError = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)) : QStringLiteral("out of memory");
+        Fail(m_conn ? PQerrorMessage(m_conn) : "out of memory", nullptr);
         Close();
         return false;
     }
     PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
+    // A statement or a lock wait that takes too long is cancelled by the server itself.
+    if (!Execute(QStringLiteral("SET statement_timeout = '30s'"), {}) ||
+        !Execute(QStringLiteral("SET lock_timeout = '5s'"), {})) {
+        Close();
+        return false;
+    }
     return true;
 }
 
@@ -236,6 +326,37 @@ void CPostgresEngine::Close()
     if (!m_conn) return;
     PQfinish(m_conn);
     m_conn = nullptr;
+    m_bCut = false;
+}
+
+bool CPostgresEngine::IsBroken() const { return !m_conn || m_bCut || PQstatus(m_conn) == CONNECTION_BAD; }
+
+bool CPostgresEngine::StillConnected()
+{
+    if (IsBroken()) return false;
+    // Whatever the server sent while the connection sat idle is read now: a
+    // closed connection (the server restarted, the backend was ended) shows as
+    // the end of the stream, which makes libpq mark it bad. Nothing is sent.
+    const int socket = PQsocket(m_conn);
+    for (int reads = 0; reads < 64; ++reads) {
+        pollfd waiting{socket, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) <= 0) break;
+        if (!PQconsumeInput(m_conn)) return false;
+        if (PQstatus(m_conn) != CONNECTION_OK) return false;
+    }
+    return PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void CPostgresEngine::Fail(const char* message, const char* sqlState)
+{
+    m_strError = QString::fromUtf8(message ? message : "");
+    const bool bad = !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
+    m_fault = ClassifyPostgresFailure(bad, QByteArray(sqlState ? sqlState : ""), m_bCut);
+}
+
+void CPostgresEngine::EndWait()
+{
+    if (m_pWatchdog->Disarm()) m_bCut = true;
 }
 
 QByteArray CPostgresEngine::NumberedPlaceholders(const QByteArray& sql)
@@ -306,89 +427,120 @@ QByteArray CPostgresEngine::NumberedPlaceholders(const QByteArray& sql)
 
 bool CPostgresEngine::Send(const QString& statement, const BoundValues& values)
 {
-    if (!m_conn) {
-        m_strError = QStringLiteral("not open");
+    if (!m_conn || m_bCut) {
+        Fail("not open", nullptr);
+        m_fault = DbFault::Lost;
         return false;
     }
     // A statement without values is sent as it stands.
     const QByteArray sql = values.empty() ? statement.toUtf8() : NumberedPlaceholders(statement.toUtf8());
     const ValueTexts texts(values);
     // Text values with no type: the server infers each from its place in the statement.
+    m_pWatchdog->Arm(PQsocket(m_conn), m_deadline);
     if (!PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr, texts.Pointers(), nullptr,
                            nullptr, 0)) {
-        m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+        EndWait();
+        Fail(PQerrorMessage(m_conn), nullptr);
         return false;
     }
     return true;
 }
 
+namespace {
+
+// The first failure among the results of one statement.
+struct Failure {
+    bool failed = false;
+    QByteArray message, sqlState;
+    void Note(const PGresult* result)
+    {
+        if (failed) return;
+        failed = true;
+        message = PQresultErrorMessage(result);
+        sqlState = SqlStateOf(result);
+    }
+};
+
+}  // namespace
+
 bool CPostgresEngine::Execute(const QString& statement, const BoundValues& values)
 {
     if (!Send(statement, values)) return false;
-    bool ok = true;
+    Failure failure;
     bool any = false;
     while (PGresult* result = PQgetResult(m_conn)) {
         ResultGuard guard{result};
         const ExecStatusType status = PQresultStatus(result);
         any = true;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            if (ok) m_strError = QString::fromUtf8(PQresultErrorMessage(result));
-            ok = false;
-        }
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) failure.Note(result);
     }
-    return ok && any;
+    EndWait();
+    if (failure.failed) Fail(failure.message.constData(), failure.sqlState.constData());
+    else if (!any) Fail(PQerrorMessage(m_conn), nullptr);
+    return !failure.failed && any;
 }
 
 bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
                                    std::int64_t& failedRow)
 {
     failedRow = -1;
-    if (!m_conn) {
-        m_strError = QStringLiteral("not open");
+    if (!m_conn || m_bCut) {
+        Fail("not open", nullptr);
+        m_fault = DbFault::Lost;
         return false;
     }
     if (rowCount == 0) return true;
     BoundValues values;
-    if (!BindFirstBatchRow(rowValues, values, m_strError, failedRow)) return false;
+    if (!BindFirstBatchRow(rowValues, values, failedRow)) {
+        Fail(kUnboundBatchRow.toUtf8().constData(), nullptr);
+        return false;
+    }
     const int parameters = static_cast<int>(values.size());
     const QByteArray sql = NumberedPlaceholders(statement.toUtf8());
     {
+        m_pWatchdog->Arm(PQsocket(m_conn), m_deadline);
         ResultGuard prepared{PQprepare(m_conn, "", sql.constData(), parameters, nullptr)};
+        EndWait();
         if (PQresultStatus(prepared.result) != PGRES_COMMAND_OK) {
-            m_strError = QString::fromUtf8(prepared.result ? PQresultErrorMessage(prepared.result) : PQerrorMessage(m_conn));
+            if (prepared.result) Fail(PQresultErrorMessage(prepared.result), SqlStateOf(prepared.result).constData());
+            else Fail(PQerrorMessage(m_conn), nullptr);
             return false;
         }
     }
-    // The rows go in a pipeline, chunk by chunk, each chunk answered before the next is sent.
+    // The rows go in a pipeline, chunk by chunk, each chunk answered before the
+    // next is sent (and within the deadline of one statement).
     if (!PQenterPipelineMode(m_conn)) {
-        m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+        Fail(PQerrorMessage(m_conn), nullptr);
         return false;
     }
     bool ok = true;
     for (size_t first = 0; ok && first < rowCount; first += kPipelineChunk) {
         const size_t end = std::min(rowCount, first + kPipelineChunk);
-        size_t sent = first;
-        for (; sent < end; ++sent) {
+        m_pWatchdog->Arm(PQsocket(m_conn), m_deadline);
+        for (size_t sent = first; sent < end; ++sent) {
             const bool bound = sent == 0 || rowValues(sent, values);
             const ValueTexts texts(values);
             if (!bound || static_cast<int>(values.size()) != parameters ||
                 !PQsendQueryPrepared(m_conn, "", parameters, texts.Pointers(), nullptr, nullptr, 0)) {
-                m_strError = !bound ? QStringLiteral("a value cannot be bound")
-                             : static_cast<int>(values.size()) != parameters ? QStringLiteral("parameter count mismatch")
-                                                                             : QString::fromUtf8(PQerrorMessage(m_conn));
+                Fail(!bound                                           ? kUnboundBatchRow.toUtf8().constData()
+                     : static_cast<int>(values.size()) != parameters ? "parameter count mismatch"
+                                                                      : PQerrorMessage(m_conn),
+                     nullptr);
                 failedRow = static_cast<std::int64_t>(sent);
                 ok = false;
                 break;
             }
         }
         if (!PQpipelineSync(m_conn)) {
-            m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+            EndWait();
+            if (ok) Fail(PQerrorMessage(m_conn), nullptr);
             ok = false;
             break;
         }
         // One result and a null per row sent, then the sync's own result.
         size_t row = first;
         int nulls = 0;
+        Failure failure;
         for (;;) {
             PGresult* result = PQgetResult(m_conn);
             if (!result) {
@@ -400,15 +552,19 @@ bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, co
             nulls = 0;
             const ExecStatusType status = PQresultStatus(result);
             if (status == PGRES_PIPELINE_SYNC) break;
-            if (status != PGRES_COMMAND_OK && status != PGRES_PIPELINE_ABORTED && ok) {
-                m_strError = QString::fromUtf8(PQresultErrorMessage(result));
+            if (status != PGRES_COMMAND_OK && status != PGRES_PIPELINE_ABORTED && ok && !failure.failed) {
+                failure.Note(result);
                 failedRow = static_cast<std::int64_t>(row);
-                ok = false;
             }
             ++row;
         }
+        EndWait();
+        if (failure.failed) {
+            Fail(failure.message.constData(), failure.sqlState.constData());
+            ok = false;
+        }
         if (PQstatus(m_conn) == CONNECTION_BAD) {
-            if (ok) m_strError = QString::fromUtf8(PQerrorMessage(m_conn));
+            if (ok) Fail(PQerrorMessage(m_conn), nullptr);
             ok = false;
         }
     }
@@ -422,15 +578,15 @@ std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& stateme
     PQsetSingleRowMode(m_conn);
     std::shared_ptr<CResultRows> rows;
     std::unique_ptr<RowReader> reader;
-    bool ok = true;
+    Failure failure;
+    bool outOfMemory = false;
     // Every result is taken, even after a failure, so the connection is ready again.
     while (PGresult* result = PQgetResult(m_conn)) {
         ResultGuard guard{result};
-        if (!ok) continue;
+        if (failure.failed || outOfMemory) continue;
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            m_strError = QString::fromUtf8(PQresultErrorMessage(result));
-            ok = false;
+            failure.Note(result);
             continue;
         }
         try {
@@ -441,10 +597,17 @@ std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& stateme
             // One row at a time; all of them should the server not take single-row mode.
             for (int row = 0; row < PQntuples(result); ++row) rows->AppendRow(reader->Read(result, row));
         } catch (const std::bad_alloc&) {
-            m_strError = QStringLiteral("out of memory");
-            ok = false;
+            outOfMemory = true;
         }
     }
-    if (!ok || !rows) return nullptr;
+    EndWait();
+    if (failure.failed) {
+        Fail(failure.message.constData(), failure.sqlState.constData());
+        return nullptr;
+    }
+    if (outOfMemory || !rows) {
+        Fail(outOfMemory ? "out of memory" : PQerrorMessage(m_conn), nullptr);
+        return nullptr;
+    }
     return rows;
 }

@@ -1,14 +1,25 @@
 #pragma once
 #include "data/DbEngine.h"
 
+#include <memory>
+
 struct pg_conn;
+class CAnswerWatchdog;
 
 // A PostgreSQL server through libpq: Data Source "host" or "host:port". Values go
 // as UTF-8 text of no stated type, so the server infers each from its place (and
 // refuses a fraction for an integer column); results come back as text, row by row.
+//
+// Every connection sets the server's statement timeout (30 s) and lock timeout
+// (5 s), and TCP keepalives find a peer that has gone. A watchdog thread cuts
+// the socket (shutdown(2)) when a wait for the server outlasts the answer
+// deadline, so no statement holds the GUI thread longer than that; the
+// statement then fails as not answering and the connection is broken.
 class CPostgresEngine : public CDbEngine {
 public:
-    CPostgresEngine() = default;
+    static constexpr std::chrono::milliseconds kDefaultAnswerDeadline{35000};
+
+    CPostgresEngine();
     CPostgresEngine(const CPostgresEngine&) = delete;
     CPostgresEngine& operator=(const CPostgresEngine&) = delete;
     ~CPostgresEngine() override;
@@ -22,6 +33,10 @@ public:
                       std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    DbFault LastFault() const override { return m_fault; }
+    bool IsBroken() const override;
+    bool StillConnected() override;
+    void SetAnswerDeadline(std::chrono::milliseconds deadline) override { m_deadline = deadline; }
     QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
 
     // The statement with its '?' marks numbered $1, $2, ... except inside quotes,
@@ -30,7 +45,15 @@ public:
 
 private:
     bool Send(const QString& statement, const BoundValues& values);
+    // Records a failure: its text, and its class from the SQLSTATE of the result (if any).
+    void Fail(const char* message, const char* sqlState);
+    // The watchdog watches from Send until EndWait.
+    void EndWait();
 
     pg_conn* m_conn = nullptr;
     QString m_strError;
+    DbFault m_fault = DbFault::None;
+    std::chrono::milliseconds m_deadline = kDefaultAnswerDeadline;
+    bool m_bCut = false;  // the watchdog ended a wait: the socket is shut down
+    std::unique_ptr<CAnswerWatchdog> m_pWatchdog;
 };

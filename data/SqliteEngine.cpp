@@ -68,12 +68,20 @@ void CSqliteEngine::Close()
 void CSqliteEngine::Fail()
 {
     m_strError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    m_nFailure = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
+}
+
+void CSqliteEngine::Refuse(QString reason)
+{
+    m_strError = std::move(reason);
+    m_nFailure = SQLITE_ERROR;
 }
 
 sqlite3_stmt* CSqliteEngine::Compile(const QString& statement, size_t parameterCount)
 {
     if (!m_db) {
         m_strError = QStringLiteral("not open");
+        m_nFailure = SQLITE_CANTOPEN;
         return nullptr;
     }
     const QByteArray sql = statement.toUtf8();
@@ -85,9 +93,9 @@ sqlite3_stmt* CSqliteEngine::Compile(const QString& statement, size_t parameterC
     }
     if (!stmt || !QByteArray(tail).trimmed().isEmpty() ||
         sqlite3_bind_parameter_count(stmt) != static_cast<int>(parameterCount)) {
-        m_strError = !stmt ? QStringLiteral("empty statement")
-                           : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
-                                                                   : QStringLiteral("more than one statement"));
+        Refuse(!stmt ? QStringLiteral("empty statement")
+                     : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
+                                                             : QStringLiteral("more than one statement")));
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -151,14 +159,17 @@ bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, cons
     failedRow = -1;
     if (rowCount == 0) return true;
     BoundValues values;
-    if (!BindFirstBatchRow(rowValues, values, m_strError, failedRow)) return false;
+    if (!BindFirstBatchRow(rowValues, values, failedRow)) {
+        Refuse(kUnboundBatchRow);
+        return false;
+    }
     sqlite3_stmt* stmt = Compile(statement, values.size());
     if (!stmt) return false;
     StatementGuard guard{stmt};
     for (size_t i = 0; i < rowCount; ++i) {
         failedRow = static_cast<std::int64_t>(i);
         if (i > 0 && !rowValues(i, values)) {
-            m_strError = QStringLiteral("a value cannot be bound");
+            Refuse(kUnboundBatchRow);
             return false;
         }
         if (!Bind(stmt, values)) return false;
@@ -235,6 +246,7 @@ std::shared_ptr<const CResultRows> CSqliteEngine::Query(const QString& statement
         return rows;
     } catch (const std::bad_alloc&) {
         m_strError = QStringLiteral("out of memory");
+        m_nFailure = SQLITE_NOMEM;
         return nullptr;
     }
 }

@@ -22,6 +22,7 @@ public:
                       std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
+    DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
     QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
 private:
@@ -31,8 +32,11 @@ private:
     sqlite3_stmt* Compile(const QString& statement, size_t parameterCount);
     bool Bind(sqlite3_stmt* stmt, const BoundValues& values);
     void Fail();
+    // A failure of the program's own making: a refusal.
+    void Refuse(QString reason);
 
     sqlite3* m_db = nullptr;
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;
+    int m_nFailure = 0;  // extended result code of the last failure
 };

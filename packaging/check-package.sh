@@ -25,11 +25,15 @@ expected=(
   usr/share/icons/hicolor/scalable/apps/org.quorvan.Quorvan.svg
   usr/share/man/man1/quorvan.1.gz usr/share/man/man1/quorvan-admin.1.gz
   usr/share/doc/quorvan/copyright usr/share/doc/quorvan/changelog.gz
+  usr/share/doc/quorvan/examples/SysSet.ini
 )
 plugin=usr/lib/quorvan/libquorvan-calc.so
 [ -e "$work/root/$plugin" ] && expected+=("$plugin")
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$work/root" && find . -type f -o -type l | sed 's|^\./||' | sort) \
   >"$work/files.diff" || fail "file list differs (< expected, > packaged):$(echo; cat "$work/files.diff")"
+
+grep -q '^-rw------- .* \./usr/share/doc/quorvan/examples/SysSet\.ini$' <<<"$(dpkg-deb -c "$deb")" ||
+  fail "the sample SysSet.ini is not mode 0600"
 
 for size in 48 128 256; do
   file -b "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/org.quorvan.Quorvan.png" |

@@ -3,6 +3,7 @@
 #include "app/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/ListFill.h"
 #include "data/NumberText.h"
 #include "query/QueryDlg.h"
@@ -33,11 +34,13 @@ CPayslipDlg::CPayslipDlg(CDbConnection* connection, QWidget* parent)
     };
     for (auto [id, handler] : handlers)
         if (auto* button = Control<QPushButton>(id))
-            connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+            connect(button, &QPushButton::clicked, this,
+                    AsAction(m_pConnection, [this, handler = handler] { (this->*handler)(); }));
 }
 
 bool CPayslipDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     m_recordset.SetConnection(m_pConnection);
     m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
 
@@ -140,7 +143,7 @@ std::optional<CPayslipDocument> CPayslipDlg::PrepareDocument()
 
     std::optional<std::vector<PayslipRow>> rows = LoadRows(m_recordset, m_nYear, m_nMonth, m_strDepartment);
     if (!rows) {
-        AfxMessageBox(QStringLiteral("记录集没有打开！"));
+        ReportListNotOpen(m_recordset);
         return std::nullopt;
     }
     if (rows->empty()) {

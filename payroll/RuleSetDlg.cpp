@@ -2,6 +2,8 @@
 
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
+#include "data/DbAction.h"
+#include "data/DbConnection.h"
 #include "data/NumberText.h"
 
 #include <QLineEdit>
@@ -9,14 +11,17 @@
 CRuleSetDlg::CRuleSetDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_RULE_SET, parent), m_pConnection(connection)
 {
-    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, [this] { OnAdd(); });
-    connect(Control<QPushButton>(kRemoveButton), &QPushButton::clicked, this, [this] { OnRemove(); });
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnAdd(); }));
+    connect(Control<QPushButton>(kRemoveButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnRemove(); }));
 }
+
+bool CRuleSetDlg::Faulted() const { return m_pConnection && m_pConnection->ActionFaulted(); }
 
 CListView& CRuleSetDlg::List() const { return *Control<CListView>(IDC_LIST); }
 
 bool CRuleSetDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     const std::pair<int, int> icons[] = {{kAddButton, 163}, {kRemoveButton, 164}, {IDOK, 160}};
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
@@ -32,6 +37,7 @@ void CRuleSetDlg::RefreshList()
     std::vector<QStringList> rows;
     const std::optional<std::vector<RuleSetStart>> sets =
         m_pConnection ? ReadRuleSets(*m_pConnection) : std::optional<std::vector<RuleSetStart>>();
+    if (!sets && Faulted()) return;  // told already: the list and the entries stay
     if (!sets) {
         m_ui.ShowWarning(QStringLiteral("读取工资规则失败！"));
     } else if (sets->empty()) {
@@ -68,6 +74,7 @@ void CRuleSetDlg::OnAdd()
     const std::optional<int> month = WholeNumber(Control<QLineEdit>(IDC_RULE_START_MONTH)->text());
     RuleSetChange change = year && month ? AddCurrentRules(*m_pConnection, *year, *month, RuleSetAction::Check)
                                          : RuleSetChange{RuleSetChange::BadStart, {}, 0};
+    if (Faulted()) return;
     if (change.outcome != RuleSetChange::Done) {
         m_ui.ShowWarning(RefusalOf(change, false));
         return;
@@ -75,6 +82,7 @@ void CRuleSetDlg::OnAdd()
     if (m_ui.AskYesNo(QStringLiteral("你确认从%1起使用现行规则吗？").arg(MonthText(*year, *month))) == IDNO) return;
     // Checked again while it stores: another desk may have changed something meanwhile.
     change = AddCurrentRules(*m_pConnection, *year, *month, RuleSetAction::Store);
+    if (Faulted()) return;
     if (change.outcome != RuleSetChange::Done) m_ui.ShowWarning(RefusalOf(change, false));
     RefreshList();
 }
@@ -83,12 +91,14 @@ void CRuleSetDlg::OnRemove()
 {
     if (!m_pConnection) return;
     RuleSetChange change = RemoveCurrentRules(*m_pConnection, RuleSetAction::Check);
+    if (Faulted()) return;
     if (change.outcome != RuleSetChange::Done) {
         m_ui.ShowWarning(RefusalOf(change, true));
         return;
     }
     if (m_ui.AskYesNo(QStringLiteral("你确认删除现行规则吗？")) == IDNO) return;
     change = RemoveCurrentRules(*m_pConnection, RuleSetAction::Store);
+    if (Faulted()) return;
     if (change.outcome != RuleSetChange::Done) m_ui.ShowWarning(RefusalOf(change, true));
     RefreshList();
 }

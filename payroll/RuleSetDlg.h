@@ -21,6 +21,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // Whether the current action met a fault of the database (shown already).
+    bool Faulted() const;
     void RefreshList();
     void OnAdd();
     void OnRemove();

@@ -2,6 +2,7 @@
 
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/ListFill.h"
 #include "records/Schema.h"
 
@@ -59,6 +60,7 @@ QString CAuditLogDlg::CheckDates(const QString& from, const QString& to)
 
 bool CAuditLogDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     const bool focus = CQueryDlg::OnInitDialog();
     FillPickers();
     ClearInput();
@@ -108,6 +110,7 @@ void CAuditLogDlg::RunQuery()
     m_strSql = BuildQuery(m_screen, values, params) +
                QStringLiteral(" order by 时间 desc,序号 desc limit %1").arg(kMaxRows);
     const int rows = FillListView(m_recordset, List(), m_strSql, params);
+    if (m_recordset.ActionFaulted()) return;  // the list and its count stay as they were
     List().setEnabled(rows > 0);
     m_ui.SetColumnWidths(List(), m_screen.columnWidths);
 

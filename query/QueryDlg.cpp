@@ -6,6 +6,7 @@
 #include "controls/ListDocument.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/ListFill.h"
 #include "query/WorkbookExport.h"
 #include "records/Schema.h"
@@ -22,9 +23,9 @@ CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* par
       m_fields(m_screen.filters.size())
 {
     if (auto* button = Control<QPushButton>(kQueryButton))
-        connect(button, &QPushButton::clicked, this, [this] { OnQuery(); });
+        connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnQuery(); }));
     if (auto* button = Control<QPushButton>(kPrintButton))
-        connect(button, &QPushButton::clicked, this, [this] { OnPrint(); });
+        connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnPrint(); }));
     // A click in the list selects a row and does nothing else.
 }
 
@@ -32,6 +33,7 @@ CListView& CQueryDlg::List() const { return *Control<CListView>(kList); }
 
 bool CQueryDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     m_recordset.SetConnection(m_pConnection);
     m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
 
@@ -109,6 +111,7 @@ void CQueryDlg::RunQuery()
     StatementParams params;
     m_strSql = BuildQuery(m_screen, m_fields, params);
     const int rows = FillListView(m_recordset, List(), m_strSql, params);
+    if (m_recordset.ActionFaulted()) return;  // the list keeps its rows
     List().setEnabled(rows > 0);
     m_ui.SetColumnWidths(List(), m_screen.columnWidths);
 }

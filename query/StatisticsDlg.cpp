@@ -3,6 +3,7 @@
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/ListFill.h"
 #include "query/StatisticsExport.h"
 
@@ -84,7 +85,10 @@ CStatisticsDlg::CStatisticsDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_STATISTICS, parent), m_pConnection(connection)
 {
     if (auto* picker = Control<CMultiColumnCombo>(kEntryPicker))
-        connect(picker, &QComboBox::activated, this, [this](int index) { ShowEntry(index); });
+        connect(picker, &QComboBox::activated, this, [this](int index) {
+            CDbAction action(m_pConnection);
+            ShowEntry(index);
+        });
     const std::pair<int, Format> saves[] = {{kSavePng, Format::Png}, {kSavePdf, Format::Pdf}, {kSaveCsv, Format::Csv}};
     for (auto [id, format] : saves)
         if (auto* button = Control<QPushButton>(id))
@@ -101,6 +105,7 @@ QChart* CStatisticsDlg::Chart() const
 
 bool CStatisticsDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     m_recordset.SetConnection(m_pConnection);
     m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
 
@@ -127,7 +132,10 @@ void CStatisticsDlg::ShowEntry(int index)
     if (index < 0 || index >= static_cast<int>(entries.size())) return;
     {
         BusyCursor busy;
-        m_table = ComputeStatistics(m_recordset, entries[static_cast<size_t>(index)]);
+        std::optional<StatisticsTable> table = ComputeStatistics(m_recordset, entries[static_cast<size_t>(index)]);
+        // After a fault of the database (shown already) the figures shown stay.
+        if (!table && m_recordset.ActionFaulted()) return;
+        m_table = std::move(table);
         QChart* chart = Chart();
         if (m_table)
             FillStatisticsChart(*chart, *m_table);
@@ -136,7 +144,7 @@ void CStatisticsDlg::ShowEntry(int index)
         FillTable();
         for (int id : {kSavePng, kSavePdf, kSaveCsv}) Control<QWidget>(id)->setEnabled(m_table.has_value());
     }
-    if (!m_table) ReportListNotOpen();
+    if (!m_table) ReportListNotOpen(m_recordset);
 }
 
 void CStatisticsDlg::FillTable()

@@ -1,6 +1,7 @@
 #include "records/AuditTrail.h"
 
 #include "app/MessagePresenter.h"
+#include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
@@ -234,16 +235,10 @@ QString MatchPrint(const std::vector<Match>& identity)
     return parts.join(QChar(0x1f));
 }
 
-bool RunAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
-               const AuditedStatement& audited)
+// Inside the open transaction: the statement and the log rows of what it changed, then the commit.
+bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTableRows& rows,
+               const QString& statement, const StatementParams& params, const AuditedStatement& audited)
 {
-    const TableDef* table = FindAnyTable(audited.table);
-    if (!table) return false;
-    const CTableRows rows(connection, *table);
-
-    CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive() || !transaction.LockTable(rows.Name())) return false;
-
     std::vector<Row> matched;
     const qsizetype whereCount = audited.whereColumns.size();
     std::vector<Match> whereValues;
@@ -324,6 +319,49 @@ bool RunAndLog(CDbConnection& connection, const QString& statement, const Statem
         }
     }
     return transaction.Commit();
+}
+
+// A loaded value as the statement parameters carry it, a fraction bound as a number; none for NULL.
+Match LoadedMatch(const FieldValue& v) { return IsReal(v) ? NumberParam(FormatShortest(v.real)) : MatchOf(v); }
+
+// Whether a row of the table still holds every loaded value; none when that
+// cannot be read. The rows found stay locked to the end of the transaction.
+std::optional<bool> StillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded)
+{
+    QStringList conditions;
+    StatementParams params;
+    for (qsizetype i = 0; i < loaded.columns.size() && static_cast<size_t>(i) < loaded.values.size(); ++i) {
+        const Match value = LoadedMatch(loaded.values[static_cast<size_t>(i)]);
+        conditions << loaded.columns[i] + (value ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" is null"));
+        if (value) params.push_back(*value);
+    }
+    if (conditions.isEmpty()) return true;
+    CDbRecordset rs;
+    rs.SetConnection(&connection);
+    if (!rs.Open(QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") +
+                     conditions.join(QStringLiteral(" and ")) + ForUpdateClause(connection.Engine()),
+                 params))
+        return std::nullopt;
+    return rs.GetRecordCount() > 0;
+}
+
+enum class Outcome { Done, Failed, Stale };
+
+Outcome RunAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
+                  const AuditedStatement& audited, const LoadedRow* asLoaded)
+{
+    const TableDef* table = FindAnyTable(audited.table);
+    if (!table) return Outcome::Failed;
+    const CTableRows rows(connection, *table);
+
+    CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
+    if (!transaction.IsActive() || !transaction.LockTable(rows.Name())) return Outcome::Failed;
+    if (asLoaded) {
+        const std::optional<bool> still = StillAsLoaded(connection, rows.Name(), *asLoaded);
+        if (!still) return Outcome::Failed;
+        if (!*still) return Outcome::Stale;
+    }
+    return RunLogged(connection, transaction, rows, statement, params, audited) ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace
@@ -423,13 +461,16 @@ StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, c
 bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,
                           const AuditedStatement& audited)
 {
-    return connection.IsOpen() && RunAndLog(connection, statement, params, audited);
+    CQuietFaults quiet(connection);
+    return RunAndLog(connection, statement, params, audited, nullptr) == Outcome::Done;
 }
 
 bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
-                   const AuditedStatement& audited)
+                   const AuditedStatement& audited, const LoadedRow* asLoaded)
 {
-    const bool ok = ExecuteAndLogQuietly(connection, statement, params, audited);
-    if (!ok) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
-    return ok;
+    const Outcome outcome = RunAndLog(connection, statement, params, audited, asLoaded);
+    if (outcome == Outcome::Stale) ShowWarningBox(kStaleRowMessage);
+    else if (outcome == Outcome::Failed && !connection.ActionFaulted())
+        AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
+    return outcome == Outcome::Done;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/DbConnection.h"
+#include "data/FieldValue.h"
 #include "data/StatementParams.h"
 
 #include <QString>
@@ -47,19 +48,36 @@ inline const QString kAuditDelete = QStringLiteral("删除");
 inline const QString kAuditRestore = QStringLiteral("恢复");
 inline const QString kAuditMigrate = QStringLiteral("迁移");
 
+// A row of the statement's table as a screen loaded it: the stored values of
+// the table's columns that its list statement gave (typed values, not texts).
+struct LoadedRow {
+    QStringList columns;
+    std::vector<FieldValue> values;
+};
+
+// When a screen finds the row it loaded changed or gone.
+inline const QString kStaleRowMessage = QStringLiteral(
+    "这条记录已被其他用户修改或删除，本次操作没有保存。\n列表已重新读取，请重新选择这条记录后再试。");
+
 // Runs the statement in one transaction with the log rows of the rows it
 // changes: reads the rows its where matches, runs it, reads the changed rows
 // again by their identity as it leaves them, logs, commits. Any failure rolls
-// both back and shows "SQL:<statement> 执行异常！". A statement that changes no
-// row logs nothing.
+// both back and shows "SQL:<statement> 执行异常！" (a fault of the action is
+// shown by the connection instead). A statement that changes no row logs nothing.
+//
+// With the row as loaded, the transaction first selects (for update) the
+// table's rows that hold every loaded value (IS NOT DISTINCT FROM); when none
+// does, another desk changed or removed the row since it was loaded: nothing
+// runs and kStaleRowMessage is shown instead.
 bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
-                   const AuditedStatement& audited);
-// The same without the message.
+                   const AuditedStatement& audited, const LoadedRow* asLoaded = nullptr);
+// The same without any message, also for a fault, which does not end the action.
 bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,
                           const AuditedStatement& audited);
-inline bool ExecuteAndLog(CDbConnection& connection, const ChangeStatement& statement, const StatementParams& params)
+inline bool ExecuteAndLog(CDbConnection& connection, const ChangeStatement& statement, const StatementParams& params,
+                          const LoadedRow* asLoaded = nullptr)
 {
-    return ExecuteAndLog(connection, statement.sql, params, statement.audited);
+    return ExecuteAndLog(connection, statement.sql, params, statement.audited, asLoaded);
 }
 
 // The local time as the trail keeps it, "yyyy-MM-dd HH:mm:ss".

@@ -1,6 +1,7 @@
 #include "records/EmployeeDlg.h"
 
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "res/ControlIds.h"
 
 namespace {
@@ -53,7 +54,9 @@ CEmployeeDlg::CEmployeeDlg(CDbConnection* connection, QWidget* parent) : CMainte
 
 bool CEmployeeDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     const bool result = CMaintenanceDlg::OnInitDialog();
+    if (action.Faulted()) return result;  // the pickers are empty for another reason
     // An empty lookup list leaves its pickers empty: say once where to fill it.
     for (int id : {IDC_STATE, IDC_CURRENT_DEPARTMENT, IDC_CURRENT_POST}) {
         if (CMultiColumnCombo* picker = Picker(id); picker && picker->count() == 0) {

@@ -5,8 +5,10 @@
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/ListFill.h"
+#include "data/ResultRows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +19,9 @@ CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connec
       m_pConnection(connection),
       m_fields(m_screen.fields.size())
 {
-    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, [this] { OnAdd(); });
-    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this, [this] { OnModify(); });
-    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnAdd(); }));
+    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnModify(); }));
+    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnDelete(); }));
     connect(&List(), &CListView::listClicked, this, [this] { OnClickList(); });
 }
 
@@ -27,8 +29,11 @@ CListView& CMaintenanceDlg::List() const { return *Control<CListView>(m_screen.l
 
 CMultiColumnCombo* CMaintenanceDlg::Picker(int id) const { return Control<CMultiColumnCombo>(id); }
 
+bool CMaintenanceDlg::Faulted() const { return m_pConnection && m_pConnection->ActionFaulted(); }
+
 bool CMaintenanceDlg::OnInitDialog()
 {
+    CDbAction action(m_pConnection);
     m_recordset.SetConnection(m_pConnection);
     m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
 
@@ -72,13 +77,45 @@ void CMaintenanceDlg::FillPicker(const PickerSetup& p)
 
 void CMaintenanceDlg::RefreshList()
 {
+    // After a fault the list keeps its rows and the entries what was typed.
+    if (Faulted()) return;
     m_strSql = ListQuery();
     const int rows = FillListView(m_recordset, List(), m_strSql, ListParams());
+    if (Faulted()) return;
+    if (rows >= 0) KeepLoadedRows();
     if (!m_screen.columnWidths.empty()) {
         List().setEnabled(rows > 0);
         m_ui.SetColumnWidths(List(), m_screen.columnWidths);
     }
     ClearInput();
+}
+
+void CMaintenanceDlg::KeepLoadedRows()
+{
+    m_loadedRows = m_recordset.Rows();
+    m_loadedColumns.clear();
+    m_loadedColumnIndexes.clear();
+    const TableDef* table = FindAnyTable(m_screen.update.change.audited.table);
+    if (!m_loadedRows || !table) return;
+    // The table's own columns among the list's (a joined name is not one of them).
+    for (const ColumnDef& column : table->columns) {
+        const QString name = QString::fromUtf8(column.name);
+        for (int i = 0; i < m_loadedRows->ColumnCount(); ++i)
+            if (m_loadedRows->ColumnName(i) == name) {
+                m_loadedColumns << name;
+                m_loadedColumnIndexes.push_back(i);
+                break;
+            }
+    }
+}
+
+std::optional<LoadedRow> CMaintenanceDlg::ClickedRowAsLoaded() const
+{
+    if (m_nClickedRow < 0 || !m_loadedRows || m_nClickedRow >= m_loadedRows->RowCount() || m_loadedColumns.isEmpty())
+        return std::nullopt;
+    LoadedRow row{m_loadedColumns, {}};
+    for (int column : m_loadedColumnIndexes) row.values.push_back(m_loadedRows->Value(m_nClickedRow, column));
+    return row;
 }
 
 void CMaintenanceDlg::ReadInput()
@@ -164,7 +201,11 @@ StatementParams CMaintenanceDlg::ParamsOf(const MaintenanceStatement& statement)
 bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement)
 {
     m_strSql = statement.change.sql;
-    return m_pConnection && ExecuteAndLog(*m_pConnection, statement.change, ParamsOf(statement));
+    if (!m_pConnection) return false;
+    // The screen's own Modify and Delete of a clicked row: only while it is stored as loaded.
+    const bool checked = &statement == &m_screen.update || &statement == &m_screen.remove;
+    const std::optional<LoadedRow> loaded = checked ? ClickedRowAsLoaded() : std::nullopt;
+    return ExecuteAndLog(*m_pConnection, statement.change, ParamsOf(statement), loaded ? &*loaded : nullptr);
 }
 
 const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const
@@ -180,6 +221,7 @@ const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const
 bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
 {
     const QString message = CheckInputFor(kind);
+    if (Faulted()) return false;  // shown already; the entries keep what was typed
     if (!message.isEmpty()) {
         m_ui.ShowWarning(message);
         return false;
@@ -189,10 +231,10 @@ bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
                                                            : "你确认要删除这条数据吗？";
     if (m_ui.AskYesNo(QString::fromUtf8(question)) == IDNO) return false;
     if (RereadsInputAfterQuestion()) ReadInput();
-    if (!MayRun(kind)) return false;
+    if (!MayRun(kind) || Faulted()) return false;
     Run(kind);
     RefreshList();  // whether the statement ran or not: the list shows what the database holds
-    return true;
+    return !Faulted();
 }
 
 void CMaintenanceDlg::OnAdd() { ConfirmAndRun(StatementKind::Insert); }

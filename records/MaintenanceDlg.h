@@ -10,10 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 class CDbConnection;
 class CListView;
+class CResultRows;
 class CMultiColumnCombo;
 
 // What a record screen consists of, as data: its input fields in list-column
@@ -73,6 +76,13 @@ struct MaintenanceScreen {
 // The common flow of every record screen: a list of the table's rows, entries
 // that hold one record, and Add, Modify and Delete that check, ask, run one
 // statement and reload.
+//
+// Each button, the opening and the other commands of a screen are one action
+// (CDbAction) each: after a fault of the database has been shown, the list keeps
+// its rows and the entries what was typed. Per list row the screen keeps the
+// stored values of its table's columns as the list statement gave them, and a
+// Modify or Delete after a click changes the table only while the clicked row
+// is still stored so (ExecuteAndLog with the row as loaded).
 class CMaintenanceDlg : public CTemplateDialog {
     Q_OBJECT
 public:
@@ -130,6 +140,10 @@ protected:
     bool IsRowKeyField(int index) const;
     // The list row the last click selected; -1 when none.
     int ClickedRow() const { return m_nClickedRow; }
+    // The clicked row's stored values of the table's columns; none without a click.
+    std::optional<LoadedRow> ClickedRowAsLoaded() const;
+    // Whether the current action met a fault of the database (shown already).
+    bool Faulted() const;
 
     MaintenanceScreen m_screen;
     CDbConnection* m_pConnection;
@@ -139,5 +153,11 @@ protected:
     QString m_strSql;
 
 private:
+    // Keeps the rows the list now shows, and where the table's columns are among them.
+    void KeepLoadedRows();
+
     int m_nClickedRow = -1;
+    std::shared_ptr<const CResultRows> m_loadedRows;
+    QStringList m_loadedColumns;
+    std::vector<int> m_loadedColumnIndexes;  // result column of each loaded column
 };

@@ -71,6 +71,7 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
     if (kind == StatementKind::Insert) {
         m_strSql = QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?");
         m_recordset.Open(m_strSql, {TextParam(Field(UserName))});
+        if (Faulted()) return false;
         if (m_recordset.GetRecordCount() > 0) {
             m_ui.ShowWarning(QStringLiteral("用户名") + Field(UserName) + QStringLiteral("已经存在！"));
             return false;

@@ -1,6 +1,7 @@
 #include "records/TableImport.h"
 
 #include "app/AppGlobals.h"
+#include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 #include "data/FieldValue.h"
@@ -275,6 +276,10 @@ bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellO
 
 bool CTableImport::ReadLookups(Lookups& lookups)
 {
+    // Reading and storing are each one operator command whose fault this import
+    // tells in its own words (Fault()), once.
+    CDbAction action(&m_connection);
+    CQuietFaults quiet(m_connection);
     auto read = [this](const QString& table, const QString& sql) {
         auto rows = m_connection.Query(sql, {});
         if (!rows)
@@ -362,6 +367,8 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
 bool CTableImport::StoreGoodRows()
 {
     m_fault.clear();
+    CDbAction action(&m_connection);
+    CQuietFaults quiet(m_connection);
     const QString table = QString::fromUtf8(m_table.name);
     StatementBatch insert{InsertInto(table).sql, {}};
     std::vector<int> lines;

@@ -1,6 +1,7 @@
 #include "records/TrainingDlg.h"
 
 #include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/ListFill.h"
 #include "res/ControlIds.h"
 
@@ -45,7 +46,8 @@ MaintenanceScreen Screen()
 
 CTrainingDlg::CTrainingDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent)
 {
-    connect(Picker(kDepartmentPicker), &QComboBox::activated, this, [this] { OnSelChangeDepartment(); });
+    connect(Picker(kDepartmentPicker), &QComboBox::activated, this,
+            AsAction(m_pConnection, [this] { OnSelChangeDepartment(); }));
 }
 
 void CTrainingDlg::SetUpPickers()

@@ -15,3 +15,8 @@ rm "$out/cpack.log"
 made=$(ls -A "$out")
 [ "$made" = quorvan_1.0_amd64.deb ] || { echo "cpack made: $made"; exit 1; }
 "$here/../packaging/check-package.sh" "$out/quorvan_1.0_amd64.deb"
+
+# cmake --install lays out one sample SysSet.ini, readable by its owner only.
+cmake --install "$build" --prefix "$out/prefix" >/dev/null
+samples=$(cd "$out/prefix" && find . -name SysSet.ini -printf '%p %m\n')
+[ "$samples" = "./share/doc/quorvan/examples/SysSet.ini 600" ] || { echo "installed SysSet.ini: $samples"; exit 1; }

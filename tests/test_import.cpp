@@ -527,6 +527,22 @@ private slots:
         QVERIFY(RunScreen(ID_IMPORT_EMPLOYEE, &db.Connection()));
         QCOMPARE(messages.Texts(), QStringList());
         QCOMPARE(Stored(db, "select * from 员工 order by 员工号"), before);
+
+        // The database locked by another desk when the rows go in: one box, in the import's words.
+        auto other = db.OpenSecondConnection();
+        QVERIFY(other);
+        ChooseFile(dir.filePath("e2.csv"), &title, &filters);
+        OnModal<CImportDlg>([&](CImportDlg* preview) {
+            QVERIFY(other->ExecuteQuietly("begin exclusive", {}));
+            messages.QueueAnswer(IDYES);
+            Press(*preview, IDOK);
+        });
+        QVERIFY(RunScreen(ID_IMPORT_EMPLOYEE, &db.Connection()));
+        other->ExecuteQuietly("rollback", {});
+        QCOMPARE(messages.Texts().size(), 2);
+        QVERIFY2(messages.Texts()[1].startsWith("数据库拒绝写入，未导入任何数据："), qPrintable(messages.Texts()[1]));
+        QCOMPARE(Stored(db, "select * from 员工 order by 员工号"), before);
+        QCOMPARE(Stored(db, "select count(*) from 操作日志"), (Rows_t{{"0"}}));
     }
 };
 

@@ -1,7 +1,9 @@
 #include "app/AppGlobals.h"
 #include "app/LoginCheck.h"
 #include "app/LoginDlg.h"
+#include "app/LoginThrottle.h"
 #include "app/PasswordHash.h"
+#include "data/DbFault.h"
 #include "data/DbRecordset.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
@@ -38,6 +40,49 @@ QString StoredPassword(TestDatabase& db, const QString& name)
     if (rs.Open(QStringLiteral("select 密码 from 操作用户 where 用户名=?"), {TextParam(name)}))
         rs.GetValueString(0, value);
     return value;
+}
+
+// A clock that moves only when the test says so.
+struct TestClock {
+    std::chrono::steady_clock::time_point now{};
+    CLoginThrottle::Clock Get()
+    {
+        return [this] { return now; };
+    }
+};
+
+// The login dialog shown, with its entries and 确定.
+struct LoginDialog {
+    CLoginDlg dlg;
+    QLineEdit* name;
+    QLineEdit* password;
+    QAbstractButton* ok;
+
+    LoginDialog(CDbConnection& c, CLoginThrottle& throttle) : dlg(&c, nullptr, &throttle)
+    {
+        dlg.show();
+        dlg.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dlg);
+        name = dlg.Control<QLineEdit>(CLoginDlg::kUserNameEdit);
+        password = dlg.Control<QLineEdit>(CLoginDlg::kPasswordEdit);
+        ok = dlg.Control<QAbstractButton>(1);
+    }
+    // Types and presses 确定: the boxes shown.
+    QStringList Try(const QString& user, const QString& pw)
+    {
+        MessageRecorder messages;
+        name->setText(user);
+        password->setText(pw);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return messages.Texts();
+    }
+};
+
+const QString kRefused = QStringLiteral("用户名或密码错误！");
+
+QString WaitText(const QString& name, int seconds)
+{
+    return QStringLiteral("用户“%1”登录失败次数过多，请等待%2秒后再试。").arg(name).arg(seconds);
 }
 
 }  // namespace
@@ -242,6 +287,77 @@ private slots:
         QVERIFY(messages.Texts().isEmpty());
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), 1);
+    }
+
+    // From the fifth failure in a row: 30 s, doubling, at most 900 s; per name as typed.
+    void throttleWaits()
+    {
+        using std::chrono::seconds;
+        TestClock clock;
+        CLoginThrottle throttle(clock.Get());
+        const int waits[] = {0, 0, 0, 0, 30, 60, 120, 240, 480, 900, 900};
+        for (int wait : waits) {
+            throttle.Failed(QStringLiteral("admin"));
+            QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), wait);
+        }
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("Admin")), 0);
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin ")), 0);
+        clock.now += std::chrono::milliseconds(100);
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 900);  // rounded up
+        clock.now += seconds(899);
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 1);
+        clock.now += seconds(1);
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 0);
+        throttle.Succeeded(QStringLiteral("admin"));
+        for (int n = 0; n < 4; ++n) throttle.Failed(QStringLiteral("admin"));
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 0);  // counted afresh
+    }
+
+    // Seven wrong passwords: five refusals, then the wait at once without asking the
+    // database; another name is checked; after the wait the right password works.
+    void dialogThrottles()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin", "#hash:pw"));
+        QVERIFY(AddOperator(db, "guest", "#hash:gg"));
+        TestClock clock;
+        CLoginThrottle throttle(clock.Get());
+        LoginDialog login(db.Connection(), throttle);
+        QVERIFY(login.name && login.password && login.ok);
+
+        for (int attempt = 1; attempt <= 5; ++attempt) QCOMPARE(login.Try("admin", "wrong"), QStringList{kRefused});
+        clock.now += std::chrono::seconds(10);
+        QCOMPARE(login.Try("admin", "wrong"), QStringList{WaitText("admin", 20)});
+        QCOMPARE(login.Try("admin", "pw"), QStringList{WaitText("admin", 20)});  // not even the right one
+        QVERIFY(login.dlg.isVisible());
+        QCOMPARE(QApplication::focusWidget(), login.name);
+        QCOMPARE(login.name->selectedText(), QStringLiteral("admin"));
+        QCOMPARE(login.Try("guest", "wrong"), QStringList{kRefused});
+
+        clock.now += std::chrono::seconds(20);
+        QCOMPARE(login.Try("admin", "pw"), QStringList());
+        QCOMPARE(login.dlg.result(), 1);
+    }
+
+    // A fault of the database at login is told as such and counts as no failure.
+    void dialogFaultIsNoFailure()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin", "#hash:pw"));
+        TestClock clock;
+        CLoginThrottle throttle(clock.Get());
+        LoginDialog login(db.Connection(), throttle);
+        for (int attempt = 1; attempt <= 4; ++attempt) QCOMPARE(login.Try("admin", "wrong"), QStringList{kRefused});
+
+        auto other = db.OpenSecondConnection();
+        QVERIFY(other && other->ExecuteQuietly(QStringLiteral("BEGIN EXCLUSIVE"), {}));
+        QCOMPARE(login.Try("admin", "wrong"), QStringList{FaultMessage(DbFault::Locked)});
+        QVERIFY(other->ExecuteQuietly(QStringLiteral("ROLLBACK"), {}));
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 0);
+        QCOMPARE(login.Try("admin", "wrong"), QStringList{kRefused});  // the fifth failure
+        QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 30);
     }
 
     void dialogCancelledByEsc()

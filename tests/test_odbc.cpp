@@ -114,7 +114,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString ini = dir.filePath("SysSet.ini");
-        QVERIFY(WriteServerSettings(ini, {"db:5433", "hr", "", "p;w", "ODBC", "", "PostgreSQL Unicode"}));
+        QVERIFY(WriteServerSettings(ini, {"db:5433", "hr", "", "p;w", "ODBC", "", "PostgreSQL Unicode", {}}));
         ServerSettings s = ReadServerSettings(ini);
         QCOMPARE(s.driver, QString("PostgreSQL Unicode"));
         QCOMPARE(s.dsn, QString());
@@ -283,6 +283,7 @@ private slots:
             QFile f(dir.filePath("SysSet.ini"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(("[Server]\nprovider=ODBC\ndsn=" + dsn + "\nusername=postgres\npassword=x}};DATABASE={postgres}\n").toUtf8());
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // a password: no warning on stderr
         };
         const QByteArray previous = qgetenv("ODBCINI");
         qputenv("ODBCINI", QFile::encodeName(odbcIni.fileName()));

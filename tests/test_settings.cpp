@@ -2,8 +2,11 @@
 #include "data/DbConnection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -20,6 +23,42 @@ class TestSettings : public QObject {
     }
 
 private slots:
+    // A password that others may read is warned about (never changed); nothing else is.
+    void passwordFileWarning_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warned");
+        const QByteArray withPassword("[Server]\nhost=srv\npassword=secret\nprovider=PostgreSQL\n");
+        QTest::newRow("0644 with a password") << withPassword << 0644 << true;
+        QTest::newRow("0640 with a password") << withPassword << 0640 << true;
+        QTest::newRow("0604 with a password") << withPassword << 0604 << true;
+        QTest::newRow("0600 with a password") << withPassword << 0600 << false;
+        QTest::newRow("0644 without a password") << QByteArray("[Server]\nhost=srv\npassword=\n") << 0644 << false;
+    }
+    void passwordFileWarning()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(bool, warned);
+        const QString path = WriteIni(content);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        const QString expected = QStringLiteral("警告：%1 中保存有数据库密码，但其他用户可以读取这个文件。请执行 chmod 600 %1")
+                                     .arg(QFileInfo(path).absoluteFilePath());
+        QCOMPARE(ReadServerSettings(path).warning, warned ? expected : QString());
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 0777), mode);  // left as it was
+    }
+
+    void runFolderSettingsArePrivate()
+    {
+        const QString ini = qEnvironmentVariable("QUORVAN_RUN_DIR") + QStringLiteral("/SysSet.ini");
+        struct stat status {};
+        QVERIFY2(::stat(QFile::encodeName(ini).constData(), &status) == 0, qPrintable(ini));
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    }
+
     void missingFileGivesDefaults()
     {
         const ServerSettings s = ReadServerSettings(m_dir.filePath(QStringLiteral("absent.ini")));

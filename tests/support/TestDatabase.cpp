@@ -128,6 +128,8 @@ std::unique_ptr<CDbConnection> TestDatabase::OpenSecondConnection() const
     return c;
 }
 
+bool TestDatabase::ServerExec(const QString& sql) const { return AdminExec(m_host, sql, nullptr); }
+
 bool TestDatabase::Exec(const QString& sql)
 {
     if (m_connection->ExecuteQuietly(sql, {})) return true;

@@ -47,6 +47,9 @@ public:
     // The SQLite database file.
     QString SqliteFile() const { return m_odbc.driver.isEmpty() ? m_catalog + QStringLiteral(".db") : m_catalog; }
 
+    // PostgreSQL: runs a statement from outside this database (as ALTER DATABASE must).
+    bool ServerExec(const QString& sql) const;
+
     // Runs fixture statements directly; fails the test on error.
     bool Exec(const QString& sql);
 
