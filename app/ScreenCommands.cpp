@@ -1,5 +1,6 @@
 #include "app/ScreenCommands.h"
 
+#include "app/DatabaseCommands.h"
 #include "payroll/PayslipDlg.h"
 #include "payroll/RuleSetDlg.h"
 #include "payroll/SalaryDlg.h"
@@ -66,6 +67,8 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_QUERY_ATTENDANCE_SALARY: RunQueryScreen<CAttendanceSalaryQueryDlg>(connection); return true;
     case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;
     case ID_QUERY_OTHER: RunQueryScreen<COtherQueryDlg>(connection); return true;
+    case ID_SYS_BACKUP: BackupDatabaseCommand(*connection); return true;
+    case ID_SYS_RESTORE: RestoreDatabaseCommand(*connection); return true;
     case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;  // no export: no office
     case ID_QUERY_STATISTICS: RunModal<CStatisticsDlg>(connection); return true;  // saves its own files: no office
     default: break;

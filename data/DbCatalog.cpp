@@ -23,3 +23,17 @@ std::optional<QStringList> ListTables(CDbConnection& connection)
     }
     return names;
 }
+
+bool SetIdentityPastLargest(CDbConnection& connection, const QString& table, const QString& column)
+{
+    if (connection.Engine() != DbEngine::PostgreSql) return true;
+    return connection.ExecuteQuietly(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) from %2")
+                                         .arg(column, table),
+                                     {TextParam(table), TextParam(column)});
+}
+
+bool SkipSyncOnCommit(CDbConnection& connection)
+{
+    if (connection.Engine() != DbEngine::Sqlite) return true;
+    return connection.ExecuteQuietly(QStringLiteral("PRAGMA synchronous=OFF"), {});
+}

@@ -7,6 +7,8 @@
 #include "data/ResultRows.h"
 #include "data/SqliteEngine.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -272,4 +274,50 @@ std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement
     std::shared_ptr<const CResultRows> rows = m_pEngine->Query(statement, *values);
     NoteResult(rows != nullptr);
     return rows;
+}
+
+QString CDbConnection::Catalog() const { return ParseConnectionString(m_strConnection)["Initial Catalog"]; }
+
+bool CDbConnection::IsEmbedded(const QString& provider, const QString& host)
+{
+    const QString p = provider.trimmed();
+    return (p.isEmpty() || p.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0) && host.trimmed() == u'.';
+}
+
+QString CDbConnection::Describe(const QString& provider, const QString& host, const QString& catalog,
+                               const OdbcSource& odbc)
+{
+    if (IsEmbedded(provider, host)) return QDir::current().absoluteFilePath(catalog + QStringLiteral(".db"));
+    if (IsOdbcProvider(provider)) {
+        if (!odbc.dsn.isEmpty()) return QStringLiteral("ODBC data source %1").arg(odbc.dsn);
+        if (odbc.driver.compare(QLatin1String(COdbcEngine::kSqliteDriver), Qt::CaseInsensitive) == 0)
+            return QDir::current().absoluteFilePath(catalog) + QStringLiteral(" (ODBC driver %1)").arg(odbc.driver);
+        return QStringLiteral("database %1 on %2 (ODBC driver %3)").arg(catalog, host, odbc.driver);
+    }
+    return QStringLiteral("database %1 on %2").arg(catalog, host);
+}
+
+QString CDbConnection::Description() const
+{
+    auto values = ParseConnectionString(m_strConnection);
+    return Describe(values["Provider"], values["Data Source"].trimmed(), values["Initial Catalog"],
+                    {values["DSN"].trimmed(), values["Driver"].trimmed()});
+}
+
+QString CDbConnection::DatabaseFile() const { return IsOpen() ? m_pEngine->DatabaseFile() : QString(); }
+
+bool CDbConnection::CopyDatabaseTo(const QString& file)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->CopyDatabaseTo(file);
+}
+
+bool CDbConnection::ReplaceDatabaseFrom(const QString& file)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->ReplaceDatabaseFrom(file);
+}
+
+bool CDbConnection::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                               int count)
+{
+    return IsOpen() && m_pEngine->InsertRows(table, columns, rows, first, count);
 }

@@ -3,6 +3,7 @@
 #include "data/StatementParams.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <chrono>
@@ -108,6 +109,31 @@ public:
     // The engine's text for the last failure, for diagnostics and for the few
     // messages that give the engine's reason.
     QString LastError() const;
+
+    // Whether the provider and host name the embedded database (an empty provider is the default).
+    static bool IsEmbedded(const QString& provider, const QString& host);
+    // How messages name a database: the embedded one by its file in the working
+    // directory, a server's as "database <catalog> on <host>", an ODBC one by
+    // its data source or driver.
+    static QString Describe(const QString& provider, const QString& host, const QString& catalog,
+                            const OdbcSource& odbc = {});
+
+    // The Initial Catalog of the connection string.
+    QString Catalog() const;
+    // How messages name the database: the embedded one by its file (also while
+    // it is not open), a server's as "database <catalog> on <source>". Never a password.
+    QString Description() const;
+    // The embedded database's file while open; empty for a server.
+    QString DatabaseFile() const;
+
+    // Whole-database copies of an embedded database (false for a server): a
+    // consistent copy into a new file that never writes to the database, and the
+    // replacement of all of it by a database file in one write transaction.
+    bool CopyDatabaseTo(const QString& file);
+    bool ReplaceDatabaseFrom(const QString& file);
+    // Appends the rows [first, first + count) of a result to the table's
+    // columns, every value exactly as it is, NULLs included (quietly).
+    bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first, int count);
 
     // The operator the login admitted (or the tool that works on the database);
     // the audit trail records it with every change.

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -86,4 +87,17 @@ public:
     virtual bool ThroughOdbc() const { return false; }
     // The database system's name, as messages give it.
     virtual QString DbmsName() const = 0;
+
+    // The file of an embedded database; empty for a server.
+    virtual QString DatabaseFile() const { return {}; }
+    // A consistent copy of the whole database into a new file, without writing
+    // to the database; an engine without a database file cannot.
+    virtual bool CopyDatabaseTo(const QString& /*file*/) { return false; }
+    // Replaces the whole database by the database in the file, in one write transaction.
+    virtual bool ReplaceDatabaseFrom(const QString& /*file*/) { return false; }
+    // Appends the rows [first, first + count) of a result to the table, each
+    // cell exactly as it is (NULL as NULL) into the column of its place. This
+    // one sends multi-row inserts; an engine may have a faster way.
+    virtual bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                            int count);
 };

@@ -7,18 +7,25 @@ namespace {
 
 // Any number of the program's own; every desk uses the same.
 constexpr int kSchemaLockKey = 0x51564e31;
+// As long as SQLite's busy timeout.
+constexpr int kLockWaitMs = 5000;
 
 QString Savepoint(int level) { return QStringLiteral("quorvan_%1").arg(level); }
 
 }  // namespace
 
-CDbTransaction::CDbTransaction(CDbConnection& connection, Failures failures)
+CDbTransaction::CDbTransaction(CDbConnection& connection, Failures failures, Access access)
     : m_connection(connection), m_failures(failures), m_nLevel(connection.m_nTransactionDepth + 1)
 {
-    const bool sqlite = connection.Engine() == DbEngine::Sqlite;
-    const QString begin = m_nLevel > 1 ? QStringLiteral("SAVEPOINT ") + Savepoint(m_nLevel)
-                          : sqlite      ? QStringLiteral("BEGIN IMMEDIATE")
-                                        : QStringLiteral("BEGIN");
+    const DbEngine engine = connection.Engine();
+    const bool snapshot = access == Access::Snapshot;
+    // Another system behind ODBC is only read, as a migration's source, in the
+    // form of transaction most of them know.
+    const QString begin = m_nLevel > 1                  ? QStringLiteral("SAVEPOINT ") + Savepoint(m_nLevel)
+                          : engine == DbEngine::Sqlite  ? (snapshot ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
+                          : engine == DbEngine::Other   ? QStringLiteral("BEGIN TRANSACTION")
+                          : snapshot                    ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                                        : QStringLiteral("BEGIN");
     m_bActive = Run(begin, m_failures == Failures::Reported);
     if (m_bActive) connection.m_nTransactionDepth = m_nLevel;
 }
@@ -48,6 +55,22 @@ bool CDbTransaction::LockTable(const QString& table)
     if (!m_bActive) return false;
     if (m_connection.Engine() != DbEngine::PostgreSql) return true;
     return Run(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"), false);
+}
+
+bool CDbTransaction::LockTablesExclusive(const QStringList& tables)
+{
+    if (!m_bActive) return false;
+    if (m_connection.Engine() != DbEngine::PostgreSql || tables.isEmpty()) return true;
+    return Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockWaitMs), false) &&
+           Run(QStringLiteral("LOCK TABLE ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" IN ACCESS EXCLUSIVE MODE"),
+               false);
+}
+
+bool CDbTransaction::IsLockConflict(const QString& reason)
+{
+    // SQLite's busy and locked results, PostgreSQL's lock_timeout.
+    return reason.contains(QLatin1String("database is locked")) || reason.contains(QLatin1String("database table is locked")) ||
+           reason.contains(QLatin1String("lock timeout"));
 }
 
 QString ForUpdateClause(DbEngine engine)

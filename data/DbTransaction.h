@@ -2,6 +2,7 @@
 #include "data/DbEngine.h"
 
 #include <QString>
+#include <QStringList>
 
 class CDbConnection;
 
@@ -14,11 +15,16 @@ class CDbConnection;
 //
 // A begin or commit that fails is reported like any failed statement, unless the
 // transaction is quiet; the rollback is always quiet.
+//
+// A snapshot transaction only reads, and sees the database as it stood when it
+// began (PostgreSQL REPEATABLE READ READ ONLY; SQLite's read transaction).
 class CDbTransaction {
 public:
     enum class Failures { Reported, Quiet };
+    enum class Access { Write, Snapshot };
 
-    explicit CDbTransaction(CDbConnection& connection, Failures failures = Failures::Reported);
+    explicit CDbTransaction(CDbConnection& connection, Failures failures = Failures::Reported,
+                            Access access = Access::Write);
     ~CDbTransaction();
     CDbTransaction(const CDbTransaction&) = delete;
     CDbTransaction& operator=(const CDbTransaction&) = delete;
@@ -34,6 +40,11 @@ public:
     // Keeps other desks from changing the table to the end of the transaction,
     // while they may still read it (SQLite's write lock covers every table).
     bool LockTable(const QString& table);
+    // Keeps every other session off the tables to the end of the transaction,
+    // waiting for them at most as long as SQLite's busy timeout.
+    bool LockTablesExclusive(const QStringList& tables);
+    // Whether the engine's reason says a lock was held past the waiting time.
+    static bool IsLockConflict(const QString& reason);
 
     // False when it was not active or the commit failed (it is then rolled back).
     bool Commit();

@@ -182,6 +182,34 @@ private:
 
 void IgnoreNotice(void*, const char*) {}
 
+// One cell in COPY's text format: \N for NULL, the special characters escaped.
+void AppendCopyCell(std::string& out, const CResultRows::Cell& cell)
+{
+    char number[32];
+    switch (cell.kind) {
+    case CellKind::Null: out += "\\N"; return;
+    case CellKind::Integer: out.append(number, std::to_chars(number, number + sizeof number, cell.integer).ptr); return;
+    case CellKind::Bool: out += cell.integer ? 't' : 'f'; return;
+    case CellKind::Real:
+    case CellKind::Date:
+        // The shortest text that reads back as the same double.
+        out.append(number, std::to_chars(number, number + sizeof number, cell.real).ptr);
+        return;
+    case CellKind::Text:
+    case CellKind::Bytes: break;
+    }
+    for (size_t i = 0; i < cell.size; ++i) {
+        const char c = cell.data[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
 QByteArray SqlStateOf(const PGresult* result)
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -610,4 +638,66 @@ std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& stateme
         return nullptr;
     }
     return rows;
+}
+
+bool CPostgresEngine::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                                 int count)
+{
+    if (!m_conn) {
+        Fail("not open", nullptr);
+        return false;
+    }
+    const int width = static_cast<int>(columns.size());
+    if (width == 0 || width != rows.ColumnCount()) {
+        Fail("column count mismatch", nullptr);
+        return false;
+    }
+    const QByteArray sql =
+        (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") FROM STDIN")).toUtf8();
+    auto failWith = [this](const PGresult* result) {
+        if (!result) return Fail(PQerrorMessage(m_conn), nullptr);
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        Fail(primary ? primary : PQresultErrorMessage(result), SqlStateOf(result).constData());
+    };
+    {
+        ResultGuard started{PQexec(m_conn, sql.constData())};
+        if (PQresultStatus(started.result) != PGRES_COPY_IN) {
+            failWith(started.result);
+            return false;
+        }
+    }
+    constexpr size_t kFlushAt = size_t(1) << 20;
+    std::string buffer;
+    bool sent = true;
+    try {
+        buffer.reserve(kFlushAt + 4096);
+        std::vector<CResultRows::Cell> cells(static_cast<size_t>(width));
+        for (int row = first; row < first + count && sent; ++row) {
+            rows.RowCells(row, cells.data());
+            for (int c = 0; c < width; ++c) {
+                if (c) buffer += '\t';
+                AppendCopyCell(buffer, cells[static_cast<size_t>(c)]);
+            }
+            buffer += '\n';
+            if (buffer.size() >= kFlushAt) {
+                sent = PQputCopyData(m_conn, buffer.data(), static_cast<int>(buffer.size())) == 1;
+                buffer.clear();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        sent = false;
+    }
+    if (sent && !buffer.empty()) sent = PQputCopyData(m_conn, buffer.data(), static_cast<int>(buffer.size())) == 1;
+    // A copy that could not be sent whole is ended as failed, so the server keeps none of it.
+    PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent");
+    bool ok = sent;
+    if (!sent) Fail(PQerrorMessage(m_conn), nullptr);
+    while (PGresult* result = PQgetResult(m_conn)) {
+        ResultGuard guard{result};
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            if (ok) failWith(result);
+            ok = false;
+        }
+    }
+    return ok;
 }

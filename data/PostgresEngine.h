@@ -38,6 +38,9 @@ public:
     bool StillConnected() override;
     void SetAnswerDeadline(std::chrono::milliseconds deadline) override { m_deadline = deadline; }
     QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
+    // COPY FROM STDIN in the text format.
+    bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                    int count) override;
 
     // The statement with its '?' marks numbered $1, $2, ... except inside quotes,
     // quoted names and comments.

@@ -227,6 +227,24 @@ CResultRows::CellKind CResultRows::Kind(int row, int column) const
     return cell ? KindOf(cell) : CellKind::Null;
 }
 
+void CResultRows::RowCells(int row, Cell* cells) const
+{
+    const char* p = CellAt(row, 0);
+    for (int c = 0; p && c < ColumnCount(); ++c) {
+        Cell& cell = cells[c];
+        cell = {};
+        cell.kind = KindOf(p);
+        switch (cell.kind) {
+        case CellKind::Null: break;
+        case CellKind::Bool: cell.integer = (static_cast<std::uint8_t>(*p) & kTrueFlag) != 0; break;
+        case CellKind::Integer: cell.integer = IntegerOf(p); break;
+        case CellKind::Real: case CellKind::Date: cell.real = RealOf(p); break;
+        case CellKind::Text: case CellKind::Bytes: cell.data = BytesOf(p, cell.size); break;
+        }
+        p = SkipCell(p);
+    }
+}
+
 FieldValue CResultRows::ValueAt(const char* cell)
 {
     std::size_t size = 0;

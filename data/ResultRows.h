@@ -49,6 +49,9 @@ public:
     int ColumnType(int column) const;
 
     CellKind Kind(int row, int column) const;
+    // Every cell of a row as stored, ColumnCount() of them; text and bytes point
+    // into the rows (for copying values on without converting them).
+    void RowCells(int row, Cell* cells) const;
     // The field as the provider would give it: an integer as 32 bits when it fits.
     FieldValue Value(int row, int column) const;
     // The field formatted by its column's data type, as a list cell shows it.

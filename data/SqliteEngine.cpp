@@ -31,6 +31,11 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
+struct DatabaseGuard {
+    sqlite3* db = nullptr;
+    ~DatabaseGuard() { sqlite3_close_v2(db); }
+};
+
 }  // namespace
 
 CSqliteEngine::~CSqliteEngine() { Close(); }
@@ -55,6 +60,7 @@ bool CSqliteEngine::Open(const DbLocation& location)
     }
     const auto encoding = Query(QStringLiteral("pragma encoding"), {});
     m_bUtf8 = encoding && encoding->RowCount() == 1 && encoding->CellText(0, 0) == QLatin1String("UTF-8");
+    m_strFile = file;
     return true;
 }
 
@@ -63,6 +69,7 @@ void CSqliteEngine::Close()
     if (!m_db) return;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_strFile.clear();
 }
 
 void CSqliteEngine::Fail()
@@ -249,4 +256,104 @@ std::shared_ptr<const CResultRows> CSqliteEngine::Query(const QString& statement
         m_nFailure = SQLITE_NOMEM;
         return nullptr;
     }
+}
+
+bool CSqliteEngine::CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        m_strError = QString::fromUtf8(sqlite3_errmsg(to));
+        m_nFailure = sqlite3_extended_errcode(to);
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE && finished == SQLITE_OK) return true;
+    // A lock held past the busy timeout says so in the words SQLite uses for it.
+    const int code = rc != SQLITE_DONE ? rc : finished;
+    m_strError = code == SQLITE_BUSY || code == SQLITE_LOCKED ? QString::fromUtf8(sqlite3_errstr(code))
+                                                              : QString::fromUtf8(sqlite3_errmsg(errorOf));
+    m_nFailure = code;
+    return false;
+}
+
+bool CSqliteEngine::CopyDatabaseTo(const QString& file)
+{
+    if (!m_db) {
+        Refuse(QStringLiteral("not open"));
+        return false;
+    }
+    DatabaseGuard copy;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &copy.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        Refuse(copy.db ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : QStringLiteral("out of memory"));
+        return false;
+    }
+    // The copy is synced once as a whole by whoever keeps it.
+    sqlite3_exec(copy.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    return CopyPages(m_db, copy.db, copy.db);
+}
+
+bool CSqliteEngine::ReplaceDatabaseFrom(const QString& file)
+{
+    if (!m_db) {
+        Refuse(QStringLiteral("not open"));
+        return false;
+    }
+    DatabaseGuard source;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        Refuse(source.db ? QString::fromUtf8(sqlite3_errmsg(source.db)) : QStringLiteral("out of memory"));
+        return false;
+    }
+    return CopyPages(source.db, m_db, m_db);
+}
+
+bool CSqliteEngine::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                               int count)
+{
+    const int width = static_cast<int>(columns.size());
+    if (width == 0 || width != rows.ColumnCount()) {
+        Refuse(QStringLiteral("column count mismatch"));
+        return false;
+    }
+    QStringList marks;
+    for (int c = 0; c < width; ++c) marks << QStringLiteral("?");
+    sqlite3_stmt* stmt = Prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(u',') +
+                                     QStringLiteral(") values (") + marks.join(u',') + u')',
+                                 BoundValues(static_cast<size_t>(width)));
+    if (!stmt) return false;
+    StatementGuard guard{stmt};
+    std::vector<CResultRows::Cell> cells(static_cast<size_t>(width));
+    for (int row = first; row < first + count; ++row) {
+        rows.RowCells(row, cells.data());
+        for (int c = 0; c < width; ++c) {
+            const CResultRows::Cell& cell = cells[static_cast<size_t>(c)];
+            const int at = c + 1;
+            int rc = SQLITE_OK;
+            switch (cell.kind) {
+            case CResultRows::CellKind::Null: rc = sqlite3_bind_null(stmt, at); break;
+            case CResultRows::CellKind::Integer:
+            case CResultRows::CellKind::Bool: rc = sqlite3_bind_int64(stmt, at, cell.integer); break;
+            case CResultRows::CellKind::Real:
+            case CResultRows::CellKind::Date: rc = sqlite3_bind_double(stmt, at, cell.real); break;
+            case CResultRows::CellKind::Text:
+                rc = sqlite3_bind_text(stmt, at, cell.data ? cell.data : "", static_cast<int>(cell.size), SQLITE_STATIC);
+                break;
+            case CResultRows::CellKind::Bytes:
+                rc = sqlite3_bind_blob(stmt, at, cell.data ? cell.data : "", static_cast<int>(cell.size), SQLITE_STATIC);
+                break;
+            }
+            if (rc != SQLITE_OK) {
+                Fail();
+                return false;
+            }
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            Fail();
+            return false;
+        }
+        sqlite3_reset(stmt);
+    }
+    return true;
 }

@@ -25,6 +25,15 @@ public:
     DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
     QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
+    QString DatabaseFile() const override { return m_strFile; }
+    // Through SQLite's backup API: all pages in one step, under one read lock of
+    // the database (or, replacing it, one write transaction).
+    bool CopyDatabaseTo(const QString& file) override;
+    bool ReplaceDatabaseFrom(const QString& file) override;
+    // One prepared insert, run once per row.
+    bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
+                    int count) override;
+
 private:
     // The prepared statement with its values bound; null on failure.
     sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
@@ -35,7 +44,11 @@ private:
     // A failure of the program's own making: a refusal.
     void Refuse(QString reason);
 
+    // Copies every page of one database into the other; the error is the destination's or the source's.
+    bool CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf);
+
     sqlite3* m_db = nullptr;
+    QString m_strFile;
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;
     int m_nFailure = 0;  // extended result code of the last failure

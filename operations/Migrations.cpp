@@ -123,6 +123,13 @@ bool CreateCurrentSchema(CDbConnection& connection)
     return true;
 }
 
+std::optional<int> ReadSchemaVersion(CDbConnection& connection)
+{
+    const SchemaState state = ReadState(connection);
+    if (!state.readable) return std::nullopt;
+    return state.version;
+}
+
 UpgradeResult UpgradeDatabase(CDbConnection& connection) { return UpgradeDatabase(connection, MigrationSteps()); }
 
 UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<MigrationStep>& steps)

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDbConnection;
@@ -47,6 +48,10 @@ struct UpgradeResult {
 UpgradeResult UpgradeDatabase(CDbConnection& connection);
 // The same with other steps (tests use it to make a step fail).
 UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<MigrationStep>& steps);
+
+// The database's version as it stands, read without writing anything: 0 when
+// the twelve tables are missing, none when it cannot be read.
+std::optional<int> ReadSchemaVersion(CDbConnection& connection);
 
 // The current schema on an empty database, with every 数据库版本 row, inside
 // the caller's transaction.

@@ -137,11 +137,7 @@ int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
 
 }  // namespace
 
-bool IsEmbeddedDatabase(const ServerSettings& s)
-{
-    return (s.provider.isEmpty() || s.provider.compare(QLatin1String(CDbConnection::kDefaultProvider), Qt::CaseInsensitive) == 0) &&
-           s.host == u'.';
-}
+bool IsEmbeddedDatabase(const ServerSettings& s) { return CDbConnection::IsEmbedded(s.provider, s.host); }
 
 QString EmbeddedDatabaseFile(const ServerSettings& s)
 {
@@ -150,14 +146,7 @@ QString EmbeddedDatabaseFile(const ServerSettings& s)
 
 QString DescribeDatabase(const ServerSettings& s)
 {
-    if (IsEmbeddedDatabase(s)) return EmbeddedDatabaseFile(s);
-    if (s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0) {
-        if (!s.dsn.isEmpty()) return QStringLiteral("ODBC data source %1").arg(s.dsn);
-        if (s.driver.compare(QLatin1String(COdbcEngine::kSqliteDriver), Qt::CaseInsensitive) == 0)
-            return QDir::current().absoluteFilePath(s.database) + QStringLiteral(" (ODBC driver %1)").arg(s.driver);
-        return QStringLiteral("database %1 on %2 (ODBC driver %3)").arg(s.database, s.host, s.driver);
-    }
-    return QStringLiteral("database %1 on %2").arg(s.database, s.host);
+    return CDbConnection::Describe(s.provider, s.host, s.database, {s.dsn, s.driver});
 }
 
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)

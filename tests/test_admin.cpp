@@ -59,12 +59,12 @@ QString StoredPassword(CDbConnection& c, const QString& name)
 
 // The help lines of the import command, as the help prints them after show.
 const QString kImportHelp = QStringLiteral(
-    "       quorvan-admin show               what the database holds\n"
+    "       quorvan-admin show                   what the database holds\n"
     "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                        store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
-    "                                        with one bad row nothing is stored\n"
-    "         --skip-bad                     store only the good rows and skip the bad ones\n"
-    "         --dry-run                      check FILE and list what would be stored; store nothing\n");
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+    "                                            with one bad row nothing is stored\n"
+    "         --skip-bad                         store only the good rows and skip the bad ones\n"
+    "         --dry-run                          check FILE and list what would be stored; store nothing\n");
 
 // Lookups and employees 1001 to 1010 for the import commands.
 bool SeedEmployees(TestDatabase& db)
@@ -292,6 +292,52 @@ private slots:
 
         QCOMPARE(Admin(dir.path(), {"add-operator"}).exitCode, 2);
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
+    }
+
+    // The usage as operators read it: on stdout for --help and help, on stderr with exit 2 for a wrong command.
+    void usageText()
+    {
+        const QString usage = QStringLiteral(
+            "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
+            "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
+            "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+            "       quorvan-admin show                   what the database holds\n"
+            "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+            "                                            with one bad row nothing is stored\n"
+            "         --skip-bad                         store only the good rows and skip the bad ones\n"
+            "         --dry-run                          check FILE and list what would be stored; store nothing\n"
+            "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
+            "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
+            "                                            --yes answers yes)\n"
+            "       quorvan-admin migrate --to SETTINGS  copy every table into the empty database that the\n"
+            "                                            settings file SETTINGS names\n"
+            "       quorvan-admin lookup add LIST NUMBER NAME\n"
+            "       quorvan-admin lookup list LIST\n"
+            "       quorvan-admin lookup remove LIST NAME\n"
+            "                                            keep a lookup list: 部门, 人员状态 or 职务\n"
+            "       quorvan-admin add-ruleset current --from YYYY-MM\n"
+            "                                            compute salaries by 现行规则 from that month on\n"
+            "       quorvan-admin remove-ruleset current\n"
+            "                                            compute every month by 原规则 again\n"
+            "The database is the one SysSet.ini in the working directory names. Before the\n"
+            "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
+            "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
+        QTemporaryDir dir;
+        for (const QStringList& args : {QStringList{"--help"}, QStringList{"help"}}) {
+            const AdminRun r = Admin(dir.path(), args);
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, usage);
+            QCOMPARE(r.err, QString());
+        }
+        for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"backup"}, QStringList{"restore", "--yes"},
+                                        QStringList{"restore", "--yes", "a", "b"}, QStringList{"migrate", "T.ini"}}) {
+            const AdminRun r = Admin(dir.path(), args);
+            QCOMPARE(r.exitCode, 2);
+            QCOMPARE(r.out, QString());
+            QCOMPARE(r.err, usage);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Names are trimmed and found up to trailing blanks, as the login finds them.
@@ -559,8 +605,8 @@ private slots:
             QCOMPARE(r.exitCode, 2);
             QVERIFY2(r.err.startsWith("usage:"), qPrintable(args.join(' ')));
         }
-        // --help and help answer on stdout.
-        for (const auto& [help, exitCode] : {std::pair{"--help", 0}, std::pair{"help", 0}}) {
+        // --help and help answer on stdout, a wrong command on stderr.
+        for (const auto& [help, exitCode] : {std::pair{"--help", 0}, std::pair{"help", 0}, std::pair{"helpme", 2}}) {
             const AdminRun r = run({help});
             QCOMPARE(r.exitCode, exitCode);
             const QString usage = exitCode == 0 ? r.out : r.err;

@@ -1,4 +1,6 @@
+#include "app/DatabaseCommands.h"
 #include "app/LoginCheck.h"
+#include "app/ScreenCommands.h"
 #include "app/PasswordHash.h"
 #include "data/DbRecordset.h"
 #include "query/AuditLogDlg.h"
@@ -7,12 +9,16 @@
 #include "records/LookupDlg.h"
 #include "records/OperatorUserDlg.h"
 #include "records/Schema.h"
+#include "res/MainMenu.h"
 #include "tests/support/AdminRun.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -372,6 +378,105 @@ private slots:
                      {admin, "添加", "操作用户", "用户名=新人", "NULL", R"({"用户名":"新人","密码":"已更改"})"},
                      {admin, "修改", "操作用户", "用户名=新人", R"({"用户名":"新人"})", R"({"用户名":"新人","密码":"已更改"})"}}));
         QVERIFY(!LogHoldsSecrets(db.Connection(), StoredPasswords(db.Connection())));
+    }
+
+    // 系统维护 → 备份数据库… and 恢复数据库… through the file-dialog and message seams.
+    void maintenanceBackupAndRestore_data() { AddEngineRows(); }
+    void maintenanceBackupAndRestore()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        CDbConnection& c = db.Connection();
+        QVERIFY(db.Exec("insert into 员工 (员工号, 员工名称) values (1001, '张三')"));
+        QTemporaryDir work;
+        const QString previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        std::vector<FileDialogRequest> dialogs;
+        QString answer;
+        const FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest& r) {
+            dialogs.push_back(r);
+            return answer;
+        });
+        MessageRecorder boxes;
+        auto employees = [&] { return db.ClientQuery("select 员工名称 from 员工 order by 员工号"); };
+
+        // Backup: the suggested name in the working directory.
+        answer = work.filePath("b.qbak");
+        QVERIFY(RunScreen(ID_SYS_BACKUP, &c));
+        QCOMPARE(dialogs.size(), size_t(1));
+        QCOMPARE(dialogs[0].mode, FileDialogRequest::Mode::Save);
+        QCOMPARE(dialogs[0].caption, "备份数据库");
+        QCOMPARE(dialogs[0].directory, QDir::currentPath());
+        QCOMPARE(dialogs[0].filter, "备份文件 (*.qbak)");
+        static const QRegularExpression suggested("^(.+)-\\d{8}-\\d{6}\\.qbak$");
+        QCOMPARE(suggested.match(dialogs[0].fileName).captured(1), QFileInfo(db.Catalog()).fileName());
+        QCOMPARE(boxes.Texts(), QStringList{"数据库已备份到：\n" + answer});
+        QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Information);
+
+        // Restore answered No, then Yes.
+        QVERIFY(db.Exec("update 员工 set 员工名称='李四'"));
+        boxes.Clear();
+        boxes.QueueAnswer(IDNO);
+        QVERIFY(RunScreen(ID_SYS_RESTORE, &c));
+        QCOMPARE(dialogs.back().mode, FileDialogRequest::Mode::Open);
+        QCOMPARE(dialogs.back().caption, "恢复数据库");
+        QCOMPARE(dialogs.back().filter, "备份文件 (*.qbak);;所有文件 (*)");
+        QCOMPARE(boxes.Requests().size(), size_t(1));
+        const MessageRequest question = boxes.Requests()[0];
+        QCOMPARE(question.buttons, MessageButtons::YesNo);
+        QCOMPARE(question.defaultButton, int(IDNO));
+        static const QRegularExpression asked("^将用(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)的备份（1名员工）替换数据库中的全部数据，"
+                                              "当前数据先另存为(.+-before-restore-\\d{8}-\\d{6}\\.qbak)。\n你确认要恢复吗？$");
+        const QRegularExpressionMatch m = asked.match(question.text);
+        QVERIFY2(m.hasMatch(), qPrintable(question.text));
+        QCOMPARE(employees(), "李四");
+        QVERIFY(!QFile::exists(m.captured(2)));
+
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        QVERIFY(RunScreen(ID_SYS_RESTORE, &c));
+        QCOMPARE(boxes.Texts().size(), 2);
+        QCOMPARE(boxes.Texts()[1], "数据库已恢复。");
+        QCOMPARE(employees(), "张三");
+        QCOMPARE(QDir(work.path()).entryList({"*-before-restore-*.qbak"}).size(), 1);
+
+        // A damaged file and an unwritable backup: their errors, nothing changed.
+        QByteArray bytes;
+        {
+            QFile f(answer);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        answer = work.filePath("half.qbak");
+        {
+            QFile f(answer);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes.left(bytes.size() / 2));
+        }
+        QVERIFY(db.Exec("update 员工 set 员工名称='王五'"));
+        boxes.Clear();
+        QVERIFY(RunScreen(ID_SYS_RESTORE, &c));
+        QCOMPARE(boxes.Texts(), QStringList{"备份文件不完整，无法恢复。\n数据库未作任何改动。"});
+        QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Error);
+        answer = work.filePath("none/b.qbak");
+        boxes.Clear();
+        QVERIFY(RunScreen(ID_SYS_BACKUP, &c));
+        QCOMPARE(boxes.Requests().size(), size_t(1));
+        QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Error);
+        QVERIFY2(boxes.Texts()[0].startsWith("备份失败：") && boxes.Texts()[0].endsWith("\n未写入备份文件。"),
+                 qPrintable(boxes.Texts()[0]));
+
+        // A cancelled dialog does nothing.
+        answer.clear();
+        boxes.Clear();
+        QVERIFY(RunScreen(ID_SYS_RESTORE, &c));
+        QVERIFY(RunScreen(ID_SYS_BACKUP, &c));
+        QCOMPARE(boxes.Texts(), QStringList());
+        QCOMPARE(employees(), "王五");
+
+        SetFileDialogPresenter(previous);
+        QVERIFY(QDir::setCurrent(previousDir));
     }
 
     void logScreenFilters_data() { AddEngineRows(); }

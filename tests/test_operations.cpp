@@ -1,14 +1,22 @@
 #include "app/LoginCheck.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "operations/BackupFile.h"
+#include "operations/DatabaseOps.h"
 #include "operations/Migrations.h"
+#include "records/AuditTrail.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TableSnapshot.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(DbEngine)
 
@@ -38,6 +46,129 @@ bool MakeReadOnly(CDbConnection& c)
 }
 
 const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除"};
+
+// Rows whose values must cross every engine exactly: a double that is not its
+// decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
+// numbered by the identity column.
+bool FillRows(CDbConnection& c)
+{
+    const bool ok =
+        c.ExecuteQuietly("insert into 员工 (员工号, 员工名称, 性别, 年龄) values (1, ?, '男', 30)", {TextParam("张伟😀")}) &&
+        c.ExecuteQuietly("insert into 员工 (员工号, 员工名称) values (2, '李娜')", {}) &&
+        c.ExecuteQuietly("insert into 工资 (员工号, 年, 月, 基本工资, 养老保险) values (1, 2024, 1, "
+                         "cast(0.1 as double precision) + cast(0.2 as double precision), cast(1e-300 as double precision))",
+                         {}) &&
+        c.ExecuteQuietly("insert into 考勤 values (1, 2024, 1, 2, 3, 0)", {}) &&
+        c.ExecuteQuietly("insert into 部门 values (1, '人事部')", {}) &&
+        ExecuteAndLogQuietly(c, InsertInto("职务").sql, {NumberParam("7"), TextParam("经理")}, InsertInto("职务").audited) &&
+        ExecuteAndLogQuietly(c, InsertInto("职务").sql, {NumberParam("8"), TextParam("助理")}, InsertInto("职务").audited);
+    if (!ok) qWarning() << c.LastError();
+    return ok;
+}
+
+// Changes of the kinds an office makes after a backup.
+bool ChangeRows(CDbConnection& c)
+{
+    return c.ExecuteQuietly("update 员工 set 员工名称='王芳' where 员工号=2", {}) &&
+           c.ExecuteQuietly("delete from 考勤", {}) && c.ExecuteQuietly("insert into 部门 values (9, '新部门')", {}) &&
+           c.ExecuteQuietly("update 工资 set 基本工资=5000", {});
+}
+
+QStringList DataTables()
+{
+    QStringList tables = AllTables();
+    tables.removeOne("操作日志");
+    return tables;
+}
+
+// The log as "序号 操作 表名" lines, oldest first.
+QStringList LogLines(CDbConnection& c)
+{
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open("select 序号, 操作, 表名, 新值 from 操作日志 order by 序号")) return {"<cannot read>"};
+    QStringList lines;
+    for (; !rs.IsEOF(); rs.MoveNext()) lines << rs.GetFieldText(0) + " " + rs.GetFieldText(1) + " " + rs.GetFieldText(2);
+    return lines;
+}
+
+QString LastLogValue(CDbConnection& c)
+{
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open("select 新值 from 操作日志 order by 序号 desc") || rs.IsEOF()) return {};
+    return rs.GetFieldText(0);
+}
+
+qint64 TotalRows(const TableSnapshot& snapshot)
+{
+    qint64 n = 0;
+    for (const QStringList& rows : snapshot) n += rows.size();
+    return n;
+}
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString Sha256(const QString& file) { return QCryptographicHash::hash(ReadAll(file), QCryptographicHash::Sha256).toHex(); }
+
+// Files that a restore leaves only when it goes on: safety copies, unpacked payloads.
+QStringList Leftovers(const QString& dir)
+{
+    return QDir(dir).entryList({"*before-restore*", "*.restore-*", "*.payload-*", "*.part"}, QDir::Files);
+}
+
+// The folder's SysSet.ini names the database, the backup goes to F there.
+struct AdminFolder {
+    QTemporaryDir dir;
+    QString File(const QString& name) const { return dir.filePath(name); }
+};
+
+// A settings file for another database.
+bool WriteSettings(const QString& file, const QString& host, const QString& database, const QString& provider,
+                   const QString& driver = QString())
+{
+    const QString odbc = driver.isEmpty() ? QString() : QStringLiteral("driver=%1\n").arg(driver);
+    return WriteAll(file, QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\npassword=\nprovider=%3\n")
+                                  .arg(host, database, provider)
+                                  .toUtf8() +
+                              odbc.toUtf8());
+}
+
+// What migrate prints on success.
+QString MigrateReport(const TableSnapshot& copied, const QString& from, const QString& to, const QString& settings)
+{
+    QString text;
+    qint64 rows = 0;
+    for (const QString& table : AllTables()) {
+        text += QStringLiteral("  %1: %2 rows\n").arg(table).arg(copied[table].size());
+        rows += copied[table].size();
+    }
+    return text + QStringLiteral("copied %5 tables (%1 rows) from %2 to %3; the source was not changed. To work on the "
+                                 "copy, use %4 as SysSet.ini.\n")
+                      .arg(rows)
+                      .arg(from, to, settings)
+                      .arg(AllTables().size());
+}
+
+// An SQLite database with FillRows' rows and its backup b.qbak in a folder of its own.
+struct BackedUpDatabase {
+    TestDatabase db{DbEngine::Sqlite};
+    AdminFolder here;
+    QString file = here.File("b.qbak");
+    bool Make() { return FillRows(db.Connection()) && WriteBackup(db.Connection(), file).status == BackupResult::Written; }
+};
+
+const QRegularExpression kCreated("^created: (.*)$", QRegularExpression::MultilineOption);
 
 }  // namespace
 
@@ -181,6 +312,454 @@ private slots:
                  qPrintable(admin.err));
         QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
         QVERIFY(!StoredTables(db.Connection()).contains("数据库版本"));
+    }
+
+    // Backup, changes, restore: every table as at the backup, within an engine and across.
+    void restoreGivesBackEveryRow_data()
+    {
+        QTest::addColumn<DbEngine>("from");
+        QTest::addColumn<DbEngine>("to");
+        QTest::addColumn<bool>("yesLast");
+        QTest::newRow("SQLite") << DbEngine::Sqlite << DbEngine::Sqlite << false;
+        QTest::newRow("PostgreSQL") << DbEngine::PostgreSql << DbEngine::PostgreSql << true;
+        QTest::newRow("SQLite to PostgreSQL") << DbEngine::Sqlite << DbEngine::PostgreSql << true;
+        QTest::newRow("PostgreSQL to SQLite") << DbEngine::PostgreSql << DbEngine::Sqlite << false;
+        QTest::newRow("sqlite-odbc") << DbEngine::Sqlite << DbEngine::Sqlite << true;
+        QTest::newRow("postgresql-odbc") << DbEngine::PostgreSql << DbEngine::PostgreSql << false;
+    }
+    void restoreGivesBackEveryRow()
+    {
+        QFETCH(DbEngine, from);
+        QFETCH(DbEngine, to);
+        QFETCH(bool, yesLast);
+        TestDatabase source(from);
+        QUORVAN_REQUIRE_DATABASE(source);
+        QVERIFY(FillRows(source.Connection()));
+        const TableSnapshot atBackup = Snapshot(source.Connection(), AllTables());
+        const QStringList logAtBackup = LogLines(source.Connection());
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), source));
+        const QString file = here.File("b.qbak");
+        const AdminRun backup = Admin(here.dir.path(), {"backup", file});
+        QCOMPARE(backup.err, QString());
+        QCOMPARE(backup.exitCode, 0);
+        QCOMPARE(backup.out, QStringLiteral("backup of %1 written to %2 (%5 tables, %3 rows, schema version %4)\n")
+                                 .arg(AdminName(source), file)
+                                 .arg(TotalRows(atBackup))
+                                 .arg(ProgramSchemaVersion())
+                                 .arg(AllTables().size()));
+        QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::Permissions(0x0600));  // rw for its owner alone
+        QCOMPARE(Snapshot(source.Connection(), AllTables()), atBackup);  // a backup writes nothing
+        const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
+
+        std::unique_ptr<TestDatabase> other;
+        if (to != from) {
+            other = std::make_unique<TestDatabase>(to);
+            QUORVAN_REQUIRE_DATABASE(*other);
+        }
+        TestDatabase& target = other ? *other : source;
+        if (other) QVERIFY(FillRows(target.Connection()));
+        QVERIFY(ChangeRows(target.Connection()));
+        AdminFolder there;
+        QVERIFY(WriteIni(there.dir.path(), target));
+        const QStringList args = yesLast ? QStringList{"restore", file, "--yes"} : QStringList{"restore", "--yes", file};
+        const AdminRun restore = Admin(there.dir.path(), args);
+        QCOMPARE(restore.err, QString());
+        QCOMPARE(restore.exitCode, 0);
+        const QStringList safety = QDir(there.dir.path()).entryList({"*-before-restore-*.qbak"});
+        QCOMPARE(safety.size(), 1);
+        QCOMPARE(restore.out, QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4\n")
+                                  .arg(AdminName(target), file, created, there.File(safety[0])));
+
+        CDbConnection& c = target.Connection();
+        TableSnapshot restored = Snapshot(c, DataTables());
+        TableSnapshot expected = atBackup;
+        expected.remove("操作日志");
+        QCOMPARE(restored, expected);
+        const QStringList log = LogLines(c);
+        QCOMPARE(log, QStringList(logAtBackup) << "3 恢复 ");
+        QCOMPARE(LastLogValue(c), QStringLiteral("{\"备份文件\":\"%1\",\"备份时间\":\"%2\"}").arg(file, created));
+
+        // The safety copy holds the data as it was before.
+        QVERIFY(ReadBackupFile(there.File(safety[0]), there.File("check.db")).status == BackupFileCheck::Valid);
+    }
+
+    // A backup of a database from before schema versions: restored, it is upgraded in the same step.
+    void olderBackupIsUpgradedOnRestore_data() { AddEngineRows(); }
+    void olderBackupIsUpgradedOnRestore()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase legacy(engine, false);
+        QUORVAN_REQUIRE_DATABASE(legacy);
+        QVERIFY(LoadLegacyDatabase(legacy));
+        const TableSnapshot old = Snapshot(legacy.Connection(), TwelveTables());
+        AdminFolder here;
+        const QString file = here.File("old.qbak");
+        const BackupResult written = WriteBackup(legacy.Connection(), file);
+        QCOMPARE(written.status, BackupResult::Written);
+        QCOMPARE(written.schemaVersion, 1);
+        QVERIFY(ReadAll(file).contains("\nschema: 1\n"));
+        QVERIFY(!StoredTables(legacy.Connection()).contains("数据库版本"));  // the backup wrote nothing
+
+        TestDatabase current(engine);
+        QUORVAN_REQUIRE_DATABASE(current);
+        QVERIFY(FillRows(current.Connection()));
+        QVERIFY(WriteIni(here.dir.path(), current));
+        const AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        CDbConnection& c = current.Connection();
+        QCOMPARE(Snapshot(c, TwelveTables()), old);
+        QCOMPARE(Versions(c), kCurrentVersions);
+        QCOMPARE(LogLines(c), QStringList{"1 恢复 "});
+        QCOMPARE(UpgradeDatabase(c).status, UpgradeResult::Current);
+    }
+
+    // Every damaged or foreign file is refused before anything is written.
+    void damagedBackupIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("adminText");  // %1 the file, %2 its size, %3 the size it should have
+        QTest::addColumn<QString>("screenText");
+        const QString incomplete = "%1 is incomplete (%2 of %3 bytes)";
+        const QString damaged = "%1 is damaged (checksum mismatch)";
+        QTest::newRow("empty") << "cut:0" << "%1 is incomplete (0 bytes, its header is cut off)" << "备份文件不完整，无法恢复。";
+        QTest::newRow("inside the header") << "cut:20" << "%1 is incomplete (20 bytes, its header is cut off)"
+                                           << "备份文件不完整，无法恢复。";
+        QTest::newRow("after the header") << "cut:header" << incomplete << "备份文件不完整，无法恢复。";
+        QTest::newRow("at half") << "cut:half" << incomplete << "备份文件不完整，无法恢复。";
+        QTest::newRow("one byte short") << "cut:1" << incomplete << "备份文件不完整，无法恢复。";
+        QTest::newRow("header byte") << "flip:header" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
+        QTest::newRow("payload length") << "flip:length" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
+        QTest::newRow("payload byte") << "flip:payload" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
+        QTest::newRow("trailer byte") << "flip:trailer" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
+        QTest::newRow("a byte added") << "append" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
+        QTest::newRow("a database file") << "database" << "%1 is not a Quorvan backup" << "所选文件不是本系统的备份文件。";
+        QTest::newRow("newer format") << "format" << "%1 was written by a newer version" << "该备份由新版本的程序写出，无法恢复。";
+        QTest::newRow("newer schema") << "schema" << "%1 was written by a newer version" << "该备份由新版本的程序写出，无法恢复。";
+        QTest::newRow("payload no database") << "payload" << "%1 holds no usable database: file is not a database"
+                                             << "备份文件中的数据库无法使用：file is not a database";
+    }
+    void damagedBackupIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, adminText);
+        QFETCH(QString, screenText);
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        TestDatabase& db = fixture.db;
+        const AdminFolder& here = fixture.here;
+        const QString& file = fixture.file;
+        const TableSnapshot before = Snapshot(db.Connection(), AllTables());
+        const QString dbFile = db.SqliteFile();
+        const QString dbSum = Sha256(dbFile);
+
+        QByteArray bytes = ReadAll(file);
+        const qint64 full = bytes.size();
+        const qsizetype header = bytes.indexOf("\n\n") + 2;
+        const QString kind = damage.section(':', 0, 0), where = damage.section(':', 1);
+        BackupHeader crafted;
+        crafted.created = "2026-01-01 00:00:00";
+        crafted.program = "1.0";
+        crafted.schemaVersion = ProgramSchemaVersion();
+        crafted.source = "test";
+        QString reason;
+        if (kind == "cut") {
+            bytes.truncate(where == "header" ? header : where == "half" ? full / 2 : where == "1" ? full - 1 : where.toInt());
+        } else if (kind == "flip") {
+            const qsizetype at = where == "header"    ? bytes.indexOf("created: ") + 12
+                                 : where == "length"  ? bytes.indexOf("\n\n") - 1
+                                 : where == "payload" ? header + (full - header) / 2
+                                                      : full - 10;
+            bytes[at] = bytes[at] == '1' ? '2' : '1';
+        } else if (kind == "append") {
+            bytes.append('\n');
+        } else if (kind == "database") {
+            bytes = ReadAll(dbFile);
+        } else if (kind == "format") {
+            bytes.replace("QUORVAN-BACKUP 1\n", "QUORVAN-BACKUP 2\n");
+        } else if (kind == "schema") {
+            crafted.schemaVersion = ProgramSchemaVersion() + 1;
+            QVERIFY(WriteAll(here.File("payload"), ReadAll(dbFile)));
+            QVERIFY(WriteBackupFile(file, crafted, here.File("payload"), reason));
+            bytes = ReadAll(file);
+        } else if (kind == "payload") {
+            QVERIFY(WriteAll(here.File("payload"), QByteArray(4096, 'x')));
+            QVERIFY(WriteBackupFile(file, crafted, here.File("payload"), reason));
+            bytes = ReadAll(file);
+        }
+        QFile::remove(here.File("payload"));
+        QVERIFY(WriteAll(file, bytes));
+
+        const QString expected =
+            QString(adminText).replace("%1", file).replace("%2", QString::number(bytes.size())).replace("%3", QString::number(full));
+        QVERIFY(WriteIni(here.dir.path(), db));
+        const AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
+        QCOMPARE(r.err, expected + "; nothing was changed\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+
+        CRestore screen(db.Connection(), file);
+        QVERIFY(!screen.Verified());
+        QCOMPARE(ScreenRestoreMessage(screen.Status()), screenText + "\n数据库未作任何改动。");
+
+        QCOMPARE(Sha256(dbFile), dbSum);
+        QCOMPARE(Snapshot(db.Connection(), AllTables()), before);
+        QCOMPARE(Leftovers(here.dir.path()), QStringList());
+        QCOMPARE(Leftovers(QFileInfo(dbFile).absolutePath()), QStringList());
+    }
+
+    // The question on stderr: only "y" or "yes" goes on; a held lock stops it before the safety copy.
+    void restoreAsksFirst_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("errEnd");
+        const QString cancelled = "restore cancelled; nothing was changed\n";
+        QTest::newRow("n") << QByteArray("n\n") << false << 1 << cancelled;
+        QTest::newRow("end of input") << QByteArray() << false << 1 << cancelled;
+        QTest::newRow("other word") << QByteArray("yess\n") << false << 1 << cancelled;
+        QTest::newRow("YES") << QByteArray("YES\n") << false << 0 << QString();
+        QTest::newRow("y, database locked")
+            << QByteArray("y\n") << true << 1
+            << "the database is in use; close the program on every desk and try again; nothing was changed\n";
+    }
+    void restoreAsksFirst()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, locked);
+        QFETCH(int, exitCode);
+        QFETCH(QString, errEnd);
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        TestDatabase& db = fixture.db;
+        const AdminFolder& here = fixture.here;
+        const QString& file = fixture.file;
+        QVERIFY(ChangeRows(db.Connection()));
+        const TableSnapshot before = Snapshot(db.Connection(), AllTables());
+        const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
+        const auto other = db.OpenSecondConnection();
+        if (locked) QVERIFY(other && other->ExecuteQuietly("BEGIN IMMEDIATE", {}));
+
+        QVERIFY(WriteIni(here.dir.path(), db));
+        const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input);
+        QCOMPARE(r.exitCode, exitCode);
+        const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version %3)? "
+                                                "A copy of the current data is saved first. [y/N] ")
+                                     .arg(AdminName(db), created)
+                                     .arg(ProgramSchemaVersion());
+        QCOMPARE(r.err, question + errEnd);
+        if (locked) QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
+        if (exitCode == 0) {
+            QCOMPARE(QDir(here.dir.path()).entryList({"*-before-restore-*.qbak"}).size(), 1);
+            QVERIFY(Snapshot(db.Connection(), AllTables()) != before);
+            return;
+        }
+        QCOMPARE(r.out, QString());
+        QCOMPARE(Snapshot(db.Connection(), AllTables()), before);
+        QCOMPARE(Leftovers(here.dir.path()), QStringList());
+    }
+
+    // The safety copy takes the next free name; when it cannot be written the data stays.
+    void safetyCopy()
+    {
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        TestDatabase& db = fixture.db;
+        const AdminFolder& here = fixture.here;
+        const QString& file = fixture.file;
+        QVERIFY(ChangeRows(db.Connection()));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(here.dir.path()));
+        {
+            CRestore restore(db.Connection(), file);
+            QVERIFY(restore.Verified());
+            const QString name = restore.SafetyCopyPath();
+            QVERIFY2(QFileInfo(name).fileName().startsWith(QFileInfo(db.Catalog()).fileName() + "-before-restore-"), qPrintable(name));
+            QVERIFY(WriteAll(name, "taken"));
+            QVERIFY(restore.Run());
+            QCOMPARE(restore.SafetyCopyPath(), name.chopped(5) + "-2.qbak");
+            QCOMPARE(ReadAll(name), QByteArray("taken"));
+        }
+        QVERIFY(ChangeRows(db.Connection()));
+        const TableSnapshot before = Snapshot(db.Connection(), AllTables());
+        QVERIFY(QDir(here.dir.path()).mkdir("gone"));
+        QVERIFY(QDir::setCurrent(here.File("gone")));
+        {
+            CRestore restore(db.Connection(), file);
+            QVERIFY(restore.Verified());
+            QVERIFY(QDir(here.dir.path()).rmdir("gone"));  // the working directory vanishes under the restore
+            QVERIFY(!restore.Run());
+            QCOMPARE(restore.Status().problem, RestoreStatus::SafetyCopy);
+            QCOMPARE(AdminRestoreMessage(restore.Status(), file),
+                     QStringLiteral("cannot write the safety copy %1: %2; nothing was changed")
+                         .arg(restore.SafetyCopyPath(), restore.Status().reason));
+            QCOMPARE(ScreenRestoreMessage(restore.Status()), "无法保存当前数据的副本：" + restore.Status().reason + "\n数据库未作任何改动。");
+        }
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(Snapshot(db.Connection(), AllTables()), before);
+    }
+
+    // A backup that cannot be written leaves no file and no .part.
+    void backupThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("target");  // in the folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such folder") << "none/b.qbak" << "unable to open database file";
+        QTest::newRow("a folder of that name") << "taken" << "Is a directory";
+    }
+    void backupThatCannotBeWritten()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        AdminFolder here;
+        QVERIFY(QDir(here.dir.path()).mkdir("taken"));
+        QVERIFY(WriteIni(here.dir.path(), db));
+        const QString file = here.File(target);
+        const AdminRun r = Admin(here.dir.path(), {"backup", file});
+        QCOMPARE(r.err, QStringLiteral("cannot write %1: %2; no backup was written\n").arg(file, reason));
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"SysSet.ini"});
+        QCOMPARE(QDir(here.File("taken")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // SQLite to PostgreSQL and back: every value exactly, the source untouched, the log numbered on.
+    void migrateCopiesEveryValue_data()
+    {
+        QTest::addColumn<int>("unused");
+        QTest::newRow("native") << 0;
+        QTest::newRow("sqlite-odbc") << 0;  // both ways through the ODBC drivers
+    }
+    void migrateCopiesEveryValue()
+    {
+        TestDatabase source(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(source);
+        QVERIFY(FillRows(source.Connection()));
+        TestDatabase server(DbEngine::PostgreSql, false);
+        QUORVAN_REQUIRE_DATABASE(server);
+        const TableSnapshot original = Snapshot(source.Connection(), AllTables());
+        const QString sourceFile = source.SqliteFile();
+        const QString sum = Sha256(sourceFile);
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), source));
+        QVERIFY(WriteSettings(here.File("T.ini"), server.Host(), server.Catalog(), server.Provider(), server.OdbcDriver()));
+
+        const AdminRun there = Admin(here.dir.path(), {"migrate", "--to", "T.ini"});
+        QCOMPARE(there.err, QString());
+        QCOMPARE(there.exitCode, 0);
+        QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), "T.ini"));
+        QCOMPARE(Sha256(sourceFile), sum);
+        CDbConnection& pg = server.Connection();
+        QCOMPARE(Snapshot(pg, DataTables()), Snapshot(source.Connection(), DataTables()));
+        QCOMPARE(LogLines(pg), LogLines(source.Connection()) << "3 迁移 ");
+        QCOMPARE(LastLogValue(pg), QStringLiteral("{\"来源\":\"SQLite %1\"}").arg(AdminName(source)));
+        QVERIFY(ExecuteAndLogQuietly(pg, InsertInto("职务").sql, {NumberParam("9"), TextParam("顾问")}, InsertInto("职务").audited));
+        QCOMPARE(LogLines(pg).last(), "4 添加 职务");
+
+        // Back into a new file beside the settings that name it.
+        const TableSnapshot onServer = Snapshot(pg, AllTables());
+        AdminFolder back;
+        QVERIFY(WriteIni(back.dir.path(), server));
+        QVERIFY(QDir(back.dir.path()).mkdir("copy"));
+        QVERIFY(WriteSettings(back.File("copy/S.ini"), ".", "desk", ""));
+        const AdminRun home = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
+        QCOMPARE(home.err, QString());
+        QCOMPARE(home.exitCode, 0);
+        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), "copy/S.ini"));
+        QStringList made = QDir(back.File("copy")).entryList(QDir::Files);
+        made.sort();
+        QCOMPARE(made, QStringList({"S.ini", "desk.db"}));  // no file of the work left
+        CDbConnection desk;
+        QVERIFY(desk.Connect(".", back.File("copy/desk"), "sa", "", -1));
+        QCOMPARE(Snapshot(desk, DataTables()), Snapshot(pg, DataTables()));
+        QCOMPARE(UpgradeDatabase(desk).status, UpgradeResult::Current);
+        QCOMPARE(TestDatabase::SqliteClientQuery(back.File("copy/desk.db"),
+                                                 "select count(*) from sqlite_master where type='trigger'"),
+                 TestDatabase::SqliteClientQuery(sourceFile, "select count(*) from sqlite_master where type='trigger'"));
+
+        // Migrating again into the copy is refused.
+        const AdminRun again = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.startsWith(back.File("copy/desk.db") + " already holds tables of the program (操作用户, 员工, "),
+                 qPrintable(again.err));
+    }
+
+    // Each refusal leaves the source and the target as they were.
+    void migrateRefusals_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("errText");  // %S the settings' path, %T the target, %F the source
+        QTest::newRow("no settings file") << "missing" << "cannot read %S\n";
+        QTest::newRow("the source itself") << "self" << "%S names the database to copy from\n";
+        QTest::newRow("no server database") << "unreachable" << "cannot connect to %T\n";
+        QTest::newRow("target holds a table") << "occupied"
+                                              << "%T already holds tables of the program (员工, 部门); migrate copies into an "
+                                                 "empty database only\n";
+        QTest::newRow("no source tables") << "empty source" << "%F holds no Quorvan database\n";
+        QTest::newRow("a value that does not fit") << "too large" << "copying table 员工 failed at row 2: ";
+    }
+    void migrateRefusals()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, errText);
+        TestDatabase source(DbEngine::Sqlite, problem != "empty source");
+        QUORVAN_REQUIRE_DATABASE(source);
+        if (problem != "empty source") QVERIFY(FillRows(source.Connection()));
+        TestDatabase server(DbEngine::PostgreSql, false);
+        QUORVAN_REQUIRE_DATABASE(server);
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), source));
+        QString settings = here.File("T.ini");
+        QString target = AdminName(server);
+        if (problem == "missing") settings = here.File("none.ini");
+        else if (problem == "self") settings = here.File("SysSet.ini");
+        else if (problem == "unreachable") {
+            QVERIFY(WriteSettings(settings, server.Host(), "quorvan_no_such_database", "PostgreSQL"));
+            target = "database quorvan_no_such_database on " + server.Host();
+        } else if (problem == "occupied") {
+            QVERIFY(WriteSettings(settings, ".", "desk", ""));
+            target = here.File("desk.db");
+            CDbConnection desk;
+            QVERIFY(WriteAll(target, {}));
+            QVERIFY(desk.Connect(".", here.File("desk"), "sa", "", -1));
+            QVERIFY(desk.ExecuteQuietly("create table 部门 (部门号 INTEGER)", {}));
+            QVERIFY(desk.ExecuteQuietly("create table 员工 (员工号 INTEGER)", {}));
+            QVERIFY(desk.ExecuteQuietly("create table 别的 (甲 INTEGER)", {}));
+        } else {
+            QVERIFY(WriteSettings(settings, server.Host(), server.Catalog(), "PostgreSQL"));
+        }
+        if (problem == "too large") {
+            for (const QString& trigger : TestDatabase::SqliteClientQuery(source.SqliteFile(),
+                                                                          "select name from sqlite_master where type='trigger'")
+                                              .split('\n', Qt::SkipEmptyParts))
+                QVERIFY(source.Exec("drop trigger \"" + trigger + "\""));
+            QVERIFY(source.Exec("update 员工 set 员工号=5000000000 where 员工号=2"));
+        }
+        const QString sourceFile = source.SqliteFile();
+        const QString sum = Sha256(sourceFile);
+        const QStringList serverTables = StoredTables(server.Connection());
+        const QStringList files = QDir(here.dir.path()).entryList(QDir::Files);
+
+        const AdminRun r = Admin(here.dir.path(), {"migrate", "--to", settings});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        const QString expected =
+            QString(errText).replace("%S", settings).replace("%T", target).replace("%F", AdminName(source));
+        if (problem == "too large") {
+            QVERIFY2(r.err.startsWith(expected) && r.err.endsWith("; nothing was copied\n"), qPrintable(r.err));
+            QVERIFY2(r.err.contains("out of range"), qPrintable(r.err));
+        } else {
+            QCOMPARE(r.err, expected);
+        }
+        QCOMPARE(Sha256(sourceFile), sum);
+        QCOMPARE(StoredTables(server.Connection()), serverTables);
+        QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files), files);
     }
 
     void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(true); }

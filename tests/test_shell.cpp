@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
         QStringList maintenance;
         for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
-        QCOMPARE(maintenance, QStringList{"操作日志"});
+        QCOMPARE(maintenance, (QStringList{"备份数据库…", "恢复数据库…", "操作日志"}));
         for (QAction* a : frame.findChildren<QAction*>()) QVERIFY(a->isEnabled());
 
         QStringList panes;

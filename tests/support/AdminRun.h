@@ -12,7 +12,9 @@ struct AdminRun {
     QString err;
 };
 
-inline AdminRun Admin(const QString& workDir, const QStringList& args, const QString& password = QString())
+// input: what the tool reads on standard input before its end.
+inline AdminRun Admin(const QString& workDir, const QStringList& args, const QString& password = QString(),
+                      const QByteArray& input = QByteArray())
 {
     QProcess p;
     p.setWorkingDirectory(workDir);
@@ -20,6 +22,7 @@ inline AdminRun Admin(const QString& workDir, const QStringList& args, const QSt
     if (!password.isNull()) env.insert("QUORVAN_OPERATOR_PASSWORD", password);
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args);
+    if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000)) return {-1, {}, "timeout"};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
