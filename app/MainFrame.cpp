@@ -22,7 +22,9 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
     CreateStatusBar();
     CreateMenu();
     CreateAccelerators();
-    resize(800, 600);
+    // Wide enough for the whole menu bar, so that no command hides behind its
+    // overflow arrow.
+    resize(qMax(800, menuBar()->sizeHint().width()), 600);
 }
 
 bool CMainFrame::OnCreate()

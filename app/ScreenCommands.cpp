@@ -14,6 +14,7 @@
 #include "query/WarmOffice.h"
 #include "records/AttendanceDlg.h"
 #include "records/EmployeeDlg.h"
+#include "records/ImportDlg.h"
 #include "records/LeaveDlg.h"
 #include "records/LookupDlg.h"
 #include "records/OperatorUserDlg.h"
@@ -60,6 +61,8 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
     case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;
     case ID_UNION: RunModal<CUnionDlg>(connection); return true;
+    case ID_IMPORT_EMPLOYEE: RunImportScreen(QStringLiteral("员工"), connection); return true;
+    case ID_IMPORT_ATTENDANCE: RunImportScreen(QStringLiteral("考勤"), connection); return true;
     case ID_QUERY_EMPLOYEE: RunQueryScreen<CEmployeeQueryDlg>(connection); return true;
     case ID_QUERY_ATTENDANCE_SALARY: RunQueryScreen<CAttendanceSalaryQueryDlg>(connection); return true;
     case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;

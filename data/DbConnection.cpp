@@ -1,6 +1,7 @@
 #include "data/DbConnection.h"
 
 #include "app/MessagePresenter.h"
+#include "data/DbTransaction.h"
 #include "data/OdbcEngine.h"
 #include "data/PostgresEngine.h"
 #include "data/ResultRows.h"
@@ -222,6 +223,44 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
     const bool ok = ExecuteQuietly(statement, params);
     if (!ok && !ActionFaulted()) AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
     return ok;
+}
+
+std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
+                                                    const std::vector<StatementParams>& rows)
+{
+    if (!MaySend()) return BatchRefusal{index, -1, LastError()};
+    const DbEngine engine = Engine();
+    bool notANumber = false;
+    const auto values = [&](size_t row, BoundValues& bound) {
+        notANumber = !BindStatementParams(rows[row], engine, bound);
+        return !notANumber;
+    };
+    std::int64_t failedRow = -1;
+    const bool ok = m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow);
+    NoteResult(ok);
+    if (ok) return std::nullopt;
+    return BatchRefusal{index, failedRow, notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
+}
+
+std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
+{
+    if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
+    CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    for (size_t b = 0; b < batches.size(); ++b)
+        if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows)) return refusal;  // rolled back as it goes
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    return std::nullopt;
+}
+
+std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows)
+{
+    if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
+    CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (auto refusal = RunBatch(0, statement, rows)) return refusal;
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    return std::nullopt;
 }
 
 std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement, const StatementParams& params)

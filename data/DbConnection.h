@@ -5,11 +5,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CDbEngine;
 class CResultRows;
+
+// One statement and the rows of values it runs for, one '?' list per row.
+struct StatementBatch {
+    QString statement;
+    std::vector<StatementParams> rows;
+};
+
+// Why ExecuteMany stored nothing: the batch and its row that the database refused
+// (row -1 when no row was at fault: the transaction could not begin or commit),
+// with the engine's message.
+struct BatchRefusal {
+    size_t batch = 0;
+    std::int64_t row = -1;
+    QString message;
+};
 
 // The program's one database connection. It takes the provider connection string
 // "Provider=...; Data Source=...; Initial Catalog=...; User ID=...; PWD=..." and
@@ -65,6 +83,12 @@ public:
     bool Execute(const QString& statement, const StatementParams& params, int options);
     // Execute without the message: false when the statement failed.
     bool ExecuteQuietly(const QString& statement, const StatementParams& params);
+    // Runs the batches in order in one transaction (a CDbTransaction: a savepoint
+    // within one that is open), each statement prepared once and reused for all
+    // its rows. All rows are stored, or (after a rollback) none and the refusal
+    // comes back. No message of its own.
+    std::optional<BatchRefusal> ExecuteMany(const std::vector<StatementBatch>& batches);
+    std::optional<BatchRefusal> ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows);
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,
@@ -133,6 +157,8 @@ public:
 
 private:
     bool OpenParsed();
+    // One batch of ExecuteMany inside its transaction.
+    std::optional<BatchRefusal> RunBatch(size_t index, const QString& statement, const std::vector<StatementParams>& rows);
     // Whether a statement may go out now; in an action, the first one reopens
     // or checks the connection as needed.
     bool MaySend();

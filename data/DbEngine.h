@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,18 @@ struct BoundValue {
     double real = 0.0;
 };
 using BoundValues = std::vector<BoundValue>;
+// Puts the values of one row of a batch into values; false when they cannot be bound.
+using BatchRowValues = std::function<bool(size_t row, BoundValues& values)>;
+// Why a row of a batch was not sent.
+inline const QString kUnboundBatchRow = QStringLiteral("a value cannot be bound");
+// The values of a batch's first row, which tell how many parameters its
+// statement takes; false with failedRow 0 when they cannot be bound.
+inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& values, std::int64_t& failedRow)
+{
+    if (rowValues(0, values)) return true;
+    failedRow = 0;
+    return false;
+}
 
 // Where an engine finds its database, taken from the connection string.
 struct DbLocation {
@@ -50,6 +63,12 @@ public:
     virtual void Close() = 0;
     // Runs one statement with one value per '?', in order.
     virtual bool Execute(const QString& statement, const BoundValues& values) = 0;
+    // Runs one statement once for each of rowCount rows, prepared once and reused;
+    // the values of each row come from rowValues (false: that row cannot be bound).
+    // Stops at the first row refused and gives its index in failedRow (-1 when the
+    // statement itself was refused). The caller holds the transaction.
+    virtual bool ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                              std::int64_t& failedRow) = 0;
     // Runs one statement and copies every row it gives; null when the statement
     // fails or any row cannot be read, so a result is always complete.
     virtual std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) = 0;

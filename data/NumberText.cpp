@@ -72,6 +72,13 @@ std::optional<double> ParseDecimalNumber(QStringView text)
         else return std::nullopt;
     }
     if (digits == 0 || points > 1) return std::nullopt;
+    // A whole number of up to 15 digits is exact in a double: no need for strtod.
+    if (points == 0 && digits <= 15) {
+        long long whole = 0;
+        for (qsizetype k = j; k < core.size(); ++k) whole = whole * 10 + (core[k].unicode() - u'0');
+        const double value = static_cast<double>(whole);
+        return core[0] == u'-' ? -value : value;
+    }
     const double value = LeadingReal(core);
     // Too large for a double is no number; too small for a normal one reads as 0.
     if (!std::isfinite(value)) return std::nullopt;

@@ -231,24 +231,32 @@ void COdbcEngine::Close()
 
 namespace {
 
+// The values of a prepared statement, one per '?' in order.
+void BindValues(QSqlQuery& q, const BoundValues& values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const BoundValue& v = values[i];
+        const int at = static_cast<int>(i);
+        switch (v.kind) {
+        case BoundValue::Kind::Text: {
+            // A null text would go as NULL: an empty value stays empty text.
+            const QString text = v.text.isEmpty() ? QStringLiteral("") : QString::fromUtf8(v.text);
+            q.bindValue(at, text);
+            break;
+        }
+        case BoundValue::Kind::Integer: q.bindValue(at, static_cast<qlonglong>(v.integer)); break;
+        case BoundValue::Kind::Real: q.bindValue(at, v.real); break;
+        }
+    }
+}
+
 // A statement run once: with values prepared and bound, without them sent as it stands.
 bool Run(QSqlQuery& q, const QString& statement, const BoundValues& values)
 {
     q.setForwardOnly(true);
     if (values.empty()) return q.exec(statement);
     if (!q.prepare(statement)) return false;
-    for (const BoundValue& v : values) {
-        switch (v.kind) {
-        case BoundValue::Kind::Text: {
-            // A null text would go as NULL: an empty value stays empty text.
-            const QString text = v.text.isEmpty() ? QStringLiteral("") : QString::fromUtf8(v.text);
-            q.addBindValue(text);
-            break;
-        }
-        case BoundValue::Kind::Integer: q.addBindValue(static_cast<qlonglong>(v.integer)); break;
-        case BoundValue::Kind::Real: q.addBindValue(v.real); break;
-        }
-    }
+    BindValues(q, values);
     return q.exec();
 }
 
@@ -260,6 +268,28 @@ bool COdbcEngine::Execute(const QString& statement, const BoundValues& values)
     const QuietDriverWarnings quiet;
     QSqlQuery q(*m_db);
     if (!Run(q, statement, values)) return Fail(q.lastError().text());
+    return true;
+}
+
+bool COdbcEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                               std::int64_t& failedRow)
+{
+    failedRow = -1;
+    if (!IsOpen()) return Fail(QStringLiteral("not open"));
+    if (rowCount == 0) return true;
+    BoundValues values;
+    if (!BindFirstBatchRow(rowValues, values, failedRow)) return Fail(kUnboundBatchRow);
+    const QuietDriverWarnings quiet;
+    QSqlQuery q(*m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(statement)) return Fail(q.lastError().text());
+    for (size_t i = 0; i < rowCount; ++i) {
+        failedRow = static_cast<std::int64_t>(i);
+        if (i > 0 && !rowValues(i, values)) return Fail(kUnboundBatchRow);
+        BindValues(q, values);
+        if (!q.exec()) return Fail(q.lastError().text());
+    }
+    failedRow = -1;
     return true;
 }
 

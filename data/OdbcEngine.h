@@ -23,6 +23,8 @@ public:
     bool IsOpen() const override;
     void Close() override;
     bool Execute(const QString& statement, const BoundValues& values) override;
+    bool ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                      std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
     // The drivers' failures are not told apart: each keeps the message of a refusal.

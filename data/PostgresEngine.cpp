@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <cmath>
@@ -214,6 +215,31 @@ QByteArray SqlStateOf(const PGresult* result)
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     return state ? QByteArray(state) : QByteArray();
 }
+
+// The values of one statement as the texts libpq sends.
+class ValueTexts {
+public:
+    explicit ValueTexts(const BoundValues& values) : m_numbers(values.size()), m_texts(values.size())
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const BoundValue& v = values[i];
+            switch (v.kind) {
+            case BoundValue::Kind::Text: m_texts[i] = v.text.constData() ? v.text.constData() : ""; break;
+            case BoundValue::Kind::Integer: m_numbers[i] = std::to_string(v.integer); m_texts[i] = m_numbers[i].c_str(); break;
+            case BoundValue::Kind::Real: m_numbers[i] = FormatShortest(v.real).toStdString(); m_texts[i] = m_numbers[i].c_str(); break;
+            }
+        }
+    }
+    const char* const* Pointers() const { return m_texts.data(); }
+
+private:
+    std::vector<std::string> m_numbers;
+    std::vector<const char*> m_texts;
+};
+
+// Rows sent before the server's answers are read: few enough that neither side's
+// socket buffer fills while the other waits.
+constexpr size_t kPipelineChunk = 500;
 
 }  // namespace
 
@@ -436,19 +462,10 @@ bool CPostgresEngine::Send(const QString& statement, const BoundValues& values)
     }
     // A statement without values is sent as it stands.
     const QByteArray sql = values.empty() ? statement.toUtf8() : NumberedPlaceholders(statement.toUtf8());
-    std::vector<std::string> numbers(values.size());
-    std::vector<const char*> texts(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        const BoundValue& v = values[i];
-        switch (v.kind) {
-        case BoundValue::Kind::Text: texts[i] = v.text.constData() ? v.text.constData() : ""; break;
-        case BoundValue::Kind::Integer: numbers[i] = std::to_string(v.integer); texts[i] = numbers[i].c_str(); break;
-        case BoundValue::Kind::Real: numbers[i] = FormatShortest(v.real).toStdString(); texts[i] = numbers[i].c_str(); break;
-        }
-    }
+    const ValueTexts texts(values);
     // Text values with no type: the server infers each from its place in the statement.
     m_pWatchdog->Arm(PQsocket(m_conn), m_deadline);
-    if (!PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr, texts.data(), nullptr,
+    if (!PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr, texts.Pointers(), nullptr,
                            nullptr, 0)) {
         EndWait();
         Fail(PQerrorMessage(m_conn), nullptr);
@@ -489,6 +506,98 @@ bool CPostgresEngine::Execute(const QString& statement, const BoundValues& value
     if (failure.failed) Fail(failure.message.constData(), failure.sqlState.constData());
     else if (!any) Fail(PQerrorMessage(m_conn), nullptr);
     return !failure.failed && any;
+}
+
+bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                                   std::int64_t& failedRow)
+{
+    failedRow = -1;
+    if (!m_conn || m_bCut) {
+        Fail("not open", nullptr);
+        m_fault = DbFault::Lost;
+        return false;
+    }
+    if (rowCount == 0) return true;
+    BoundValues values;
+    if (!BindFirstBatchRow(rowValues, values, failedRow)) {
+        Fail(kUnboundBatchRow.toUtf8().constData(), nullptr);
+        return false;
+    }
+    const int parameters = static_cast<int>(values.size());
+    const QByteArray sql = NumberedPlaceholders(statement.toUtf8());
+    {
+        m_pWatchdog->Arm(PQsocket(m_conn), m_deadline);
+        ResultGuard prepared{PQprepare(m_conn, "", sql.constData(), parameters, nullptr)};
+        EndWait();
+        if (PQresultStatus(prepared.result) != PGRES_COMMAND_OK) {
+            if (prepared.result) Fail(PQresultErrorMessage(prepared.result), SqlStateOf(prepared.result).constData());
+            else Fail(PQerrorMessage(m_conn), nullptr);
+            return false;
+        }
+    }
+    // The rows go in a pipeline, chunk by chunk, each chunk answered before the
+    // next is sent (and within the deadline of one statement).
+    if (!PQenterPipelineMode(m_conn)) {
+        Fail(PQerrorMessage(m_conn), nullptr);
+        return false;
+    }
+    bool ok = true;
+    for (size_t first = 0; ok && first < rowCount; first += kPipelineChunk) {
+        const size_t end = std::min(rowCount, first + kPipelineChunk);
+        m_pWatchdog->Arm(PQsocket(m_conn), m_deadline);
+        for (size_t sent = first; sent < end; ++sent) {
+            const bool bound = sent == 0 || rowValues(sent, values);
+            const ValueTexts texts(values);
+            if (!bound || static_cast<int>(values.size()) != parameters ||
+                !PQsendQueryPrepared(m_conn, "", parameters, texts.Pointers(), nullptr, nullptr, 0)) {
+                Fail(!bound                                           ? kUnboundBatchRow.toUtf8().constData()
+                     : static_cast<int>(values.size()) != parameters ? "parameter count mismatch"
+                                                                      : PQerrorMessage(m_conn),
+                     nullptr);
+                failedRow = static_cast<std::int64_t>(sent);
+                ok = false;
+                break;
+            }
+        }
+        if (!PQpipelineSync(m_conn)) {
+            EndWait();
+            if (ok) Fail(PQerrorMessage(m_conn), nullptr);
+            ok = false;
+            break;
+        }
+        // One result and a null per row sent, then the sync's own result.
+        size_t row = first;
+        int nulls = 0;
+        Failure failure;
+        for (;;) {
+            PGresult* result = PQgetResult(m_conn);
+            if (!result) {
+                // Two nulls in a row: nothing more comes (the connection broke).
+                if (++nulls > 1) break;
+                continue;
+            }
+            ResultGuard guard{result};
+            nulls = 0;
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) break;
+            if (status != PGRES_COMMAND_OK && status != PGRES_PIPELINE_ABORTED && ok && !failure.failed) {
+                failure.Note(result);
+                failedRow = static_cast<std::int64_t>(row);
+            }
+            ++row;
+        }
+        EndWait();
+        if (failure.failed) {
+            Fail(failure.message.constData(), failure.sqlState.constData());
+            ok = false;
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            if (ok) Fail(PQerrorMessage(m_conn), nullptr);
+            ok = false;
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    return ok;
 }
 
 std::shared_ptr<const CResultRows> CPostgresEngine::Query(const QString& statement, const BoundValues& values)

@@ -29,6 +29,8 @@ public:
     bool IsOpen() const override { return m_conn != nullptr; }
     void Close() override;
     bool Execute(const QString& statement, const BoundValues& values) override;
+    bool ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                      std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
     DbFault LastFault() const override { return m_fault; }

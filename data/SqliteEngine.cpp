@@ -84,7 +84,7 @@ void CSqliteEngine::Refuse(QString reason)
     m_nFailure = SQLITE_ERROR;
 }
 
-sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
+sqlite3_stmt* CSqliteEngine::Compile(const QString& statement, size_t parameterCount)
 {
     if (!m_db) {
         m_strError = QStringLiteral("not open");
@@ -99,12 +99,21 @@ sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues
         return nullptr;
     }
     if (!stmt || !QByteArray(tail).trimmed().isEmpty() ||
-        sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
+        sqlite3_bind_parameter_count(stmt) != static_cast<int>(parameterCount)) {
         Refuse(!stmt ? QStringLiteral("empty statement")
                      : (QByteArray(tail).trimmed().isEmpty() ? QStringLiteral("parameter count mismatch")
                                                              : QStringLiteral("more than one statement")));
         sqlite3_finalize(stmt);
         return nullptr;
+    }
+    return stmt;
+}
+
+bool CSqliteEngine::Bind(sqlite3_stmt* stmt, const BoundValues& values)
+{
+    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) {
+        m_strError = QStringLiteral("parameter count mismatch");
+        return false;
     }
     for (size_t i = 0; i < values.size(); ++i) {
         const BoundValue& v = values[i];
@@ -121,9 +130,18 @@ sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues
         }
         if (rc != SQLITE_OK) {
             Fail();
-            sqlite3_finalize(stmt);
-            return nullptr;
+            return false;
         }
+    }
+    return true;
+}
+
+sqlite3_stmt* CSqliteEngine::Prepare(const QString& statement, const BoundValues& values)
+{
+    sqlite3_stmt* stmt = Compile(statement, values.size());
+    if (stmt && !Bind(stmt, values)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
     }
     return stmt;
 }
@@ -139,6 +157,38 @@ bool CSqliteEngine::Execute(const QString& statement, const BoundValues& values)
         Fail();
         return false;
     }
+    return true;
+}
+
+bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                                 std::int64_t& failedRow)
+{
+    failedRow = -1;
+    if (rowCount == 0) return true;
+    BoundValues values;
+    if (!BindFirstBatchRow(rowValues, values, failedRow)) {
+        Refuse(kUnboundBatchRow);
+        return false;
+    }
+    sqlite3_stmt* stmt = Compile(statement, values.size());
+    if (!stmt) return false;
+    StatementGuard guard{stmt};
+    for (size_t i = 0; i < rowCount; ++i) {
+        failedRow = static_cast<std::int64_t>(i);
+        if (i > 0 && !rowValues(i, values)) {
+            Refuse(kUnboundBatchRow);
+            return false;
+        }
+        if (!Bind(stmt, values)) return false;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            Fail();
+            return false;
+        }
+        sqlite3_reset(stmt);
+    }
+    failedRow = -1;
     return true;
 }
 

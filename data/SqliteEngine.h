@@ -18,6 +18,8 @@ public:
     bool IsOpen() const override { return m_db != nullptr; }
     void Close() override;
     bool Execute(const QString& statement, const BoundValues& values) override;
+    bool ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
+                      std::int64_t& failedRow) override;
     std::shared_ptr<const CResultRows> Query(const QString& statement, const BoundValues& values) override;
     QString LastError() const override { return m_strError; }
     DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
@@ -35,6 +37,9 @@ public:
 private:
     // The prepared statement with its values bound; null on failure.
     sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
+    // The prepared statement, one statement with that many '?'; null on failure.
+    sqlite3_stmt* Compile(const QString& statement, size_t parameterCount);
+    bool Bind(sqlite3_stmt* stmt, const BoundValues& values);
     void Fail();
     // A failure of the program's own making: a refusal.
     void Refuse(QString reason);

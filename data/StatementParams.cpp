@@ -14,6 +14,13 @@ bool NumberParamsValid(const StatementParams& params)
 std::optional<BoundValues> BindStatementParams(const StatementParams& params, DbEngine engine)
 {
     BoundValues values;
+    if (!BindStatementParams(params, engine, values)) return std::nullopt;
+    return values;
+}
+
+bool BindStatementParams(const StatementParams& params, DbEngine engine, BoundValues& values)
+{
+    values.clear();
     values.reserve(params.size());
     for (const StatementParam& p : params) {
         BoundValue v;
@@ -25,7 +32,7 @@ std::optional<BoundValues> BindStatementParams(const StatementParams& params, Db
             continue;
         }
         const std::optional<double> number = ParseDecimalNumber(p.value);
-        if (!number) return std::nullopt;
+        if (!number) return false;
         if (std::trunc(*number) == *number && std::fabs(*number) < 9.2e18) {
             v.kind = BoundValue::Kind::Integer;
             v.integer = static_cast<std::int64_t>(*number);
@@ -38,5 +45,5 @@ std::optional<BoundValues> BindStatementParams(const StatementParams& params, Db
         }
         values.push_back(std::move(v));
     }
-    return values;
+    return true;
 }

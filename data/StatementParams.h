@@ -29,3 +29,5 @@ bool NumberParamsValid(const StatementParams& params);
 // on PostgreSQL, whose server then refuses it for an integer column. Nothing when
 // a number-class entry does not read as a number, so nothing is sent then.
 std::optional<BoundValues> BindStatementParams(const StatementParams& params, DbEngine engine);
+// The same into a buffer that is reused; false (the buffer then undefined) where the other gives nothing.
+bool BindStatementParams(const StatementParams& params, DbEngine engine, BoundValues& values);

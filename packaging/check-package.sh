@@ -49,7 +49,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for needed in libqt6widgets6 libqt6charts6 libsodium23 libsqlite3-0 libpq5 qt6-qpa-plugins 'fonts-arphic-uming | fonts-wqy-microhei'; do
+for needed in libqt6widgets6 libqt6charts6 libsodium23 libsqlite3-0 libpq5 libcsv3 qt6-qpa-plugins 'fonts-arphic-uming | fonts-wqy-microhei'; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ "$depends" != *libreoffice* ]] || fail "Depends names LibreOffice: $depends"

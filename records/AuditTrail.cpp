@@ -51,9 +51,15 @@ QString PlainText(const FieldValue& v)
     return VariantToText(v);
 }
 
-QString JsonString(const QString& text)
+void AppendJsonString(QString& out, const QString& text)
 {
-    QString out = QStringLiteral("\"");
+    out += u'"';
+    // Most texts need no escape: taken whole.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\'; })) {
+        out += text;
+        out += u'"';
+        return;
+    }
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '"': out += QStringLiteral("\\\""); break;
@@ -66,15 +72,30 @@ QString JsonString(const QString& text)
             else out += c;
         }
     }
-    return out + u'"';
+    out += u'"';
+}
+
+QString JsonString(const QString& text)
+{
+    QString out;
+    AppendJsonString(out, text);
+    return out;
+}
+
+void AppendJsonValue(QString& out, const FieldValue& v)
+{
+    if (IsNull(v)) out += QLatin1String("null");
+    else if (IsInteger(v)) out += QString::number(v.integer);
+    else if (IsReal(v)) out += std::isfinite(v.real) ? NumberText(v.real) : QStringLiteral("null");
+    else if (v.vt == VT_BSTR) AppendJsonString(out, v.text);
+    else AppendJsonString(out, VariantToText(v));
 }
 
 QString JsonValue(const FieldValue& v)
 {
-    if (IsNull(v)) return QStringLiteral("null");
-    if (IsInteger(v)) return QString::number(v.integer);
-    if (IsReal(v)) return std::isfinite(v.real) ? NumberText(v.real) : QStringLiteral("null");
-    return JsonString(VariantToText(v));
+    QString out;
+    AppendJsonValue(out, v);
+    return out;
 }
 
 Match MatchOf(const FieldValue& v)
@@ -91,6 +112,11 @@ public:
     {
         for (const ColumnDef& c : table.columns) m_columns << QString::fromUtf8(c.name);
         for (const char* c : IdentityColumns(table)) m_identity << QString::fromUtf8(c);
+        for (const QString& c : m_identity) m_identityIndex.push_back(m_columns.indexOf(c));
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            m_jsonNames << JsonString(m_columns[i]) + u':';
+            if (IsSecret(Name(), m_columns[i])) m_secret = i;
+        }
     }
 
     const QStringList& Columns() const { return m_columns; }
@@ -128,9 +154,14 @@ public:
 
     QString Key(const Row& row) const
     {
-        QStringList pairs;
-        for (const QString& c : m_identity) pairs << c + u'=' + PlainText(Value(row, c));
-        return pairs.join(u',');
+        QString key;
+        for (qsizetype i = 0; i < m_identity.size(); ++i) {
+            if (i > 0) key += u',';
+            key += m_identity[i];
+            key += u'=';
+            key += PlainText(row[m_identityIndex[i]]);
+        }
+        return key;
     }
 
     // Every value but those of the columns left out, secrets included: tells
@@ -147,17 +178,22 @@ public:
     // change, and shows only whether the change set it.
     QString Json(const Row& row, const Row* before = nullptr, bool after = false) const
     {
-        QStringList members;
+        QString json;
+        json.reserve(m_nJsonSize);
+        json += u'{';
         for (qsizetype i = 0; i < m_columns.size(); ++i) {
-            QString value = JsonValue(row[i]);
-            if (IsSecret(Name(), m_columns[i])) {
-                const bool changed = after && (!before || JsonValue((*before)[i]) != value);
+            if (m_secret == i) {
+                const bool changed = after && (!before || JsonValue((*before)[i]) != JsonValue(row[i]));
                 if (!changed) continue;
-                value = JsonString(QStringLiteral("已更改"));
             }
-            members << JsonString(m_columns[i]) + u':' + value;
+            if (json.size() > 1) json += u',';
+            json += m_jsonNames[i];
+            if (m_secret == i) AppendJsonString(json, QStringLiteral("已更改"));
+            else AppendJsonValue(json, row[i]);
         }
-        return u'{' + members.join(u',') + u'}';
+        json += u'}';
+        m_nJsonSize = std::max(m_nJsonSize, json.size());
+        return json;
     }
 
     // The rows of a without one equal row of b for each row of b.
@@ -179,6 +215,10 @@ private:
     const TableDef& m_table;
     QStringList m_columns;
     QStringList m_identity;
+    std::vector<qsizetype> m_identityIndex;  // of each identity column in m_columns
+    QStringList m_jsonNames;          // "\"column\":" of each column
+    qsizetype m_secret = -1;          // the column never logged as it is
+    mutable qsizetype m_nJsonSize = 0;  // the longest row yet: room for the next
 };
 
 // Rows that will carry one identity once the statement has run.
@@ -358,19 +398,64 @@ ChangeStatement DeleteFrom(const QString& table, const QStringList& whereColumns
 
 QString AuditTimeNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const QString& time)
+namespace {
+
+// The insert of one 操作日志 row; an old or new value that is none goes in as NULL.
+QString AuditEntrySql(bool hasOld, bool hasNew)
+{
+    return QStringLiteral("insert into 操作日志 (时间,操作员,操作,表名,键,原值,新值) values (?,?,?,?,?") +
+           (hasOld ? QStringLiteral(",?") : QStringLiteral(",null")) + (hasNew ? QStringLiteral(",?") : QStringLiteral(",null")) +
+           u')';
+}
+
+// Its values, in order.
+StatementParams AuditEntryParams(const CDbConnection& connection, const AuditEntry& entry, const QString& time)
 {
     // A null text would go in as NULL; these columns hold text, if empty.
     auto text = [](const QString& value) { return TextParam(value.isNull() ? QStringLiteral("") : value); };
     StatementParams params{text(time), text(connection.OperatorName()), text(entry.action), text(entry.table),
                            text(entry.key)};
-    QString values = QStringLiteral("?,?,?,?,?");
-    for (const std::optional<QString>& v : {entry.oldValue, entry.newValue}) {
-        values += v ? QStringLiteral(",?") : QStringLiteral(",null");
+    for (const std::optional<QString>& v : {entry.oldValue, entry.newValue})
         if (v) params.push_back(text(*v));
+    return params;
+}
+
+}  // namespace
+
+bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const QString& time)
+{
+    return connection.ExecuteQuietly(AuditEntrySql(entry.oldValue.has_value(), entry.newValue.has_value()),
+                                     AuditEntryParams(connection, entry, time));
+}
+
+StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows)
+{
+    StatementBatch batch;
+    const TableDef* def = FindAnyTable(table);
+    if (!def) return batch;
+    const CTableRows tableRows(connection, *def);
+    const QString time = AuditTimeNow();
+    batch.statement = AuditEntrySql(false, true);
+    batch.rows.reserve(rows.size());
+    Row row(def->columns.size());
+    for (const StatementParams& params : rows) {
+        // As the database gives the values back: a whole number as an integer
+        // (BindStatementParams binds it so), a text as text, if empty.
+        for (size_t c = 0; c < row.size() && c < params.size(); ++c) {
+            const StatementParam& p = params[c];
+            if (p.paramClass == ParamClass::Text) {
+                row[c] = FieldValue::String(p.value.isNull() ? QStringLiteral("") : p.value);
+            } else {
+                const double number = ParseDecimalNumber(p.value).value_or(0.0);
+                row[c] = std::trunc(number) == number && std::fabs(number) < 9.2e18
+                             ? FieldValue::Int64(static_cast<std::int64_t>(number))
+                             : FieldValue::Double(number);
+            }
+        }
+        batch.rows.push_back(AuditEntryParams(
+            connection, {kAuditInsert, table, tableRows.Key(row), std::nullopt, tableRows.Json(row, nullptr, true)}, time));
     }
-    return connection.ExecuteQuietly(
-        QStringLiteral("insert into 操作日志 (时间,操作员,操作,表名,键,原值,新值) values (") + values + u')', params);
+    return batch;
 }
 
 bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, const StatementParams& params,

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/DbConnection.h"
 #include "data/FieldValue.h"
 #include "data/StatementParams.h"
 
@@ -6,8 +7,6 @@
 #include <QStringList>
 
 #include <optional>
-
-class CDbConnection;
 
 // The audit trail: every insert, update and delete that a screen or command
 // makes in a data table leaves one 操作日志 row per changed row, with the time,
@@ -94,3 +93,10 @@ struct AuditEntry {
     std::optional<QString> newValue;
 };
 bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const QString& time = AuditTimeNow());
+
+// The 操作日志 rows of rows that one insert of InsertInto(table) adds, one
+// params list per row as it takes them: one add per row, the row as it is
+// stored, all at one time; touches no database, so it may be made while the
+// insert runs. For a batch of CDbConnection::ExecuteMany after the
+// insert's own, so data and log go in (or stay out) together.
+StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows);

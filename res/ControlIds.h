@@ -110,6 +110,10 @@ inline constexpr int IDC_AUDIT_COUNT = 1105;
 inline constexpr int IDC_PAYSLIP_PREVIEW = 1090;
 inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;
 
+// The import preview.
+inline constexpr int IDC_IMPORT_SUMMARY = 1110;
+inline constexpr int IDC_IMPORT_GOOD = 1111;  // 仅导入正确行; 导入 is IDOK
+
 // The 统计分析 screen (with IDC_LIST, the table of figures, and IDOK).
 inline constexpr int IDC_STATISTICS_ENTRY = 1121;
 inline constexpr int IDC_SAVE_PNG = 1122;

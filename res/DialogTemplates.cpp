@@ -390,6 +390,16 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDCANCEL, ControlKind::PushButton, "退出(&Q)", 235, 36, 70, 18, kPushButton},
         }});
 
+    // The rows of an import file before they are stored; the summary is set when it opens.
+    t.push_back({IDD_IMPORT_PREVIEW, "导入预览", 460, 262, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_IMPORT_SUMMARY, ControlKind::StaticText, "", 7, 7, 446, 8, kStatic},
+            {IDC_LIST, ControlKind::ListView, "", 7, 20, 446, 210, kReportList},
+            {IDOK, ControlKind::DefPushButton, "导入(&I)", 7, 238, 58, 18, kDefPushButton},
+            {IDC_IMPORT_GOOD, ControlKind::PushButton, "仅导入正确行(&G)", 72, 238, 84, 18, kPushButton},
+            {IDCANCEL, ControlKind::PushButton, "取消(&C)", 395, 238, 58, 18, kPushButton},
+        }});
+
     // The chart takes two thirds of the width; the table beside it is its accessible form.
     t.push_back({IDD_STATISTICS, "统计分析", 600, 360, kSongTi, kPointSize, kModalDialog,
         {

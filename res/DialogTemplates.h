@@ -85,6 +85,9 @@ inline constexpr int IDD_AUDIT_LOG = 197;
 
 // Payslips.
 inline constexpr int IDD_PAYSLIP = 210;
+
+// The import preview.
+inline constexpr int IDD_IMPORT_PREVIEW = 213;
 inline constexpr int IDD_STATISTICS = 220;
 
 // The payroll's rule sets and special additional deductions.

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <map>
 
 namespace {
 
@@ -54,6 +55,65 @@ QString StoredPassword(CDbConnection& c, const QString& name)
     if (rs.Open("select 密码 from 操作用户 where 用户名=?", {TextParam(name)}) && rs.GetRecordCount() == 1)
         rs.GetValueString(0, value);
     return value;
+}
+
+// The help lines of the import command, as the help prints them after show.
+const QString kImportHelp = QStringLiteral(
+    "       quorvan-admin show                   what the database holds\n"
+    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+    "                                            with one bad row nothing is stored\n"
+    "         --skip-bad                         store only the good rows and skip the bad ones\n"
+    "         --dry-run                          check FILE and list what would be stored; store nothing\n");
+
+// Lookups and employees 1001 to 1010 for the import commands.
+bool SeedEmployees(TestDatabase& db)
+{
+    if (!db.Exec("insert into 部门 values (1, '人事部'), (2, '技术部')") || !db.Exec("insert into 人员状态 values (1, '在职')") ||
+        !db.Exec("insert into 职务 values (1, '职员')"))
+        return false;
+    for (int n = 1001; n <= 1010; ++n)
+        if (!db.Exec(QStringLiteral("insert into 员工 values (%1, '员工%1', '男', 30, '', '', '在职', '人事部', '职员', '技术部', '职员')").arg(n)))
+            return false;
+    return true;
+}
+
+// A database with staff, and a folder whose SysSet.ini names it.
+#define IMPORT_FIXTURE(engine)        \
+    TestDatabase db(engine);          \
+    QUORVAN_REQUIRE_DATABASE(db);     \
+    QVERIFY(SeedEmployees(db));       \
+    QTemporaryDir dir;                \
+    QVERIFY(WriteIni(dir.path(), db))
+
+// An attendance file of `rows` rows, each employee and month once, with CRLF line ends.
+QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {})
+{
+    QByteArray csv = "员工号,年,月,迟到时间,加班时间,出差天数\r\n";
+    for (int i = 0; i < rows; ++i) {
+        const int line = i + 2;
+        const auto it = replaced.find(line);
+        csv += it != replaced.end() ? it->second
+                                    : QByteArray::number(1001 + i % 10) + "," + QByteArray::number(2000 + i / 120) + "," +
+                                          QByteArray::number(i / 10 % 12 + 1) + "," + QByteArray::number(i % 3) + "," +
+                                          QByteArray::number(i % 7) + ",1";
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+// What 考勤 holds, in numbers the sums change with.
+QString AttendanceSummary(const TestDatabase& db)
+{
+    return db.ClientQuery("select count(*), coalesce(sum(员工号 + 年 + 月 + 迟到时间 + 加班时间 + 出差天数), 0) from 考勤");
 }
 
 }  // namespace
@@ -242,6 +302,11 @@ private slots:
             "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
             "       quorvan-admin show                   what the database holds\n"
+            "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+            "                                            with one bad row nothing is stored\n"
+            "         --skip-bad                         store only the good rows and skip the bad ones\n"
+            "         --dry-run                          check FILE and list what would be stored; store nothing\n"
             "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
             "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
             "                                            --yes answers yes)\n"
@@ -331,6 +396,137 @@ private slots:
             QVERIFY(VerifyPassword(rs.GetFieldText(1), exitCode == 0 ? password : QStringLiteral("old")));
         }
         QCOMPARE(names, after);
+    }
+
+    void helpNamesTheImport()
+    {
+        QTemporaryDir dir;
+        for (const char* word : {"--help", "help"}) {
+            const AdminRun r = Admin(dir.path(), {word});
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.contains(kImportHelp), qPrintable(r.out));
+            QCOMPARE(r.err, QString());
+        }
+        // Usage faults: the help on stderr, exit 2, nothing read.
+        const QList<QStringList> faults = {{"import"}, {"import", "staff", "a.csv"}, {"import", "attendance"},
+                                           {"import", "attendance", "a.csv", "b.csv"},
+                                           {"import", "attendance", "--force", "a.csv"},
+                                           {"import", "--skip-bad", "attendance", "a.csv"}};
+        for (const QStringList& args : faults) {
+            const AdminRun r = Admin(dir.path(), args);
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.startsWith("usage:") && r.err.contains(kImportHelp), qPrintable(args.join(' ')));
+            QCOMPARE(r.out, QString());
+        }
+    }
+
+    // A bad row stores nothing; --dry-run stores nothing and lists what would go
+    // in; --skip-bad stores exactly the good rows, the earlier of a repeated pair.
+    void importAttendance_data() { AddEngineRows(); }
+    void importAttendance()
+    {
+        QFETCH(DbEngine, engine);
+        IMPORT_FIXTURE(engine);
+        QVERIFY(db.Exec("insert into 考勤 values (1001, 1999, 1, 5, 5, 5)"));
+        const QString file = WriteFile(dir.filePath("考勤.csv"), AttendanceCsv(1000, {{101, "1001,2000,11,三,0,0"},
+                                                                                    {501, "1001,2000,1,9,9,9"},
+                                                                                    {901, "9999,2030,1,0,0,0"}}));
+        const QString badLines = "第101行：迟到时间“三”不是整数\n第501行：与第2行重复\n第901行：员工号9999不存在\n";
+        const QString before = AttendanceSummary(db);
+
+        AdminRun r = Admin(dir.path(), {"import", "attendance", file});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, badLines + "1000行中有3行错误，未导入任何数据（--skip-bad 只导入997个正确行）\n");
+        QCOMPARE(r.out, QString());
+        QCOMPARE(AttendanceSummary(db), before);
+
+        r = Admin(dir.path(), {"import", "attendance", file, "--dry-run"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, badLines);
+        const QStringList listed = r.out.split('\n');
+        QCOMPARE(listed.size(), 1 + 997 + 1 + 1);
+        QCOMPARE(listed.front(), "员工号\t年\t月\t迟到时间\t加班时间\t出差天数");
+        QCOMPARE(listed[1], "1001\t2000\t1\t0\t0\t1");
+        QCOMPARE(listed[998], "检查完毕：997行正确，3行错误，未写入数据库");
+        QCOMPARE(AttendanceSummary(db), before);
+
+        r = Admin(dir.path(), {"import", "attendance", "--skip-bad", file});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "已导入997行到考勤，跳过3个错误行\n");
+        QCOMPARE(r.err, badLines);
+        QCOMPARE(db.ClientQuery("select count(*) from 考勤"), "998");
+        QCOMPARE(db.ClientQuery("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号 = 1001 and 年 = 2000 and 月 = 1"), "0|0|1");
+        QCOMPARE(db.ClientQuery("select 迟到时间 from 考勤 where 年 = 1999"), "5");
+        // Each stored row and nothing of the refused runs in the trail, by the tool.
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤' and 操作 = '添加' and 操作员 like 'quorvan-admin:%'"),
+                 "997");
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤'"), "997");
+
+        // Now every row is in 考勤 already: none good.
+        r = Admin(dir.path(), {"import", "attendance", "--skip-bad", file});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.endsWith("没有正确的行，未导入任何数据\n"));
+        QCOMPARE(db.ClientQuery("select count(*) from 考勤"), "998");
+    }
+
+    void importEmployeesAndFileFaults()
+    {
+        IMPORT_FIXTURE(DbEngine::Sqlite);
+        const QString file = WriteFile(dir.filePath("staff.csv"),
+                                       "\xEF\xBB\xBF员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
+                                       "2001,赵六,男,31,本科,北京大学,在职,人事部,职员,技术部,职员\n2002,钱七,,27,,,,,,,\n");
+        AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
+        QCOMPARE(db.ClientQuery("select count(*) from 员工"), "10");
+        r = Admin(dir.path(), {"import", "employees", file});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "已导入2行到员工\n");
+        QCOMPARE(db.ClientQuery("select 员工名称, 现部门 from 员工 where 员工号 > 2000 order by 员工号"), "赵六|技术部\n钱七|");
+
+        r = Admin(dir.path(), {"import", "employees", dir.filePath("gone.csv")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, "无法读取文件" + dir.filePath("gone.csv") + "：No such file or directory\n");
+        r = Admin(dir.path(), {"import", "attendance", WriteFile(dir.filePath("a.csv"), "员工号,年\n1,2\n")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, "第1行：缺少列“月”；缺少列“迟到时间”；缺少列“加班时间”；缺少列“出差天数”\n");
+
+        // A workbook goes the same way, through the office.
+        if (!QFileInfo::exists(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/libquorvan-calc.so"))
+            QSKIP("the spreadsheet plugin was not built");
+        r = Admin(dir.path(), {"import", "attendance", "--skip-bad",
+                               qEnvironmentVariable("QUORVAN_SOURCE_DIR") + "/tests/data/attendance.xlsx"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "已导入4行到考勤，跳过1个错误行\n");
+        QCOMPARE(r.err, "第6行：员工号9999不存在\n");
+        QCOMPARE(db.ClientQuery("select count(*), sum(加班时间) from 考勤"), "4|24");
+    }
+
+    // Killed at any moment, an import leaves 考勤 as it was or with every row.
+    void killedImportStoresAllOrNothing()
+    {
+        IMPORT_FIXTURE(DbEngine::Sqlite);
+        const QString file = WriteFile(dir.filePath("a.csv"), AttendanceCsv(20000));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(Admin(dir.path(), {"import", "attendance", file}).exitCode, 0);
+        const qint64 runNs = timer.nsecsElapsed();
+        QCOMPARE(db.ClientQuery("select count(*) from 考勤"), "20000");
+        int killedMidway = 0;
+        for (int moment = 0; moment < 10; ++moment) {
+            QVERIFY(db.ClientQuery("delete from 考勤") != "<error>");
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", {"import", "attendance", file});
+            QVERIFY(p.waitForStarted());
+            QThread::usleep(static_cast<unsigned long>(runNs * (moment + 5) / 15 / 1000));
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(60000));
+            const QString count = db.ClientQuery("select count(*) from 考勤");
+            QVERIFY2(count == "0" || count == "20000", qPrintable(count));
+            if (count == "0" && p.exitStatus() == QProcess::CrashExit) ++killedMidway;
+        }
+        qInfo("%d of 10 kills came before the commit", killedMidway);
     }
 
     // The lookup commands keep the screens' checks and messages; list prints only the rows.

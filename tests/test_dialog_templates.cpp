@@ -144,6 +144,16 @@ private slots:
         for (const DialogTemplate& t : DialogTemplates())
             QTest::newRow(QByteArray::number(t.id).constData()) << t.id;
     }
+    // Two templates under one id: the second could never be opened.
+    void templateIdsAreUnique()
+    {
+        QSet<int> ids;
+        for (const DialogTemplate& t : DialogTemplates()) {
+            QVERIFY2(!ids.contains(t.id), qPrintable(QString::number(t.id)));
+            ids.insert(t.id);
+        }
+    }
+
     void everyTemplateBuilds()
     {
         QFETCH(int, templateId);
@@ -367,8 +377,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 24);  // twenty-one screens, backup, restore and the About box
-        QCOMPARE(commands.size(), 24);
+        QCOMPARE(items, 26);  // twenty-one screens, two imports, backup, restore and the About box
+        QCOMPARE(commands.size(), 26);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

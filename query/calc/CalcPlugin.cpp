@@ -52,6 +52,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -371,6 +372,22 @@ int SetDocument(QuorvanCalc* calc, const Reference<css::lang::XComponent>& compo
     return QC_OK;
 }
 
+// Loads a file hidden, with macros off, with one more load property.
+int OpenFile(QuorvanCalc* calc, const char* path, const css::beans::PropertyValue& property) {
+    if (!calc || !calc->desktop.is())
+        return QC_ERR_STATE;
+    const std::string name = path ? path : "";
+    return Guarded(calc, "open", [&] {
+        if (::access(name.c_str(), R_OK) != 0)
+            throw css::uno::RuntimeException(Ustr(name.c_str()) + " cannot be read: " + Ustr(std::strerror(errno)));
+        Reference<css::frame::XComponentLoader> loader(calc->desktop, UNO_QUERY_THROW);
+        const Sequence<css::beans::PropertyValue> args = Properties({
+            Property("Hidden", Any(true)), property,
+            Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))});
+        return SetDocument(calc, loader->loadComponentFromURL(FileUrl(path), "_blank", 0, args), name);
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -585,18 +602,12 @@ int quorvan_calc_end(QuorvanCalc* calc, int graceMs) {
 }
 
 int quorvan_calc_open(QuorvanCalc* calc, const char* path) {
-    if (!calc || !calc->desktop.is())
-        return QC_ERR_STATE;
-    const std::string name = path ? path : "";
-    return Guarded(calc, "open", [&] {
-        if (::access(name.c_str(), R_OK) != 0)
-            throw css::uno::RuntimeException(Ustr(name.c_str()) + " cannot be read: " + Ustr(std::strerror(errno)));
-        Reference<css::frame::XComponentLoader> loader(calc->desktop, UNO_QUERY_THROW);
-        const Sequence<css::beans::PropertyValue> args = Properties({
-            Property("Hidden", Any(true)), Property("FilterName", Any(OUString("MS Excel 97"))),
-            Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))});
-        return SetDocument(calc, loader->loadComponentFromURL(FileUrl(path), "_blank", 0, args), name);
-    });
+    return OpenFile(calc, path, Property("FilterName", Any(OUString("MS Excel 97"))));
+}
+
+int quorvan_calc_open_readonly(QuorvanCalc* calc, const char* path) {
+    // No filter named: the office's type detection picks it.
+    return OpenFile(calc, path, Property("ReadOnly", Any(true)));
 }
 
 int quorvan_calc_new(QuorvanCalc* calc) {
@@ -832,5 +843,53 @@ int quorvan_calc_used_area(QuorvanCalc* calc, int* lastRow, int* lastCol) {
         return QC_OK;
     });
 }
+
+int quorvan_calc_read_sheet(QuorvanCalc* calc, int index, int* rows, int* cols, char** texts) {
+    if (!calc || !calc->document.is() || !rows || !cols || !texts)
+        return QC_ERR_STATE;
+    *rows = *cols = 0;
+    *texts = nullptr;
+    return Guarded(calc, "read sheet", [&] {
+        Reference<css::sheet::XSpreadsheetDocument> doc(calc->document, UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
+        if (index < 1 || index > sheets->getCount())
+            throw css::uno::RuntimeException("the workbook has no sheet " + OUString::number(index));
+        Reference<css::sheet::XSpreadsheet> sheet(sheets->getByIndex(index - 1), UNO_QUERY_THROW);
+        Reference<css::sheet::XSheetCellCursor> cursor = sheet->createCursor();
+        Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+        const css::table::CellRangeAddress end =
+            Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        Reference<css::table::XCellRange> range(sheet, UNO_QUERY_THROW);
+        const Sequence<Sequence<Any>> data =
+            Reference<css::sheet::XCellRangeData>(range->getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow),
+                                                  UNO_QUERY_THROW)
+                ->getDataArray();
+        std::string block;
+        for (const Sequence<Any>& row : data) {
+            for (const Any& cell : row) {
+                OUString text;
+                double number = 0;
+                if (cell >>= text) {
+                    block += Utf8(text);
+                } else if (cell >>= number) {
+                    char digits[64];
+                    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+                    block.append(digits, written.ptr);
+                }
+                block.push_back('\0');
+            }
+        }
+        char* copy = static_cast<char*>(std::malloc(block.size() ? block.size() : 1));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, block.data(), block.size());
+        *texts = copy;
+        *rows = end.EndRow + 1;
+        *cols = end.EndColumn + 1;
+        return QC_OK;
+    });
+}
+
+void quorvan_calc_free(void* block) { std::free(block); }
 
 }  // extern "C"

@@ -9,6 +9,10 @@
      create -> start -> open | new -> select_sheet -> set_* / border_* ...
             -> save | save_as -> close_document -> quit -> destroy
 
+   or, to read a workbook of any kind:
+
+     create -> start -> open_readonly -> read_sheet -> close_document -> quit -> destroy
+
    A session may also be kept for several documents (open ... close_document,
    again and again), with ping telling whether the office still answers, and
    end taking it down at once from any thread.
@@ -24,7 +28,7 @@
 extern "C" {
 #endif
 
-#define QUORVAN_CALC_API_VERSION 2
+#define QUORVAN_CALC_API_VERSION 3
 
 enum {
     QC_OK = 0,
@@ -50,6 +54,9 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs);
 
 /* Opens an existing workbook hidden, as "MS Excel 97" (a damaged file fails). */
 int quorvan_calc_open(QuorvanCalc* calc, const char* path);
+/* Opens any spreadsheet file hidden and read-only, its type detected from its
+   content (.xls, .xlsx, .ods, ...); macros never run. */
+int quorvan_calc_open_readonly(QuorvanCalc* calc, const char* path);
 /* A new, empty spreadsheet document. */
 int quorvan_calc_new(QuorvanCalc* calc);
 int quorvan_calc_select_sheet(QuorvanCalc* calc, int index);
@@ -95,6 +102,15 @@ int quorvan_calc_cell_borders(QuorvanCalc* calc, int row, int col, int widths[4]
 int quorvan_calc_cell_bold(QuorvanCalc* calc, int row, int col);
 /* The last row and column that hold anything (content or attributes). */
 int quorvan_calc_used_area(QuorvanCalc* calc, int* lastRow, int* lastCol);
+
+/* The used area of sheet index (1-based) from A1 to its last row and column, read
+   in one call: *rows x *cols cell texts in row-major order, each NUL-terminated,
+   one after the other in *texts, which the caller frees with quorvan_calc_free.
+   A number comes as the shortest decimal text that reads back as the same value
+   (1001, 0.5), a text as it stands, an empty cell as empty text. Does not change
+   the selected sheet. */
+int quorvan_calc_read_sheet(QuorvanCalc* calc, int index, int* rows, int* cols, char** texts);
+void quorvan_calc_free(void* block);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,9 @@ struct CalcPluginApi {
     decltype(&quorvan_calc_cell_borders) cell_borders;
     decltype(&quorvan_calc_cell_bold) cell_bold;
     decltype(&quorvan_calc_used_area) used_area;
+    decltype(&quorvan_calc_open_readonly) open_readonly;
+    decltype(&quorvan_calc_read_sheet) read_sheet;
+    decltype(&quorvan_calc_free) free_block;
 };
 
 namespace {
@@ -94,6 +98,9 @@ const CalcPluginApi* LoadApi(const QString& path, QString& error) {
     resolve(a.cell_borders, "quorvan_calc_cell_borders");
     resolve(a.cell_bold, "quorvan_calc_cell_bold");
     resolve(a.used_area, "quorvan_calc_used_area");
+    resolve(a.open_readonly, "quorvan_calc_open_readonly");
+    resolve(a.read_sheet, "quorvan_calc_read_sheet");
+    resolve(a.free_block, "quorvan_calc_free");
     if (ok && a.api_version() != QUORVAN_CALC_API_VERSION) {
         ok = false;
         error = QStringLiteral("%1 has interface version %2, not %3")
@@ -194,6 +201,30 @@ int CCalcSession::Start(int timeoutMs) {
 int CCalcSession::Open(const QString& path) {
     const QByteArray p = Utf8Path(path);
     QC_CALL(api->open(calc, p.constData()));
+}
+
+int CCalcSession::OpenReadOnly(const QString& path) {
+    const QByteArray p = Utf8Path(path);
+    QC_CALL(api->open_readonly(calc, p.constData()));
+}
+
+int CCalcSession::ReadSheet(int index, int& rows, int& cols, QStringList& texts) {
+    rows = cols = 0;
+    texts.clear();
+    char* block = nullptr;
+    const int rc = [&]() -> int { QC_CALL(api->read_sheet(calc, index, &rows, &cols, &block)); }();
+    if (rc != QC_OK)
+        return rc;
+    const qsizetype count = qsizetype(rows) * cols;
+    texts.reserve(count);
+    const char* at = block;
+    for (qsizetype i = 0; i < count; ++i) {
+        const size_t length = std::strlen(at);
+        texts.append(QString::fromUtf8(at, qsizetype(length)));
+        at += length + 1;
+    }
+    m_api->free_block(block);
+    return QC_OK;
 }
 
 int CCalcSession::New() { QC_CALL(api->new_document(calc)); }

@@ -33,6 +33,11 @@ public:
     int Load();
     int Start(int timeoutMs = kDefaultTimeoutMs);
     int Open(const QString& path);
+    // Any spreadsheet file, read-only, its type detected from its content.
+    int OpenReadOnly(const QString& path);
+    // The used area of sheet index from A1 in one call: rows x cols texts in
+    // row-major order, numbers as their shortest decimal text.
+    int ReadSheet(int index, int& rows, int& cols, QStringList& texts);
     int New();
     int SelectSheet(int index);
     int SetText(int row, int col, const QString& text);

@@ -12,6 +12,7 @@
 #include "records/DatabaseSetup.h"
 #include "records/LookupLists.h"
 #include "records/Schema.h"
+#include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
 
 #include <QDir>
@@ -41,13 +42,14 @@ QTextStream& Err()
 
 QString Usage()
 {
-    // The first ten lines and the sentence after the lookup lines are the usage
+    // The command lines and the sentence after the lookup lines are the usage
     // operators know; the description column is the same for every command.
     return QStringLiteral(
         "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
         "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
         "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
-        "       quorvan-admin show                   what the database holds\n"
+        "       quorvan-admin show                   what the database holds\n")
+        + QString::fromUtf8(kImportUsage) + QStringLiteral(
         "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
         "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
         "                                            --yes answers yes)\n"
@@ -318,6 +320,13 @@ int RunCommand(const QStringList& args)
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
+    if (command == u"import") {
+        const int code = RunImportCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
+            const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+            return forChanges ? ConnectForChanges(c, s) : ConnectExisting(c, s);
+        });
+        if (code != kImportUsageFault) return code;
+    }
     if (command == u"lookup") return LookupCommand(args);
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);

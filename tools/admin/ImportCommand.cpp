@@ -1,0 +1,90 @@
+#include "tools/admin/ImportCommand.h"
+
+#include "data/DbConnection.h"
+#include "records/Schema.h"
+#include "records/TableImport.h"
+
+#include <QTextStream>
+
+const char kImportUsage[] =
+    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+    "                                            with one bad row nothing is stored\n"
+    "         --skip-bad                         store only the good rows and skip the bad ones\n"
+    "         --dry-run                          check FILE and list what would be stored; store nothing\n";
+
+namespace {
+
+// A stored value on one line of the tab-separated listing: backslash, tab and
+// line breaks written as escapes.
+QString ListedValue(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    value.replace(u'\t', QStringLiteral("\\t"));
+    value.replace(u'\n', QStringLiteral("\\n"));
+    value.replace(u'\r', QStringLiteral("\\r"));
+    return value;
+}
+
+}  // namespace
+
+int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbConnection&, bool forChanges)>& connect)
+{
+    const QString tableWord = arguments.value(0);
+    const TableDef* table = tableWord == u"employees"    ? CTableImport::ImportTable(QStringLiteral("员工"))
+                            : tableWord == u"attendance" ? CTableImport::ImportTable(QStringLiteral("考勤"))
+                                                         : nullptr;
+    if (!table) return kImportUsageFault;
+    bool skipBad = false, dryRun = false;
+    QStringList files;
+    for (const QString& a : arguments.mid(1)) {
+        if (a == u"--skip-bad") skipBad = true;
+        else if (a == u"--dry-run") dryRun = true;
+        else if (a.startsWith(u'-') && a.size() > 1) return kImportUsageFault;
+        else files << a;
+    }
+    if (files.size() != 1 || files.front().isEmpty()) return kImportUsageFault;
+
+    QTextStream out(stdout), err(stderr);
+    const QString tableName = QString::fromUtf8(table->name);
+    CDbConnection connection;
+    if (!connect(connection, !dryRun)) return 1;
+
+    CTableImport import(connection, *table);
+    if (!import.Check(files.front())) {
+        err << import.Fault() << "\n";
+        return 1;
+    }
+    for (const ImportRow& row : import.Rows())
+        if (!row.IsGood()) err << row.Message() << "\n";
+    err.flush();
+    const int good = import.GoodCount(), bad = import.BadCount();
+
+    if (dryRun) {
+        out << import.ColumnNames().join(u'\t') << "\n";
+        for (const ImportRow& row : import.Rows()) {
+            if (!row.IsGood()) continue;
+            QStringList values;
+            for (const QString& v : row.values) values << ListedValue(v);
+            out << values.join(u'\t') << "\n";
+        }
+        out << QStringLiteral("检查完毕：%1行正确，%2行错误，未写入数据库\n").arg(good).arg(bad);
+        return bad ? 1 : 0;
+    }
+    if (bad && !skipBad) {
+        err << QStringLiteral("%1行中有%2行错误，未导入任何数据（--skip-bad 只导入%3个正确行）\n")
+                   .arg(import.Rows().size()).arg(bad).arg(good);
+        return 1;
+    }
+    if (good == 0) {
+        err << QStringLiteral("没有正确的行，未导入任何数据\n");
+        return 1;
+    }
+    if (!import.StoreGoodRows()) {
+        err << import.Fault() << "\n";
+        return 1;
+    }
+    if (bad) out << QStringLiteral("已导入%1行到%2，跳过%3个错误行\n").arg(good).arg(tableName).arg(bad);
+    else out << QStringLiteral("已导入%1行到%2\n").arg(good).arg(tableName);
+    return 0;
+}
