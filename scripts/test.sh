@@ -14,7 +14,8 @@ if [ "${1:-}" = --sanitize ]; then
   cmake --build build-sanitize -j"$(nproc)"
   export ASAN_OPTIONS=detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp
+  # No list of the suppressions used: the tests compare what programs write to stderr.
+  export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0
   cd build-sanitize
   status=0
   ctest --output-on-failure -j4 "$@" || status=$?
