@@ -35,6 +35,15 @@ QString Unquoted(const QString& value)
     return quoted ? value.mid(1, value.size() - 2) : value;
 }
 
+// At most 259 characters; a character that would not fit whole (a surrogate
+// pair cut in two) is left out rather than kept as half of one.
+QString Cut(const QString& value)
+{
+    if (value.size() <= kMaxValueLength) return value;
+    const bool split = value[kMaxValueLength - 1].isHighSurrogate();
+    return value.left(split ? kMaxValueLength - 1 : kMaxValueLength);
+}
+
 // Settings files written on Windows are in GBK; accept UTF-8 first.
 QString DecodeIni(const QByteArray& bytes)
 {
@@ -69,7 +78,7 @@ QString ReadProfileString(const QString& section, const QString& key,
         const qsizetype eq = trimmed.indexOf(u'=');
         if (eq < 0) continue;
         if (TrimBlanks(QStringView(trimmed).left(eq)).compare(key, Qt::CaseInsensitive) != 0) continue;
-        return Unquoted(TrimBlanks(QStringView(trimmed).mid(eq + 1))).left(kMaxValueLength);
+        return Cut(Unquoted(TrimBlanks(QStringView(trimmed).mid(eq + 1))));
     }
     return defaultValue;
 }

@@ -71,6 +71,7 @@ QDateTime FromOleDate(double oleDate)
     const auto seconds = static_cast<int>(std::llround(fraction * 86400.0));
     QDate date = kOleEpoch.addDays(static_cast<qint64>(whole));
     if (seconds >= 86400) date = date.addDays(1);
+    if (date.year() > 9999) return {};  // the last second of 9999 rounded up
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(seconds % 86400 * 1000), Qt::UTC);
 }
 

@@ -2,7 +2,7 @@
 #include "app/UiHelper.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
-#include "data/StatementParams.h"
+#include "query/QueryBuilder.h"
 #include "res/ControlIds.h"
 
 #include <QString>
@@ -14,30 +14,9 @@ class CDbConnection;
 class CListView;
 class CMultiColumnCombo;
 
-// One filter of a query screen: the entry or picker that supplies the text and
-// the column it is compared with (for equality unless said otherwise). Several
-// columns make one condition of alternatives, "(a=? or b=?)", each taking the same text.
-struct QueryFilter {
-    int controlId;
-    QStringList columns;
-    ParamClass paramClass;
-    QString comparison = QStringLiteral("=");
-};
-
 // A picker that filters: "全部" (an empty key, filtering nothing) first and
 // selected, then the entries of the picker statement.
 void FillFilterPicker(CDbRecordset& recordset, CMultiColumnCombo& picker, const QString& statement);
-
-// What a query screen consists of, as data.
-struct QueryScreen {
-    int templateId = 0;
-    QString statement;  // the select over the join; the filters add its where clause
-    std::vector<QueryFilter> filters;
-    bool hasPickers = true;  // the department and personnel-state pickers
-    std::vector<int> columnWidths;
-    QString workbookFile;
-    int columnCount = 0;
-};
 
 // The common flow of the read-only query screens: filter entries and pickers at
 // the top, "查询(&A)" lists the rows of the join that satisfy every filled filter,
@@ -59,9 +38,6 @@ public:
     const std::vector<QString>& Fields() const { return m_fields; }
     // The last statement run (the picker statements, then each query).
     const QString& Statement() const { return m_strSql; }
-
-    // The screen's statement with one condition per filled field, and its parameters.
-    static QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params);
 
 protected:
     bool OnInitDialog() override;

@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --packages-only [PACKAGE...]: install what is missing (and these), build nothing.
+packages_only=false
+if [ "${1:-}" = --packages-only ]; then packages_only=true; shift; fi
+
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
@@ -18,6 +22,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
   poppler-utils qt6-translations-l10n
 )
+if $packages_only; then packages+=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,6 +36,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ "${1:-}" = --packages-only ] && exit 0
+$packages_only && exit 0
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

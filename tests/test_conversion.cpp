@@ -122,6 +122,7 @@ private slots:
         QTest::newRow("infinity") << HUGE_VAL;
         QTest::newRow("minus infinity") << -HUGE_VAL;
         QTest::newRow("year 10000") << 2958466.0;
+        QTest::newRow("last second of 9999 rounded up") << 2958465.99999999;
         QTest::newRow("year 99") << -657435.0;
         QTest::newRow("largest double") << DBL_MAX;
     }

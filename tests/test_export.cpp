@@ -190,6 +190,9 @@ private slots:
     void initTestCase() {
         QVERIFY(m_temp.isValid());
         qputenv("TMPDIR", m_temp.path().toUtf8());
+        // As in the program: the plugin ignores SIGPIPE only while nothing handles it, and
+        // QtTest's crash handler does, so a write to an office killed here would end the test.
+        ::signal(SIGPIPE, SIG_IGN);
         if (!QFileInfo::exists(RealPlugin()))
             QSKIP("the spreadsheet plugin was not built (no LibreOffice SDK)");
         m_previousOpener = SetFolderOpener([this](const QUrl& url) { m_opened.push_back(url); });
