@@ -35,6 +35,7 @@ MaintenanceScreen Screen(const LookupList& list)
     s.insert = {LookupInsertStatement(list), {{Number, N}, {Name, T}}};
     s.update = {LookupUpdateStatement(list), {{Number, N}, {Name, T}, {KeyNumber, N}, {KeyName, T}}};
     s.remove = {LookupDeleteStatement(list), {{KeyNumber, N}, {KeyName, T}}};
+    s.listColumnsOfTable = {list.numberColumn, list.nameColumn};
     return s;
 }
 
@@ -86,10 +87,9 @@ bool CLookupDlg::RenameWithEmployees()
     if (!m_pConnection) return false;
     CDbTransaction transaction(*m_pConnection);
     if (!transaction.IsActive()) return false;
-    // A row that is gone (or renamed elsewhere) since it was loaded changes nothing, nor do its employees.
-    if (!LookupRowExists(m_recordset, m_list, {Field(KeyNumber), Field(KeyName)})) return false;
     const int employees = CountEmployeesUsing(m_recordset, m_list, Field(KeyName));
-    if (!Execute(Statement(StatementKind::Update))) return false;
+    // A row that is gone (or changed elsewhere) since it was loaded changes nothing, nor do its employees.
+    if (!RunOwnStatement(StatementKind::Update)) return false;
     for (const MaintenanceStatement& rename : m_employeeRenames)
         if (!Execute(rename)) return false;
     if (!transaction.Commit()) return false;

@@ -89,14 +89,6 @@ QString CheckLookupEntry(CDbRecordset& rs, const LookupList& l, const LookupEntr
     return message;
 }
 
-bool LookupRowExists(CDbRecordset& rs, const LookupList& l, const LookupEntry& row)
-{
-    int count = 0;
-    return rs.Open(QStringLiteral("select count(*) from %1 where %2=? and %3=?").arg(l.table, l.numberColumn, l.nameColumn),
-                   {NumberParam(row.number), TextParam(row.name)}) &&
-           rs.GetValueInt(0, count) && count > 0;
-}
-
 int CountEmployeesUsing(CDbRecordset& rs, const LookupList& l, const QString& name)
 {
     QStringList conditions;

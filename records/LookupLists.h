@@ -57,10 +57,6 @@ QString CheckLookupText(const LookupEntry& entry);
 QString CheckLookupEntry(CDbRecordset& rs, const LookupList& list, const LookupEntry& entry,
                          const LookupEntry* replacing);
 
-// Whether the list still holds the row with that number and name; false also
-// when that cannot be read.
-bool LookupRowExists(CDbRecordset& rs, const LookupList& list, const LookupEntry& row);
-
 // How many employees hold the name in any of the list's columns (each employee
 // once); -1 when that cannot be read.
 int CountEmployeesUsing(CDbRecordset& rs, const LookupList& list, const QString& name);

@@ -97,6 +97,13 @@ void CMaintenanceDlg::KeepLoadedRows()
     m_loadedColumnIndexes.clear();
     const TableDef* table = FindAnyTable(m_screen.update.change.audited.table);
     if (!m_loadedRows || !table) return;
+    if (!m_screen.listColumnsOfTable.isEmpty()) {
+        for (int i = 0; i < m_screen.listColumnsOfTable.size() && i < m_loadedRows->ColumnCount(); ++i) {
+            m_loadedColumns << m_screen.listColumnsOfTable[i];
+            m_loadedColumnIndexes.push_back(i);
+        }
+        return;
+    }
     // The table's own columns among the list's (a joined name is not one of them).
     for (const ColumnDef& column : table->columns) {
         const QString name = QString::fromUtf8(column.name);
@@ -198,14 +205,17 @@ StatementParams CMaintenanceDlg::ParamsOf(const MaintenanceStatement& statement)
     return params;
 }
 
-bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement)
+bool CMaintenanceDlg::Execute(const MaintenanceStatement& statement, const LoadedRow* asLoaded)
 {
     m_strSql = statement.change.sql;
     if (!m_pConnection) return false;
-    // The screen's own Modify and Delete of a clicked row: only while it is stored as loaded.
-    const bool checked = &statement == &m_screen.update || &statement == &m_screen.remove;
-    const std::optional<LoadedRow> loaded = checked ? ClickedRowAsLoaded() : std::nullopt;
-    return ExecuteAndLog(*m_pConnection, statement.change, ParamsOf(statement), loaded ? &*loaded : nullptr);
+    return ExecuteAndLog(*m_pConnection, statement.change, ParamsOf(statement), asLoaded);
+}
+
+bool CMaintenanceDlg::RunOwnStatement(StatementKind kind)
+{
+    const std::optional<LoadedRow> loaded = kind == StatementKind::Insert ? std::nullopt : ClickedRowAsLoaded();
+    return Execute(Statement(kind), loaded ? &*loaded : nullptr);
 }
 
 const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const

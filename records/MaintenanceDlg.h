@@ -71,6 +71,9 @@ struct MaintenanceScreen {
     std::vector<EmptyCheck> checks;
     std::vector<RowKeyField> rowKey;
     MaintenanceStatement insert, update, remove;
+    // The table's column behind each list column, for a list that titles its
+    // columns otherwise; empty: the list's columns carry the table's names.
+    QStringList listColumnsOfTable;
 };
 
 // The common flow of every record screen: a list of the table's rows, entries
@@ -128,8 +131,11 @@ protected:
     virtual bool MayRun(StatementKind /*kind*/) { return true; }
     // Runs the operation's statement; a screen whose operation changes more than
     // its own table runs that here.
-    virtual bool Run(StatementKind kind) { return Execute(Statement(kind)); }
-    bool Execute(const MaintenanceStatement& statement);
+    virtual bool Run(StatementKind kind) { return RunOwnStatement(kind); }
+    // The screen's own statement of that kind; Modify and Delete after a click
+    // change the table only while the clicked row is stored as it was loaded.
+    bool RunOwnStatement(StatementKind kind);
+    bool Execute(const MaintenanceStatement& statement, const LoadedRow* asLoaded = nullptr);
     void FillPicker(const PickerSetup& picker);
     void SetUpPicker(CMultiColumnCombo& picker);
     void ShowFields();

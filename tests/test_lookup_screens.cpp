@@ -232,6 +232,47 @@ private slots:
         QCOMPARE(Stored(db, rows), (Rows_t{{"1", "人事部"}}));
     }
 
+    // Two desks on one list: a row renamed or renumbered by one desk since the
+    // other loaded it is neither renamed nor deleted by the other.
+    void twoDesks_data() { AddListRows(); }
+    void twoDesks()
+    {
+        FETCH_LIST();
+        Q_UNUSED(caption);
+        Q_UNUSED(employeeColumns);
+        QVERIFY(db.Exec(QStringLiteral("insert into %1 values (1, '人事部'), (2, '财务部')").arg(table)));
+        auto secondConnection = db.OpenSecondConnection();
+        QVERIFY(secondConnection);
+        auto first = OpenLookup(kind, db.Connection());
+        auto second = OpenLookup(kind, *secondConnection);
+        const QString rows = QStringLiteral("select %1, %2 from %3 order by %1").arg(numberColumn, nameColumn, table);
+        const QString stale = QStringLiteral(
+            "这条记录已被其他用户修改或删除，本次操作没有保存。\n列表已重新读取，请重新选择这条记录后再试。");
+        MessageRecorder boxes;
+
+        ClickRow(*first, 1);
+        ClickRow(*second, 1);
+        Submit(*first, boxes, kModify, "2", "计划财务部");
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要修改这条数据吗？"});
+        ClickRow(*second, 1);
+        ClickRow(*first, 1);
+        Submit(*first, boxes, kModify, "3", "计划财务部");
+        Submit(*second, boxes, kModify, "2", "财务处");
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", stale}));
+        QCOMPARE(Stored(db, rows), (Rows_t{{"1", "人事部"}, {"3", "计划财务部"}}));
+        QCOMPARE(Rows(*second), Stored(db, rows));  // read again
+        QCOMPARE(TextOf(*second, kName), QString());
+
+        ClickRow(*second, 1);
+        ClickRow(*first, 1);
+        Submit(*first, boxes, kModify, "3", "财务部");
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*second, kDelete);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要删除这条数据吗？", stale}));
+        QCOMPARE(Stored(db, rows), (Rows_t{{"1", "人事部"}, {"3", "财务部"}}));
+    }
+
     // From an empty database: the employee screen asks for the lists until all
     // three hold entries, and its pickers offer them in number order.
     void employeeScreenFollowsTheLists_data() { AddEngineRows(); }
