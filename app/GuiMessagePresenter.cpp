@@ -50,5 +50,3 @@ int ShowMessageBox(const MessageRequest& request)
     }
     return choices.back().answer;
 }
-
-MessagePresenter InstallGuiMessagePresenter() { return SetMessagePresenter(ShowMessageBox); }

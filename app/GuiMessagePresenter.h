@@ -5,6 +5,3 @@
 // text, icon, buttons and default button; Esc answers Cancel or No (OK for a
 // box with OK only). Returns IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(const MessageRequest& request);
-
-// Makes ShowMessageBox the presenter of every box; returns the previous one.
-MessagePresenter InstallGuiMessagePresenter();

@@ -178,12 +178,12 @@ AdoDataType AdoTypeOfMetaType(QMetaType type)
     // The provider reports integer columns, sums and counts as 32-bit integers.
     case QMetaType::LongLong: case QMetaType::Long: case QMetaType::ULongLong: case QMetaType::ULong:
         return adInteger;
-    case QMetaType::Double: return adDouble;
-    case QMetaType::Float: return adSingle;
+    // Single-precision values read as doubles, as the native engines read them.
+    case QMetaType::Double: case QMetaType::Float: return adDouble;
     case QMetaType::Bool: return adBoolean;
     case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: return adDBTimeStamp;
     case QMetaType::QByteArray: return adVarBinary;
-    case QMetaType::QString: return adVarChar;
-    default: return adEmpty;
+    case QMetaType::UnknownType: return adEmpty;
+    default: return adVarChar;  // any other value reads as its text
     }
 }

@@ -62,5 +62,6 @@ std::int32_t VariantToInt(const FieldValue& value, bool* ok = nullptr);
 double VariantToReal(const FieldValue& value, bool* ok = nullptr);
 QString VariantToText(const FieldValue& value);
 
-// The ADO data type that a column holding values of this Qt type reports.
+// The ADO data type that a column holding values of this Qt type reports
+// (Qt SQL values of the ODBC provider).
 AdoDataType AdoTypeOfMetaType(QMetaType type);

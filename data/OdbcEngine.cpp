@@ -1,5 +1,6 @@
 #include "data/OdbcEngine.h"
 
+#include "data/FieldValue.h"
 #include "data/ResultRows.h"
 
 #include <QDateTime>
@@ -34,20 +35,6 @@ bool PassesPlain(const QString& value)
 }
 
 using CellKind = CResultRows::CellKind;
-
-int AdoTypeOf(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: return adInteger;
-    case QMetaType::Float: case QMetaType::Double: return adDouble;
-    case QMetaType::Bool: return adBoolean;
-    case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime: return adDBTimeStamp;
-    case QMetaType::QByteArray: return adVarBinary;
-    case QMetaType::UnknownType: return adEmpty;
-    default: return adVarChar;
-    }
-}
 
 // The names messages give the systems Qt's driver recognises.
 QString NameOfDbms(QSqlDriver::DbmsType type)
@@ -316,7 +303,7 @@ std::shared_ptr<const CResultRows> COdbcEngine::Query(const QString& statement, 
             names.push_back(end < 0 ? name : name.left(end));
         }
         auto rows = std::make_shared<CResultRows>(std::move(names));
-        for (int i = 0; i < columns; ++i) rows->SetDeclaredType(i, AdoTypeOf(record.field(i).metaType()));
+        for (int i = 0; i < columns; ++i) rows->SetDeclaredType(i, AdoTypeOfMetaType(record.field(i).metaType()));
 
         std::vector<CResultRows::Cell> cells(static_cast<size_t>(columns));
         std::vector<QByteArray> bytes(static_cast<size_t>(columns));
@@ -327,7 +314,7 @@ std::shared_ptr<const CResultRows> COdbcEngine::Query(const QString& statement, 
                 CResultRows::Cell& cell = cells[at];
                 cell = {};
                 if (value.isNull()) continue;
-                switch (AdoTypeOf(value.metaType())) {
+                switch (AdoTypeOfMetaType(value.metaType())) {
                 case adInteger:
                     cell.kind = CellKind::Integer;
                     cell.integer = value.toLongLong();
