@@ -1,7 +1,7 @@
-// Times one export of 1000 rows x 19 columns (the widest screen) through the
-// real office. Not a test: it prints the seconds taken.
+// Times one export of ROWS rows x 19 columns (the widest screen) through the
+// real office, its start included. Not a test: it prints the seconds taken.
 //
-//   bench_export            (QUORVAN_CALC_PLUGIN, QUORVAN_SOFFICE as for the program)
+//   bench_export [ROWS]     (1000 by default; QUORVAN_CALC_PLUGIN, QUORVAN_SOFFICE as for the program)
 
 #include "query/WorkbookExport.h"
 #include "app/MessagePresenter.h"
@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
@@ -32,8 +34,9 @@ int main(int argc, char** argv) {
         return IDOK;
     });
 
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     std::vector<QStringList> rows;
-    for (int r = 0; r < 1000; ++r) {
+    for (int r = 0; r < count; ++r) {
         QStringList row;
         for (int c = 0; c < 19; ++c)
             row << QStringLiteral("%1-%2").arg(r).arg(c);
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
     timer.start();
     const bool ok = ExportRowsToWorkbook(rows, QStringLiteral("kqgz.xls"), 19, folder.path());
     const double seconds = timer.elapsed() / 1000.0;
-    std::printf("export of 1000 x 19 cells: %s in %.2f s (%s)\n", ok ? "written" : "FAILED", seconds,
+    std::printf("export of %d x 19 cells: %s in %.2f s (%s)\n", count, ok ? "written" : "FAILED", seconds,
                 qPrintable(messages.join(" | ").replace('\n', ' ')));
     return ok ? 0 : 1;
 }

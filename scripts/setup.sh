@@ -19,6 +19,7 @@ packages=(
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
+  python3-uno  # the export benchmark's warm anchor: a running office given a CSV over UNO
   dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
   poppler-utils qt6-translations-l10n
 )
