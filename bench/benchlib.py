@@ -151,9 +151,9 @@ class X:
             elif kind == self.damage_event:
                 # XDamageNotifyEvent: type, serial, send_event, display, drawable, damage, level, more,
                 # timestamp, area {x, y, width, height} (shorts), geometry.
-                shorts = ctypes.cast(ctypes.addressof(self.event) + 9 * 8, ctypes.POINTER(ctypes.c_short))
+                shorts = ctypes.cast(ctypes.addressof(self.event) + 8 * 8, ctypes.POINTER(ctypes.c_short))
                 width, height = shorts[2], shorts[3]
-                if width > 3 and height > 3:  # not the blinking text cursor
+                if width > 12 and height > 3:  # not a blinking text cursor
                     self.last_paint = now
 
     def keys(self, *names):

@@ -1,23 +1,34 @@
 #!/usr/bin/env python3
-"""Time and memory of opening 人事管理 > 员工信息 over N employees, against the
-database's own client reading the same rows.
+"""Time and memory of the record screens' lists over many rows, against the
+database's own client and a bare C reader reading the same rows.
 
-    bench/list_bench.py [--engine sqlite|postgresql] [--employees N] [--rounds R] [--build DIR]
+    bench/list_bench.py [--engine sqlite|postgresql] [--employees N] [--salary-rows N]
+                        [--rounds R] [--display :N] [--port P] [--build DIR]
 
 Makes a database with `quorvan-admin init --demo`, replaces the employees by N
-generated ones (Chinese names, the demo lookups, all eleven columns) and adds an
-operator. Each round then runs, interleaved:
-  - the anchor: `sqlite3 Quorvan.db "select * from 员工 order by 员工号" > /dev/null`,
-    or `psql -A -t -c` with that select on a server of tests/pg_server.sh;
-  - the real `quorvan` under its own Xvfb, without accessibility: log in, Alt+S,
-    Right, then from Return on "员工信息" until the window "员工管理" is mapped and
-    the program's utime+stime (/proc/PID/stat) has not moved for 0.5 s.
-    Memory: VmRSS before the key, VmHWM after (peak reset by clear_refs before the key).
-Prints every round, the medians and the ratio (median of the per-round ratios).
-Needs Xvfb, xdotool and the X11/XTest libraries (scripts/setup.sh installs them).
+generated ones (Chinese names, the demo lookups, all eleven columns), gives
+them --salary-rows rows of 工资 (month after month; 0: none) and one 考勤 row,
+the month an Add stores, and adds an operator. The works, each round
+interleaved with its anchors:
+  - employee list: from Return on 人事管理 > 员工信息 until the window "员工管理"
+    is mapped, its list has painted and the program is idle;
+  - salary list: the same for 工资管理 > 工资信息 (window "工资管理");
+  - salary Add: on that screen, 添加(&A) of one salary, from the answer 是 to the
+    question until the list has painted again and the program is idle.
+"Painted and idle": the X server's DAMAGE events on the screen (anything drawn
+larger than a text cursor) and the program's utime+stime (/proc/PID/stat) have
+both been still for 0.5 s; the time is the later of the last drawing and the
+last CPU tick. The real `quorvan` runs under its own Xvfb without accessibility.
+Anchors, as whole processes: `sqlite3 Quorvan.db "SELECT" > /dev/null` (or
+`psql -A -t -c`), and on SQLite a bare C reader built by the benchmark
+(sqlite3_prepare_v2, then every row stepped and every column read as the value it
+holds);
+for the Add, the client running the insert and then the list's select.
+Memory of the lists: VmRSS before the key, VmHWM after (peak reset by
+clear_refs before the key), printed per round.
+Needs Xvfb, xdotool, cc and the X11/XTest/XDamage libraries (scripts/setup.sh).
 """
 import argparse
-import ctypes
 import os
 import shutil
 import signal
@@ -27,10 +38,68 @@ import sys
 import tempfile
 import time
 
+import benchlib
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SELECT = "select * from 员工 order by 员工号"
+# The salary screen's own list statement.
+SALARY_SELECT = ("select g.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
+                 "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
+                 "left join 员工 y on g.员工号=y.员工号 order by g.员工号")
+ADD_YEAR, ADD_MONTH, ADD_PAY = 2099, 1, 5000
+ADD_INSERT = (f"insert into 工资 values (100001, {ADD_YEAR}, {ADD_MONTH}, {ADD_PAY}, 400, 100, 50, 0, 0, 500, 25, "
+              "0, 3925)")
+C_READER = r"""
+#include <sqlite3.h>
+#include <stdio.h>
+/* Every row of the statement, every column read as the value it holds. */
+int main(int argc, char** argv)
+{
+    sqlite3* db;
+    sqlite3_stmt* statement;
+    if (argc != 3 || sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) return 2;
+    if (sqlite3_prepare_v2(db, argv[2], -1, &statement, NULL) != SQLITE_OK) {
+        fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    const int columns = sqlite3_column_count(statement);
+    unsigned long long rows = 0, bytes = 0;
+    long long integers = 0;
+    double reals = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER: integers += sqlite3_column_int64(statement, i); break;
+            case SQLITE_FLOAT: reals += sqlite3_column_double(statement, i); break;
+            case SQLITE_NULL: break;
+            default:
+                sqlite3_column_text(statement, i);
+                bytes += (unsigned long long)sqlite3_column_bytes(statement, i);
+            }
+        }
+        ++rows;
+    }
+    printf("%llu rows, %llu text bytes, %lld, %g\n", rows, bytes, integers, reals);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return 0;
+}
+"""
 OPERATOR, PASSWORD = "bench", "bench-pass-1"
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def salary_sql(engine, employees, rows):
+    """`rows` salaries over the employees from 100001 on, month after month, and the one
+    attendance row of the month that an Add stores."""
+    prefix = (f"with recursive n(v) as (select 0 union all select v + 1 from n where v < {rows - 1}) "
+              if engine == "sqlite" else "")
+    source = "n" if engine == "sqlite" else f"generate_series(0, {rows - 1}) as n(v)"
+    div = "/" if engine == "sqlite" else "/"
+    return ("delete from 工资; delete from 考勤; " + (prefix + "insert into 工资 select 100001 + v % " + str(employees) +
+            f", 2000 + (v {div} {employees}) {div} 12, (v {div} {employees}) % 12 + 1, 4000 + v % 3000, 320.5, 80.1, "
+            "20.05, 0, 0, 480, 40.01, 123.45, 3000.17 from " + source + ";" if rows > 0 else "") +
+            f"insert into 考勤 values (100001, {ADD_YEAR}, {ADD_MONTH}, 0, 0, 0);")
 
 
 def employees_sql(engine, n):
@@ -54,88 +123,6 @@ def employees_sql(engine, n):
             + pick(departments, "(v / 11)") + ", " + pick(posts, "(v / 13)") + " from " + source + ";")
 
 
-class X:
-    """Just enough Xlib: key presses through XTest, and the windows that get mapped."""
-    MAP_NOTIFY = 19
-    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-
-    def __init__(self, display):
-        self.x = ctypes.CDLL("libX11.so.6")
-        self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        self.x.XPending.argtypes = [ctypes.c_void_p]
-        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        self.x.XFlush.argtypes = [ctypes.c_void_p]
-        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.x.XStringToKeysym.restype = ctypes.c_ulong
-        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
-        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.dpy = None
-        for _ in range(200):
-            self.dpy = self.x.XOpenDisplay(display.encode())
-            if self.dpy:
-                break
-            time.sleep(0.025)
-        if not self.dpy:
-            raise RuntimeError("cannot open display " + display)
-        self.display = display
-        self.x.XSelectInput(self.dpy, self.x.XDefaultRootWindow(self.dpy), self.SUBSTRUCTURE_NOTIFY_MASK)
-        self.x.XFlush(self.dpy)
-        self.event = (ctypes.c_long * 24)()
-        self.mapped = []  # (time, window id)
-
-    def close(self):
-        self.x.XCloseDisplay(self.dpy)
-
-    def pump(self):
-        while self.x.XPending(self.dpy):
-            self.x.XNextEvent(self.dpy, ctypes.byref(self.event))
-            now = time.perf_counter()
-            raw = ctypes.cast(self.event, ctypes.POINTER(ctypes.c_int))
-            if raw[0] == self.MAP_NOTIFY:
-                self.mapped.append((now, ctypes.cast(self.event, ctypes.POINTER(ctypes.c_ulong))[5]))
-
-    def keys(self, *names):
-        """Presses the keys in order, then releases them in reverse order."""
-        codes = [self.x.XKeysymToKeycode(self.dpy, self.x.XStringToKeysym(n.encode())) for n in names]
-        for c in codes:
-            self.xtst.XTestFakeKeyEvent(self.dpy, c, 1, 0)
-        for c in reversed(codes):
-            self.xtst.XTestFakeKeyEvent(self.dpy, c, 0, 0)
-        self.x.XFlush(self.dpy)
-
-    def name(self, window):
-        r = subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True,
-                           env=dict(os.environ, DISPLAY=self.display))
-        return r.stdout.decode("utf-8", "replace").rstrip("\n")
-
-    def wait_window(self, predicate, timeout, since=0):
-        """The (time, id) of the first window mapped after `since` whose name fits."""
-        seen = 0
-        end = time.perf_counter() + timeout
-        while time.perf_counter() < end:
-            self.pump()
-            while seen < len(self.mapped):
-                t, w = self.mapped[seen]
-                seen += 1
-                if t >= since and predicate(self.name(w)):
-                    return t, w
-            time.sleep(0.002)
-        raise RuntimeError("no window appeared in time")
-
-
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
-
-
 def status_kb(pid, key):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -144,109 +131,103 @@ def status_kb(pid, key):
     return 0
 
 
-def wait_idle(pid, quiet, timeout=60):
-    """Waits until the process's CPU time has not moved for `quiet` seconds."""
-    last, last_change = cpu_ticks(pid), time.perf_counter()
-    end = last_change + timeout
-    while time.perf_counter() < end:
-        time.sleep(0.005)
-        now_ticks = cpu_ticks(pid)
-        if now_ticks != last:
-            last, last_change = now_ticks, time.perf_counter()
-        elif time.perf_counter() - last_change >= quiet:
-            return
-    raise RuntimeError("the program never went idle")
+class Program:
+    """The real program under its own X server, logged in, the main window idle."""
 
-
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise RuntimeError("no free X display")
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
+    def __init__(self, run_dir, work, display):
+        self.xvfb = benchlib.Xvfb(display)
+        self.process = None
+        self.x = None
         try:
-            proc.wait(3)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+            self.x = benchlib.X(self.xvfb.name)
+            self.process = subprocess.Popen([os.path.join(run_dir, "quorvan")], cwd=work,
+                                            env=benchlib.program_env(self.xvfb.name),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, login = self.x.wait_window(lambda name: name == "登录", 60, process=self.process)
+            self.x.focus(login)
+            benchlib.wait_idle(self.process.pid, 0.2)
+            self.x.type(OPERATOR)
+            self.x.keys("Tab")
+            self.x.type(PASSWORD)
+            self.x.keys("Return")
+            _, main = self.x.wait_window(lambda name: name.startswith("人事管理系统"), 60, process=self.process)
+            self.x.focus(main)
+            benchlib.wait_idle(self.process.pid, 1.0)
+        except BaseException:
+            self.close()
+            raise
 
+    def close(self):
+        if self.process:
+            benchlib.stop(self.process, 3)
+        if self.x:
+            self.x.close()
+        self.xvfb.close()
 
-def program_round(run_dir, work):
-    """One start of the program: (ms from Return to the list's screen done, peak growth in MB)."""
-    n = free_display()
-    display = f":{n}"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    program = None
-    x = None
-    try:
-        x = X(display)
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS", "QT_", "AT_SPI"))}
-        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", NO_AT_BRIDGE="1", QT_ACCESSIBILITY="0")
-        program = subprocess.Popen([os.path.join(run_dir, "quorvan")], cwd=work, env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        xenv = dict(os.environ, DISPLAY=display)
-        _, login = x.wait_window(lambda name: name == "登录", 60)
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(login)], env=xenv, check=True)
-        wait_idle(program.pid, 0.2)
-        subprocess.run(["xdotool", "type", "--delay", "5", OPERATOR], env=xenv, check=True)
-        subprocess.run(["xdotool", "key", "Tab"], env=xenv, check=True)
-        subprocess.run(["xdotool", "type", "--delay", "5", PASSWORD], env=xenv, check=True)
-        subprocess.run(["xdotool", "key", "Return"], env=xenv, check=True)
-        _, main = x.wait_window(lambda name: name.startswith("人事管理系统"), 60)
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(main)], env=xenv, check=True)
-        wait_idle(program.pid, 1.0)
-
-        x.keys("Alt_L", "s")
-        x.wait_window(lambda name: True, 10, since=time.perf_counter())
-        wait_idle(program.pid, 0.3)
-        x.keys("Right")
-        wait_idle(program.pid, 0.3)
-
-        rss_before = status_kb(program.pid, "VmRSS")
-        with open(f"/proc/{program.pid}/clear_refs", "w") as f:
+    def open_screen(self, rights, title):
+        """Opens the first item of the menu `rights` to the right of the first; returns
+        (ms until mapped, painted and idle, peak RSS growth in MB, window)."""
+        pid = self.process.pid
+        self.x.keys("Alt_L", "s")
+        self.x.wait_window(lambda name: True, 10, since=time.perf_counter())
+        benchlib.wait_idle(pid, 0.3)
+        for _ in range(rights):
+            self.x.keys("Right")
+        benchlib.wait_idle(pid, 0.3)
+        rss_before = status_kb(pid, "VmRSS")
+        with open(f"/proc/{pid}/clear_refs", "w") as f:
             f.write("5")
-        x.pump()
+        self.x.pump()
         since = time.perf_counter()
-        ticks = cpu_ticks(program.pid)
-        t0 = time.perf_counter()
-        x.keys("Return")
-        mapped_at = None
-        last_change = t0
-        seen = len(x.mapped)
-        deadline = t0 + 120
-        while time.perf_counter() < deadline:
-            x.pump()
-            while mapped_at is None and seen < len(x.mapped):
-                t, w = x.mapped[seen]
-                seen += 1
-                if t >= since and x.name(w) == "员工管理":
-                    mapped_at = t
-            now_ticks = cpu_ticks(program.pid)
-            now = time.perf_counter()
-            if now_ticks != ticks:
-                ticks, last_change = now_ticks, now
-            if mapped_at is not None and now - last_change >= 0.5 and now - mapped_at >= 0.5:
-                break
-            time.sleep(0.001)
-        else:
-            raise RuntimeError("员工管理 did not appear or the program did not go idle")
-        elapsed = (max(mapped_at, last_change) - t0) * 1000
-        growth = (status_kb(program.pid, "VmHWM") - rss_before) / 1024
-        return elapsed, growth
-    finally:
-        if program:
-            stop(program)
-        if x:
-            x.close()
-        stop(xvfb)
+        self.x.keys("Return")
+        _, window = self.x.wait_window(lambda name: name == title, 300, since, self.process)
+        ms = self.x.wait_settled(pid, since) * 1000
+        return ms, (status_kb(pid, "VmHWM") - rss_before) / 1024, window
+
+    def click(self, window, template, control):
+        """A click in the middle of a control given in dialog units (x, y, w, h) of a template (w, h)."""
+        xenv = dict(os.environ, DISPLAY=self.xvfb.name)
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], env=xenv, check=True,
+                                  capture_output=True, text=True).stdout
+        g = dict(line.split("=", 1) for line in geometry.split())
+        sx, sy = int(g["WIDTH"]) / template[0], int(g["HEIGHT"]) / template[1]
+        x, y, w, h = control
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(int((x + w / 2) * sx)),
+                        str(int((y + h / 2) * sy)), "click", "1"], env=xenv, check=True)
+
+    def add_salary(self, window):
+        """添加(&A) of one salary on the open salary screen: ms from the answer 是 until painted and idle."""
+        pid = self.process.pid
+        self.x.focus(window)
+        # 年, 月 and 基本工资 of the 工资管理 template (412 x 255); the employee stays the first.
+        for control, text in (((30, 140, 30, 14), ADD_YEAR), ((104, 140, 30, 14), ADD_MONTH),
+                              ((335, 140, 70, 14), ADD_PAY)):
+            self.click(window, (412, 255), control)
+            benchlib.wait_idle(pid, 0.2)
+            self.x.type(str(text))
+        # On to the employee picker, which has no blinking cursor to keep the window busy.
+        self.x.keys("Tab")
+        benchlib.wait_idle(pid, 0.3)
+        self.x.pump()
+        since = time.perf_counter()
+        self.x.keys("Alt_L", "a")
+        _, question = self.x.wait_window(lambda name: name == "人事管理系统 ", 60, since, self.process)
+        self.x.focus(question)
+        benchlib.wait_idle(pid, 0.3)
+        self.x.pump()
+        since = time.perf_counter()
+        self.x.keys("y")  # 是(Y); 否 is the default
+        ms = self.x.wait_settled(pid, since) * 1000
+        if not any(w == question and t >= since for t, w in self.x.unmapped):
+            raise RuntimeError("the question was not answered")
+        return ms
 
 
-def anchor_round(command):
+def c_reader(work):
+    return benchlib.compile_c(C_READER, os.path.join(work, "c_reader"), ["-lsqlite3"])
+
+
+def anchor_ms(command):
     t0 = time.perf_counter()
     subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
     return (time.perf_counter() - t0) * 1000
@@ -256,15 +237,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--engine", choices=["sqlite", "postgresql"], default="sqlite")
     parser.add_argument("--employees", type=int, default=100000)
+    parser.add_argument("--salary-rows", type=int, default=0, help="rows of 工资 (0: no salary works)")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--display", help="the X display to start Xvfb on (default: a free one)")
+    parser.add_argument("--port", type=int, help="the PostgreSQL server's port (default: a free one)")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
-    if args.rounds < 1 or args.employees < 1:
-        parser.error("rounds and employees must be at least 1")
+    if args.rounds < 1 or args.employees < 1 or args.salary_rows < 0:
+        parser.error("rounds and employees must be at least 1, salary rows at least 0")
     run_dir = os.path.join(os.path.abspath(args.build), "run")
-    for tool in ("Xvfb", "xdotool", "sqlite3" if args.engine == "sqlite" else "psql"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is missing: run scripts/setup.sh")
+    benchlib.need_tools("list_bench", "Xvfb", "xdotool", "sqlite3" if args.engine == "sqlite" else "psql")
     if not os.path.exists(os.path.join(run_dir, "quorvan")):
         sys.exit(f"no {run_dir}/quorvan: build first (scripts/setup.sh)")
 
@@ -277,7 +259,8 @@ def main():
             settings = "[Server]\nhost=.\ndatabase=Quorvan\nusername=sa\npassword=\n"
         else:
             subprocess.run([os.path.join(ROOT, "tests", "pg_server.sh"), "start", pg_dir], check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL,
+                           env=dict(os.environ, QUORVAN_PG_PORT=str(args.port or benchlib.free_port())))
             with open(os.path.join(pg_dir, "port")) as f:
                 port = f.read().strip()
             psql = ["psql", "-q", "-X", "-h", "127.0.0.1", "-p", port, "-U", "postgres"]
@@ -290,30 +273,65 @@ def main():
         subprocess.run([admin, "init", "--demo"], cwd=work, check=True, stdout=subprocess.DEVNULL)
         subprocess.run([admin, "add-operator", OPERATOR], cwd=work, check=True, stdout=subprocess.DEVNULL,
                        stdin=subprocess.DEVNULL, env=dict(os.environ, QUORVAN_OPERATOR_PASSWORD=PASSWORD))
-        sql = employees_sql(args.engine, args.employees)
+        sql = employees_sql(args.engine, args.employees) + salary_sql(args.engine, args.employees, args.salary_rows)
+        database = os.path.join(work, "Quorvan.db")
         if args.engine == "sqlite":
-            database = os.path.join(work, "Quorvan.db")
             subprocess.run(["sqlite3", database, sql], check=True)
-            anchor = ["sqlite3", database, SELECT]
-            anchor_name = "sqlite3 client"
+            pristine = database + ".pristine"
+            shutil.copy(database, pristine)
+            client = lambda statement: ["sqlite3", database, statement]
+            client_name = "sqlite3 client"
+            reader = c_reader(work)
         else:
             subprocess.run(psql + ["-d", "quorvan_bench", "-c", sql], check=True, stdout=subprocess.DEVNULL)
-            anchor = psql + ["-d", "quorvan_bench", "-A", "-t", "-c", SELECT]
-            anchor_name = "psql -A -t"
+            client = lambda statement: psql + ["-d", "quorvan_bench", "-A", "-t", "-c", statement]
+            client_name = "psql -A -t"
+            reader = None
 
-        print(f"{args.engine}, {args.employees} employees, {args.rounds} rounds; anchor: {anchor_name}")
-        anchors, programs, ratios, growths = [], [], [], []
-        for r in range(args.rounds):
-            a = anchor_round(anchor)
-            p, g = program_round(run_dir, work)
-            anchors.append(a)
-            programs.append(p)
-            ratios.append(p / a)
-            growths.append(g)
-            print(f"round {r + 1}: anchor {a:7.1f} ms, quorvan {p:7.1f} ms, ratio {p / a:5.2f}, "
-                  f"peak RSS growth {g:6.1f} MB", flush=True)
-        print(f"median: anchor {statistics.median(anchors):.1f} ms, quorvan {statistics.median(programs):.1f} ms, "
-              f"ratio {statistics.median(ratios):.2f}, peak RSS growth {statistics.median(growths):.1f} MB")
+        def restore():
+            """Each round starts from the same rows: the Add's row goes."""
+            if args.engine == "sqlite":
+                shutil.copy(pristine, database)
+            else:
+                subprocess.run(client(f"delete from 工资 where 年 = {ADD_YEAR}"), check=True,
+                               stdout=subprocess.DEVNULL)
+
+        print(f"{args.engine}, {args.employees} employees, {args.salary_rows} salary rows, {args.rounds} rounds",
+              flush=True)
+        works = [("employee list", 1, "员工管理", SELECT)]
+        if args.salary_rows:
+            works.append(("salary list", 4, "工资管理", SALARY_SELECT))
+        for work_name, rights, title, statement in works:
+            times = {"program": [], "client": [], "reader": [], "add": [], "add client": []}
+            for r in range(args.rounds):
+                restore()
+                times["client"].append(anchor_ms(client(statement)))
+                if reader:
+                    times["reader"].append(anchor_ms([reader, database, statement]))
+                program = Program(run_dir, work, args.display)
+                try:
+                    ms, growth, window = program.open_screen(rights, title)
+                    times["program"].append(ms)
+                    line = f"  {work_name} round {r + 1}: program {ms:.1f} ms, peak RSS growth {growth:.1f} MB"
+                    if work_name == "salary list":
+                        add = program.add_salary(window)
+                        times["add"].append(add)
+                        line += f", Add {add:.1f} ms"
+                finally:
+                    program.close()
+                if work_name == "salary list":
+                    restore()
+                    times["add client"].append(anchor_ms(client(ADD_INSERT + "; " + statement)))
+                print(line, flush=True)
+            rows = args.employees if work_name == "employee list" else args.salary_rows
+            benchlib.summary(f"{work_name} {rows} rows ({args.engine})", times["program"], times["client"],
+                             client_name)
+            if reader:
+                benchlib.summary(f"{work_name} {rows} rows ({args.engine})", times["program"], times["reader"],
+                                 "C reader")
+            if times["add"]:
+                benchlib.summary(f"salary Add over {rows} rows ({args.engine})", times["add"], times["add client"],
+                                 client_name + ": insert, then the select")
     finally:
         if args.engine == "postgresql":
             subprocess.run([os.path.join(ROOT, "tests", "pg_server.sh"), "stop", pg_dir],

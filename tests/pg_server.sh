@@ -2,6 +2,7 @@
 # Starts or stops a throwaway PostgreSQL server for the tests.
 #   pg_server.sh start DIR   -> its port written to DIR/port
 #   pg_server.sh stop DIR
+# With QUORVAN_PG_PORT set it listens on that port only; otherwise on a free one it finds.
 # The server's own files live in a temporary folder (DIR/datadir names it):
 # the postgres user must reach them, and it may not reach DIR's parents.
 set -euo pipefail
@@ -28,13 +29,14 @@ start)
   as_owner "$bindir/initdb" -D "$base/data" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth=trust --no-sync >"$base/initdb.log" 2>&1 || { cat "$base/initdb.log" >&2; exit 1; }
   for attempt in 1 2 3 4 5 6 7 8; do
-    port=$(( 20000 + RANDOM % 20000 ))
+    port=${QUORVAN_PG_PORT:-$(( 20000 + RANDOM % 20000 ))}
     if as_owner "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" \
          -o "-c listen_addresses=127.0.0.1 -p $port -k $base -c fsync=off" -w start >/dev/null; then
       echo "$port" >"$dir/port"
       echo "PostgreSQL test server on 127.0.0.1:$port"
       exit 0
     fi
+    [ -z "${QUORVAN_PG_PORT:-}" ] || break
   done
   cat "$base/server.log" >&2
   exit 1
