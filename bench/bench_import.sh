@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
-# Time of `quorvan-admin import attendance FILE` against the database's own
-# client importing the same file, and of a workbook against the office
+# Time of `quorvan-admin import employees|attendance FILE` against the database's
+# own client storing the same rows, and of a workbook against the office
 # converting it.
 #
-#     bench/bench_import.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 5)
+#     bench/bench_import.sh [--rounds N] [--employees N] [--build DIR]   (defaults: 5, 100000)
 #
 # Setup: a copy of the ready-to-run folder, `init --demo`, 1,000 employees
-# imported; attendance CSVs of 1,000 and 100,000 good rows, and the 1,000 rows
-# as .xlsx. Each round, interleaved, every command on a fresh copy of that
-# database:
-#   - `quorvan-admin show`                      start-up anchor
-#   - `quorvan-admin import attendance FILE`    for each CSV
-#   - `sqlite3 Quorvan.db ".import --csv --skip 1 FILE 考勤"`
-#   - `quorvan-admin import attendance FILE.xlsx`
-#   - `soffice --headless --convert-to csv FILE.xlsx`, with a fresh profile
-# Prints every round, the medians, the ratios of the medians and the import's
-# own time (median minus the median of show).
+# imported (2001 to 3000); a CSV of --employees more employees (from 100001 on),
+# attendance CSVs of 1,000 and 100,000 good rows, and the 1,000 rows as .xlsx.
+# Each round, interleaved, every command on a fresh copy of that database:
+#   - `quorvan-admin import employees FILE`   vs  `sqlite3 .import --csv --skip 1 FILE 员工`,
+#                                             and vs  sqlite3 running, in one transaction, a
+#                                             prepared SQL file of the same employee rows and
+#                                             the same audit rows (taken from what one import
+#                                             of the program stored)
+#   - `quorvan-admin import attendance FILE`  vs  `sqlite3 .import --csv --skip 1 FILE 考勤`
+#   - `quorvan-admin import attendance FILE.xlsx`  vs  `soffice --headless --convert-to csv`,
+#                                             with a fresh profile
+# Prints per work the program's and the anchor's median [min–max] and their ratio
+# (bench/benchlib.py), after checking that the program stored what sqlite3 stores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-rounds=${2:-5}
+build=$root/build
+rounds=5
+employees=100000
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --rounds) rounds=$2; shift 2 ;;
+  --employees) employees=$2; shift 2 ;;
+  --build) build=$2; shift 2 ;;
+  *) echo "usage: $0 [--rounds N] [--employees N] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
+build=$(cd "$build" && pwd)
 [ -x "$build/run/quorvan-admin" ] || { echo "no $build/run/quorvan-admin: build first" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -29,14 +42,17 @@ rm -f "$work/run/"*.db "$work/run/"*.db-journal
 cd "$work/run"
 ./quorvan-admin init --demo >/dev/null
 
-# 1,000 employees 2001 to 3000 in the demo's departments, states and posts.
-python3 - "$work" <<'EOF'
+python3 - "$work" "$employees" <<'EOF'
 import sys
-work = sys.argv[1]
-with open(f"{work}/employees.csv", "w", encoding="utf-8") as f:
-    f.write("员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n")
-    for n in range(2001, 3001):
-        f.write(f"{n},员工{n},{'男女'[n % 2]},{20 + n % 40},本科,某大学,在职,人事部,职员,技术部,职员\n")
+work, count = sys.argv[1], int(sys.argv[2])
+header = "员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
+def employees(path, numbers):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(header)
+        for n in numbers:
+            f.write(f"{n},员工{n},{'男女'[n % 2]},{20 + n % 40},本科,某大学,在职,人事部,职员,技术部,职员\n")
+employees(f"{work}/employees.csv", range(2001, 3001))
+employees(f"{work}/employees-more.csv", range(100001, 100001 + count))
 for rows in (1000, 100000):
     with open(f"{work}/attendance-{rows}.csv", "w", encoding="utf-8") as f:
         f.write("员工号,年,月,迟到时间,加班时间,出差天数\n")
@@ -46,6 +62,21 @@ for rows in (1000, 100000):
 EOF
 ./quorvan-admin import employees "$work/employees.csv" >/dev/null
 cp Quorvan.db "$work/pristine.db"
+
+# The anchor's SQL file: the rows one import of the program stored, audit rows included.
+before=$(sqlite3 Quorvan.db "select coalesce(max(rowid), 0) from 操作日志")
+./quorvan-admin import employees "$work/employees-more.csv" >/dev/null
+{
+  echo "BEGIN;"
+  sqlite3 Quorvan.db ".mode insert 员工" "select * from 员工 where 员工号 > 100000"
+  sqlite3 Quorvan.db ".mode insert 操作日志" "select * from 操作日志 where rowid > $before"
+  echo "COMMIT;"
+} >"$work/employees.sql"
+ours=$(sqlite3 Quorvan.db "select count(*), sum(年龄) from 员工")
+cp "$work/pristine.db" Quorvan.db
+sqlite3 Quorvan.db ".import --csv --skip 1 $work/employees-more.csv 员工"
+theirs=$(sqlite3 Quorvan.db "select count(*), sum(年龄) from 员工")
+[ "$ours" = "$theirs" ] || { echo "the employee imports differ: $ours against $theirs" >&2; exit 1; }
 
 profile=$(mktemp -d)
 soffice --headless -env:UserInstallation="file://$profile" --infilter="CSV:44,34,76,1" --convert-to xlsx \
@@ -61,7 +92,7 @@ measure() {
   start=$(now)
   "$@" >/dev/null 2>"$work/stderr" || { echo "failed: $* ($(cat "$work/stderr"))" >&2; exit 1; }
   end=$(now)
-  echo $(( (end - start) / 1000 ))  # microseconds
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'
 }
 office_convert() {
   local p
@@ -70,22 +101,23 @@ office_convert() {
   rm -rf "$p"
 }
 
-declare -A times
-names=(show import-1000 sqlite3-1000 import-100000 sqlite3-100000 import-xlsx soffice-xlsx)
+names=(employees sqlite3-employees sql-employees import-1000 sqlite3-1000 import-100000 sqlite3-100000 import-xlsx
+  soffice-xlsx)
+for n in "${names[@]}"; do : >"$work/$n"; done
 for ((r = 1; r <= rounds; r++)); do
-  times[show]+=" $(measure ./quorvan-admin show)"
+  measure ./quorvan-admin import employees "$work/employees-more.csv" >>"$work/employees"
+  measure sqlite3 Quorvan.db ".import --csv --skip 1 $work/employees-more.csv 员工" >>"$work/sqlite3-employees"
+  measure sqlite3 Quorvan.db ".read $work/employees.sql" >>"$work/sql-employees"
   for rows in 1000 100000; do
-    times[import-$rows]+=" $(measure ./quorvan-admin import attendance "$work/attendance-$rows.csv")"
-    times[sqlite3-$rows]+=" $(measure sqlite3 Quorvan.db ".import --csv --skip 1 $work/attendance-$rows.csv 考勤")"
+    measure ./quorvan-admin import attendance "$work/attendance-$rows.csv" >>"$work/import-$rows"
+    measure sqlite3 Quorvan.db ".import --csv --skip 1 $work/attendance-$rows.csv 考勤" >>"$work/sqlite3-$rows"
   done
-  times[import-xlsx]+=" $(measure ./quorvan-admin import attendance "$work/attendance-1000.xlsx")"
-  times[soffice-xlsx]+=" $(measure office_convert "$work/attendance-1000.xlsx")"
-  line="round $r:"
-  for n in "${names[@]}"; do line+=" $n $(( ${times[$n]##* } / 1000 )) ms;"; done
-  echo "$line"
+  measure ./quorvan-admin import attendance "$work/attendance-1000.xlsx" >>"$work/import-xlsx"
+  measure office_convert "$work/attendance-1000.xlsx" >>"$work/soffice-xlsx"
+  echo "round $r done"
 done
 
-# Checks that the imports stored what sqlite3 stores.
+# Checks that the attendance imports stored what sqlite3 stores.
 cp "$work/pristine.db" Quorvan.db
 ./quorvan-admin import attendance "$work/attendance-100000.csv" >/dev/null
 ours=$(sqlite3 Quorvan.db "select count(*), sum(员工号 + 年 + 月 + 迟到时间 + 加班时间 + 出差天数) from 考勤")
@@ -94,18 +126,9 @@ sqlite3 Quorvan.db ".import --csv --skip 1 $work/attendance-100000.csv 考勤"
 theirs=$(sqlite3 Quorvan.db "select count(*), sum(员工号 + 年 + 月 + 迟到时间 + 加班时间 + 出差天数) from 考勤")
 [ "$ours" = "$theirs" ] || { echo "the imports differ: $ours against $theirs" >&2; exit 1; }
 
-for n in "${names[@]}"; do echo "$n ${times[$n]}"; done >"$work/times"
-python3 - "$work/times" <<'EOF'
-import statistics, sys
-times = {}
-for line in open(sys.argv[1]):
-    name, *values = line.split()
-    times[name] = [int(v) / 1000 for v in values]
-m = {k: statistics.median(v) for k, v in times.items()}
-print("medians (ms): " + ", ".join(f"{k} {v:.1f}" for k, v in m.items()))
-for ours, theirs, target in (("import-1000", "sqlite3-1000", 3.0), ("import-100000", "sqlite3-100000", 2.0),
-                             ("import-xlsx", "soffice-xlsx", 1.3)):
-    ratio = m[ours] / m[theirs]
-    print(f"{ours}: {ratio:.2f}x {theirs} (target <= {target}x: {'met' if ratio <= target else 'MISSED'}); "
-          f"own time {m[ours] - m['show']:.1f} ms")
-EOF
+summary() { python3 "$root/bench/benchlib.py" summary "$1" "$work/$2" "$work/$3" "$4"; }
+summary "import of $employees employees" employees sqlite3-employees "sqlite3 .import"
+summary "import of $employees employees" employees sql-employees "sqlite3: the same rows and audit rows as SQL"
+summary "import of 1000 attendance rows" import-1000 sqlite3-1000 "sqlite3 .import"
+summary "import of 100000 attendance rows" import-100000 sqlite3-100000 "sqlite3 .import"
+summary "import of 1000 attendance rows from .xlsx" import-xlsx soffice-xlsx "soffice --convert-to csv"
