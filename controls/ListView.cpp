@@ -19,6 +19,26 @@ private:
     std::vector<QStringList> m_rows;
 };
 
+// A run of another source's rows.
+class CRowRange : public CListRows {
+public:
+    CRowRange(std::shared_ptr<const CListRows> rows, int first, int count)
+        : m_rows(std::move(rows)), m_first(first), m_count(count)
+    {
+    }
+    int RowCount() const override { return m_count; }
+    QString Text(int row, int column) const override { return m_rows->Text(m_first + row, column); }
+    QString StoredText(int row, int column) const override { return m_rows->StoredText(m_first + row, column); }
+    const CResultRows* ResultOf(int row, int& resultRow) const override
+    {
+        return m_rows->ResultOf(m_first + row, resultRow);
+    }
+
+private:
+    std::shared_ptr<const CListRows> m_rows;
+    int m_first, m_count;
+};
+
 }  // namespace
 
 int CListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_nRows; }
@@ -72,6 +92,50 @@ QString CListModel::StoredText(int row, int column) const
     int partRow = 0, partColumn = 0;
     const Part* part = Locate(row, column, partRow, partColumn);
     return part && partColumn >= 0 ? part->rows->StoredText(partRow, partColumn) : QString();
+}
+
+const CResultRows* CListModel::ResultOf(int row, int& resultRow) const
+{
+    int partRow = 0, partColumn = 0;
+    const Part* part = Locate(row, 0, partRow, partColumn);
+    return part ? part->rows->ResultOf(partRow, resultRow) : nullptr;
+}
+
+void CListModel::ReplaceRows(int first, int count, std::shared_ptr<const CListRows> rows)
+{
+    first = std::clamp(first, 0, m_nRows);
+    count = std::clamp(count, 0, m_nRows - first);
+    const int last = first + count;  // the first row kept after the new ones
+    beginResetModel();
+    std::vector<Part> parts;
+    int at = 0;
+    const auto keep = [&](const Part& part, int from, int to) {  // the part's rows [from, to)
+        if (from >= to) return;
+        auto range = from == 0 && to == part.rows->RowCount() ? part.rows
+                                                              : std::make_shared<CRowRange>(part.rows, from, to - from);
+        parts.push_back({std::move(range), at, part.insertedAt});
+        at += to - from;
+    };
+    bool added = false;
+    const auto add = [&](const std::vector<int>& insertedAt) {
+        added = true;
+        const int n = rows ? rows->RowCount() : 0;
+        if (n <= 0) return;
+        // The new rows have the columns of the rows they sit among.
+        parts.push_back({rows, at, insertedAt});
+        at += n;
+    };
+    for (const Part& part : m_parts) {
+        const int n = part.rows->RowCount();
+        const int begin = part.first, end = part.first + n;
+        keep(part, 0, std::min(n, first - begin));
+        if (!added && end >= first) add(part.insertedAt);
+        keep(part, std::max(0, last - begin), n);
+    }
+    if (!added) add({});
+    m_parts = std::move(parts);
+    m_nRows = at;
+    endResetModel();
 }
 
 void CListModel::ClearAll()
@@ -196,6 +260,14 @@ void CListView::AppendRows(std::shared_ptr<const CListRows> rows)
     m_model->AppendRows(std::move(rows));
     Settle();
 }
+
+void CListView::ReplaceRows(int first, int count, std::shared_ptr<const CListRows> rows)
+{
+    m_model->ReplaceRows(first, count, std::move(rows));
+    Settle();
+}
+
+const CResultRows* CListView::ResultOf(int row, int& resultRow) const { return m_model->ResultOf(row, resultRow); }
 
 int CListView::RowCount() const { return m_model->rowCount(); }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class CResultRows;
+
 // Rows that a list shows, asked for one cell's text at a time.
 class CListRows {
 public:
@@ -15,6 +17,8 @@ public:
     virtual QString Text(int row, int column) const = 0;
     // The cell as it is stored, where the shown text differs (trimmed, say).
     virtual QString StoredText(int row, int column) const { return Text(row, column); }
+    // The result that a row comes from and its index there; null for rows given as texts.
+    virtual const CResultRows* ResultOf(int /*row*/, int& /*resultRow*/) const { return nullptr; }
 };
 
 // Titled columns over one or more row sources, shown in their order; the whole
@@ -36,8 +40,11 @@ public:
     void AppendRows(std::vector<QStringList> rows);
     // Rows of another source, added after the rows there are.
     void AppendRows(std::shared_ptr<const CListRows> rows);
+    // Replaces the rows [first, first + count) by those of another source, in one step.
+    void ReplaceRows(int first, int count, std::shared_ptr<const CListRows> rows);
     QString Text(int row, int column) const;
     QString StoredText(int row, int column) const;
+    const CResultRows* ResultOf(int row, int& resultRow) const;
 
 private:
     struct Part {
@@ -72,11 +79,15 @@ public:
     void AppendRows(std::vector<QStringList> rows);
     // Adds the rows of a source at the end; the list keeps the source.
     void AppendRows(std::shared_ptr<const CListRows> rows);
+    // Replaces the rows [first, first + count) by those of a source; the selection goes.
+    void ReplaceRows(int first, int count, std::shared_ptr<const CListRows> rows);
     int RowCount() const;
     // The cell as the list shows it.
     QString ItemText(int row, int column) const;
     // The cell as it is stored: untrimmed where the list shows it trimmed.
     QString StoredText(int row, int column) const;
+    // The result that a row comes from and its index there (CListRows::ResultOf).
+    const CResultRows* ResultOf(int row, int& resultRow) const;
 
     // -1 when no row is selected.
     int SelectedRow() const;

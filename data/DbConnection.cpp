@@ -306,6 +306,11 @@ QString CDbConnection::Description() const
 
 QString CDbConnection::DatabaseFile() const { return IsOpen() ? m_pEngine->DatabaseFile() : QString(); }
 
+std::optional<qint64> CDbConnection::OthersChangeCount()
+{
+    return IsOpen() ? m_pEngine->OthersChangeCount() : std::nullopt;
+}
+
 bool CDbConnection::CopyDatabaseTo(const QString& file)
 {
     return !DatabaseFile().isEmpty() && m_pEngine->CopyDatabaseTo(file);

@@ -125,6 +125,9 @@ public:
     QString Description() const;
     // The embedded database's file while open; empty for a server.
     QString DatabaseFile() const;
+    // Changes whenever another connection has committed to the database; none
+    // when the engine cannot tell (see CDbEngine::OthersChangeCount).
+    std::optional<qint64> OthersChangeCount();
 
     // Whole-database copies of an embedded database (false for a server): a
     // consistent copy into a new file that never writes to the database, and the

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CResultRows;
@@ -90,6 +91,10 @@ public:
 
     // The file of an embedded database; empty for a server.
     virtual QString DatabaseFile() const { return {}; }
+    // A number that changes whenever another connection has committed a change
+    // to the database (never for this connection's own); none when the engine
+    // cannot tell, or on failure.
+    virtual std::optional<qint64> OthersChangeCount() { return std::nullopt; }
     // A consistent copy of the whole database into a new file, without writing
     // to the database; an engine without a database file cannot.
     virtual bool CopyDatabaseTo(const QString& /*file*/) { return false; }

@@ -8,6 +8,7 @@
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 namespace {
@@ -26,6 +27,11 @@ public:
         return column == 0 ? text : TrimCWhiteSpace(text);
     }
     QString StoredText(int row, int column) const override { return m_rows->CellText(m_first + row, column); }
+    const CResultRows* ResultOf(int row, int& resultRow) const override
+    {
+        resultRow = m_first + row;
+        return m_rows.get();
+    }
 
 private:
     std::shared_ptr<const CResultRows> m_rows;
@@ -94,6 +100,111 @@ int FillListView(CDbRecordset& recordset, CListView& list, const QString& statem
         ReportListNotOpen(recordset);
     }
     return recordset.GetRecordCount();
+}
+
+namespace {
+
+// The statement with "where" on its order columns, and those columns' result names; none when it is not
+// one plain select ordered by plain columns.
+std::optional<std::pair<QString, QStringList>> RestrictedToOrderKeys(const QString& statement, size_t keys)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression refused(
+        QStringLiteral("\\b(where|group|having|limit|offset|union|intersect|except|window)\\b|[?;()'\"]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression select(QStringLiteral("\\bselect\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(QStringLiteral("^[\\w.]+$"), QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpressionMatch last;
+    for (auto it = orderBy.globalMatch(statement); it.hasNext();) last = it.next();
+    if (!last.hasMatch()) return std::nullopt;
+    const QString head = statement.left(last.capturedStart());
+    if (head.contains(refused) || head.count(select) != 1) return std::nullopt;
+    const QStringList columns = statement.mid(last.capturedEnd()).split(QLatin1Char(','));
+    if (static_cast<size_t>(columns.size()) != keys) return std::nullopt;
+    QStringList conditions, names;
+    for (const QString& c : columns) {
+        const QString name = c.trimmed();
+        if (!column.match(name).hasMatch()) return std::nullopt;
+        conditions << name + QStringLiteral("=?");
+        names << name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    }
+    return std::pair{head + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")) +
+                         statement.mid(last.capturedStart()),
+                     names};
+}
+
+// -1, 0 or 1 as the row's order values come before, equal or after the keys (NULL first, as the engines
+// order integers); none when a value is not a whole number.
+std::optional<int> CompareRow(const CResultRows& rows, int row, const std::vector<int>& columns,
+                              const std::vector<qint64>& keys)
+{
+    std::vector<CResultRows::Cell> cells(static_cast<size_t>(rows.ColumnCount()));
+    rows.RowCells(row, cells.data());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const CResultRows::Cell& cell = cells[static_cast<size_t>(columns[i])];
+        if (cell.kind == CResultRows::CellKind::Null) return -1;
+        if (cell.kind != CResultRows::CellKind::Integer) return std::nullopt;
+        if (cell.integer != keys[i]) return cell.integer < keys[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, const QString& statement,
+                                  const std::vector<qint64>& keys)
+{
+    const auto restricted = RestrictedToOrderKeys(statement, keys.size());
+    if (!restricted || keys.empty()) return std::nullopt;
+    // Where the rows of the keys lie now: every row of the list must come from one result with those columns.
+    const CResultRows* listed = nullptr;
+    std::vector<int> columns;
+    const auto compare = [&](int row) -> std::optional<int> {
+        int resultRow = 0;
+        const CResultRows* rows = list.ResultOf(row, resultRow);
+        if (!rows) return std::nullopt;
+        if (rows != listed) {
+            columns.clear();
+            for (const QString& name : restricted->second) {
+                int found = -1;
+                for (int c = 0; c < rows->ColumnCount() && found < 0; ++c)
+                    if (rows->ColumnName(c) == name) found = c;
+                if (found < 0) return std::nullopt;
+                columns.push_back(found);
+            }
+            listed = rows;
+        }
+        return CompareRow(*rows, resultRow, columns, keys);
+    };
+    const auto bound = [&](bool upper) -> std::optional<int> {  // the first row after (upper) or from the keys
+        int low = 0, high = list.RowCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const std::optional<int> order = compare(middle);
+            if (!order) return std::nullopt;
+            if (*order < 0 || (upper && *order == 0)) low = middle + 1;
+            else high = middle;
+        }
+        return low;
+    };
+    const std::optional<int> first = bound(false), last = bound(true);
+    if (!first || !last) return std::nullopt;
+
+    StatementParams params;
+    for (qint64 key : keys) params.push_back({QString::number(key), ParamClass::Number});
+    recordset.Open(restricted->first, params, CDbRecordset::adCmdText, CDbRecordset::adOpenStatic,
+                   CDbRecordset::adLockOptimistic);
+    if (!recordset.IsOpen()) {
+        ReportListNotOpen(recordset);
+        return -1;
+    }
+    const std::shared_ptr<const CResultRows> rows = recordset.Rows();
+    list.ReplaceRows(*first, *last - *first, rows ? std::make_shared<CRecordRows>(rows, 0) : nullptr);
+    while (!recordset.IsEOF())
+        if (!recordset.MoveNext()) break;
+    list.viewport()->update();
+    return list.RowCount();
 }
 
 int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, const QString& statement,

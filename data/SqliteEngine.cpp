@@ -277,6 +277,16 @@ bool CSqliteEngine::CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf)
     return false;
 }
 
+std::optional<qint64> CSqliteEngine::OthersChangeCount()
+{
+    // data_version moves only for commits of other connections, this program's on other desks among them.
+    const std::shared_ptr<const CResultRows> rows = Query(QStringLiteral("pragma data_version"), {});
+    if (!rows || rows->RowCount() != 1 || rows->ColumnCount() != 1) return std::nullopt;
+    CResultRows::Cell cell;
+    rows->RowCells(0, &cell);
+    return cell.kind == CResultRows::CellKind::Integer ? std::optional<qint64>(cell.integer) : std::nullopt;
+}
+
 bool CSqliteEngine::CopyDatabaseTo(const QString& file)
 {
     if (!m_db) {

@@ -26,6 +26,7 @@ public:
     QString DbmsName() const override { return QStringLiteral("SQLite"); }
 
     QString DatabaseFile() const override { return m_strFile; }
+    std::optional<qint64> OthersChangeCount() override;
     // Through SQLite's backup API: all pages in one step, under one read lock of
     // the database (or, replacing it, one write transaction).
     bool CopyDatabaseTo(const QString& file) override;

@@ -80,6 +80,9 @@ void CMaintenanceDlg::RefreshList()
     // After a fault the list keeps its rows and the entries what was typed.
     if (Faulted()) return;
     m_strSql = ListQuery();
+    // Counted before the read: a change committed meanwhile makes the next count differ.
+    m_listChangeCount = m_screen.listOrderFields.empty() || !m_pConnection ? std::nullopt
+                                                                           : m_pConnection->OthersChangeCount();
     const int rows = FillListView(m_recordset, List(), m_strSql, ListParams());
     if (Faulted()) return;
     if (rows >= 0) KeepLoadedRows();
@@ -90,15 +93,40 @@ void CMaintenanceDlg::RefreshList()
     ClearInput();
 }
 
+void CMaintenanceDlg::RefreshAfterStore()
+{
+    if (Faulted()) return;
+    std::vector<qint64> keys;
+    for (int field : m_screen.listOrderFields) {
+        bool whole = false;
+        keys.push_back(Field(field).toLongLong(&whole));
+        if (!whole) keys.clear();
+        if (!whole) break;
+    }
+    // Rows that another desk stored meanwhile may lie anywhere in the list.
+    const bool onlyOwnChanges = m_listChangeCount && m_pConnection &&
+                                m_pConnection->OthersChangeCount() == m_listChangeCount;
+    const std::optional<int> rows = !keys.empty() && onlyOwnChanges && ListParams().empty()
+                                        ? RefillListRows(m_recordset, List(), ListQuery(), keys)
+                                        : std::nullopt;
+    if (!rows) {
+        RefreshList();
+        return;
+    }
+    if (Faulted()) return;
+    if (!m_screen.columnWidths.empty()) List().setEnabled(*rows > 0);
+    ClearInput();
+}
+
 void CMaintenanceDlg::KeepLoadedRows()
 {
-    m_loadedRows = m_recordset.Rows();
+    const std::shared_ptr<const CResultRows> loadedRows = m_recordset.Rows();
     m_loadedColumns.clear();
     m_loadedColumnIndexes.clear();
     const TableDef* table = FindAnyTable(m_screen.update.change.audited.table);
-    if (!m_loadedRows || !table) return;
+    if (!loadedRows || !table) return;
     if (!m_screen.listColumnsOfTable.isEmpty()) {
-        for (int i = 0; i < m_screen.listColumnsOfTable.size() && i < m_loadedRows->ColumnCount(); ++i) {
+        for (int i = 0; i < m_screen.listColumnsOfTable.size() && i < loadedRows->ColumnCount(); ++i) {
             m_loadedColumns << m_screen.listColumnsOfTable[i];
             m_loadedColumnIndexes.push_back(i);
         }
@@ -107,8 +135,8 @@ void CMaintenanceDlg::KeepLoadedRows()
     // The table's own columns among the list's (a joined name is not one of them).
     for (const ColumnDef& column : table->columns) {
         const QString name = QString::fromUtf8(column.name);
-        for (int i = 0; i < m_loadedRows->ColumnCount(); ++i)
-            if (m_loadedRows->ColumnName(i) == name) {
+        for (int i = 0; i < loadedRows->ColumnCount(); ++i)
+            if (loadedRows->ColumnName(i) == name) {
                 m_loadedColumns << name;
                 m_loadedColumnIndexes.push_back(i);
                 break;
@@ -118,10 +146,15 @@ void CMaintenanceDlg::KeepLoadedRows()
 
 std::optional<LoadedRow> CMaintenanceDlg::ClickedRowAsLoaded() const
 {
-    if (m_nClickedRow < 0 || !m_loadedRows || m_nClickedRow >= m_loadedRows->RowCount() || m_loadedColumns.isEmpty())
-        return std::nullopt;
+    // The list row's result: the whole list's, or that of the rows read again after a store.
+    int resultRow = 0;
+    const CResultRows* rows = m_nClickedRow < 0 ? nullptr : List().ResultOf(m_nClickedRow, resultRow);
+    if (!rows || resultRow >= rows->RowCount() || m_loadedColumns.isEmpty()) return std::nullopt;
     LoadedRow row{m_loadedColumns, {}};
-    for (int column : m_loadedColumnIndexes) row.values.push_back(m_loadedRows->Value(m_nClickedRow, column));
+    for (int column : m_loadedColumnIndexes) {
+        if (column >= rows->ColumnCount()) return std::nullopt;
+        row.values.push_back(rows->Value(resultRow, column));
+    }
     return row;
 }
 
@@ -243,7 +276,7 @@ bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
     if (RereadsInputAfterQuestion()) ReadInput();
     if (!MayRun(kind) || Faulted()) return false;
     Run(kind);
-    RefreshList();  // whether the statement ran or not: the list shows what the database holds
+    RefreshAfterStore();  // whether the statement ran or not: the list shows what the database holds
     return !Faulted();
 }
 

@@ -74,6 +74,11 @@ struct MaintenanceScreen {
     // The table's column behind each list column, for a list that titles its
     // columns otherwise; empty: the list's columns carry the table's names.
     QStringList listColumnsOfTable;
+    // The input fields that hold the values of the list statement's "order by"
+    // columns, in their order. After a store, when no other desk has changed the
+    // database, only the list rows with the stored row's values are read again
+    // (RefillListRows); empty: the whole list is read again.
+    std::vector<int> listOrderFields;
 };
 
 // The common flow of every record screen: a list of the table's rows, entries
@@ -104,6 +109,9 @@ protected:
     virtual void SetUpPickers();
 
     virtual void RefreshList();
+    // The list after a store: only the stored row's part of it where the screen
+    // and the database allow (MaintenanceScreen::listOrderFields), else RefreshList.
+    void RefreshAfterStore();
     virtual void ReadInput();
     // ReadInput, then the checks; the joined messages, empty when the input passes.
     virtual QString CheckInput();
@@ -163,7 +171,7 @@ private:
     void KeepLoadedRows();
 
     int m_nClickedRow = -1;
-    std::shared_ptr<const CResultRows> m_loadedRows;
     QStringList m_loadedColumns;
     std::vector<int> m_loadedColumnIndexes;  // result column of each loaded column
+    std::optional<qint64> m_listChangeCount;  // the others' change count when the list was read whole
 };

@@ -2,9 +2,12 @@
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"
 #include "data/ListFill.h"
+#include "data/ResultRows.h"
 #include "tests/support/Shots.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
+
+#include <algorithm>
 
 #include <QAccessible>
 #include <QDir>
@@ -69,6 +72,8 @@ private slots:
     void pickerReselection();
     void pickerPaddedKeys_data() { AddEngineRows(); }
     void pickerPaddedKeys();
+    void refillOfChangedRows_data() { AddEngineRows(); }
+    void refillOfChangedRows();
     void widthRule();
     void hundredThousandRows_data() { AddEngineRows(); }
     void hundredThousandRows();
@@ -217,6 +222,82 @@ void TestListFill::pickerPaddedKeys()
     QCOMPARE(FillMultiColumnCombo(rs, combo, statement), 2);
     QCOMPARE(combo.currentIndex(), 1);
     QCOMPARE(combo.GetColumnText(0), QString("li   "));
+}
+
+void TestListFill::refillOfChangedRows()
+{
+    QFETCH(DbEngine, engine);
+    TestDatabase db(engine);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(AddEmployees(db));
+    QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1002, 2024, 1, 10), (1002, 2024, 2, 20), "
+                    "(1003, 2024, 1, 30)"));
+    CDbRecordset rs;
+    rs.SetConnection(&db.Connection());
+    MessageRecorder boxes;
+    const QString statement = "select g.员工号, y.员工名称, g.年, g.月, g.基本工资 from 工资 g "
+                              "left join 员工 y on g.员工号 = y.员工号 order by g.员工号";
+    CListView list;
+    QCOMPARE(FillListView(rs, list, statement), 4);
+
+    // Each change, then the rows of its key read again: the list holds what a whole read gives, in its order,
+    // and every row still leads to the stored row it shows.
+    const struct {
+        const char* change;
+        qint64 key;
+    } changes[] = {
+        {"insert into 工资 (员工号, 年, 月, 基本工资) values (1002, 2024, 3, 40)", 1002},  // a key's rows grow
+        {"insert into 工资 (员工号, 年, 月, 基本工资) values (1000, 2024, 1, 50)", 1000},  // a new first key
+        {"insert into 工资 (员工号, 年, 月, 基本工资) values (1009, 2024, 1, 60)", 1009},  // a new last key
+        {"update 工资 set 基本工资 = 99 where 员工号 = 1003", 1003},
+        {"delete from 工资 where 员工号 = 1001", 1001},  // a key's rows go
+        {"delete from 工资 where 员工号 = 1000", 1000},  // the first rows go
+        {"select 1", 1005},                              // no rows for the key, none there
+    };
+    for (const auto& c : changes) {
+        QVERIFY2(db.Exec(c.change), c.change);
+        const std::optional<int> count = RefillListRows(rs, list, statement, {c.key});
+        QCOMPARE(count, std::optional<int>(list.RowCount()));
+        CListView whole;
+        CDbRecordset all;
+        all.SetConnection(&db.Connection());
+        QCOMPARE(FillListView(all, whole, statement), list.RowCount());
+        std::vector<QStringList> shown, read;
+        for (int r = 0; r < list.RowCount(); ++r) {
+            shown.push_back(Row(list, r));
+            read.push_back(Row(whole, r));
+            QCOMPARE(shown.back()[0], read.back()[0]);  // the same order of keys; a key's rows in any order
+            int resultRow = -1;
+            const CResultRows* rows = list.ResultOf(r, resultRow);
+            QVERIFY(rows);
+            QCOMPARE(rows->CellText(resultRow, 4), list.StoredText(r, 4));
+        }
+        std::sort(shown.begin(), shown.end());
+        std::sort(read.begin(), read.end());
+        QVERIFY2(shown == read, c.change);
+    }
+    QCOMPARE(Row(list, 0), QStringList({"1002", "李四", "2024", "1", "10.00"}));
+    QCOMPARE(Row(list, list.RowCount() - 1), QStringList({"1009", "", "2024", "1", "60.00"}));
+
+    // Statements whose rows of one key cannot be told apart from the rest: nothing runs, the list stays.
+    const int rowsBefore = list.RowCount();
+    const QString refused[] = {
+        "select g.员工号, g.年 from 工资 g where g.年 = 2024 order by g.员工号",
+        "select 员工号, 年 from 工资 order by 员工号, 年",  // two order columns for one key
+        "select 员工号, 年 from 工资 order by 员工号 desc",
+        "select 员工号, count(*) from 工资 group by 员工号 order by 员工号",
+        "select 员工号 from 工资 union select 员工号 from 员工 order by 员工号",
+        "select g.员工号 from (select * from 工资) g order by g.员工号",
+        "select 员工号 from 工资",
+    };
+    for (const QString& s : refused) QVERIFY2(!RefillListRows(rs, list, s, {1002}), qPrintable(s));
+    QCOMPARE(list.RowCount(), rowsBefore);
+    // Rows given as texts lead to no stored rows.
+    CListView texts;
+    texts.InsertColumn(0, "员工号", 60);
+    texts.SetRows({{"1002"}});
+    QVERIFY(!RefillListRows(rs, texts, statement, {1002}));
+    QVERIFY(boxes.Texts().isEmpty());
 }
 
 void TestListFill::widthRule()

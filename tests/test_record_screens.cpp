@@ -94,6 +94,42 @@ private slots:
         QCOMPARE(TextOf(*dlg, 1058), QString());
     }
 
+    void anotherDesksRowsShowAfterAnAdd_data() { AddEngineRows(); }
+    void anotherDesksRowsShowAfterAnAdd()
+    {
+        // After a store the screen may read only its own row's part of the list,
+        // but a row that another desk stored meanwhile must show as well.
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 考勤 values (1001, 2026, 1, 0, 0, 0)"));
+        auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        auto otherDesk = db.OpenSecondConnection();
+        QVERIFY(otherDesk);
+        QVERIFY(otherDesk->ExecuteQuietly("insert into 考勤 values (1003, 2025, 12, 1, 1, 1)", {}));
+
+        MessageRecorder boxes;
+        for (auto [id, text] : {std::pair{1086, "2026"}, {1058, "2"}, {1075, "0"}, {1007, "0"}, {1008, "0"}})
+            Type(*dlg, id, text);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(Rows(*dlg), (Rows_t{{"1003", "王五", "2025", "12", "1", "1", "1"},
+                                     {"1001", "张三", "2026", "1", "0", "0", "0"},
+                                     {"1001", "张三", "2026", "2", "0", "0", "0"}}));
+
+        // The next store reads only its part again, and a Modify after a click checks the row as it came then.
+        for (auto [id, text] : {std::pair{1086, "2024"}, {1058, "7"}, {1075, "3"}, {1007, "0"}, {1008, "0"}})
+            Type(*dlg, id, text);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(ListOf(*dlg)->RowCount(), 4);
+        QCOMPARE(Rows(*dlg)[0], (QStringList{"1001", "张三", "2024", "7", "3", "0", "0"}));
+        ClickRow(*dlg, 0);
+        Type(*dlg, 1075, "4");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 迟到时间 from 考勤 where 年 = 2024"), (Rows_t{{"4"}}));
+        QCOMPARE(Rows(*dlg)[0], (QStringList{"1001", "张三", "2024", "7", "4", "0", "0"}));
+    }
+
     void checksNoAndRefusals_data() { AddEngineRows(); }
     void checksNoAndRefusals()
     {
