@@ -106,7 +106,8 @@ namespace {
 
 // The statement with "where" on its order columns, and those columns' result names; none when it is not
 // one plain select ordered by plain columns.
-std::optional<std::pair<QString, QStringList>> RestrictedToOrderKeys(const QString& statement, size_t keys)
+std::optional<std::pair<QString, QStringList>> RestrictedToOrderKeys(const QString& statement,
+                                                                    const QStringList& orderColumns)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -121,11 +122,11 @@ std::optional<std::pair<QString, QStringList>> RestrictedToOrderKeys(const QStri
     const QString head = statement.left(last.capturedStart());
     if (head.contains(refused) || head.count(select) != 1) return std::nullopt;
     const QStringList columns = statement.mid(last.capturedEnd()).split(QLatin1Char(','));
-    if (static_cast<size_t>(columns.size()) != keys) return std::nullopt;
+    if (columns.size() != orderColumns.size()) return std::nullopt;
     QStringList conditions, names;
-    for (const QString& c : columns) {
-        const QString name = c.trimmed();
-        if (!column.match(name).hasMatch()) return std::nullopt;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString name = columns[i].trimmed();
+        if (name != orderColumns[i] || !column.match(name).hasMatch()) return std::nullopt;
         conditions << name + QStringLiteral("=?");
         names << name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     }
@@ -153,10 +154,11 @@ std::optional<int> CompareRow(const CResultRows& rows, int row, const std::vecto
 }  // namespace
 
 std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, const QString& statement,
-                                  const std::vector<qint64>& keys)
+                                  const QStringList& orderColumns, const std::vector<qint64>& keys)
 {
-    const auto restricted = RestrictedToOrderKeys(statement, keys.size());
-    if (!restricted || keys.empty()) return std::nullopt;
+    if (keys.empty() || static_cast<size_t>(orderColumns.size()) != keys.size()) return std::nullopt;
+    const auto restricted = RestrictedToOrderKeys(statement, orderColumns);
+    if (!restricted) return std::nullopt;
     // Where the rows of the keys lie now: every row of the list must come from one result with those columns.
     const CResultRows* listed = nullptr;
     std::vector<int> columns;

@@ -37,14 +37,14 @@ void InsertRecordRows(CDbRecordset& recordset, CListView& list);
 
 // After a store, reads again only the rows whose order columns hold `keys`,
 // where the statement that filled the list allows it: one plain select (no
-// where, grouping, limit or compound) ending in "order by" columns, as many as
-// keys, holding whole numbers. Those rows of the list are replaced by what the
-// statement gives for them now, at their place in the order; the rest stay.
-// None when the statement or the list's rows do not allow it (the caller then
-// fills the whole list); otherwise the list's row count, -1 when the statement
-// did not open (said so, the list as it was).
+// where, grouping, limit or compound) ending in "order by" exactly the
+// orderColumns, which hold whole numbers. Those rows of the list are replaced
+// by what the statement gives for them now, at their place in the order; the
+// rest stay. None when the statement or the list's rows do not allow it (the
+// caller then fills the whole list); otherwise the list's row count, -1 when
+// the statement did not open (said so, the list as it was).
 std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, const QString& statement,
-                                  const std::vector<qint64>& keys);
+                                  const QStringList& orderColumns, const std::vector<qint64>& keys);
 
 // A new column's width: 10 pixels per byte of the title in GBK.
 int ListColumnWidth(const QString& title);

@@ -14,7 +14,7 @@ MaintenanceScreen Screen()
     s.listQuery = QStringLiteral("select k.员工号,y.员工名称,k.年, k.月, k.迟到时间, k.加班时间, k.出差天数 from 考勤 k "
                                  "left join 员工 y on k.员工号=y.员工号 order by k.年,k.月");
     s.columnWidths = {50, 50, 60, 50, 60, 50, 50};
-    s.listOrderFields = {Year, Month};
+    s.listOrder = {{QStringLiteral("k.年"), Year}, {QStringLiteral("k.月"), Month}};
     s.fields = {
         {MaintenanceField::Picker, IDC_EMPLOYEE, 0},      {MaintenanceField::ClickOnly, 0, 1},
         {MaintenanceField::Edit, IDC_YEAR, 2},            {MaintenanceField::Edit, IDC_MONTH, 3},

@@ -81,8 +81,8 @@ void CMaintenanceDlg::RefreshList()
     if (Faulted()) return;
     m_strSql = ListQuery();
     // Counted before the read: a change committed meanwhile makes the next count differ.
-    m_listChangeCount = m_screen.listOrderFields.empty() || !m_pConnection ? std::nullopt
-                                                                           : m_pConnection->OthersChangeCount();
+    m_listChangeCount = m_screen.listOrder.empty() || !m_pConnection ? std::nullopt
+                                                                     : m_pConnection->OthersChangeCount();
     const int rows = FillListView(m_recordset, List(), m_strSql, ListParams());
     if (Faulted()) return;
     if (rows >= 0) KeepLoadedRows();
@@ -96,10 +96,12 @@ void CMaintenanceDlg::RefreshList()
 void CMaintenanceDlg::RefreshAfterStore()
 {
     if (Faulted()) return;
+    QStringList columns;
     std::vector<qint64> keys;
-    for (int field : m_screen.listOrderFields) {
+    for (const MaintenanceScreen::OrderKey& key : m_screen.listOrder) {
         bool whole = false;
-        keys.push_back(Field(field).toLongLong(&whole));
+        keys.push_back(Field(key.field).toLongLong(&whole));
+        columns << key.column;
         if (!whole) keys.clear();
         if (!whole) break;
     }
@@ -107,7 +109,7 @@ void CMaintenanceDlg::RefreshAfterStore()
     const bool onlyOwnChanges = m_listChangeCount && m_pConnection &&
                                 m_pConnection->OthersChangeCount() == m_listChangeCount;
     const std::optional<int> rows = !keys.empty() && onlyOwnChanges && ListParams().empty()
-                                        ? RefillListRows(m_recordset, List(), ListQuery(), keys)
+                                        ? RefillListRows(m_recordset, List(), ListQuery(), columns, keys)
                                         : std::nullopt;
     if (!rows) {
         RefreshList();

@@ -74,11 +74,16 @@ struct MaintenanceScreen {
     // The table's column behind each list column, for a list that titles its
     // columns otherwise; empty: the list's columns carry the table's names.
     QStringList listColumnsOfTable;
-    // The input fields that hold the values of the list statement's "order by"
-    // columns, in their order. After a store, when no other desk has changed the
-    // database, only the list rows with the stored row's values are read again
-    // (RefillListRows); empty: the whole list is read again.
-    std::vector<int> listOrderFields;
+    // The list statement's "order by" columns, each with the input field that
+    // holds its value. After a store, when no other desk has changed the
+    // database and the statement is still ordered so, only the list rows with
+    // the stored row's values are read again (RefillListRows); empty: the whole
+    // list is read again.
+    struct OrderKey {
+        QString column;
+        int field;
+    };
+    std::vector<OrderKey> listOrder;
 };
 
 // The common flow of every record screen: a list of the table's rows, entries

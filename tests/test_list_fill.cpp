@@ -256,7 +256,7 @@ void TestListFill::refillOfChangedRows()
     };
     for (const auto& c : changes) {
         QVERIFY2(db.Exec(c.change), c.change);
-        const std::optional<int> count = RefillListRows(rs, list, statement, {c.key});
+        const std::optional<int> count = RefillListRows(rs, list, statement, {"g.员工号"}, {c.key});
         QCOMPARE(count, std::optional<int>(list.RowCount()));
         CListView whole;
         CDbRecordset all;
@@ -284,19 +284,23 @@ void TestListFill::refillOfChangedRows()
     const QString refused[] = {
         "select g.员工号, g.年 from 工资 g where g.年 = 2024 order by g.员工号",
         "select 员工号, 年 from 工资 order by 员工号, 年",  // two order columns for one key
+        "select g.员工号, g.年 from 工资 g order by g.年",   // ordered otherwise
         "select 员工号, 年 from 工资 order by 员工号 desc",
         "select 员工号, count(*) from 工资 group by 员工号 order by 员工号",
         "select 员工号 from 工资 union select 员工号 from 员工 order by 员工号",
         "select g.员工号 from (select * from 工资) g order by g.员工号",
         "select 员工号 from 工资",
     };
-    for (const QString& s : refused) QVERIFY2(!RefillListRows(rs, list, s, {1002}), qPrintable(s));
+    for (const QString& s : refused) {
+        const QString column = s.contains("g.") ? "g.员工号" : "员工号";
+        QVERIFY2(!RefillListRows(rs, list, s, {column}, {1002}), qPrintable(s));
+    }
     QCOMPARE(list.RowCount(), rowsBefore);
     // Rows given as texts lead to no stored rows.
     CListView texts;
     texts.InsertColumn(0, "员工号", 60);
     texts.SetRows({{"1002"}});
-    QVERIFY(!RefillListRows(rs, texts, statement, {1002}));
+    QVERIFY(!RefillListRows(rs, texts, statement, {"g.员工号"}, {1002}));
     QVERIFY(boxes.Texts().isEmpty());
 }
 
