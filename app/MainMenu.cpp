@@ -1,4 +1,4 @@
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 const std::vector<MenuPopup>& MainMenu()
 {

@@ -1,6 +1,6 @@
-#include "app/CommandLine.h"
+#include "base/CommandLine.h"
 
-#include "app/AppGlobals.h"
+#include "base/AppGlobals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/FileSave.h"
+#include "base/FileSave.h"
 
 #include <QSaveFile>
 

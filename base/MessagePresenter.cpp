@@ -1,6 +1,6 @@
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 
-#include "app/AppGlobals.h"
+#include "base/AppGlobals.h"
 
 #include <cstdio>
 

@@ -1,8 +1,7 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 
-#include "app/AppGlobals.h"
-#include "app/WorkFolder.h"
-#include "data/DbConnection.h"
+#include "base/AppGlobals.h"
+#include "base/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +89,7 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     s.database = ReadProfileString("Server", "database", "Quorvan", iniPath);
     s.provider = ReadProfileString("Server", "provider", QString(), iniPath);
     // An ODBC data source keeps its own user unless the file names one.
-    const bool odbc = s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0;
+    const bool odbc = s.provider.compare(QLatin1String(kOdbcProviderName), Qt::CaseInsensitive) == 0;
     s.userName = ReadProfileString("Server", "username", odbc ? QString() : QStringLiteral("sa"), iniPath);
     s.password = ReadProfileString("Server", "password", QString(), iniPath);
     s.dsn = ReadProfileString("Server", "dsn", QString(), iniPath);

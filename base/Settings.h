@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+// The provider name that selects the ODBC engine (data/DbConnection.h names it too).
+inline constexpr char kOdbcProviderName[] = "ODBC";
+
 // Reads one value of an INI file the way the Windows profile reader does:
 // section and key match without regard to case, the value is the text after
 // '=' with surrounding blanks removed, then without one pair of the same quotes

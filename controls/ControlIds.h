@@ -3,7 +3,7 @@
 // where different dialogs give it different meanings; within one dialog every id
 // is unique. IDOK (1) and IDCANCEL (2) are the button ids the message boxes share.
 
-#include "app/MessagePresenter.h"  // IDOK, IDCANCEL
+#include "base/MessagePresenter.h"  // IDOK, IDCANCEL
 
 // Static texts that no code reads.
 inline constexpr int IDC_STATIC = -1;

@@ -1,6 +1,6 @@
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "query/ExportProgress.h"
+#include "controls/ExportProgress.h"
 
-#include "app/AppGlobals.h"
+#include "base/AppGlobals.h"
 
 #include <QCloseEvent>
 #include <QLabel>

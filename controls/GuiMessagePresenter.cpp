@@ -1,4 +1,4 @@
-#include "app/GuiMessagePresenter.h"
+#include "controls/GuiMessagePresenter.h"
 
 #include <QMessageBox>
 #include <QPushButton>

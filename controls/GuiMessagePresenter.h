@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 
 // Shows a request as a modal QMessageBox with no owner window: its caption,
 // text, icon, buttons and default button; Esc answers Cancel or No (OK for a

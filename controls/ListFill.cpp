@@ -1,7 +1,7 @@
-#include "data/ListFill.h"
+#include "controls/ListFill.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"

@@ -1,7 +1,7 @@
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
 #include "controls/ListView.h"
 #include "data/NumberText.h"
 

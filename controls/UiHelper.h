@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessagePresenter.h"  // the answers IDOK, IDCANCEL, IDYES, IDNO
+#include "base/MessagePresenter.h"  // the answers IDOK, IDCANCEL, IDYES, IDNO
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "query/calc/CalcSession.h"
+#include "office/CalcSession.h"
 
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #pragma once
-#include "query/calc/CalcPlugin.h"
+#include "office/CalcPlugin.h"
 
 #include <QString>
 #include <QStringList>

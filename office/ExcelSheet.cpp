@@ -1,7 +1,7 @@
-#include "query/ExcelSheet.h"
+#include "office/ExcelSheet.h"
 
-#include "app/MessagePresenter.h"
-#include "query/WarmOffice.h"
+#include "base/MessagePresenter.h"
+#include "office/WarmOffice.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "query/calc/CalcSession.h"
+#include "office/CalcSession.h"
 
 #include <QByteArray>
 #include <QString>

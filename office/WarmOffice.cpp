@@ -1,6 +1,6 @@
-#include "query/WarmOffice.h"
+#include "office/WarmOffice.h"
 
-#include "query/calc/CalcSession.h"
+#include "office/CalcSession.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "operations/BackupFile.h"
+#include "domain/operations/BackupFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>

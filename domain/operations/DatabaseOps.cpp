@@ -1,13 +1,13 @@
-#include "operations/DatabaseOps.h"
+#include "domain/operations/DatabaseOps.h"
 
-#include "app/AppGlobals.h"
+#include "base/AppGlobals.h"
 #include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 #include "data/ResultRows.h"
-#include "operations/Migrations.h"
-#include "records/AuditTrail.h"
-#include "records/Schema.h"
+#include "domain/operations/Migrations.h"
+#include "domain/records/AuditTrail.h"
+#include "domain/records/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

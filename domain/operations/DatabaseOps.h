@@ -1,5 +1,5 @@
 #pragma once
-#include "operations/BackupFile.h"
+#include "domain/operations/BackupFile.h"
 
 #include <QDateTime>
 #include <QString>

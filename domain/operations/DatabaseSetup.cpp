@@ -1,15 +1,15 @@
-#include "records/DatabaseSetup.h"
+#include "domain/operations/DatabaseSetup.h"
 
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
 #include "data/OdbcEngine.h"
 #include "data/NumberText.h"
-#include "operations/Migrations.h"
-#include "records/AuditTrail.h"
-#include "records/DemoData.h"
-#include "records/Schema.h"
+#include "domain/operations/Migrations.h"
+#include "domain/records/AuditTrail.h"
+#include "domain/operations/DemoData.h"
+#include "domain/records/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

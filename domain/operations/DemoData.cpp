@@ -1,8 +1,8 @@
-#include "records/DemoData.h"
+#include "domain/operations/DemoData.h"
 
 #include "data/DbConnection.h"
-#include "payroll/SalaryComputation.h"
-#include "records/Schema.h"
+#include "domain/payroll/SalaryComputation.h"
+#include "domain/records/Schema.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "operations/Migrations.h"
+#include "domain/operations/Migrations.h"
 
 #include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
-#include "records/Schema.h"
+#include "domain/records/Schema.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "payroll/CumulativeWithholding.h"
+#include "domain/payroll/CumulativeWithholding.h"
 
 #include "data/NumberText.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/SalaryComputation.h"
+#include "domain/payroll/SalaryComputation.h"
 
 #include <QString>
 #include <QStringView>

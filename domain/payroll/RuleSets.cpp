@@ -1,10 +1,10 @@
-#include "payroll/RuleSets.h"
+#include "domain/payroll/RuleSets.h"
 
 #include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
-#include "records/AuditTrail.h"
+#include "domain/records/AuditTrail.h"
 
 #include <algorithm>
 

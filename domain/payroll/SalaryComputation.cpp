@@ -1,4 +1,4 @@
-#include "payroll/SalaryComputation.h"
+#include "domain/payroll/SalaryComputation.h"
 
 #include "data/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "payroll/SpecialDeductions.h"
+#include "domain/payroll/SpecialDeductions.h"
 
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"

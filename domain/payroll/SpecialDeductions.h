@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/CumulativeWithholding.h"
+#include "domain/payroll/CumulativeWithholding.h"
 
 #include <QString>
 #include <QStringList>

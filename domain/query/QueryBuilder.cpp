@@ -1,4 +1,4 @@
-#include "query/QueryBuilder.h"
+#include "domain/query/QueryBuilder.h"
 
 QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params)
 {

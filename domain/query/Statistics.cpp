@@ -1,6 +1,6 @@
-#include "query/Statistics.h"
+#include "domain/query/Statistics.h"
 
-#include "app/FileSave.h"
+#include "base/FileSave.h"
 #include "data/DbRecordset.h"
 #include "data/FieldValue.h"
 #include "data/NumberText.h"

@@ -1,12 +1,12 @@
-#include "records/AuditTrail.h"
+#include "domain/records/AuditTrail.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
-#include "records/Schema.h"
+#include "domain/records/Schema.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "records/CsvReader.h"
+#include "domain/records/CsvReader.h"
 
 #include <QDir>
 #include <QFile>

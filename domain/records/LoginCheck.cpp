@@ -1,10 +1,10 @@
-#include "app/LoginCheck.h"
+#include "domain/records/LoginCheck.h"
 
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
-#include "records/AuditTrail.h"
+#include "domain/records/AuditTrail.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword)

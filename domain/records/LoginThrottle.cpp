@@ -1,4 +1,4 @@
-#include "app/LoginThrottle.h"
+#include "domain/records/LoginThrottle.h"
 
 #include <algorithm>
 

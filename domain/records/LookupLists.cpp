@@ -1,4 +1,4 @@
-#include "records/LookupLists.h"
+#include "domain/records/LookupLists.h"
 
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"

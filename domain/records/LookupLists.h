@@ -1,5 +1,5 @@
 #pragma once
-#include "records/AuditTrail.h"
+#include "domain/records/AuditTrail.h"
 
 #include <QString>
 #include <QStringList>

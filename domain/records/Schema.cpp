@@ -1,4 +1,4 @@
-#include "records/Schema.h"
+#include "domain/records/Schema.h"
 
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"

@@ -1,14 +1,14 @@
-#include "records/TableImport.h"
+#include "domain/records/TableImport.h"
 
-#include "app/AppGlobals.h"
+#include "base/AppGlobals.h"
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 #include "data/FieldValue.h"
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
-#include "query/calc/CalcSession.h"
-#include "records/AuditTrail.h"
+#include "office/CalcSession.h"
+#include "domain/records/AuditTrail.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
-#include "records/CsvReader.h"
-#include "records/Schema.h"
+#include "domain/records/CsvReader.h"
+#include "domain/records/Schema.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
-#include "payroll/PayslipDlg.h"
+#include "screens/payroll/PayslipDlg.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
-#include "data/ListFill.h"
+#include "controls/ListFill.h"
 #include "data/NumberText.h"
-#include "query/QueryDlg.h"
-#include "records/Schema.h"
+#include "screens/query/QueryDlg.h"
+#include "domain/records/Schema.h"
 
 #include <QDate>
 #include <QLineEdit>

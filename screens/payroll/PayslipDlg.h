@@ -1,9 +1,9 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
-#include "payroll/PayslipDocument.h"
-#include "res/ControlIds.h"
+#include "screens/payroll/PayslipDocument.h"
+#include "controls/ControlIds.h"
 
 #include <optional>
 

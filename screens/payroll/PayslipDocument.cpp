@@ -1,4 +1,4 @@
-#include "payroll/PayslipDocument.h"
+#include "screens/payroll/PayslipDocument.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

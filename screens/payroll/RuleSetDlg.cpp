@@ -1,4 +1,4 @@
-#include "payroll/RuleSetDlg.h"
+#include "screens/payroll/RuleSetDlg.h"
 
 #include "controls/IconButton.h"
 #include "controls/ListView.h"

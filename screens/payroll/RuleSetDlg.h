@@ -1,8 +1,8 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/TemplateDialog.h"
-#include "payroll/RuleSets.h"
-#include "res/ControlIds.h"
+#include "domain/payroll/RuleSets.h"
+#include "controls/ControlIds.h"
 
 class CDbConnection;
 class CListView;

@@ -1,10 +1,10 @@
-#include "payroll/SalaryDlg.h"
+#include "screens/payroll/SalaryDlg.h"
 
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
-#include "payroll/CumulativeWithholding.h"
-#include "payroll/SpecialDeductions.h"
-#include "res/ControlIds.h"
+#include "domain/payroll/CumulativeWithholding.h"
+#include "domain/payroll/SpecialDeductions.h"
+#include "controls/ControlIds.h"
 
 #include <QLabel>
 #include <QLineEdit>

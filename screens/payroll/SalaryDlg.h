@@ -1,7 +1,7 @@
 #pragma once
-#include "payroll/RuleSets.h"
-#include "payroll/SalaryComputation.h"
-#include "records/MaintenanceDlg.h"
+#include "domain/payroll/RuleSets.h"
+#include "domain/payroll/SalaryComputation.h"
+#include "screens/records/MaintenanceDlg.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
-#include "payroll/SpecialDeductionDlg.h"
+#include "screens/payroll/SpecialDeductionDlg.h"
 
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
-#include "payroll/RuleSets.h"
-#include "payroll/SpecialDeductions.h"
-#include "res/ControlIds.h"
+#include "domain/payroll/RuleSets.h"
+#include "domain/payroll/SpecialDeductions.h"
+#include "controls/ControlIds.h"
 
 #include <array>
 

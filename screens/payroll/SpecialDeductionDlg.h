@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "query/AttendanceSalaryQueryDlg.h"
+#include "screens/query/AttendanceSalaryQueryDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

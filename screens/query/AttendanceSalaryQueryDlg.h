@@ -1,5 +1,5 @@
 #pragma once
-#include "query/QueryDlg.h"
+#include "screens/query/QueryDlg.h"
 
 // Stored salaries with the month's attendance and leave days.
 class CAttendanceSalaryQueryDlg : public CQueryDlg {

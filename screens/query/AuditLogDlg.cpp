@@ -1,10 +1,10 @@
-#include "query/AuditLogDlg.h"
+#include "screens/query/AuditLogDlg.h"
 
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
-#include "data/ListFill.h"
-#include "records/Schema.h"
+#include "controls/ListFill.h"
+#include "domain/records/Schema.h"
 
 #include <QDate>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #pragma once
-#include "query/QueryDlg.h"
+#include "screens/query/QueryDlg.h"
 
 // The audit trail, newest first: filtered by a span of days, the operator and
 // the table; at most the newest 10,000 rows, with the count of all that match.

@@ -1,6 +1,6 @@
-#include "query/EmployeeQueryDlg.h"
+#include "screens/query/EmployeeQueryDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "query/QueryDlg.h"
+#include "screens/query/QueryDlg.h"
 
 // Employees with the training courses they attended.
 class CEmployeeQueryDlg : public CQueryDlg {

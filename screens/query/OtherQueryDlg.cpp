@@ -1,6 +1,6 @@
-#include "query/OtherQueryDlg.h"
+#include "screens/query/OtherQueryDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

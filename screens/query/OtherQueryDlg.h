@@ -1,5 +1,5 @@
 #pragma once
-#include "query/QueryDlg.h"
+#include "screens/query/QueryDlg.h"
 
 // Employees with their party membership and their housing, insurance and medical resources.
 class COtherQueryDlg : public CQueryDlg {

@@ -1,15 +1,15 @@
-#include "query/QueryDlg.h"
+#include "screens/query/QueryDlg.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "controls/ListDocument.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
-#include "data/ListFill.h"
-#include "query/WorkbookExport.h"
-#include "records/Schema.h"
+#include "controls/ListFill.h"
+#include "screens/query/WorkbookExport.h"
+#include "domain/records/Schema.h"
 
 #include <QContextMenuEvent>
 #include <QDate>

@@ -1,11 +1,11 @@
-#include "query/StatisticsDlg.h"
+#include "screens/query/StatisticsDlg.h"
 
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
-#include "data/ListFill.h"
-#include "query/StatisticsExport.h"
+#include "controls/ListFill.h"
+#include "screens/query/StatisticsExport.h"
 
 #include <QApplication>
 #include <QChart>

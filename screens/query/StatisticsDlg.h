@@ -1,9 +1,9 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
-#include "query/Statistics.h"
-#include "res/ControlIds.h"
+#include "domain/query/Statistics.h"
+#include "controls/ControlIds.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "query/StatisticsExport.h"
+#include "screens/query/StatisticsExport.h"
 
-#include "app/FileSave.h"
+#include "base/FileSave.h"
 #include "controls/PrintOutput.h"
 
 #include <QBarCategoryAxis>

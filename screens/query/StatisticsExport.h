@@ -1,7 +1,7 @@
 #pragma once
 // The chart of a statistics table, on screen and in the saved pictures and documents.
 
-#include "query/Statistics.h"
+#include "domain/query/Statistics.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "query/UnionActivityQueryDlg.h"
+#include "screens/query/UnionActivityQueryDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

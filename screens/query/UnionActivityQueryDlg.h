@@ -1,5 +1,5 @@
 #pragma once
-#include "query/QueryDlg.h"
+#include "screens/query/QueryDlg.h"
 
 // Union activity records with the name of the employee who issued them.
 class CUnionActivityQueryDlg : public CQueryDlg {

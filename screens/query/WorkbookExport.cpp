@@ -1,11 +1,11 @@
-#include "query/WorkbookExport.h"
+#include "screens/query/WorkbookExport.h"
 
-#include "app/MessagePresenter.h"
-#include "app/WorkFolder.h"
-#include "app/UiHelper.h"
+#include "base/MessagePresenter.h"
+#include "base/WorkFolder.h"
+#include "controls/UiHelper.h"
 #include "controls/ListView.h"
-#include "query/ExcelSheet.h"
-#include "query/ExportProgress.h"
+#include "office/ExcelSheet.h"
+#include "controls/ExportProgress.h"
 
 #include <QApplication>
 #include <QCoreApplication>

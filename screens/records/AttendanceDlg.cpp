@@ -1,6 +1,6 @@
-#include "records/AttendanceDlg.h"
+#include "screens/records/AttendanceDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

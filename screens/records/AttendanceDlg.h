@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Monthly attendance: hours late, overtime hours and days away on business.
 class CAttendanceDlg : public CMaintenanceDlg {

@@ -1,8 +1,8 @@
-#include "records/EmployeeDlg.h"
+#include "screens/records/EmployeeDlg.h"
 
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

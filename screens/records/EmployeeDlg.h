@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // The employee register, with pickers for sex, personnel state, departments and posts.
 class CEmployeeDlg : public CMaintenanceDlg {

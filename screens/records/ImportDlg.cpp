@@ -1,10 +1,10 @@
-#include "records/ImportDlg.h"
+#include "screens/records/ImportDlg.h"
 
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
-#include "query/ExportProgress.h"
-#include "records/TableImport.h"
-#include "res/ControlIds.h"
+#include "controls/ExportProgress.h"
+#include "domain/records/TableImport.h"
+#include "controls/ControlIds.h"
 
 #include <QApplication>
 #include <QDir>

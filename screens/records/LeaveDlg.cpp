@@ -1,7 +1,7 @@
-#include "records/LeaveDlg.h"
+#include "screens/records/LeaveDlg.h"
 
 #include "data/NumberText.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

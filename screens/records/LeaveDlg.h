@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Leave days per employee and month, with range checks on year, month and days.
 class CLeaveDlg : public CMaintenanceDlg {

@@ -1,8 +1,8 @@
-#include "records/LookupDlg.h"
+#include "screens/records/LookupDlg.h"
 
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 #include <algorithm>
 

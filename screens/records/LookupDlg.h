@@ -1,6 +1,6 @@
 #pragma once
-#include "records/LookupLists.h"
-#include "records/MaintenanceDlg.h"
+#include "domain/records/LookupLists.h"
+#include "screens/records/MaintenanceDlg.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
-#include "data/ListFill.h"
+#include "controls/ListFill.h"
 #include "data/ResultRows.h"
 
 #include <QLabel>

@@ -1,11 +1,11 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "data/StatementParams.h"
-#include "records/AuditTrail.h"
-#include "records/Schema.h"
-#include "res/ControlIds.h"
+#include "domain/records/AuditTrail.h"
+#include "domain/records/Schema.h"
+#include "controls/ControlIds.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "records/OperatorUserDlg.h"
+#include "screens/records/OperatorUserDlg.h"
 
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "data/NumberText.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Operator accounts. Passwords are stored as hashes; a click never shows one.
 class COperatorUserDlg : public CMaintenanceDlg {

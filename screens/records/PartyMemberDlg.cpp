@@ -1,6 +1,6 @@
-#include "records/PartyMemberDlg.h"
+#include "screens/records/PartyMemberDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Party membership: since when, and a short description.
 class CPartyMemberDlg : public CMaintenanceDlg {

@@ -1,7 +1,7 @@
-#include "records/ResourceDlg.h"
+#include "screens/records/ResourceDlg.h"
 
 #include "data/NumberText.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 #include <QLabel>
 

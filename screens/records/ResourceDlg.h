@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Housing, insurance and medical benefits, with the total of a clicked row.
 class CResourceDlg : public CMaintenanceDlg {

@@ -1,9 +1,9 @@
-#include "records/TrainingDlg.h"
+#include "screens/records/TrainingDlg.h"
 
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
-#include "data/ListFill.h"
-#include "res/ControlIds.h"
+#include "controls/ListFill.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

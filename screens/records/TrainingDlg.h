@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Training courses. The department picked narrows the employee picker and
 // decides which list rows show an employee's name and department.

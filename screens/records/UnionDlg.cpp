@@ -1,6 +1,6 @@
-#include "records/UnionDlg.h"
+#include "screens/records/UnionDlg.h"
 
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/MaintenanceDlg.h"
+#include "screens/records/MaintenanceDlg.h"
 
 // Trade-union activities, each with the employee who issued it.
 class CUnionDlg : public CMaintenanceDlg {
