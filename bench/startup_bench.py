@@ -62,12 +62,12 @@ def login_round(command, cwd, display):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _, login = x.wait_window(lambda name: name == "登录", 60, started, process)
         ms = x.wait_settled(process.pid, started) * 1000
-        before = [w for t, w in x.mapped if w != login]
+        # The splash: of the windows shown and gone before the login window, the one shown longest.
         splash = 0.0
-        if before:
-            shown = next(t for t, w in x.mapped if w == before[0])
-            gone = [t for t, w in x.unmapped if w == before[0]]
-            splash = ((gone[0] if gone else shown) - shown) * 1000
+        for shown, window in x.mapped:
+            gone = [t for t, w in x.unmapped if w == window and t >= shown]
+            if window != login and gone:
+                splash = max(splash, (gone[0] - shown) * 1000)
         return ms, splash
     finally:
         if process:
