@@ -57,6 +57,7 @@ rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="ut
 print("| work | program | anchor | ratio |")
 print("|---|---|---|---|")
 for work, pm, pmin, pmax, anchor, am, amin, amax, ratio, rounds in rows:
+    anchor = anchor.replace("|", "\\|")
     print(f"| {work} | {float(pm):,.1f} [{float(pmin):,.1f}–{float(pmax):,.1f}] | {anchor} "
           f"{float(am):,.1f} [{float(amin):,.1f}–{float(amax):,.1f}] | {ratio} |")
 EOF

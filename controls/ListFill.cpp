@@ -135,8 +135,8 @@ std::optional<std::pair<QString, QStringList>> RestrictedToOrderKeys(const QStri
                      names};
 }
 
-// -1, 0 or 1 as the row's order values come before, equal or after the keys (NULL first, as the engines
-// order integers); none when a value is not a whole number.
+// -1, 0 or 1 as the row's order values come before, equal or after the keys; none when a value is not a
+// whole number (a NULL among them too: the engines put it first or last).
 std::optional<int> CompareRow(const CResultRows& rows, int row, const std::vector<int>& columns,
                               const std::vector<qint64>& keys)
 {
@@ -144,7 +144,6 @@ std::optional<int> CompareRow(const CResultRows& rows, int row, const std::vecto
     rows.RowCells(row, cells.data());
     for (size_t i = 0; i < keys.size(); ++i) {
         const CResultRows::Cell& cell = cells[static_cast<size_t>(columns[i])];
-        if (cell.kind == CResultRows::CellKind::Null) return -1;
         if (cell.kind != CResultRows::CellKind::Integer) return std::nullopt;
         if (cell.integer != keys[i]) return cell.integer < keys[i] ? -1 : 1;
     }
