@@ -1,6 +1,7 @@
 #include "app/ScreenCommands.h"
 
 #include "app/DatabaseCommands.h"
+#include "payroll/PayrollRunDlg.h"
 #include "payroll/PayslipDlg.h"
 #include "payroll/RuleSetDlg.h"
 #include "payroll/SalaryDlg.h"
@@ -54,6 +55,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
