@@ -66,7 +66,12 @@ QString PayrollRow::StatusText() const
     return refusal;
 }
 
-Fen FenOfFigure(const QString& text) { return FenOfStored(LeadingReal(text)).value_or(0); }
+Fen FenOfFigure(const QString& text)
+{
+    // Rounded as the lists and payslips print it ("%.2f" of the double), so that sums match the cells.
+    const std::optional<Fen> fen = FenOfStored(LeadingReal(FormatFixed(LeadingReal(text), 2)));
+    return fen.value_or(0);
+}
 
 Fen ContributionsOf(const SalaryFigures& f)
 {

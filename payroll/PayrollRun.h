@@ -50,7 +50,7 @@ struct PayrollTotals {
     qint64 lateHours = 0, overtimeHours = 0, travelDays = 0, leaveDays = 0;
 };
 
-// A figure text as whole fen, as the grid shows it (two decimals).
+// A figure text as whole fen, as the grid, the lists and the payslips show it ("%.2f").
 Fen FenOfFigure(const QString& text);
 // The six contributions summed, each as shown.
 Fen ContributionsOf(const SalaryFigures& figures);
