@@ -11,6 +11,8 @@
 #include <QDate>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -68,9 +70,17 @@ QString PayrollRow::StatusText() const
 
 Fen FenOfFigure(const QString& text)
 {
-    // Rounded as the lists and payslips print it ("%.2f" of the double), so that sums match the cells.
-    const std::optional<Fen> fen = FenOfStored(LeadingReal(FormatFixed(LeadingReal(text), 2)));
-    return fen.value_or(0);
+    // Rounded as the lists and payslips print it ("%.2f" of the double), so that
+    // sums match the cells; read from the printed digits.
+    const double value = LeadingReal(text);
+    if (!(std::fabs(value) < 1e13)) return 0;
+    char buffer[32];
+    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (printed.ec != std::errc()) return 0;
+    Fen fen = 0;
+    for (const char* c = buffer; c < printed.ptr; ++c)
+        if (*c >= '0' && *c <= '9') fen = fen * 10 + (*c - '0');
+    return buffer[0] == '-' ? -fen : fen;
 }
 
 Fen ContributionsOf(const SalaryFigures& f)
@@ -278,6 +288,9 @@ void CPayrollRun::Compute(PayrollRow& row) const
         return;
     }
     row.pay = std::move(result.pay);
+    const SalaryFigures& f = row.pay->figures;
+    row.shown = {FenOfFigure(row.pay->basicPay), ContributionsOf(f), FenOfFigure(f.unionFee), FenOfFigure(f.incomeTax),
+                 FenOfFigure(f.netPay)};
     row.status = !row.stored ? PayrollRow::NotComputed : Differs(row) ? PayrollRow::StoredWillChange : PayrollRow::Stored;
 }
 
@@ -301,13 +314,13 @@ std::vector<PayrollTotals> CPayrollRun::Totals() const
         for (PayrollTotals* t : {&d, &all}) {
             const MonthPay& p = *row.pay;
             ++t->employees;
-            t->basicPay += FenOfFigure(p.basicPay);
+            t->basicPay += row.shown.basicPay;
             t->adjustment += p.adjustment;
             t->gross += p.gross;
-            t->contributions += ContributionsOf(p.figures);
-            t->unionFee += FenOfFigure(p.figures.unionFee);
-            t->incomeTax += FenOfFigure(p.figures.incomeTax);
-            t->netPay += FenOfFigure(p.figures.netPay);
+            t->contributions += row.shown.contributions;
+            t->unionFee += row.shown.unionFee;
+            t->incomeTax += row.shown.incomeTax;
+            t->netPay += row.shown.netPay;
             t->lateHours += p.attendance.lateHours;
             t->overtimeHours += p.attendance.overtimeHours;
             t->travelDays += p.attendance.travelDays;

@@ -34,6 +34,10 @@ struct PayrollRow {
     bool stored = false;
     StoredSalary storedFigures{};
     std::optional<MonthPay> pay;  // none while the basic pay is empty or refused
+    // The pay's figures in whole fen as shown, made once per computation.
+    struct Shown {
+        Fen basicPay = 0, contributions = 0, unionFee = 0, incomeTax = 0, netPay = 0;
+    } shown;
     QString refusal;
     Status status = NotComputed;
 

@@ -22,7 +22,6 @@
 namespace {
 
 QString Money(Fen amount) { return AmountText(amount); }
-QString Figure(const QString& text) { return AmountText(FenOfFigure(text)); }
 
 }  // namespace
 
@@ -97,10 +96,10 @@ QString CPayrollGridModel::Text(int row, int column) const
     switch (column) {
     case Adjustment: return Money(p.adjustment);
     case Gross: return Money(p.gross);
-    case Contributions: return Money(ContributionsOf(p.figures));
-    case UnionFee: return Figure(p.figures.unionFee);
-    case IncomeTax: return Figure(p.figures.incomeTax);
-    case NetPay: return Figure(p.figures.netPay);
+    case Contributions: return Money(r.shown.contributions);
+    case UnionFee: return Money(r.shown.unionFee);
+    case IncomeTax: return Money(r.shown.incomeTax);
+    case NetPay: return Money(r.shown.netPay);
     default: return {};
     }
 }
@@ -186,7 +185,7 @@ bool CPayrollRunDlg::OnInitDialog()
     if (auto* picker = Control<CMultiColumnCombo>(kStatePicker))
         FillFilterPicker(m_recordset, *picker, PickerStatement(kStatePickerQuery));
     if (auto* grid = Control<QTableView>(kGrid)) {
-        const int widths[] = {50, 60, 70, 70, 36, 36, 36, 70, 64, 70, 70, 50, 64, 70, 54, 110};
+        const int widths[] = {46, 56, 66, 64, 32, 32, 32, 78, 60, 64, 64, 46, 64, 64, 44, 92};
         for (int c = 0; c < CPayrollGridModel::ColumnCount; ++c) grid->horizontalHeader()->resizeSection(c, widths[c]);
     }
     // The month most likely wanted is the one after the last one paid.

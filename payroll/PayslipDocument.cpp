@@ -46,9 +46,9 @@ QString CellText(const PayslipRow& row, int field)
     case 4: return row.adjustment;
     case 5: return row.gross;
     case kPartsField:
-        // "无" when the row tells its adjustment and it has no parts; blank when it does not tell it.
-        if (row.adjustment.isEmpty()) return {};
-        return row.adjustmentParts.isEmpty() ? QStringLiteral("无") : row.adjustmentParts.join(QStringLiteral("，"));
+        // "无" for a month without adjustment; blank where the parts are not known.
+        if (row.adjustmentParts.isEmpty()) return row.adjustment == u"0.00" ? QStringLiteral("无") : QString();
+        return row.adjustmentParts.join(QStringLiteral("，"));
     default: return row.figures.value(field - 5);
     }
 }

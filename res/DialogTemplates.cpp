@@ -414,11 +414,11 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_QUERY, ControlKind::DefPushButton, "计算(&C)", 360, 5, 58, 18, kDefPushButton},
             {IDC_PAYROLL_RECOMPUTE, ControlKind::CheckBox, "重新计算已保存的工资(&R)", 430, 8, 120, 12, WS_TABSTOP},
             {IDC_PAYROLL_GRID, ControlKind::Grid, "", 7, 28, 606, 306, WS_BORDER | WS_TABSTOP},
-            {IDC_PAYROLL_SUMMARY, ControlKind::StaticText, "", 7, 340, 250, 8, kStatic},
-            {IDC_PAYROLL_PROGRESS, ControlKind::ProgressBar, "", 262, 339, 150, 10, 0},
-            {IDC_PAYROLL_SAVE, ControlKind::PushButton, "保存(&S)", 420, 345, 58, 18, kPushButton},
-            {IDC_PRINT, ControlKind::PushButton, "打印/保存为PDF(&P)", 482, 345, 72, 18, kPushButton},
-            {IDOK, ControlKind::PushButton, "退出(&Q)", 558, 345, 55, 18, kPushButton},
+            {IDC_PAYROLL_SUMMARY, ControlKind::StaticText, "", 7, 350, 250, 8, kStatic},
+            {IDC_PAYROLL_PROGRESS, ControlKind::ProgressBar, "", 262, 349, 126, 10, 0},
+            {IDC_PAYROLL_SAVE, ControlKind::PushButton, "保存(&S)", 396, 345, 58, 18, kPushButton},
+            {IDC_PRINT, ControlKind::PushButton, "打印/保存为PDF(&P)", 458, 345, 94, 18, kPushButton},
+            {IDOK, ControlKind::PushButton, "退出(&Q)", 556, 345, 57, 18, kPushButton},
         }});
 
     // The chart takes two thirds of the width; the table beside it is its accessible form.

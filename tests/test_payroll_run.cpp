@@ -6,6 +6,7 @@
 #include "records/TableImport.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/Shots.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -77,6 +78,7 @@ private slots:
                                                 "原规则", "未计算"}));
         QCOMPARE(GridRow(*dlg, 5).mid(0, 4), (QStringList{"合计", "2人", "", "9000.00"}));
         QCOMPARE(GridRow(*dlg, 4).mid(0, 4), (QStringList{"小计", "1人", "技术部", "4000.00"}));
+        SaveShot(dlg->grab(), "payroll_run.png");
 
         MessageRecorder boxes;
         boxes.QueueAnswer(IDYES);
@@ -258,6 +260,7 @@ private slots:
         Fen net = FenOfFigure(slip.gross);
         for (int i = 1; i <= 8; ++i) net -= FenOfFigure(slip.figures[i]);
         QCOMPARE(AmountText(net), slip.figures[9]);
+        if (!ShotDir().isEmpty()) QVERIFY(WritePdfFile(CPayslipDocument(2026, 3, *rows), ShotDir() + "/payslip_parts.pdf"));
         QCOMPARE((*rows)[2].gross, QStringLiteral("3333.00"));
         QCOMPARE((*rows)[2].adjustment, QStringLiteral("333.00"));
         QVERIFY((*rows)[2].adjustmentParts.isEmpty());

@@ -80,8 +80,8 @@ int RunPayrollCommand(const QStringList& arguments, const std::function<bool(CDb
         const QString status = row.IsEmpty() ? kSkipped : row.StatusText();
         QString pay;
         if (row.pay) {
-            pay = AmountText(FenOfFigure(row.pay->figures.netPay));
-            net += FenOfFigure(row.pay->figures.netPay);
+            pay = AmountText(row.shown.netPay);
+            net += row.shown.netPay;
             ++paid;
         }
         out << row.number << "\t" << row.name << "\t" << status << "\t" << pay << "\n";
