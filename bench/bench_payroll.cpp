@@ -13,8 +13,8 @@
 // Prints for each: program median [min–max], anchor median [min–max], ratio, rounds.
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
-#include "operations/Migrations.h"
-#include "payroll/PayrollRunDlg.h"
+#include "domain/operations/Migrations.h"
+#include "screens/payroll/PayrollRunDlg.h"
 
 #include <QApplication>
 #include <QDir>

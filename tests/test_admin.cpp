@@ -1,7 +1,7 @@
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "data/DbRecordset.h"
-#include "payroll/SalaryComputation.h"
-#include "records/Schema.h"
+#include "domain/payroll/SalaryComputation.h"
+#include "domain/records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
-#include "payroll/PayrollRun.h"
+#include "domain/payroll/PayrollRun.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
