@@ -9,6 +9,7 @@
 #include "tests/support/Shots.h"
 
 #include <QCheckBox>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -330,7 +331,16 @@ private slots:
         QVERIFY(db.Exec("insert into 工资规则 values (2026, 4, '现行规则')"));
         auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
         MessageRecorder boxes;
-        SetBasicPay(*dlg, 2, "3000.5");
+        // Typed into the grid as an operator would: the cell, the digits, Enter.
+        auto* grid = dlg->Control<QTableView>(CPayrollRunDlg::kGrid);
+        grid->setFocus();
+        grid->setCurrentIndex(dlg->Model().index(2, G::BasicPay));
+        QTest::keyClick(grid, Qt::Key_3);  // opens the editor with the digit
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "000.5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(GridRow(*dlg, 2)[G::BasicPay], QStringLiteral("3000.5"));  // committed once the view gets to it
         QCOMPARE(GridRow(*dlg, 2).last(), QStringLiteral("基本工资必须为整数！"));
         Press(*dlg, CPayrollRunDlg::kSaveButton);
         QCOMPARE(boxes.Texts(), QStringList{"以下员工的工资不能保存，未保存任何工资：\n1003 王五：基本工资必须为整数！"});
