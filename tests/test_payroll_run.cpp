@@ -351,6 +351,22 @@ private slots:
         ShowMonth(*dlg, 2026, 13);
         QCOMPARE(boxes.Texts(), QStringList{"允许的月份为1-12"});
         QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"2"}}));
+
+        // A database that refuses to write: one box after the question, nothing
+        // stored, and the grid keeps what was typed.
+        ShowMonth(*dlg, 2026, 3);
+        SetBasicPay(*dlg, 2, "3000");
+        QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite ? "pragma query_only = 1"
+                                                                          : "set default_transaction_read_only = on", {}));
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts().size(), 2);
+        QCOMPARE(boxes.Texts()[0], QStringLiteral("将保存3名员工2026年3月的工资，是否继续？"));
+        QCOMPARE(boxes.Requests()[1].icon, MessageIcon::Warning);
+        QCOMPARE(GridRow(*dlg, 2)[G::BasicPay], QStringLiteral("3000"));
+        QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"2"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细"), (Rows_t{{"0"}}));
     }
 
     // Two desks on one month: the second store leaves the stored rows; with
