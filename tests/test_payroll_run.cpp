@@ -9,6 +9,7 @@
 #include "tests/support/Shots.h"
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 
@@ -80,6 +81,18 @@ private slots:
         QCOMPARE(GridRow(*dlg, 5).mid(0, 4), (QStringList{"合计", "2人", "", "9000.00"}));
         QCOMPARE(GridRow(*dlg, 4).mid(0, 4), (QStringList{"小计", "1人", "技术部", "4000.00"}));
         SaveShot(dlg->grab(), "payroll_run.png");
+        // 打印/保存为PDF prints the grid as shown, its totals included.
+        {
+            QTemporaryDir dir;
+            const std::optional<CListDocument> document = dlg->GridDocument();
+            QVERIFY(document && WritePdfFile(*document, dir.filePath("grid.pdf")));
+            QProcess text;
+            text.start("pdftotext", {"-layout", dir.filePath("grid.pdf"), "-"});
+            QVERIFY(text.waitForFinished(30000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            QVERIFY2(words.contains("2026年3月工资") && words.contains("合计 2人 9000.00") && words.contains("3483.79"),
+                     qPrintable(words));
+        }
 
         MessageRecorder boxes;
         boxes.QueueAnswer(IDYES);

@@ -1,7 +1,6 @@
 #include "screens/payroll/PayrollRunDlg.h"
 
 #include "controls/IconButton.h"
-#include "controls/ListDocument.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
@@ -284,23 +283,27 @@ void CPayrollRunDlg::OnSave()
     m_ui.ShowInfo(QStringLiteral("已保存%1名员工%2年%3月的工资。").arg(result.inserted + result.updated).arg(s.year).arg(s.month));
 }
 
+std::optional<CListDocument> CPayrollRunDlg::GridDocument()
+{
+    if (m_run.Rows().empty()) {
+        m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
+        return std::nullopt;
+    }
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(m_model.rowCount()));
+    for (int r = 0; r < m_model.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < CPayrollGridModel::ColumnCount; ++c) cells << m_model.Text(r, c);
+        rows.push_back(std::move(cells));
+    }
+    return CListDocument(QStringLiteral("%1年%2月工资").arg(m_run.Selection().year).arg(m_run.Selection().month),
+                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), CPayrollGridModel::Titles(),
+                         std::move(rows));
+}
+
 void CPayrollRunDlg::OnPrint()
 {
     auto* button = Control<QPushButton>(kPrintButton);
     const QString caption = QStringLiteral("%1年%2月工资").arg(m_run.Selection().year).arg(m_run.Selection().month);
-    RunListPrintMenu(this, button->mapToGlobal(QPoint(0, button->height())), caption, [&]() -> std::optional<CListDocument> {
-        if (m_run.Rows().empty()) {
-            m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
-            return std::nullopt;
-        }
-        std::vector<QStringList> rows;
-        rows.reserve(size_t(m_model.rowCount()));
-        for (int r = 0; r < m_model.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < CPayrollGridModel::ColumnCount; ++c) cells << m_model.Text(r, c);
-            rows.push_back(std::move(cells));
-        }
-        return CListDocument(caption, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), CPayrollGridModel::Titles(),
-                             std::move(rows));
-    });
+    RunListPrintMenu(this, button->mapToGlobal(QPoint(0, button->height())), caption, [this] { return GridDocument(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/UiHelper.h"
+#include "controls/ListDocument.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "domain/payroll/PayrollRun.h"
@@ -59,6 +60,9 @@ public:
 
     CPayrollGridModel& Model() { return m_model; }
     const CPayrollRun& Run() const { return m_run; }
+    // The grid as 打印/保存为PDF prints it, totals included; none (after telling
+    // the operator) while it is empty.
+    std::optional<CListDocument> GridDocument();
 
 protected:
     bool OnInitDialog() override;
