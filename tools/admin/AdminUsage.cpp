@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // The help's description column.
@@ -251,12 +253,20 @@ const char kCompletionBody[] = R"(
     local typed=("${COMP_WORDS[@]:i:COMP_CWORD-i}")
     local words=() files=0 s t w
     for s in "${synopses[@]}"; do
-        local options=() positional=() used=' ' p=0 fits=1
+        # An option goes anywhere after the words that stand before it.
+        local options=() after=() positional=() used=' ' p=0 fits=1 k
         for t in $s; do
-            if [[ $t == \[*\] ]]; then options+=("${t:1:${#t}-2}"); else positional+=("$t"); fi
+            if [[ $t == \[*\] ]]; then
+                options+=("${t:1:${#t}-2}")
+                after+=(${#positional[@]})
+            else
+                positional+=("$t")
+            fi
         done
         for w in "${typed[@]}"; do
-            if [[ " ${options[*]} " == *" $w "* ]]; then used+="$w "; continue; fi
+            for k in "${!options[@]}"; do
+                [[ $w == "${options[k]}" ]] && ((p >= after[k])) && { used+="$w "; continue 2; }
+            done
             t=${positional[p]}
             ((p++))
             if [[ -z $t ]]; then fits=0; break; fi
@@ -264,7 +274,9 @@ const char kCompletionBody[] = R"(
             [[ $t == *[a-z]* && "|$t|" != *"|$w|"* ]] && { fits=0; break; }
         done
         ((fits)) || continue
-        for t in "${options[@]}"; do [[ $used == *" $t "* ]] || words+=("$t"); done
+        for k in "${!options[@]}"; do
+            [[ $used == *" ${options[k]} "* ]] || ((p < after[k])) || words+=("${options[k]}")
+        done
         t=${positional[p]}
         case $t in
             '') ;;
@@ -364,14 +376,19 @@ QStringList WithAbsolutePaths(const QStringList& arguments, const QString& folde
     const AdminUsage* usage = FindAdminUsage(arguments.value(0));
     if (!usage) return arguments;
     for (const char* synopsis : usage->synopses) {
-        QStringList options, positional;
-        for (const QString& word : Text(synopsis).split(u' '))
-            (word.startsWith(u'[') ? options : positional) << QString(word).remove(u'[').remove(u']');
+        // An option goes anywhere after the words that stand before it.
+        std::vector<std::pair<QString, qsizetype>> options;
+        QStringList positional;
+        for (const QString& word : Text(synopsis).split(u' ')) {
+            if (word.startsWith(u'[')) options.emplace_back(QString(word).remove(u'[').remove(u']'), positional.size());
+            else positional << word;
+        }
         QStringList resolved = arguments;
         qsizetype next = 0;
         bool fits = true;
         for (QString& argument : resolved) {
-            if (options.contains(argument)) continue;
+            const auto option = [&](const std::pair<QString, qsizetype>& o) { return o.first == argument && next >= o.second; };
+            if (std::any_of(options.begin(), options.end(), option)) continue;
             if (next == positional.size()) {
                 fits = false;
                 break;
