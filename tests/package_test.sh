@@ -44,6 +44,7 @@ new_root() {
   (cd "$data" && find . -type f -exec sha256sum {} + | sort) >"$work/$1.data"
 }
 in_root() {
+  : >"$work/dpkg.log"
   "${as_root[@]}" dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless "$@" >>"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log"; fail "dpkg $* failed"; }
 }
@@ -80,8 +81,9 @@ new_root upgrade
 in_root -i "$old"
 [ "$(state)" = "quorvan 1.0 installed" ] || fail "1.0 install: $(state)"
 [ -f "$root/usr/lib/quorvan/libquorvan-calc.so" ] || fail "the 1.0 package holds no plugin"
-# The plugin first: it takes over a file that quorvan 1.0 still holds.
-in_root -i "${new[1]}" "${new[0]}"
+# The plugin first, as apt may order it (with --auto-deconfigure): it takes over
+# a file that quorvan 1.0 still holds.
+in_root --auto-deconfigure -i "${new[1]}" "${new[0]}"
 [ "$(state)" = "quorvan $version installed
 quorvan-calc $version installed" ] || fail "upgrade: $(state)"
 [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -S /usr/lib/quorvan/libquorvan-calc.so)" = \
