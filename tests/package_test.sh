@@ -4,16 +4,21 @@
 # scratch root (dpkg --root), they install, upgrade the 1.0 package of
 # tests/data, are removed and purged, leaving no file behind and the per-user
 # data as it was. Exit 77 (skipped) without the packaging tools or the build
-# dependencies.
+# dependencies, except in CI (CI set), where scripts/setup.sh has installed them.
 set -euo pipefail
 source=$(cd "$1" && pwd)
+skip() {
+  echo "$*"
+  [ -z "${CI:-}" ] || exit 1
+  exit 77
+}
 for tool in dpkg-buildpackage dh dpkg-checkbuilddeps lintian desktop-file-validate appstreamcli file readelf; do
-  command -v "$tool" >/dev/null || { echo "no $tool: scripts/setup.sh installs the packaging tools"; exit 77; }
+  command -v "$tool" >/dev/null || skip "no $tool: scripts/setup.sh installs the packaging tools"
 done
-(cd "$source" && dpkg-checkbuilddeps) || { echo "build dependencies missing: scripts/package.sh installs them"; exit 77; }
+(cd "$source" && dpkg-checkbuilddeps) || skip "build dependencies missing: scripts/package.sh installs them"
 as_root=()
 if [ "$(id -u)" != 0 ]; then
-  command -v fakeroot >/dev/null || { echo "neither root nor fakeroot: cannot install into a scratch root"; exit 77; }
+  command -v fakeroot >/dev/null || skip "neither root nor fakeroot: cannot install into a scratch root"
   as_root=(fakeroot)
 fi
 
