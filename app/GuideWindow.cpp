@@ -1,7 +1,7 @@
 #include "app/GuideWindow.h"
 
 #include "app/ScreenCommands.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 #include <QApplication>
 #include <QFileInfo>

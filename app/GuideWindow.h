@@ -1,6 +1,6 @@
 #pragma once
-#include "app/UiHelper.h"
-#include "app/WorkFolder.h"
+#include "controls/UiHelper.h"
+#include "base/WorkFolder.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "app/MainFrame.h"
 
 #include "app/LoginDlg.h"
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 #include <QCoreApplication>
 #include <QLabel>

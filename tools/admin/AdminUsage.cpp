@@ -1,7 +1,7 @@
 #include "tools/admin/AdminUsage.h"
 
-#include "app/AppGlobals.h"
-#include "records/LookupLists.h"
+#include "base/AppGlobals.h"
+#include "domain/records/LookupLists.h"
 
 #include <QDir>
 #include <QRegularExpression>
