@@ -395,13 +395,14 @@ private slots:
         QTest::addColumn<QString>("typed");  // after "quorvan-admin "; the last word is being completed
         QTest::addColumn<QStringList>("offered");
         QTest::newRow("a command") << "--user im" << QStringList{"import"};
+        QTest::newRow("an option, beside a file named like it") << "init " << QStringList{"--demo"};
         QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
         QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
         QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
         QTest::newRow("the table") << "import " << QStringList{"attendance", "employees"};
         QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
-        QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "sub"};
-        QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "sub"};
+        QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
+        QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
         QTest::newRow("a file, begun") << "backup b" << QStringList{"b.qbak"};
         QTest::newRow("a literal option") << "migrate " << QStringList{"--to"};
         QTest::newRow("settings file") << "migrate --to s" << QStringList{"sub"};
@@ -415,6 +416,7 @@ private slots:
         QFETCH(QStringList, offered);
         QTemporaryDir dir;
         QVERIFY(QFile(dir.filePath("b.qbak")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath("d")).open(QIODevice::WriteOnly));  // what the glob [--demo] matches
         QVERIFY(QDir(dir.path()).mkdir("sub"));
         QStringList words = typed.split(' ');
         words.prepend("quorvan-admin");

@@ -254,8 +254,9 @@ const char kCompletionBody[] = R"(
     local words=() files=0 s t w
     for s in "${synopses[@]}"; do
         # An option goes anywhere after the words that stand before it.
-        local options=() after=() positional=() used=' ' p=0 fits=1 k
-        for t in $s; do
+        local options=() after=() positional=() tokens=() used=' ' p=0 fits=1 k
+        read -ra tokens <<<"$s"  # no glob: [--demo] would match a file named d
+        for t in "${tokens[@]}"; do
             if [[ $t == \[*\] ]]; then
                 options+=("${t:1:${#t}-2}")
                 after+=(${#positional[@]})
