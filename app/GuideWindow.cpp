@@ -1,6 +1,8 @@
 #include "app/GuideWindow.h"
 
+#include "app/LoginDlg.h"
 #include "app/ScreenCommands.h"
+#include "app/SetupDlg.h"
 #include "app/MainMenu.h"
 
 #include <QApplication>
@@ -37,7 +39,7 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || key->isAutoRepeat()) return false;
-        OpenGuide(CurrentScreenCommand());
+        OpenGuideInFront();
         return true;
     }
 };
@@ -147,7 +149,19 @@ void CGuideWindow::FindNext()
     m_pSearchResult->clear();
 }
 
-void OpenGuide(int command, const QString& file)
+void OpenGuideInFront()
+{
+    if (const int command = CurrentScreenCommand()) return OpenGuide(command);
+    // Before the main window: the login and the first-run setup have sections of their own.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (qobject_cast<CLoginDlg*>(modal)) return OpenSection(QStringLiteral("login"));
+    if (qobject_cast<CSetupDlg*>(modal)) return OpenSection(QStringLiteral("first-run"));
+    OpenGuide(0);
+}
+
+void OpenGuide(int command, const QString& file) { OpenSection(command ? GuideAnchor(command) : QString(), file); }
+
+void OpenSection(const QString& anchor, const QString& file)
 {
     if (!QFileInfo(file).isReadable()) {
         CUiHelper().ShowError(QStringLiteral("找不到使用说明：") + file);
@@ -157,7 +171,7 @@ void OpenGuide(int command, const QString& file)
     QWidget* owner = QApplication::activeModalWidget();
     if (Window() && Window()->parentWidget() != owner) delete Window();
     if (!Window()) Window() = new CGuideWindow(owner);
-    Window()->ShowSection(file, command ? GuideAnchor(command) : QString());
+    Window()->ShowSection(file, anchor);
     Window()->show();
     Window()->raise();
     Window()->activateWindow();

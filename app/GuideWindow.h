@@ -59,9 +59,13 @@ private:
 // above the modal screen when one is open so that both stay usable. A missing
 // guide file is one error box "找不到使用说明：PATH".
 void OpenGuide(int command, const QString& file = GuideFile());
+// The same for a section by its anchor (empty: the beginning).
+void OpenSection(const QString& anchor, const QString& file = GuideFile());
+// What F1 opens: the section of the open screen, of the login or the first-run
+// setup in front, or the beginning.
+void OpenGuideInFront();
 // The guide window now open; null when none is.
 CGuideWindow* OpenGuideWindow();
 
-// F1 anywhere in the application opens the guide at the section of the screen
-// that is open (RunScreen), or at the beginning.
+// F1 anywhere in the application: OpenGuideInFront.
 void InstallGuideKey(QApplication* application);

@@ -1,6 +1,7 @@
 #include "app/AboutDlg.h"
 #include "base/AppGlobals.h"
 #include "app/GuideWindow.h"
+#include "app/LoginDlg.h"
 #include "controls/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
 #include "app/QuorvanApp.h"
@@ -552,6 +553,24 @@ private slots:
         QCOMPARE(guide->findChild<QLabel*>("searchResult")->text(), QStringLiteral("找不到“没有这样的文字”"));
         guide->close();
         QTRY_VERIFY(!OpenGuideWindow());
+    }
+
+    // F1 on the login opens the guide at the login's section.
+    void f1OnTheLogin()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        CLoginDlg login(&db.Connection());
+        QString anchor;
+        OnNextModal([&](QWidget* dialog) {
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+            if (CGuideWindow* guide = OpenGuideWindow()) anchor = guide->CurrentAnchor();
+            dialog->close();
+        });
+        login.DoModal();
+        QCOMPARE(anchor, QStringLiteral("login"));
+        QVERIFY(messages.Texts().isEmpty());
     }
 
     // A guide file that is not there: one box naming it, and no window.
