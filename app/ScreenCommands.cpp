@@ -23,6 +23,7 @@
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
 #include "app/MainMenu.h"
+#include "screens/payroll/PayrollRunDlg.h"
 
 namespace {
 
@@ -41,10 +42,27 @@ void RunQueryScreen(CDbConnection* connection)
     RunModal<Dialog>(connection);
 }
 
+int g_screenCommand = 0;
+
+// The screen's command while it is open (F1 opens its section of the guide).
+class CScreenInUse {
+public:
+    explicit CScreenInUse(int command) : m_previous(g_screenCommand) { g_screenCommand = command; }
+    ~CScreenInUse() { g_screenCommand = m_previous; }
+    CScreenInUse(const CScreenInUse&) = delete;
+    CScreenInUse& operator=(const CScreenInUse&) = delete;
+
+private:
+    int m_previous;
+};
+
 }  // namespace
+
+int CurrentScreenCommand() { return g_screenCommand; }
 
 bool RunScreen(int command, CDbConnection* connection)
 {
+    const CScreenInUse inUse(command);
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
@@ -54,6 +72,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
