@@ -30,12 +30,15 @@ struct BackupHeader {
     qint64 payloadSize = 0;
 };
 
-// Writes the header, the payload file's bytes and the trailer to FILE.part
-// (mode 0600: the data is personal and holds password hashes), syncs it and
-// renames it to FILE, so an existing FILE is only ever replaced by a complete
-// new one. The payload size comes from the payload file. False with the
-// system's reason; no FILE.part remains then.
-bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason);
+// Writes the header, the payload file's bytes and the trailer, hashed on the
+// way, to a new file beside FILE (mode 0600 from its creation: the data is
+// personal and holds password hashes; without a name until complete where the
+// file system allows, else FILE.part), syncs it and renames it to FILE, so an
+// existing FILE is only ever replaced by a complete new one. The payload size
+// comes from the payload file. False with the system's reason; nothing of the
+// new file remains then. checksum: the trailer's 64 hex digits.
+bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
+                     QString* checksum = nullptr);
 
 struct BackupFileCheck {
     enum Status {

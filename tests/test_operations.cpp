@@ -92,6 +92,21 @@ QStringList LogLines(CDbConnection& c)
     return lines;
 }
 
+// The log's rows whole, "序号|时间|…|新值", oldest first.
+QStringList LogRows(CDbConnection& c)
+{
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open("select 序号, 时间, 操作员, 操作, 表名, 键, 原值, 新值 from 操作日志 order by 序号")) return {"<cannot read>"};
+    QStringList rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < 8; ++i) cells << rs.GetFieldText(i);
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
 QString LastLogValue(CDbConnection& c)
 {
     CDbRecordset rs;
@@ -349,7 +364,17 @@ private slots:
                                  .arg(ProgramSchemaVersion())
                                  .arg(AllTables().size()));
         QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::Permissions(0x0600));  // rw for its owner alone
-        QCOMPARE(Snapshot(source.Connection(), AllTables()), atBackup);  // a backup writes nothing
+        // A backup changes no data; the log names it with its size and checksum.
+        TableSnapshot afterBackup = Snapshot(source.Connection(), AllTables());
+        const QStringList backupRow = afterBackup["操作日志"].mid(atBackup["操作日志"].size());
+        afterBackup["操作日志"] = atBackup["操作日志"];
+        QCOMPARE(afterBackup, atBackup);
+        QCOMPARE(backupRow.size(), 1);
+        QCOMPARE(LastLogValue(source.Connection()),
+                 QStringLiteral("{\"备份文件\":\"%1\",\"大小\":\"%2\",\"校验和\":\"%3\"}")
+                     .arg(file)
+                     .arg(QFileInfo(file).size())
+                     .arg(QString::fromLatin1(ReadAll(file).right(65).left(64))));
         const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
 
         std::unique_ptr<TestDatabase> other;
@@ -360,6 +385,10 @@ private slots:
         TestDatabase& target = other ? *other : source;
         if (other) QVERIFY(FillRows(target.Connection()));
         QVERIFY(ChangeRows(target.Connection()));
+        // A change logged after the backup: the restore keeps its log row.
+        QVERIFY(ExecuteAndLogQuietly(target.Connection(), InsertInto("职务").sql, {NumberParam("9"), TextParam("新职务")},
+                                     InsertInto("职务").audited));
+        const QStringList liveLog = LogRows(target.Connection());
         AdminFolder there;
         QVERIFY(WriteIni(there.dir.path(), target));
         const QStringList args = yesLast ? QStringList{"restore", file, "--yes"} : QStringList{"restore", "--yes", file};
@@ -372,13 +401,24 @@ private slots:
                                   .arg(AdminName(target), file, created, there.File(safety[0])));
 
         CDbConnection& c = target.Connection();
+        QVERIFY(c.Open(QString(), -1));  // an embedded database is a new file now
         TableSnapshot restored = Snapshot(c, DataTables());
         TableSnapshot expected = atBackup;
         expected.remove("操作日志");
         QCOMPARE(restored, expected);
-        const QStringList log = LogLines(c);
-        QCOMPARE(log, QStringList(logAtBackup) << "3 恢复 ");
+        // Every live log row as it was, each of the backup's rows once, then the restore's.
+        const QStringList log = LogRows(c);
+        QCOMPARE(log.mid(0, liveLog.size()), liveLog);
+        QStringList contents;
+        for (const QString& row : log) contents << row.section('|', 1);
+        for (const QString& row : LogRows(source.Connection()).mid(0, logAtBackup.size()))
+            QCOMPARE(contents.count(row.section('|', 1)), 1);
+        QVERIFY2(log.last().contains("|恢复|"), qPrintable(log.last()));
         QCOMPARE(LastLogValue(c), QStringLiteral("{\"备份文件\":\"%1\",\"备份时间\":\"%2\"}").arg(file, created));
+        if (target.Engine() == DbEngine::Sqlite && target.OdbcDriver().isEmpty()) {
+            QCOMPARE(QFile::permissions(target.SqliteFile()) & 0x0777, QFileDevice::Permissions(0x0600));
+            QCOMPARE(QFile::permissions(there.File(safety[0])) & 0x0777, QFileDevice::Permissions(0x0600));
+        }
 
         // The safety copy holds the data as it was before.
         QVERIFY(ReadBackupFile(there.File(safety[0]), there.File("check.db")).status == BackupFileCheck::Valid);
@@ -409,9 +449,10 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         CDbConnection& c = current.Connection();
+        QVERIFY(c.Open(QString(), -1));
         QCOMPARE(Snapshot(c, TwelveTables()), old);
         QCOMPARE(Versions(c), kCurrentVersions);
-        QCOMPARE(LogLines(c), QStringList{"1 恢复 "});
+        QCOMPARE(LogLines(c), (QStringList{"1 添加 职务", "2 添加 职务", "3 恢复 "}));  // the live log stays
         QCOMPARE(UpgradeDatabase(c).status, UpgradeResult::Current);
     }
 
@@ -553,6 +594,7 @@ private slots:
                                      .arg(ProgramSchemaVersion());
         QCOMPARE(r.err, question + errEnd);
         if (locked) QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
+        QVERIFY(db.Connection().Open(QString(), -1));
         if (exitCode == 0) {
             QCOMPARE(QDir(here.dir.path()).entryList({"*-before-restore-*.qbak"}).size(), 1);
             QVERIFY(Snapshot(db.Connection(), AllTables()) != before);
@@ -609,7 +651,7 @@ private slots:
     {
         QTest::addColumn<QString>("target");  // in the folder
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no such folder") << "none/b.qbak" << "unable to open database file";
+        QTest::newRow("no such folder") << "none/b.qbak" << "No such file or directory";
         QTest::newRow("a folder of that name") << "taken" << "Is a directory";
     }
     void backupThatCannotBeWritten()
@@ -759,7 +801,9 @@ private slots:
         }
         QCOMPARE(Sha256(sourceFile), sum);
         QCOMPARE(StoredTables(server.Connection()), serverTables);
-        QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files), files);
+        QStringList after = QDir(here.dir.path()).entryList(QDir::Files);
+        after.removeAll("desk.db.lock");  // a command's lock beside an embedded database it opened
+        QCOMPARE(after, files);
     }
 
     void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(true); }

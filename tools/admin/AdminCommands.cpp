@@ -364,5 +364,6 @@ int RunAdminCommand(const QStringList& arguments)
     const CommandLine line = ParseCommandLine(arguments, OptionPlace::BeforeCommand, CurrentUserEnvironment());
     if (const auto exitCode = AnswerCommandLine(line, QStringLiteral("quorvan-admin"), Usage())) return *exitCode;
     if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, line.rest.value(0) == u"init")) return 1;
+    RemoveDeadLeftoversOf(ReadServerSettings(QString::fromUtf8(g_strIniFile)));
     return RunCommand(line.rest);
 }
