@@ -636,7 +636,7 @@ bool CRestore::CheckAndCopy()
             if (!fresh->ExecuteQuietly(QStringLiteral("insert into main.%1 (%2) select %2 from 备份.%1").arg(name, list), {})) {
                 const QString why = fresh->LastError();
                 return Fail(RestoreStatus::Foreign, QStringLiteral("holds a value that this program does not store: ") + why,
-                            QStringLiteral("备份文件中含有本程序不会保存的值：") + why);
+                            QStringLiteral("备份文件中含有本程序不会保存的值：") + why + u'。');
             }
         }
         const UpgradeResult upgraded = UpgradeDatabase(*fresh);

@@ -102,19 +102,19 @@ PayloadCheck CheckPayload(CDbConnection& payload, int headerVersion)
     // Damage first: nothing of a broken file is read further.
     const auto integrity = payload.Query(QStringLiteral("pragma integrity_check"), {});
     if (!integrity || integrity->RowCount() == 0)
-        return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError());
+        return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
     if (integrity->RowCount() != 1 || integrity->CellText(0, 0) != u"ok") {
         const QString first = integrity->CellText(0, 0);
-        return Result(PayloadCheck::Damaged, first, QStringLiteral("备份文件中的数据库已损坏：") + first);
+        return Result(PayloadCheck::Damaged, first, QStringLiteral("备份文件中的数据库已损坏：") + first + u'。');
     }
 
     const std::optional<int> version = ReadSchemaVersion(payload);
-    if (!version) return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError());
+    if (!version) return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
     if (*version < 1 || *version > ProgramSchemaVersion()) return Result(PayloadCheck::Unknown, {}, {}, *version);
     if (*version != headerVersion) {
         const QString detail = QStringLiteral("it is at schema version %1, its header says %2").arg(*version).arg(headerVersion);
         return Result(PayloadCheck::Foreign, QStringLiteral("holds no usable database: ") + detail,
-                      QStringLiteral("备份文件中的数据库无法使用：") + detail, *version);
+                      QStringLiteral("备份文件中的数据库无法使用：") + detail + u'。', *version);
     }
 
     // The schema that the program's own steps make at that version, beside it in memory.
@@ -123,7 +123,7 @@ PayloadCheck CheckPayload(CDbConnection& payload, int headerVersion)
         return Result(PayloadCheck::Damaged, reference.LastError(), reference.LastError());
     const auto want = Objects(reference);
     const auto have = Objects(payload);
-    if (!want || !have) return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError());
+    if (!want || !have) return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
 
     for (const auto& [name, object] : *have) {
         const auto ours = want->find(name);
