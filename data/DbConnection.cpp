@@ -318,6 +318,12 @@ bool CDbConnection::ReplaceDatabaseFile(const QString& file)
     return true;
 }
 
+bool CDbConnection::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                                      const std::function<bool(const char*, qint64)>& sink)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->ReadDatabaseImage(start, sink);
+}
+
 bool CDbConnection::ClaimSoleUse(int& others)
 {
     others = -1;

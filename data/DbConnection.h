@@ -134,6 +134,11 @@ public:
     // rename, after which the connection is open on the new file.
     bool CopyDatabaseTo(const QString& file);
     bool ReplaceDatabaseFile(const QString& file);
+    // Inside a read transaction that has read the embedded database: the file's
+    // bytes as they stand, to the sink in large blocks after its size (false
+    // for a server, or a database with a write-ahead log).
+    bool ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                           const std::function<bool(const char*, qint64)>& sink);
 
     // A connection of a desk or command (set before Connect): on the embedded
     // engine it holds a shared lock on <database>.lock while open, on

@@ -96,6 +96,14 @@ public:
     // A consistent copy of the whole database into a new file, without writing
     // to the database; an engine without a database file cannot.
     virtual bool CopyDatabaseTo(const QString& /*file*/) { return false; }
+    // Inside a read transaction that has read the database: its file's bytes,
+    // consistent while the transaction lasts, in large blocks to the sink; the
+    // size first. False when the engine cannot (a server, a write-ahead log).
+    virtual bool ReadDatabaseImage(const std::function<bool(qint64 size)>& /*start*/,
+                                   const std::function<bool(const char*, qint64)>& /*sink*/)
+    {
+        return false;
+    }
     // Replaces the embedded database file by the file in one rename and opens it.
     virtual bool ReplaceDatabaseFile(const QString& /*file*/) { return false; }
     // Whether no other program session uses the database; when none does, the

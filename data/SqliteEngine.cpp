@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -454,6 +455,45 @@ bool CSqliteEngine::ReplaceDatabaseFile(const QString& file)
     if (!OpenFile(database, SQLITE_OPEN_READWRITE)) return false;
     if (!renamed) Refuse(reason);
     return renamed;
+}
+
+bool CSqliteEngine::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                                      const std::function<bool(const char*, qint64)>& sink)
+{
+    if (!m_db || m_strFile.isEmpty() || sqlite3_get_autocommit(m_db)) {
+        Refuse(QStringLiteral("no read transaction"));
+        return false;
+    }
+    // With a write-ahead log the file alone is not the database.
+    const auto mode = Query(QStringLiteral("pragma journal_mode"), {});
+    if (!mode || mode->RowCount() != 1 || mode->CellText(0, 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        Refuse(QStringLiteral("the database uses a write-ahead log"));
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(m_strFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && start(st.st_size);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr qint64 kBlock = qint64(4) << 20;
+    std::unique_ptr<char[]> buffer(new char[kBlock]);
+    qint64 left = st.st_size;
+    while (ok && left > 0) {
+        const ssize_t n = ::read(fd, buffer.get(), static_cast<size_t>(std::min(left, kBlock)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Refuse(n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the database file ended early"));
+            ok = false;
+            break;
+        }
+        ok = sink(buffer.get(), n);
+        left -= n;
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool CSqliteEngine::ClaimSoleUse(int& others)

@@ -36,6 +36,9 @@ public:
     // the database (or, replacing it, one write transaction).
     bool CopyDatabaseTo(const QString& file) override;
     bool ReplaceDatabaseFile(const QString& file) override;
+    // The file read directly under the transaction's shared lock (rollback journal only).
+    bool ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                           const std::function<bool(const char*, qint64)>& sink) override;
     // The program sessions' lock file <database>.lock taken exclusively.
     bool ClaimSoleUse(int& others) override;
     void ReleaseSoleUse() override;

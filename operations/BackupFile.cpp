@@ -158,6 +158,98 @@ bool EndsInTrailer(QFile& in, qint64 size)
 
 }  // namespace
 
+struct CBackupWriter::Impl {
+    QString file;
+    CFd out;
+    bool unnamed = false;
+    bool begun = false;
+    bool done = false;
+    CSha256 hash;
+    qint64 expected = 0;
+    qint64 written = 0;
+    int error = 0;
+
+    QString Part() const { return file + QStringLiteral(".part"); }
+    bool Fail(int e)
+    {
+        if (!error) error = e;
+        out.Close();
+        if (!unnamed && begun) ::unlink(QFile::encodeName(Part()).constData());
+        begun = false;
+        return false;
+    }
+};
+
+CBackupWriter::CBackupWriter(const QString& file) : m_p(std::make_unique<Impl>()) { m_p->file = file; }
+
+CBackupWriter::~CBackupWriter()
+{
+    if (m_p->begun && !m_p->done) m_p->Fail(ECANCELED);
+}
+
+bool CBackupWriter::Begin(const BackupHeader& header)
+{
+    Impl& p = *m_p;
+    // A file without a name until it is complete, so that a killed backup leaves
+    // nothing; FILE.part where the file system has no such files.
+    const QByteArray folder = QFile::encodeName(QFileInfo(p.file).absolutePath());
+    p.out.Reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    p.unnamed = p.out.Get() >= 0;
+    if (!p.unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return p.Fail(errno);
+    if (!p.unnamed) {
+        p.out.Reset(OpenForWriting(p.Part()));
+        if (p.out.Get() < 0) return p.Fail(errno);
+    }
+    p.begun = true;
+    p.expected = header.payloadSize;
+    const QByteArray head = HeaderText(header);
+    p.hash.Add(head);
+    return WriteAll(p.out.Get(), head.constData(), head.size()) || p.Fail(errno);
+}
+
+bool CBackupWriter::Add(const char* data, qint64 size)
+{
+    Impl& p = *m_p;
+    if (!p.begun) return false;
+    p.hash.Add(data, size);
+    p.written += size;
+    return WriteAll(p.out.Get(), data, size) || p.Fail(errno);
+}
+
+bool CBackupWriter::Finish(QString* checksum)
+{
+    Impl& p = *m_p;
+    if (!p.begun) return false;
+    if (p.written != p.expected) return p.Fail(EIO);
+    const QByteArray sum = p.hash.Hex();
+    const QByteArray trailer = kTrailerStart + sum + '\n';
+    if (!WriteAll(p.out.Get(), trailer.constData(), trailer.size())) return p.Fail(errno);
+    if (::fsync(p.out.Get()) != 0) return p.Fail(errno);
+    const QByteArray target = QFile::encodeName(p.file);
+    if (p.unnamed) {
+        // Named beside FILE, then renamed over it: an existing FILE is only ever replaced whole.
+        const QByteArray linked = QFile::encodeName(p.file + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid()));
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(p.out.Get());
+        ::unlink(linked.constData());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, linked.constData(), AT_SYMLINK_FOLLOW) != 0) return p.Fail(errno);
+        p.out.Close();
+        if (::rename(linked.constData(), target.constData()) != 0) {
+            const int error = errno;
+            ::unlink(linked.constData());
+            return p.Fail(error);
+        }
+    } else {
+        if (!p.out.Close()) return p.Fail(errno);
+        if (::rename(QFile::encodeName(p.Part()).constData(), target.constData()) != 0) return p.Fail(errno);
+    }
+    p.done = true;
+    SyncFolderOf(p.file);
+    if (checksum) *checksum = QString::fromLatin1(sum);
+    return true;
+}
+
+QString CBackupWriter::Reason() const { return SystemReason(m_p->error ? m_p->error : EIO); }
+
 bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
                      QString* checksum)
 {
@@ -167,71 +259,23 @@ bool WriteBackupFile(const QString& file, BackupHeader header, const QString& pa
         return false;
     }
     header.payloadSize = QFileInfo(payloadFile).size();
-    // A file without a name until it is complete, so that a killed backup leaves
-    // nothing; FILE.part where the file system has no such files.
-    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    const QString part = file + QStringLiteral(".part");
-    CFd out(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const bool unnamed = out.Get() >= 0;
-    if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    if (!unnamed) {
-        out.Reset(OpenForWriting(part));
-        if (out.Get() < 0) {
+    CBackupWriter writer(file);
+    bool ok = writer.Begin(header);
+    ::posix_fadvise(payload.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    while (ok) {
+        const ssize_t n = ::read(payload.Get(), buffer.get(), kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
             reason = SystemReason(errno);
             return false;
         }
-    }
-    auto fail = [&](int error) {
-        reason = SystemReason(error);
-        out.Close();
-        if (!unnamed) ::unlink(QFile::encodeName(part).constData());
-        return false;
-    };
-
-    CSha256 hash;
-    const QByteArray head = HeaderText(header);
-    hash.Add(head);
-    if (!WriteAll(out.Get(), head.constData(), head.size())) return fail(errno);
-    ::posix_fadvise(payload.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    qint64 copied = 0;
-    for (;;) {
-        const ssize_t n = ::read(payload.Get(), buffer.get(), kChunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno);
         if (n == 0) break;
-        hash.Add(buffer.get(), n);
-        if (!WriteAll(out.Get(), buffer.get(), n)) return fail(errno);
-        copied += n;
+        ok = writer.Add(buffer.get(), n);
     }
-    if (copied != header.payloadSize) return fail(EIO);
-    const QByteArray sum = hash.Hex();
-    const QByteArray trailer = kTrailerStart + sum + '\n';
-    if (!WriteAll(out.Get(), trailer.constData(), trailer.size())) return fail(errno);
-    if (::fsync(out.Get()) != 0) return fail(errno);
-    if (unnamed) {
-        // Named beside FILE, then renamed over it: an existing FILE is only ever replaced whole.
-        const QString linked = file + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.Get());
-        ::unlink(QFile::encodeName(linked).constData());
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(linked).constData(), AT_SYMLINK_FOLLOW) != 0)
-            return fail(errno);
-        out.Close();
-        if (::rename(QFile::encodeName(linked).constData(), QFile::encodeName(file).constData()) != 0) {
-            const int error = errno;
-            ::unlink(QFile::encodeName(linked).constData());
-            return fail(error);
-        }
-    } else {
-        if (!out.Close()) return fail(errno);
-        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) return fail(errno);
-    }
-    SyncFolderOf(file);
-    if (checksum) *checksum = QString::fromLatin1(sum);
-    return true;
+    if (ok && writer.Finish(checksum)) return true;
+    reason = writer.Reason();
+    return false;
 }
 
 BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,26 @@ struct BackupHeader {
 // new file remains then. checksum: the trailer's 64 hex digits.
 bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
                      QString* checksum = nullptr);
+
+// The same with the payload given in pieces: Begin with the header (its
+// payloadSize set), Add the payload's bytes, Finish. Any false leaves nothing
+// of the new file (nor does an unfinished writer when it goes); Reason says why.
+class CBackupWriter {
+public:
+    explicit CBackupWriter(const QString& file);
+    ~CBackupWriter();
+    CBackupWriter(const CBackupWriter&) = delete;
+    CBackupWriter& operator=(const CBackupWriter&) = delete;
+
+    bool Begin(const BackupHeader& header);
+    bool Add(const char* data, qint64 size);
+    bool Finish(QString* checksum = nullptr);
+    QString Reason() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
+};
 
 struct BackupFileCheck {
     enum Status {

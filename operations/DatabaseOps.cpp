@@ -316,6 +316,68 @@ BackupResult BackupFailed(BackupResult result, const QString& reason)
     return result;
 }
 
+// The rows of every program table the database holds, in schema order.
+bool CountProgramRows(CDbConnection& c, BackupResult& result)
+{
+    const std::optional<QStringList> present = ListTables(c);
+    if (!present) {
+        result = BackupFailed(result, c.LastError());
+        return false;
+    }
+    for (const TableDef* t : ProgramTablesAt(result.schemaVersion)) {
+        const QString name = QString::fromUtf8(t->name);
+        if (!present->contains(name)) continue;
+        const std::optional<qint64> n = CountRows(c, name);
+        if (!n) {
+            result = BackupFailed(result, c.LastError());
+            return false;
+        }
+        result.rows.emplace_back(name, *n);
+    }
+    return true;
+}
+
+BackupHeader HeaderOf(const CDbConnection& source, const BackupResult& result)
+{
+    BackupHeader header;
+    header.created = AuditTimeNow();
+    header.program = QString::fromUtf8(g_strAppVersion).trimmed();
+    header.schemaVersion = result.schemaVersion;
+    header.source = SourceText(source);
+    header.rows = result.rows;
+    return header;
+}
+
+// The embedded database in one pass: under one read transaction its rows are
+// counted and its file's bytes go, hashed on the way, into the backup file.
+BackupResult WriteEmbeddedBackup(CDbConnection& source, const QString& file)
+{
+    BackupResult result;
+    CBackupWriter writer(file);
+    bool writerFailed = false;
+    {
+        CDbTransaction snapshot(source, CDbTransaction::Failures::Quiet, CDbTransaction::Access::Snapshot);
+        if (!snapshot.IsActive()) return BackupFailed(result, snapshot.Error());
+        if (!CheckSource(source, result) || !CountProgramRows(source, result)) return result;
+        BackupHeader header = HeaderOf(source, result);
+        const bool read = source.ReadDatabaseImage(
+            [&](qint64 size) {
+                header.payloadSize = size;
+                writerFailed = !writer.Begin(header);
+                return !writerFailed;
+            },
+            [&](const char* data, qint64 size) {
+                writerFailed = !writer.Add(data, size);
+                return !writerFailed;
+            });
+        if (!read) return BackupFailed(result, writerFailed ? writer.Reason() : source.LastError());
+    }
+    if (!writer.Finish(&result.checksum)) return BackupFailed(result, writer.Reason());
+    result.status = BackupResult::Written;
+    result.size = QFileInfo(file).size();
+    return result;
+}
+
 QString DatabaseBaseName(const CDbConnection& connection) { return QFileInfo(connection.Catalog()).fileName(); }
 
 QString FreePath(const QString& base)
@@ -385,23 +447,17 @@ QString DefaultBackupPath(const CDbConnection& connection, const QDateTime& now)
 
 BackupResult WriteBackup(CDbConnection& source, const QString& file)
 {
+    if (!source.DatabaseFile().isEmpty()) return WriteEmbeddedBackup(source, file);
     BackupResult result;
+    // A server's tables read in one snapshot into a fresh payload beside the working folder.
     CScratchDatabase payload(ScratchName(ScratchFolder(source), DatabaseBaseName(source), "payload"));
-    CDbConnection* copy = nullptr;
     QString reason;
-    if (!source.DatabaseFile().isEmpty()) {
-        if (!CheckSource(source, result)) return result;
-        // Page by page under one read lock; the copy's own version is the one it holds.
-        if (!source.CopyDatabaseTo(payload.File())) return BackupFailed(result, source.LastError());
-        copy = payload.Open();
-        if (!copy) return BackupFailed(result, QStringLiteral("cannot open the copy ") + payload.File());
-        if (!CheckSource(*copy, result)) return result;
-    } else {
+    {
         CDbTransaction snapshot(source, CDbTransaction::Failures::Quiet, CDbTransaction::Access::Snapshot);
         if (!snapshot.IsActive()) return BackupFailed(result, snapshot.Error());
         if (!CheckSource(source, result)) return result;
         if (!payload.Create(reason)) return BackupFailed(result, reason);
-        copy = payload.Open();
+        CDbConnection* copy = payload.Open();
         if (!copy) return BackupFailed(result, QStringLiteral("cannot open the copy ") + payload.File());
         SkipSyncOnCommit(*copy);
         CDbTransaction transaction(*copy, CDbTransaction::Failures::Quiet);
@@ -411,25 +467,11 @@ BackupResult WriteBackup(CDbConnection& source, const QString& file)
         CopyFailure failure;
         if (!CopyRows(source, result.schemaVersion, *copy, copied, failure)) return BackupFailed(result, failure.Text());
         if (!transaction.Commit()) return BackupFailed(result, transaction.Error());
+        if (!CountProgramRows(*copy, result)) return result;
+        payload.Close();
     }
-    const std::optional<QStringList> present = ListTables(*copy);
-    if (!present) return BackupFailed(result, copy->LastError());
-    for (const TableDef* t : ProgramTablesAt(result.schemaVersion)) {
-        const QString name = QString::fromUtf8(t->name);
-        if (!present->contains(name)) continue;
-        const std::optional<qint64> n = CountRows(*copy, name);
-        if (!n) return BackupFailed(result, copy->LastError());
-        result.rows.emplace_back(name, *n);
-    }
-    payload.Close();
-
-    BackupHeader header;
-    header.created = AuditTimeNow();
-    header.program = QString::fromUtf8(g_strAppVersion).trimmed();
-    header.schemaVersion = result.schemaVersion;
-    header.source = SourceText(source);
-    header.rows = result.rows;
-    if (!WriteBackupFile(file, header, payload.File(), reason, &result.checksum)) return BackupFailed(result, reason);
+    if (!WriteBackupFile(file, HeaderOf(source, result), payload.File(), reason, &result.checksum))
+        return BackupFailed(result, reason);
     result.status = BackupResult::Written;
     result.size = QFileInfo(file).size();
     return result;
@@ -620,9 +662,19 @@ bool CRestore::CheckAndCopy()
     if (!AttachReadOnly(*fresh, m_strPayload, QStringLiteral("备份"))) return Fail(RestoreStatus::Failed, fresh->LastError());
     const std::optional<QStringList> present = ListTables(*m_pPayload);
     if (!present) return Fail(RestoreStatus::Failed, m_pPayload->LastError());
+    auto foreignValue = [&](const QString& why) {
+        return Fail(RestoreStatus::Foreign, QStringLiteral("holds a value that this program does not store: ") + why,
+                    QStringLiteral("备份文件中含有本程序不会保存的值：") + why + u'。');
+    };
     {
         CDbTransaction transaction(*fresh, CDbTransaction::Failures::Quiet);
         if (!transaction.IsActive() || !CreateSchemaAt(*fresh, version)) return Fail(RestoreStatus::Failed, fresh->LastError());
+        // The guards' test once per table after the copy costs a fraction of theirs once per row.
+        const auto guards = fresh->Query(QStringLiteral("select name from main.sqlite_master where type='trigger'"), {});
+        if (!guards) return Fail(RestoreStatus::Failed, fresh->LastError());
+        for (int r = 0; r < guards->RowCount(); ++r)
+            if (!fresh->ExecuteQuietly(QStringLiteral("drop trigger main.\"%1\"").arg(guards->CellText(r, 0)), {}))
+                return Fail(RestoreStatus::Failed, fresh->LastError());
         for (const TableDef* t : ProgramTablesAt(version)) {
             const QString name = QString::fromUtf8(t->name);
             if (name == kAuditTable) continue;  // merged with the live log by Run
@@ -630,15 +682,18 @@ bool CRestore::CheckAndCopy()
                 if (!InsertFirstVersionRow(*fresh)) return Fail(RestoreStatus::Failed, fresh->LastError());
                 continue;
             }
-            QStringList columns;
-            for (const ColumnDef& c : t->columns) columns << QString::fromUtf8(c.name);
-            const QString list = columns.join(u',');
-            if (!fresh->ExecuteQuietly(QStringLiteral("insert into main.%1 (%2) select %2 from 备份.%1").arg(name, list), {})) {
-                const QString why = fresh->LastError();
-                return Fail(RestoreStatus::Foreign, QStringLiteral("holds a value that this program does not store: ") + why,
-                            QStringLiteral("备份文件中含有本程序不会保存的值：") + why + u'。');
+            // The same columns in the same order (the check saw to that): SQLite copies the
+            // records as they are, and the tables are STRICT, whose types quick_check verified.
+            if (!fresh->ExecuteQuietly(QStringLiteral("insert into main.%1 select * from 备份.%1").arg(name), {}))
+                return foreignValue(fresh->LastError());
+            if (const QString outOfRange = Int32OutOfRange(*t, QString()); !outOfRange.isEmpty()) {
+                const auto found = fresh->Query(QStringLiteral("select 1 from main.%1 where %2 limit 1").arg(name, outOfRange), {});
+                if (!found) return Fail(RestoreStatus::Failed, fresh->LastError());
+                if (found->RowCount() > 0) return foreignValue(QStringLiteral("integer out of range"));
             }
         }
+        for (const QString& sql : Int32GuardStatements(fresh->Engine()))
+            if (!fresh->ExecuteQuietly(sql, {})) return Fail(RestoreStatus::Failed, fresh->LastError());
         const UpgradeResult upgraded = UpgradeDatabase(*fresh);
         if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
             return Fail(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);

@@ -100,7 +100,11 @@ PayloadCheck TableDiffers(CDbConnection& payload, CDbConnection& reference, cons
 PayloadCheck CheckPayload(CDbConnection& payload, int headerVersion)
 {
     // Damage first: nothing of a broken file is read further.
-    const auto integrity = payload.Query(QStringLiteral("pragma integrity_check"), {});
+    // quick_check: every check of integrity_check but the comparison of each
+    // index with its table. The restore reads rows from the tables only and
+    // builds every index anew, so that comparison (80 % of the time) finds
+    // nothing that could reach the database.
+    const auto integrity = payload.Query(QStringLiteral("pragma quick_check"), {});
     if (!integrity || integrity->RowCount() == 0)
         return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
     if (integrity->RowCount() != 1 || integrity->CellText(0, 0) != u"ok") {
