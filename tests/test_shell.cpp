@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <signal.h>
 
@@ -60,14 +61,22 @@ void OnNextModal(std::function<void(QWidget*)> then)
     timer->start();
 }
 
-// A frame whose process end is only recorded.
+// A frame whose process end is only recorded, and whose login (after the
+// first) answers as told.
 class TestFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
     std::vector<int> m_ended;
+    int m_logins = 0;
+    std::optional<int> m_loginAnswer;
 
 protected:
     void EndProcess(int exitCode) override { m_ended.push_back(exitCode); }
+    int RunLogin() override
+    {
+        ++m_logins;
+        return m_loginAnswer ? *m_loginAnswer : CMainFrame::RunLogin();
+    }
 };
 
 struct Run {
@@ -457,6 +466,45 @@ private slots:
         frame.CommandAction(command)->trigger();
         QCOMPARE(shown, templateId);
         QVERIFY(!screen);  // destroyed once closed
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // An operator removed meanwhile (by a restore, or on another desk) logs in
+    // again before its next command runs; one that still exists does not.
+    void removedOperatorLogsInAgain_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("screenShown");
+        QTest::newRow("still there") << "管理员" << int(IDCANCEL) << false << true;
+        QTest::newRow("removed, login cancelled") << "离职者" << int(IDCANCEL) << true << false;
+        QTest::newRow("removed, logged in again") << "离职者" << int(IDOK) << true << true;
+    }
+    void removedOperatorLogsInAgain()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, screenShown);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 操作用户 values ('管理员', 'x')"));
+        db.Connection().SetOperatorName(operatorName);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        frame.m_loginAnswer = answer;
+        bool shown = false;
+        if (screenShown) {
+            OnNextModal([&](QWidget* w) {
+                shown = true;
+                QTest::keyClick(w, Qt::Key_Escape);
+            });
+        }
+        frame.CommandAction(ID_EMPLOYEE)->trigger();
+        QCOMPARE(frame.m_logins, asked ? 1 : 0);
+        QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
+        QCOMPARE(shown, screenShown);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
