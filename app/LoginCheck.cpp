@@ -43,7 +43,8 @@ std::optional<bool> OperatorStillExists(CDbConnection& connection)
 {
     const QString name = connection.OperatorName();
     if (name.isEmpty()) return true;
-    const auto rows = connection.Query(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)});
+    const auto rows =
+        connection.Query(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)});
     if (!rows || rows->RowCount() != 1) return std::nullopt;
     return rows->Value(0, 0).integer > 0;
 }

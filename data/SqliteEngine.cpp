@@ -102,7 +102,7 @@ public:
     // The other processes holding a lock on the file, from the kernel's list; -1 when it cannot be read.
     int OtherHolders() const
     {
-        struct stat st{};
+        struct stat st {};
         QFile locks(QStringLiteral("/proc/locks"));
         if (::fstat(m_fd, &st) != 0 || !locks.open(QIODevice::ReadOnly)) return -1;
         const QByteArray id = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
@@ -122,8 +122,7 @@ public:
 private:
     explicit CUseLock(const QString& path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
-    {
-    }
+    {}
     int m_fd;
 };
 
@@ -156,7 +155,8 @@ bool CSqliteEngine::OpenReadOnly(const QString& file)
     Close();
     if (!QFileInfo(file).isFile() || !OpenFile(file, SQLITE_OPEN_READONLY)) return false;
     // Nothing that a stored schema names runs with this connection's rights.
-    return Execute(QStringLiteral("pragma trusted_schema=off"), {}) && Execute(QStringLiteral("pragma query_only=on"), {});
+    return Execute(QStringLiteral("pragma trusted_schema=off"), {}) &&
+           Execute(QStringLiteral("pragma query_only=on"), {});
 }
 
 bool CSqliteEngine::OpenImage(const QByteArray& image, bool readOnly)
@@ -170,7 +170,8 @@ bool CSqliteEngine::OpenImage(const QByteArray& image, bool readOnly)
         return false;
     }
     std::memcpy(bytes, image.constData(), static_cast<size_t>(image.size()));
-    const unsigned flags = SQLITE_DESERIALIZE_FREEONCLOSE | (readOnly ? SQLITE_DESERIALIZE_READONLY : SQLITE_DESERIALIZE_RESIZEABLE);
+    const unsigned flags =
+        SQLITE_DESERIALIZE_FREEONCLOSE | (readOnly ? SQLITE_DESERIALIZE_READONLY : SQLITE_DESERIALIZE_RESIZEABLE);
     if (sqlite3_deserialize(m_db, "main", bytes, image.size(), image.size(), flags) != SQLITE_OK) {
         Fail();
         Close();
@@ -466,7 +467,8 @@ bool CSqliteEngine::ReadDatabaseImage(const std::function<bool(qint64 size)>& st
     }
     // With a write-ahead log the file alone is not the database.
     const auto mode = Query(QStringLiteral("pragma journal_mode"), {});
-    if (!mode || mode->RowCount() != 1 || mode->CellText(0, 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+    if (!mode || mode->RowCount() != 1 ||
+        mode->CellText(0, 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
         Refuse(QStringLiteral("the database uses a write-ahead log"));
         return false;
     }
@@ -475,7 +477,7 @@ bool CSqliteEngine::ReadDatabaseImage(const std::function<bool(qint64 size)>& st
         Refuse(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && start(st.st_size);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     constexpr qint64 kBlock = qint64(4) << 20;
@@ -485,7 +487,8 @@ bool CSqliteEngine::ReadDatabaseImage(const std::function<bool(qint64 size)>& st
         const ssize_t n = ::read(fd, buffer.get(), static_cast<size_t>(std::min(left, kBlock)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            Refuse(n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the database file ended early"));
+            Refuse(n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                         : QStringLiteral("the database file ended early"));
             ok = false;
             break;
         }

@@ -180,7 +180,10 @@ struct CBackupWriter::Impl {
     }
 };
 
-CBackupWriter::CBackupWriter(const QString& file) : m_p(std::make_unique<Impl>()) { m_p->file = file; }
+CBackupWriter::CBackupWriter(const QString& file) : m_p(std::make_unique<Impl>())
+{
+    m_p->file = file;
+}
 
 CBackupWriter::~CBackupWriter()
 {
@@ -228,10 +231,12 @@ bool CBackupWriter::Finish(QString* checksum)
     const QByteArray target = QFile::encodeName(p.file);
     if (p.unnamed) {
         // Named beside FILE, then renamed over it: an existing FILE is only ever replaced whole.
-        const QByteArray linked = QFile::encodeName(p.file + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid()));
+        const QByteArray linked =
+            QFile::encodeName(p.file + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid()));
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(p.out.Get());
         ::unlink(linked.constData());
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, linked.constData(), AT_SYMLINK_FOLLOW) != 0) return p.Fail(errno);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, linked.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return p.Fail(errno);
         p.out.Close();
         if (::rename(linked.constData(), target.constData()) != 0) {
             const int error = errno;
@@ -248,7 +253,10 @@ bool CBackupWriter::Finish(QString* checksum)
     return true;
 }
 
-QString CBackupWriter::Reason() const { return SystemReason(m_p->error ? m_p->error : EIO); }
+QString CBackupWriter::Reason() const
+{
+    return SystemReason(m_p->error ? m_p->error : EIO);
+}
 
 bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
                      QString* checksum)

@@ -91,18 +91,17 @@ qint64 SumRows(const TableCounts& counts)
 
 QString ScratchName(const QString& folder, const QString& base, const char* purpose)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("%1.%2-%3.db")
-                                             .arg(base, QLatin1String(purpose))
-                                             .arg(QCoreApplication::applicationPid()));
+    return QDir(folder).absoluteFilePath(
+        QStringLiteral("%1.%2-%3.db").arg(base, QLatin1String(purpose)).arg(QCoreApplication::applicationPid()));
 }
 
 // The first row of 数据库版本, for a database from before versions were kept.
 bool InsertFirstVersionRow(CDbConnection& target)
 {
     const MigrationStep& first = MigrationSteps().front();
-    return target.ExecuteQuietly(QStringLiteral("insert into 数据库版本 values(?,?,?)"),
-                                 {NumberParam(QString::number(first.version)), TextParam(first.description),
-                                  TextParam(AuditTimeNow())});
+    return target.ExecuteQuietly(
+        QStringLiteral("insert into 数据库版本 values(?,?,?)"),
+        {NumberParam(QString::number(first.version)), TextParam(first.description), TextParam(AuditTimeNow())});
 }
 
 // Another database file on the connection under the name, read-only.
@@ -114,7 +113,8 @@ bool AttachReadOnly(CDbConnection& c, const QString& file, const QString& name)
         if (u == '?' || u == '#' || u == '%' || u < 0x20) uri += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0'));
         else uri += QString::fromUtf8(&ch, 1);
     }
-    return c.ExecuteQuietly(QStringLiteral("attach database ? as ") + name, {TextParam(QString::fromUtf8(QFile::encodeName(uri)) + QStringLiteral("?mode=ro"))});
+    return c.ExecuteQuietly(QStringLiteral("attach database ? as ") + name,
+                            {TextParam(QString::fromUtf8(QFile::encodeName(uri)) + QStringLiteral("?mode=ro"))});
 }
 
 // 操作日志's columns, with or without its 序号.
@@ -131,7 +131,8 @@ QString RowKey(const CResultRows& rows, int row, int first)
 {
     QString key;
     for (int c = first; c < rows.ColumnCount(); ++c)
-        key += rows.Kind(row, c) == CResultRows::CellKind::Null ? QStringLiteral("\x1f\x01") : u'\x1f' + rows.CellText(row, c);
+        key += rows.Kind(row, c) == CResultRows::CellKind::Null ? QStringLiteral("\x1f\x01")
+                                                                : u'\x1f' + rows.CellText(row, c);
     return key;
 }
 
@@ -388,7 +389,6 @@ QString FreePath(const QString& base)
     return path;
 }
 
-
 }  // namespace
 
 // A database file of the operation's own, removed with the object (and what SQLite keeps beside it).
@@ -405,7 +405,8 @@ public:
 
     static void Remove(const QString& file)
     {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm", ".lock"}) QFile::remove(file + QLatin1String(suffix));
+        for (const char* suffix : {"", "-journal", "-wal", "-shm", ".lock"})
+            QFile::remove(file + QLatin1String(suffix));
     }
 
     const QString& File() const { return m_strFile; }
@@ -484,7 +485,8 @@ BackupResult BackupDatabase(CDbConnection& source, const QString& file)
     const QString value = JsonObject({{QStringLiteral("备份文件"), QFileInfo(file).absoluteFilePath()},
                                       {QStringLiteral("大小"), QString::number(result.size)},
                                       {QStringLiteral("校验和"), result.checksum}});
-    if (!AppendAuditEntry(source, {kAuditBackup, QString(), QString(), std::nullopt, value})) result.reason = source.LastError();
+    if (!AppendAuditEntry(source, {kAuditBackup, QString(), QString(), std::nullopt, value}))
+        result.reason = source.LastError();
     return result;
 }
 
@@ -524,14 +526,17 @@ QString AdminRestoreMessage(const RestoreStatus& s, const QString& file)
         break;
     case RestoreStatus::Damaged: text = QStringLiteral("%1 is damaged (checksum mismatch)").arg(file); break;
     case RestoreStatus::Unusable: text = QStringLiteral("%1 holds no usable database: %2").arg(file, s.reason); break;
-    case RestoreStatus::PayloadDamaged: return QStringLiteral("%1 is damaged: %2; nothing was restored").arg(file, s.reason);
+    case RestoreStatus::PayloadDamaged:
+        return QStringLiteral("%1 is damaged: %2; nothing was restored").arg(file, s.reason);
     case RestoreStatus::Foreign: return QStringLiteral("%1 %2; nothing was restored").arg(file, s.reason);
     case RestoreStatus::SafetyCopy:
         text = QStringLiteral("cannot write the safety copy %1: %2").arg(s.safetyCopy, s.reason);
         break;
     case RestoreStatus::InUse:
         if (s.others > 0)
-            return QStringLiteral("the database is in use by %1 other program(s); close them first; nothing was restored").arg(s.others);
+            return QStringLiteral(
+                       "the database is in use by %1 other program(s); close them first; nothing was restored")
+                .arg(s.others);
         text = QStringLiteral("the database is in use; close the program on every desk and try again");
         break;
     case RestoreStatus::Failed: text = QStringLiteral("restore failed: ") + s.reason; break;
@@ -653,13 +658,15 @@ bool CRestore::Fail(RestoreStatus::Problem problem, const QString& reason, const
 bool CRestore::CheckAndCopy()
 {
     const int version = m_nPayloadVersion;
-    m_pFresh = std::make_unique<CScratchDatabase>(ScratchName(ScratchFolder(m_database), DatabaseBaseName(m_database), "restored"));
+    m_pFresh = std::make_unique<CScratchDatabase>(
+        ScratchName(ScratchFolder(m_database), DatabaseBaseName(m_database), "restored"));
     QString reason;
     if (!m_pFresh->Create(reason)) return Fail(RestoreStatus::Failed, reason);
     CDbConnection* fresh = m_pFresh->Open();
     if (!fresh) return Fail(RestoreStatus::Failed, QStringLiteral("cannot open ") + m_pFresh->File());
     SkipSyncOnCommit(*fresh);  // synced as a whole before it is used
-    if (!AttachReadOnly(*fresh, m_strPayload, QStringLiteral("备份"))) return Fail(RestoreStatus::Failed, fresh->LastError());
+    if (!AttachReadOnly(*fresh, m_strPayload, QStringLiteral("备份")))
+        return Fail(RestoreStatus::Failed, fresh->LastError());
     const std::optional<QStringList> present = ListTables(*m_pPayload);
     if (!present) return Fail(RestoreStatus::Failed, m_pPayload->LastError());
     auto foreignValue = [&](const QString& why) {
@@ -668,9 +675,11 @@ bool CRestore::CheckAndCopy()
     };
     {
         CDbTransaction transaction(*fresh, CDbTransaction::Failures::Quiet);
-        if (!transaction.IsActive() || !CreateSchemaAt(*fresh, version)) return Fail(RestoreStatus::Failed, fresh->LastError());
+        if (!transaction.IsActive() || !CreateSchemaAt(*fresh, version))
+            return Fail(RestoreStatus::Failed, fresh->LastError());
         // The guards' test once per table after the copy costs a fraction of theirs once per row.
-        const auto guards = fresh->Query(QStringLiteral("select name from main.sqlite_master where type='trigger'"), {});
+        const auto guards =
+            fresh->Query(QStringLiteral("select name from main.sqlite_master where type='trigger'"), {});
         if (!guards) return Fail(RestoreStatus::Failed, fresh->LastError());
         for (int r = 0; r < guards->RowCount(); ++r)
             if (!fresh->ExecuteQuietly(QStringLiteral("drop trigger main.\"%1\"").arg(guards->CellText(r, 0)), {}))
@@ -687,7 +696,8 @@ bool CRestore::CheckAndCopy()
             if (!fresh->ExecuteQuietly(QStringLiteral("insert into main.%1 select * from 备份.%1").arg(name), {}))
                 return foreignValue(fresh->LastError());
             if (const QString outOfRange = Int32OutOfRange(*t, QString()); !outOfRange.isEmpty()) {
-                const auto found = fresh->Query(QStringLiteral("select 1 from main.%1 where %2 limit 1").arg(name, outOfRange), {});
+                const auto found =
+                    fresh->Query(QStringLiteral("select 1 from main.%1 where %2 limit 1").arg(name, outOfRange), {});
                 if (!found) return Fail(RestoreStatus::Failed, fresh->LastError());
                 if (found->RowCount() > 0) return foreignValue(QStringLiteral("integer out of range"));
             }
@@ -699,7 +709,8 @@ bool CRestore::CheckAndCopy()
             return Fail(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
         if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
     }
-    if (!fresh->ExecuteQuietly(QStringLiteral("detach database 备份"), {})) return Fail(RestoreStatus::Failed, fresh->LastError());
+    if (!fresh->ExecuteQuietly(QStringLiteral("detach database 备份"), {}))
+        return Fail(RestoreStatus::Failed, fresh->LastError());
     return true;
 }
 
@@ -751,12 +762,15 @@ bool CRestore::ReplaceFile()
     CDbConnection& fresh = *m_pFresh->Connection();
     const std::optional<QStringList> live = ListTables(m_database);
     if (!live) return Fail(RestoreStatus::Failed, m_database.LastError());
-    if (!AttachReadOnly(fresh, m_database.DatabaseFile(), QStringLiteral("现行"))) return Fail(RestoreStatus::Failed, fresh.LastError());
+    if (!AttachReadOnly(fresh, m_database.DatabaseFile(), QStringLiteral("现行")))
+        return Fail(RestoreStatus::Failed, fresh.LastError());
     {
         CDbTransaction transaction(fresh, CDbTransaction::Failures::Quiet);
         if (!transaction.IsActive()) return Fail(RestoreStatus::Failed, transaction.Error());
         if (live->contains(kAuditTable) &&
-            !fresh.ExecuteQuietly(QStringLiteral("insert into main.操作日志 (%1) select %1 from 现行.操作日志").arg(AuditColumns(true)), {}))
+            !fresh.ExecuteQuietly(
+                QStringLiteral("insert into main.操作日志 (%1) select %1 from 现行.操作日志").arg(AuditColumns(true)),
+                {}))
             return Fail(RestoreStatus::Failed, fresh.LastError());
         QString reason;
         if (!MergeAuditRows(*m_pPayload, fresh, reason)) return Fail(RestoreStatus::Failed, reason);
@@ -765,7 +779,8 @@ bool CRestore::ReplaceFile()
             return Fail(RestoreStatus::Failed, fresh.LastError());
         if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
     }
-    if (!fresh.ExecuteQuietly(QStringLiteral("detach database 现行"), {})) return Fail(RestoreStatus::Failed, fresh.LastError());
+    if (!fresh.ExecuteQuietly(QStringLiteral("detach database 现行"), {}))
+        return Fail(RestoreStatus::Failed, fresh.LastError());
     m_pFresh->Close();
     QString reason;
     if (!SyncFile(m_pFresh->File(), reason)) return Fail(RestoreStatus::Failed, reason);

@@ -51,7 +51,19 @@ QString DefaultBackupPath(const CDbConnection& connection, const QDateTime& now 
 struct RestoreStatus {
     // PayloadDamaged: the checksum holds but pages are broken; Foreign: sound,
     // but holding what the program does not make (reason and screenReason name it).
-    enum Problem { None, NotABackup, Newer, Incomplete, Damaged, Unusable, PayloadDamaged, Foreign, SafetyCopy, InUse, Failed };
+    enum Problem {
+        None,
+        NotABackup,
+        Newer,
+        Incomplete,
+        Damaged,
+        Unusable,
+        PayloadDamaged,
+        Foreign,
+        SafetyCopy,
+        InUse,
+        Failed
+    };
     Problem problem = None;
     QString reason;
     QString screenReason;

@@ -39,9 +39,10 @@ std::map<QString, Column> Columns(CDbConnection& c, const QString& table, QStrin
                 {TextParam(table)});
     for (int r = 0; rows && r < rows->RowCount(); ++r) {
         order << rows->CellText(r, 0);
-        columns[rows->CellText(r, 0)] = {rows->CellText(r, 1), QStringList{rows->CellText(r, 2), rows->CellText(r, 3),
-                                                                            rows->CellText(r, 4), rows->CellText(r, 5)}
-                                                                   .join(u'|')};
+        columns[rows->CellText(r, 0)] = {
+            rows->CellText(r, 1),
+            QStringList{rows->CellText(r, 2), rows->CellText(r, 3), rows->CellText(r, 4), rows->CellText(r, 5)}.join(
+                u'|')};
     }
     return columns;
 }
@@ -58,9 +59,10 @@ PayloadCheck Result(PayloadCheck::Status status, QString detail, QString screen,
 
 PayloadCheck NotMade(const SchemaObject& object, const QString& name)
 {
-    static const std::map<QString, QString> kinds = {
-        {QStringLiteral("table"), QStringLiteral("表")}, {QStringLiteral("view"), QStringLiteral("视图")},
-        {QStringLiteral("trigger"), QStringLiteral("触发器")}, {QStringLiteral("index"), QStringLiteral("索引")}};
+    static const std::map<QString, QString> kinds = {{QStringLiteral("table"), QStringLiteral("表")},
+                                                     {QStringLiteral("view"), QStringLiteral("视图")},
+                                                     {QStringLiteral("trigger"), QStringLiteral("触发器")},
+                                                     {QStringLiteral("index"), QStringLiteral("索引")}};
     const auto kind = kinds.find(object.type);
     return Result(PayloadCheck::Foreign,
                   QStringLiteral("holds a %1 %2 that this program does not make").arg(object.type, name),
@@ -77,7 +79,8 @@ PayloadCheck TableDiffers(CDbConnection& payload, CDbConnection& reference, cons
     for (const QString& name : ours) {
         const auto found = have.find(name);
         if (found == have.end())
-            return Result(PayloadCheck::Foreign, QStringLiteral("holds the table %1 without the column %2").arg(table, name),
+            return Result(PayloadCheck::Foreign,
+                          QStringLiteral("holds the table %1 without the column %2").arg(table, name),
                           QStringLiteral("备份文件中的表%1缺少列%2。").arg(table, name));
         if (found->second.type != want.at(name).type)
             return Result(PayloadCheck::Foreign,
@@ -88,10 +91,12 @@ PayloadCheck TableDiffers(CDbConnection& payload, CDbConnection& reference, cons
     }
     for (const QString& name : theirs)
         if (!want.count(name))
-            return Result(PayloadCheck::Foreign,
-                          QStringLiteral("holds the table %1 with a column %2 that this program does not make").arg(table, name),
-                          QStringLiteral("备份文件中的表%1含有本程序不会建立的列%2。").arg(table, name));
-    return Result(PayloadCheck::Foreign, QStringLiteral("holds the table %1 made otherwise than this program makes it").arg(table),
+            return Result(
+                PayloadCheck::Foreign,
+                QStringLiteral("holds the table %1 with a column %2 that this program does not make").arg(table, name),
+                QStringLiteral("备份文件中的表%1含有本程序不会建立的列%2。").arg(table, name));
+    return Result(PayloadCheck::Foreign,
+                  QStringLiteral("holds the table %1 made otherwise than this program makes it").arg(table),
                   QStringLiteral("备份文件中的表%1与本程序建立的不同。").arg(table));
 }
 
@@ -106,17 +111,21 @@ PayloadCheck CheckPayload(CDbConnection& payload, int headerVersion)
     // nothing that could reach the database.
     const auto integrity = payload.Query(QStringLiteral("pragma quick_check"), {});
     if (!integrity || integrity->RowCount() == 0)
-        return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
+        return Result(PayloadCheck::Damaged, payload.LastError(),
+                      QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
     if (integrity->RowCount() != 1 || integrity->CellText(0, 0) != u"ok") {
         const QString first = integrity->CellText(0, 0);
         return Result(PayloadCheck::Damaged, first, QStringLiteral("备份文件中的数据库已损坏：") + first + u'。');
     }
 
     const std::optional<int> version = ReadSchemaVersion(payload);
-    if (!version) return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
+    if (!version)
+        return Result(PayloadCheck::Damaged, payload.LastError(),
+                      QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
     if (*version < 1 || *version > ProgramSchemaVersion()) return Result(PayloadCheck::Unknown, {}, {}, *version);
     if (*version != headerVersion) {
-        const QString detail = QStringLiteral("it is at schema version %1, its header says %2").arg(*version).arg(headerVersion);
+        const QString detail =
+            QStringLiteral("it is at schema version %1, its header says %2").arg(*version).arg(headerVersion);
         return Result(PayloadCheck::Foreign, QStringLiteral("holds no usable database: ") + detail,
                       QStringLiteral("备份文件中的数据库无法使用：") + detail + u'。', *version);
     }
@@ -127,7 +136,9 @@ PayloadCheck CheckPayload(CDbConnection& payload, int headerVersion)
         return Result(PayloadCheck::Damaged, reference.LastError(), reference.LastError());
     const auto want = Objects(reference);
     const auto have = Objects(payload);
-    if (!want || !have) return Result(PayloadCheck::Damaged, payload.LastError(), QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
+    if (!want || !have)
+        return Result(PayloadCheck::Damaged, payload.LastError(),
+                      QStringLiteral("备份文件中的数据库已损坏：") + payload.LastError() + u'。');
 
     for (const auto& [name, object] : *have) {
         const auto ours = want->find(name);

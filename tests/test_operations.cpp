@@ -100,7 +100,8 @@ QStringList LogRows(CDbConnection& c)
 {
     CDbRecordset rs;
     rs.SetConnection(&c);
-    if (!rs.Open("select 序号, 时间, 操作员, 操作, 表名, 键, 原值, 新值 from 操作日志 order by 序号")) return {"<cannot read>"};
+    if (!rs.Open("select 序号, 时间, 操作员, 操作, 表名, 键, 原值, 新值 from 操作日志 order by 序号"))
+        return {"<cannot read>"};
     QStringList rows;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         QStringList cells;
@@ -142,7 +143,8 @@ QString Sha256(const QString& file) { return QCryptographicHash::hash(ReadAll(fi
 // Files that a restore leaves only when it goes on: safety copies, unpacked payloads.
 QStringList Leftovers(const QString& dir)
 {
-    return QDir(dir).entryList({"*before-restore*", "*.restore-*", "*.restored-*", "*.payload-*", "*.part*"}, QDir::Files);
+    return QDir(dir).entryList({"*before-restore*", "*.restore-*", "*.restored-*", "*.payload-*", "*.part*"},
+                               QDir::Files);
 }
 
 // The folder's SysSet.ini names the database, the backup goes to F there.
@@ -191,14 +193,17 @@ struct BackedUpDatabase {
 bool MakePayload(const QString& file, int version)
 {
     QFile::remove(file);
-    if (version == 0) return QFile::copy(LegacyDatabaseFile(), file) && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    if (version == 0)
+        return QFile::copy(LegacyDatabaseFile(), file) &&
+               QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     if (!WriteAll(file, {})) return false;
     CDbConnection c;
     if (!c.Connect(".", file.chopped(3), "sa", "", -1)) return false;
     for (const MigrationStep& step : MigrationSteps()) {
         if (step.version > version) break;
-        if (!step.apply(c) || !c.ExecuteQuietly("insert into 数据库版本 values(?,?,'2026-01-01 00:00:00')",
-                                                {NumberParam(QString::number(step.version)), TextParam(step.description)}))
+        if (!step.apply(c) ||
+            !c.ExecuteQuietly("insert into 数据库版本 values(?,?,'2026-01-01 00:00:00')",
+                              {NumberParam(QString::number(step.version)), TextParam(step.description)}))
             return false;
     }
     return c.ExecuteQuietly("insert into 员工 (员工号, 员工名称) values (11, '赵一'), (12, '钱二')", {}) &&
@@ -208,7 +213,10 @@ bool MakePayload(const QString& file, int version)
 // Overwrites the page of the table's rows with bytes no page holds.
 bool DamagePageOf(const QString& file, const QString& table)
 {
-    const int page = TestDatabase::SqliteClientQuery(file, "select rootpage from sqlite_master where name='" + table + "'").trimmed().toInt();
+    const int page =
+        TestDatabase::SqliteClientQuery(file, "select rootpage from sqlite_master where name='" + table + "'")
+            .trimmed()
+            .toInt();
     const int size = TestDatabase::SqliteClientQuery(file, "pragma page_size").trimmed().toInt();
     QFile f(file);
     return page > 1 && size > 0 && f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * size) &&
@@ -418,8 +426,8 @@ private slots:
         if (other) QVERIFY(FillRows(target.Connection()));
         QVERIFY(ChangeRows(target.Connection()));
         // A change logged after the backup: the restore keeps its log row.
-        QVERIFY(ExecuteAndLogQuietly(target.Connection(), InsertInto("职务").sql, {NumberParam("9"), TextParam("新职务")},
-                                     InsertInto("职务").audited));
+        QVERIFY(ExecuteAndLogQuietly(target.Connection(), InsertInto("职务").sql,
+                                     {NumberParam("9"), TextParam("新职务")}, InsertInto("职务").audited));
         const QStringList liveLog = LogRows(target.Connection());
         AdminFolder there;
         QVERIFY(WriteIni(there.dir.path(), target));
@@ -589,8 +597,8 @@ private slots:
     {
         QTest::addColumn<DbEngine>("engine");
         QTest::addColumn<int>("version");
-        QTest::addColumn<QString>("sql");         // statements on lines, run on the payload; "damage" breaks a page
-        QTest::addColumn<QString>("adminText");   // %1 the file; empty: restored
+        QTest::addColumn<QString>("sql");        // statements on lines, run on the payload; "damage" breaks a page
+        QTest::addColumn<QString>("adminText");  // %1 the file; empty: restored
         QTest::addColumn<QString>("screenText");
         const int v = ProgramSchemaVersion();
         const QString done = "; nothing was restored";
@@ -601,15 +609,17 @@ private slots:
         };
         const std::vector<Case> cases = {
             {"trigger", v, "create trigger evil1 after insert on 员工 begin delete from 工资; end",
-             "%1 holds a trigger evil1 that this program does not make" + done, "备份文件中含有本程序不会建立的触发器evil1。"},
+             "%1 holds a trigger evil1 that this program does not make" + done,
+             "备份文件中含有本程序不会建立的触发器evil1。"},
             {"a guard's name on another trigger", v,
-             "drop trigger \"部门_int32_insert\"\ncreate trigger \"部门_int32_insert\" before insert on 部门 begin delete from 工资; end",
+             "drop trigger \"部门_int32_insert\"\ncreate trigger \"部门_int32_insert\" before insert on 部门 begin "
+             "delete from 工资; end",
              "%1 holds a trigger 部门_int32_insert that this program does not make" + done,
              "备份文件中含有本程序不会建立的触发器部门_int32_insert。"},
             {"view in place of a table", v, "drop table 部门\ncreate view 部门 as select 1 as 部门号, 'x' as 部门名",
              "%1 holds a view 部门 that this program does not make" + done, "备份文件中含有本程序不会建立的视图部门。"},
-            {"extra table", v, "create table 别的 (甲 INTEGER)", "%1 holds a table 别的 that this program does not make" + done,
-             "备份文件中含有本程序不会建立的表别的。"},
+            {"extra table", v, "create table 别的 (甲 INTEGER)",
+             "%1 holds a table 别的 that this program does not make" + done, "备份文件中含有本程序不会建立的表别的。"},
             {"changed column type", v,
              "drop table 部门\ncreate table 部门 (部门号 INTEGER, 部门名 INTEGER, PRIMARY KEY (部门号)) STRICT",
              "%1 holds the table 部门 with the column 部门名 of type INTEGER, not TEXT" + done,
@@ -649,7 +659,8 @@ private slots:
         } else if (!sql.isEmpty()) {
             CDbConnection c;
             QVERIFY(c.Connect(".", payload.chopped(3), "sa", "", -1));
-            for (const QString& statement : sql.split('\n')) QVERIFY2(c.ExecuteQuietly(statement, {}), qPrintable(c.LastError()));
+            for (const QString& statement : sql.split('\n'))
+                QVERIFY2(c.ExecuteQuietly(statement, {}), qPrintable(c.LastError()));
         }
         TableSnapshot expected;
         if (adminText.isEmpty()) {
@@ -691,7 +702,8 @@ private slots:
         if (!screenText.isEmpty()) {
             CRestore screen(c, file);
             QVERIFY(!screen.Verified());
-            QVERIFY2(ScreenRestoreMessage(screen.Status()).startsWith(screenText), qPrintable(ScreenRestoreMessage(screen.Status())));
+            QVERIFY2(ScreenRestoreMessage(screen.Status()).startsWith(screenText),
+                     qPrintable(ScreenRestoreMessage(screen.Status())));
         }
         QCOMPARE(Leftovers(here.dir.path()), QStringList());
         if (engine == DbEngine::Sqlite) QCOMPARE(Leftovers(QFileInfo(db.SqliteFile()).absolutePath()), QStringList());
@@ -751,7 +763,8 @@ private slots:
         QVERIFY2(err.contains("[y/N]"), err.constData());
         const QStringList made = Leftovers(dbFolder);
         QCOMPARE(made.size(), 2);  // the unpacked payload and the new database
-        for (const QString& name : made) QCOMPARE(QFile::permissions(dbFolder + "/" + name) & 0x0777, QFileDevice::Permissions(0x0600));
+        for (const QString& name : made)
+            QCOMPARE(QFile::permissions(dbFolder + "/" + name) & 0x0777, QFileDevice::Permissions(0x0600));
         ::kill(pid_t(p.processId()), SIGKILL);
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(Leftovers(dbFolder), made);
@@ -777,8 +790,9 @@ private slots:
         CDbConnection& c = db.Connection();
         QVERIFY(c.Open(QString(), -1));
         const TableSnapshot restored = Snapshot(c, {"员工", "部门"});
-        QCOMPARE(restored["员工"], (QStringList{"I:1 | T:张伟 | T:男 | I:30 | NULL | NULL | NULL | NULL | NULL | NULL | NULL",
-                                                 "I:2 | T:李娜 | T:女 | I:28 | NULL | NULL | NULL | NULL | NULL | NULL | NULL"}));
+        QCOMPARE(restored["员工"],
+                 (QStringList{"I:1 | T:张伟 | T:男 | I:30 | NULL | NULL | NULL | NULL | NULL | NULL | NULL",
+                              "I:2 | T:李娜 | T:女 | I:28 | NULL | NULL | NULL | NULL | NULL | NULL | NULL"}));
         QCOMPARE(restored["部门"], QStringList{"I:1 | T:人事部"});
         QCOMPARE(LogLines(c), (QStringList{"1 添加 部门", "2 恢复 "}));
     }
@@ -883,7 +897,8 @@ private slots:
     {
         QTest::addColumn<QString>("target");  // in the folder
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no such folder") << "none/b.qbak" << "No such file or directory";
+        QTest::newRow("no such folder") << "none/b.qbak"
+                                        << "No such file or directory";
         QTest::newRow("a folder of that name") << "taken" << "Is a directory";
     }
     void backupThatCannotBeWritten()

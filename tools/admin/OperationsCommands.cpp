@@ -65,7 +65,9 @@ int Backup(SetupLog& log, const QString& file)
                       .arg(r.Tables())
                       .arg(r.Rows())
                       .arg(r.schemaVersion));
-    if (!r.reason.isEmpty()) log.err << QStringLiteral("the backup is complete, but its log row could not be written: ") << r.reason << '\n' << Qt::flush;
+    if (!r.reason.isEmpty())
+        log.err << QStringLiteral("the backup is complete, but its log row could not be written: ") << r.reason << '\n'
+                << Qt::flush;
     return 0;
 }
 
@@ -135,7 +137,8 @@ int Migrate(SetupLog& log, const QString& settingsFile)
         RemoveDeadLeftovers(QFileInfo(targetName).absolutePath());
         making.database = to.database + QStringLiteral(".migrate-%1").arg(QCoreApplication::applicationPid());
         // 0600 from the first byte: the copy holds personal data.
-        const int fd = ::open(QFile::encodeName(Describe(making)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(Describe(making)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return Refuse(log, QStringLiteral("cannot connect to ") + targetName);
         ::close(fd);
     }
