@@ -1,5 +1,6 @@
 #include "app/AboutDlg.h"
 #include "app/AppGlobals.h"
+#include "app/DatabaseCommands.h"
 #include "app/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
 #include "app/QuorvanApp.h"
@@ -11,6 +12,9 @@
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "operations/BackupFile.h"
+#include "operations/DatabaseOps.h"
 #include "operations/Migrations.h"
 #include "res/DialogTemplates.h"
 #include "res/MainMenu.h"
@@ -506,6 +510,61 @@ private slots:
         QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
         QCOMPARE(shown, screenShown);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // 系统维护: a backup from the menu is logged; the restore screen refuses a
+    // backup holding what the program does not make, and restores its own.
+    void maintenanceScreens()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 部门 values (1, '人事部')"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("b.qbak");
+        QString chosen = file;
+        const FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest&) { return chosen; });
+        MessageRecorder messages;
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));  // where the safety copy goes
+
+        BackupDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"数据库已备份到：\n" + file});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select 操作 from 操作日志 order by 序号 desc limit 1").trimmed(),
+                 QString("备份"));
+
+        // The same data with a trigger planted in it, behind a valid checksum.
+        const QString payload = dir.filePath("payload.db");
+        QVERIFY(QFile::copy(db.SqliteFile(), payload));
+        QVERIFY(TestDatabase::SqliteClientQuery(payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") !=
+                "<error>");
+        BackupHeader header;
+        header.created = "2026-01-01 00:00:00";
+        header.program = "1.0";
+        header.schemaVersion = ProgramSchemaVersion();
+        header.source = "test";
+        QString reason;
+        chosen = dir.filePath("evil.qbak");
+        QVERIFY(WriteBackupFile(chosen, header, payload, reason));
+        QVERIFY(db.Exec("delete from 部门"));
+        messages.Clear();
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"备份文件中含有本程序不会建立的触发器evil1。无法恢复。\n数据库未作任何改动。"});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select count(*) from 部门").trimmed(), QString("0"));
+
+        chosen = file;
+        messages.Clear();
+        messages.QueueAnswer(IDYES);
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts().size(), 2);
+        QVERIFY2(messages.Texts()[0].startsWith("将用"), qPrintable(messages.Texts()[0]));
+        QCOMPARE(messages.Texts()[1], QString("数据库已恢复。"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());  // the desk's own connection is on the restored file
+        QVERIFY(rs.Open("select 部门名 from 部门") && !rs.IsEOF());
+        QCOMPARE(rs.GetFieldText(0), QString("人事部"));
+        rs.Close();
+        QVERIFY(QDir::setCurrent(previousFolder));
+        SetFileDialogPresenter(previous);
     }
 
     void loginCancelledEndsTheCreation()
