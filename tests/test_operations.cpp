@@ -6,6 +6,7 @@
 #include "operations/Migrations.h"
 #include "records/AuditTrail.h"
 #include "tests/support/AdminRun.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/TableSnapshot.h"
 #include "tests/support/TestDatabase.h"
 
@@ -540,11 +541,7 @@ private slots:
         const qint64 full = bytes.size();
         const qsizetype header = bytes.indexOf("\n\n") + 2;
         const QString kind = damage.section(':', 0, 0), where = damage.section(':', 1);
-        BackupHeader crafted;
-        crafted.created = "2026-01-01 00:00:00";
-        crafted.program = "1.0";
-        crafted.schemaVersion = ProgramSchemaVersion();
-        crafted.source = "test";
+        BackupHeader crafted = CraftedHeader(ProgramSchemaVersion());
         QString reason;
         if (kind == "cut") {
             bytes.truncate(where == "header" ? header : where == "half" ? full / 2 : where == "1" ? full - 1 : where.toInt());
@@ -668,14 +665,9 @@ private slots:
             QVERIFY(c.Connect(".", payload.chopped(3), "sa", "", -1));
             expected = Snapshot(c, TwelveTables());
         }
-        BackupHeader header;
-        header.created = "2026-01-01 00:00:00";
-        header.program = "1.0";
-        header.schemaVersion = std::max(version, 1);
-        header.source = "test";
         const QString file = here.File("b.qbak");
         QString reason;
-        QVERIFY(WriteBackupFile(file, header, payload, reason));
+        QVERIFY(WriteBackupFile(file, CraftedHeader(std::max(version, 1)), payload, reason));
         QFile::remove(payload);
         const TableSnapshot before = Snapshot(db.Connection(), AllTables());
         const QStringList liveLog = LogLines(db.Connection());

@@ -18,6 +18,7 @@
 #include "operations/Migrations.h"
 #include "res/DialogTemplates.h"
 #include "res/MainMenu.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -537,14 +538,9 @@ private slots:
         QVERIFY(QFile::copy(db.SqliteFile(), payload));
         QVERIFY(TestDatabase::SqliteClientQuery(payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") !=
                 "<error>");
-        BackupHeader header;
-        header.created = "2026-01-01 00:00:00";
-        header.program = "1.0";
-        header.schemaVersion = ProgramSchemaVersion();
-        header.source = "test";
         QString reason;
         chosen = dir.filePath("evil.qbak");
-        QVERIFY(WriteBackupFile(chosen, header, payload, reason));
+        QVERIFY(WriteBackupFile(chosen, CraftedHeader(ProgramSchemaVersion()), payload, reason));
         QVERIFY(db.Exec("delete from 部门"));
         messages.Clear();
         RestoreDatabaseCommand(db.Connection());
