@@ -1,13 +1,13 @@
 #include "app/MainFrame.h"
 
-#include "app/LoginCheck.h"
+#include "domain/records/LoginCheck.h"
 #include "app/LoginDlg.h"
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 #include <QCoreApplication>
 #include <QLabel>

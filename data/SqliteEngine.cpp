@@ -1,6 +1,6 @@
 #include "data/SqliteEngine.h"
 
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 #include "data/ResultRows.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "app/LoginCheck.h"
+#include "domain/records/LoginCheck.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
-#include "operations/BackupFile.h"
-#include "operations/DatabaseOps.h"
-#include "operations/Migrations.h"
-#include "records/AuditTrail.h"
+#include "domain/operations/BackupFile.h"
+#include "domain/operations/DatabaseOps.h"
+#include "domain/operations/Migrations.h"
+#include "domain/records/AuditTrail.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/CraftedBackup.h"
 #include "tests/support/TableSnapshot.h"
@@ -49,7 +49,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "6 工资明细"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows

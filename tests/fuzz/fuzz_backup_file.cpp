@@ -8,9 +8,9 @@
 #include "FuzzSupport.h"
 
 #include "data/DbConnection.h"
-#include "operations/BackupFile.h"
-#include "operations/Migrations.h"
-#include "operations/PayloadCheck.h"
+#include "domain/operations/BackupFile.h"
+#include "domain/operations/Migrations.h"
+#include "domain/operations/PayloadCheck.h"
 
 #include <QDir>
 #include <QFile>

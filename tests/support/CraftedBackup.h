@@ -1,6 +1,6 @@
 #pragma once
 // The header of a backup file that a test writes around a payload of its own.
-#include "operations/BackupFile.h"
+#include "domain/operations/BackupFile.h"
 
 inline BackupHeader CraftedHeader(int schemaVersion)
 {
