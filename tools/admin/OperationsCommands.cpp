@@ -52,6 +52,7 @@ int Backup(SetupLog& log, const QString& file)
     const ServerSettings s = WorkingSettings();
     CDbConnection c;
     if (!ConnectDatabase(c, s, log)) return 1;
+    c.SetOperatorName(AdminOperatorName());
     const BackupResult r = BackupDatabase(c, file);
     switch (r.status) {
     case BackupResult::Written: break;
