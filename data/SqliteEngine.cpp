@@ -183,7 +183,9 @@ bool CSqliteEngine::OpenImage(const QByteArray& image, bool readOnly)
 
 bool CSqliteEngine::OpenFile(const QString& file, int flags)
 {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    // URI names ("file:…?mode=ro") for the read-only attachments of a restore; a
+    // plain path (always absolute here) is taken as it is.
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         Fail();
         Close();
         return false;

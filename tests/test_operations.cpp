@@ -766,6 +766,29 @@ private slots:
         QCOMPARE(Sha256(fixture.db.SqliteFile()), sum);
     }
 
+    // A backup of a server killed while it fills its payload leaves it; the next command's start removes it.
+    void killedBackupLeavesNothingAfterTheNextStart()
+    {
+        TestDatabase db(DbEngine::PostgreSql);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) select i, 2024, 1, 5000 from generate_series(1, 300000) i"));
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), db));
+        QProcess p;
+        p.setWorkingDirectory(here.dir.path());
+        p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", {"backup", here.File("b.qbak")});
+        QVERIFY(p.waitForStarted());
+        QStringList made;
+        while (made.isEmpty() && p.state() == QProcess::Running) made = Leftovers(here.dir.path());
+        QVERIFY2(!made.isEmpty(), "the backup ended before its payload was seen");
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(!Leftovers(here.dir.path()).isEmpty());
+        QCOMPARE(Admin(here.dir.path(), {"help"}).exitCode, 0);
+        QCOMPARE(Leftovers(here.dir.path()), QStringList());
+        QVERIFY(!QFile::exists(here.File("b.qbak")));
+    }
+
     // A backup written by the program before its faster path restores on both engines.
     void backupOfTheEarlierWriterRestores_data() { AddEngineRows(); }
     void backupOfTheEarlierWriterRestores()
