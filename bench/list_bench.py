@@ -46,7 +46,7 @@ SELECT = "select * from 员工 order by 员工号"
 SALARY_SELECT = ("select g.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
                  "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
                  "left join 员工 y on g.员工号=y.员工号 order by g.员工号")
-ADD_YEAR, ADD_MONTH, ADD_PAY = 2099, 1, 5000
+ADD_YEAR, ADD_MONTH, ADD_PAY = 2049, 12, 5000
 ADD_INSERT = (f"insert into 工资 values (100001, {ADD_YEAR}, {ADD_MONTH}, {ADD_PAY}, 400, 100, 50, 0, 0, 500, 25, "
               "0, 3925)")
 C_READER = r"""
@@ -212,15 +212,19 @@ class Program:
         since = time.perf_counter()
         self.x.keys("Alt_L", "a")
         _, question = self.x.wait_window(lambda name: name == "人事管理系统 ", 60, since, self.process)
-        self.x.focus(question)
-        benchlib.wait_idle(pid, 0.3)
-        self.x.pump()
-        since = time.perf_counter()
-        self.x.keys("y")  # 是(Y); 否 is the default
-        ms = self.x.wait_settled(pid, since) * 1000
-        if not any(w == question and t >= since for t, w in self.x.unmapped):
-            raise RuntimeError("the question was not answered")
-        return ms
+        for _ in range(3):  # a key pressed before the box takes input is lost: then again
+            self.x.focus(question)
+            benchlib.wait_idle(pid, 0.3)
+            self.x.pump()
+            since = time.perf_counter()
+            self.x.keys("y")  # 是(Y); 否 is the default
+            deadline = since + 5
+            while time.perf_counter() < deadline and not any(w == question for _, w in self.x.unmapped):
+                self.x.pump()
+                time.sleep(0.001)
+            if any(w == question for _, w in self.x.unmapped):
+                return self.x.wait_settled(pid, since) * 1000
+        raise RuntimeError("the question was not answered")
 
 
 def c_reader(work):
