@@ -58,7 +58,7 @@ for rows in (1000, 100000):
         f.write("员工号,年,月,迟到时间,加班时间,出差天数\n")
         for i in range(rows):
             month = i // 1000
-            f.write(f"{2001 + i % 1000},{2100 + month // 12},{month % 12 + 1},{i % 5},{i % 9},{i % 3}\n")
+            f.write(f"{2001 + i % 1000},{2001 + month // 12},{month % 12 + 1},{i % 5},{i % 9},{i % 3}\n")
 EOF
 ./quorvan-admin import employees "$work/employees.csv" >/dev/null
 cp Quorvan.db "$work/pristine.db"
