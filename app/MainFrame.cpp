@@ -6,6 +6,7 @@
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
+#include "records/PersonStore.h"
 #include "res/MainMenu.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,12 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
 bool CMainFrame::OnCreate()
 {
     RunSplash();
-    return RunLogin() == IDOK;
+    if (RunLogin() != IDOK) return false;
+    if (m_pConnection) {
+        // Ages grow with the days; the first login of a day finds them to update.
+        UpdateChangedAges(*m_pConnection, QDate::currentDate());
+    }
+    return true;
 }
 
 void CMainFrame::RunSplash()

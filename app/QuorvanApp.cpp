@@ -13,6 +13,7 @@
 #include "operations/Migrations.h"
 #include "query/WarmOffice.h"
 #include "records/DatabaseSetup.h"
+#include "records/PersonDialogs.h"
 #include "records/Schema.h"
 #include "res/MainMenu.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <fcntl.h>
@@ -143,6 +145,8 @@ bool CQuorvanApp::InitInstance()
     m_pMainWnd->setWindowTitle(MainWindowCaption());
     m_pMainWnd->show();
     m_pMainWnd->activateWindow();
+    // What is due comes over the main window, once it is there.
+    QTimer::singleShot(0, m_pMainWnd.get(), [this] { ShowRemindersAfterLogin(*m_pConnection, m_pMainWnd.get()); });
     return true;
 }
 

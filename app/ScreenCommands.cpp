@@ -13,12 +13,14 @@
 #include "query/UnionActivityQueryDlg.h"
 #include "query/WarmOffice.h"
 #include "records/AttendanceDlg.h"
+#include "records/ContractDlg.h"
 #include "records/EmployeeDlg.h"
 #include "records/ImportDlg.h"
 #include "records/LeaveDlg.h"
 #include "records/LookupDlg.h"
 #include "records/OperatorUserDlg.h"
 #include "records/PartyMemberDlg.h"
+#include "records/PersonDialogs.h"
 #include "records/ResourceDlg.h"
 #include "records/TrainingDlg.h"
 #include "records/UnionDlg.h"
@@ -48,6 +50,8 @@ bool RunScreen(int command, CDbConnection* connection)
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
+    case ID_CONTRACT: RunModal<CContractDlg>(connection); return true;
+    case ID_REMINDERS: ShowReminders(*connection, nullptr); return true;
     case ID_DEPARTMENT_LIST: RunModal<CLookupDlg>(LookupKind::Department, connection); return true;
     case ID_STATE_LIST: RunModal<CLookupDlg>(LookupKind::State, connection); return true;
     case ID_POST_LIST: RunModal<CLookupDlg>(LookupKind::Post, connection); return true;

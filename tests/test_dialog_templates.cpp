@@ -377,8 +377,9 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 26);  // twenty-one screens, two imports, backup, restore and the About box
-        QCOMPARE(commands.size(), 26);
+        // twenty-two screens, the reminders, two imports, backup, restore and the About box
+        QCOMPARE(items, 28);
+        QCOMPARE(commands.size(), 28);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

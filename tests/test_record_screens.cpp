@@ -1,5 +1,6 @@
 #include "app/LoginCheck.h"
 #include "app/PasswordHash.h"
+#include "app/UiHelper.h"
 #include "payroll/SalaryDlg.h"
 #include "records/AttendanceDlg.h"
 #include "records/EmployeeDlg.h"
@@ -254,9 +255,14 @@ private slots:
         Type(*dlg, 1007, "王五五");
         Type(*dlg, 1037, "36");
         boxes.QueueAnswer(IDYES);
+        // The cleared pickers name the first department and post: 1003 moves, and says why.
+        const CUiHelper::TextAnswerer previous = CUiHelper::SetTextAnswerer([](const QString&) { return QString(); });
         Press(*dlg, kModify);
+        CUiHelper::SetTextAnswerer(previous);
         QCOMPARE(Stored(db, "select 员工号, 员工名称, 年龄 from 员工 where 员工号 in (1002, 1003) order by 员工号"),
                  (Rows_t{{"1002", "李四", "28"}, {"1003", "王五五", "36"}}));
+        QCOMPARE(Stored(db, "select 原部门, 新部门, 原职位, 新职位 from 调动记录 where 员工号=1003"),
+                 (Rows_t{{"技术部", "人事部", "经理", "经理"}}));
 
         Type(*dlg, 1006, "1003");
         Type(*dlg, 1007, "x");

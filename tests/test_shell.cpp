@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询", "统计分析"}));
         QStringList personnel;
         for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
-        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "部门设置", "人员状态设置", "职务设置"}));
+        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置", "人员状态设置", "职务设置"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
