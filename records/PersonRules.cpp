@@ -222,7 +222,8 @@ std::vector<ReminderItem> DueReminders(const std::vector<ReminderPerson>& people
 
 QString ReminderLine(const ReminderItem& item)
 {
-    const QString date = item.date.isValid() ? DateText(item.date) : QStringLiteral("          ");
-    const QString days = item.date.isValid() ? QStringLiteral("剩余%1天").arg(item.daysLeft) : QString();
-    return QStringLiteral("%1  %2  %3 %4  %5").arg(date, days).arg(item.employee).arg(item.name, item.What());
+    QString days;
+    if (item.date.isValid())
+        days = item.daysLeft < 0 ? QStringLiteral("已过%1天").arg(-item.daysLeft) : QStringLiteral("剩余%1天").arg(item.daysLeft);
+    return QStringList{DateText(item.date), days, QString::number(item.employee), item.name, item.What()}.join(u'\t');
 }

@@ -112,5 +112,6 @@ struct ReminderItem {
 std::vector<ReminderItem> DueReminders(const std::vector<ReminderPerson>& people,
                                        const std::vector<LabourContract>& contracts, const QDate& today,
                                        const ReminderWindows& windows);
-// One line: "yyyy-MM-dd  剩余N天  员工号 姓名  what" (date and days blank without a date).
+// One line of tab-separated fields: date, "剩余N天" or "已过N天", 员工号, 姓名, what is due
+// (date and days empty without a date).
 QString ReminderLine(const ReminderItem& item);

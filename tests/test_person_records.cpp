@@ -5,6 +5,7 @@
 #include "records/PersonDialogs.h"
 #include "records/PersonRules.h"
 #include "records/PersonStore.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>
@@ -472,6 +473,33 @@ private slots:
         Edit(*dlg, IDC_YEAR)->setText("2021");
         emit Edit(*dlg, IDC_YEAR)->textEdited("2021");
         QCOMPARE(TextOf(*dlg, IDC_ANNUAL_LEAVE), QStringLiteral("本年应休年假5天，已休0天，剩余5天"));
+    }
+
+
+    // quorvan-admin reminders: one line per item, the window from the settings or --days.
+    void adminReminders_data() { AddEngineRows(); }
+    void adminReminders()
+    {
+        OPEN_FIXTURE(db);
+        const QDate today = QDate::currentDate();
+        QVERIFY(db.Exec(QStringLiteral("insert into 劳动合同 values (1001, 'A', '固定期限', '2020-01-01', '%1', '', ''), "
+                                       "(1002, 'B', '无固定期限', '2020-01-01', '', '', ''), "
+                                       "(1003, 'C', '固定期限', '2020-01-01', '%2', '', '')")
+                            .arg(DateText(today.addDays(10)), DateText(today.addDays(45)))));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        AdminRun run = Admin(dir.path(), {"reminders"});
+        QCOMPARE(run.exitCode, 0);
+        const QString a = DateText(today.addDays(10)) + "\t剩余10天\t1001\t张三\t合同即将到期\n";
+        QCOMPARE(run.out, a);
+        run = Admin(dir.path(), {"reminders", "--days", "45"});
+        QCOMPARE(run.out, a + DateText(today.addDays(45)) + "\t剩余45天\t1003\t王五\t合同即将到期\n");
+        QFile ini(dir.filePath("SysSet.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[Reminders]\ncontract_days=5\n");
+        ini.close();
+        QCOMPARE(Admin(dir.path(), {"reminders"}).out, QString());
+        QCOMPARE(Admin(dir.path(), {"reminders", "--days", "x"}).exitCode, 2);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "records/AuditTrail.h"
 #include "records/DatabaseSetup.h"
 #include "records/LookupLists.h"
+#include "records/PersonStore.h"
 #include "records/Schema.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
@@ -63,6 +64,8 @@ QString Usage()
         "                                            compute salaries by 现行规则 from that month on\n"
         "       quorvan-admin remove-ruleset current\n"
         "                                            compute every month by 原规则 again\n"
+        "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
+        "                                            (within N days), employees without a contract\n"
         "The database is the one SysSet.ini in the working directory names. Before the\n"
         "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
         "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -312,6 +315,32 @@ int RemoveRuleSet(const QStringList& args)
     return 0;
 }
 
+// The list of 到期提醒, one line per item; --days N widens or narrows both windows.
+int Reminders(const QStringList& args)
+{
+    ReminderWindows windows = ReadReminderWindows(QString::fromUtf8(g_strIniFile));
+    if (args.size() == 3 && args[1] == u"--days") {
+        const std::optional<int> days = WholeNumber(args[2]);
+        if (!days || *days < 0) {
+            Err() << "--days takes a number of days (0 or more)\n";
+            return 2;
+        }
+        windows.contractDays = windows.probationDays = *days;
+    } else if (args.size() != 1) {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!ConnectForChanges(c, s)) return 1;
+    if (!HasPersonTables(c)) {
+        Err() << "the database has no labour contracts yet: open it once with write access\n";
+        return 1;
+    }
+    for (const ReminderItem& item : LoadDueReminders(c, QDate::currentDate(), windows)) Out() << ReminderLine(item) << "\n";
+    return 0;
+}
+
 // One line per command and its words.
 int RunCommand(const QStringList& args)
 {
@@ -330,6 +359,7 @@ int RunCommand(const QStringList& args)
     if (command == u"lookup") return LookupCommand(args);
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
+    if (command == u"reminders") return Reminders(args);
     if (command == u"help" && args.size() == 1) {
         Out() << Usage();
         return 0;
