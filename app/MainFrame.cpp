@@ -1,13 +1,13 @@
 #include "app/MainFrame.h"
 
 #include "app/LoginDlg.h"
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
-#include "records/PersonStore.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
+#include "domain/records/PersonStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>

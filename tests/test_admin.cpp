@@ -1,7 +1,7 @@
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "data/DbRecordset.h"
-#include "payroll/SalaryComputation.h"
-#include "records/Schema.h"
+#include "domain/payroll/SalaryComputation.h"
+#include "domain/records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
 
@@ -320,6 +320,8 @@ private slots:
             "                                            compute salaries by 现行规则 from that month on\n"
             "       quorvan-admin remove-ruleset current\n"
             "                                            compute every month by 原规则 again\n"
+            "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
+            "                                            (within N days), employees without a contract\n"
             "The database is the one SysSet.ini in the working directory names. Before the\n"
             "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
             "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");

@@ -1,13 +1,13 @@
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "controls/DialogBuilder.h"
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "controls/TemplateDialog.h"
-#include "res/ControlIds.h"
-#include "res/DialogTemplates.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogTemplates.h"
 #include "tests/support/Shots.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 #include <QApplication>
 #include <QDir>

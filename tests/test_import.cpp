@@ -1,10 +1,10 @@
 #include "app/ScreenCommands.h"
 #include "data/DbRecordset.h"
-#include "records/AuditTrail.h"
-#include "records/ImportDlg.h"
-#include "records/TableImport.h"
-#include "res/ControlIds.h"
-#include "res/MainMenu.h"
+#include "domain/records/AuditTrail.h"
+#include "screens/records/ImportDlg.h"
+#include "domain/records/TableImport.h"
+#include "controls/ControlIds.h"
+#include "app/MainMenu.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "payroll/RuleSetDlg.h"
-#include "payroll/SalaryDlg.h"
-#include "payroll/SpecialDeductionDlg.h"
+#include "screens/payroll/RuleSetDlg.h"
+#include "screens/payroll/SalaryDlg.h"
+#include "screens/payroll/SpecialDeductionDlg.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "tools/admin/ImportCommand.h"
 
 #include "data/DbConnection.h"
-#include "records/Schema.h"
-#include "records/TableImport.h"
+#include "domain/records/Schema.h"
+#include "domain/records/TableImport.h"
 
 #include <QTextStream>
 
