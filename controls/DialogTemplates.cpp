@@ -301,6 +301,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_PROFILE, ControlKind::PushButton, "档案(&R)...", 25, 253, 58, 18, kPushButton},
             {IDC_LEAVE_COMPANY, ControlKind::PushButton, "离职(&L)...", 116, 253, 58, 18, kPushButton},
             {IDC_TRANSFERS, ControlKind::PushButton, "调动记录(&T)", 207, 253, 58, 18, kPushButton},
+            {IDC_PROFILE_CARD, ControlKind::PushButton, "员工档案卡", 298, 253, 58, 18, kPushButton},
         }});
 
     // Departments, personnel states and posts share it; the caption is set when the screen opens.

@@ -322,6 +322,8 @@ private slots:
             "                                            compute every month by 原规则 again\n"
             "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
             "                                            (within N days), employees without a contract\n"
+            "       quorvan-admin profile NUMBER [--pdf FILE]\n"
+            "                                            the employee's 员工档案卡 as text, or as an A4 PDF\n"
             "The database is the one SysSet.ini in the working directory names. Before the\n"
             "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
             "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");

@@ -501,6 +501,42 @@ private slots:
         QCOMPARE(Admin(dir.path(), {"reminders"}).out, QString());
         QCOMPARE(Admin(dir.path(), {"reminders", "--days", "x"}).exitCode, 2);
     }
+
+    // The card of one employee: as text and as a one-page PDF, personal numbers masked.
+    void adminProfileCard_data() { AddEngineRows(); }
+    void adminProfileCard()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec(QStringLiteral("insert into 员工档案 (员工号, 身份证号, 银行账号, 入职日期) values "
+                                       "(1001, '%1', '6222021234567890123', '2015-07-01')")
+                            .arg(kMaleId)));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)"));
+        QVERIFY(db.Exec("insert into 调动记录 values (1001, '2026-02-01', '技术部', '人事部', '职员', '经理', '')"));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const AdminRun text = Admin(dir.path(), {"profile", "1001"});
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY(text.out.startsWith("员工档案卡  1001 张三\n"));
+        QVERIFY(text.out.contains("身份证号\t110101********029X"));
+        QVERIFY(text.out.contains("银行账号\t622202*********0123"));
+        QVERIFY(!text.out.contains(kMaleId));
+        QVERIFY(text.out.contains("\n2026-02-01\t技术部\t人事部\t职员\t经理\t\n"));
+        QVERIFY(text.out.contains("\n2026\t1\t3000.00\t0.00\t3000.00\n"));
+
+        const QString pdf = dir.filePath("card.pdf");
+        const AdminRun painted = Admin(dir.path(), {"profile", "1001", "--pdf", pdf});
+        QCOMPARE(painted.exitCode, 0);
+        QProcess toText;
+        toText.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(toText.waitForFinished(30000));
+        const QString pages = QString::fromUtf8(toText.readAllStandardOutput());
+        QVERIFY2(pages.contains("110101********029X"), qPrintable(pages));
+        QVERIFY(pages.contains("第1页 共1页"));
+        QVERIFY(!pages.contains(kMaleId));
+
+        QCOMPARE(Admin(dir.path(), {"profile", "9999"}).exitCode, 1);
+        QCOMPARE(Admin(dir.path(), {"profile", "x"}).exitCode, 2);
+    }
 };
 
 QTEST_MAIN(TestPersonRecords)

@@ -24,7 +24,7 @@ MaintenanceScreen Screen()
     s.listQuery = QStringLiteral("select h.员工号, y.员工名称, h.合同编号, h.合同类型, h.开始日期, h.结束日期, "
                                  "h.试用期结束日期, h.备注 from 劳动合同 h left join 员工 y on h.员工号=y.员工号 "
                                  "order by h.员工号, h.开始日期");
-    s.columnWidths = {50, 60, 80, 100, 80, 80, 90, 120};
+    s.columnWidths = {45, 55, 70, 110, 75, 75, 85, 60};
     s.fields = {
         {F::Picker, IDC_EMPLOYEE, 0},         {F::ClickOnly, 0, 1},
         {F::Edit, IDC_CONTRACT_NUMBER, 2},    {F::Picker, IDC_CONTRACT_TYPE, 3},

@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "data/DbTransaction.h"
 #include "screens/records/PersonDialogs.h"
+#include "screens/records/ProfileCardDocument.h"
 #include "domain/records/PersonStore.h"
 
 namespace {
@@ -59,7 +60,8 @@ CEmployeeDlg::CEmployeeDlg(CDbConnection* connection, QWidget* parent) : CMainte
 {
     const std::pair<int, void (CEmployeeDlg::*)()> commands[] = {{IDC_PROFILE, &CEmployeeDlg::OnProfile},
                                                                  {IDC_LEAVE_COMPANY, &CEmployeeDlg::OnLeaveCompany},
-                                                                 {IDC_TRANSFERS, &CEmployeeDlg::OnTransfers}};
+                                                                 {IDC_TRANSFERS, &CEmployeeDlg::OnTransfers},
+                                                                 {IDC_PROFILE_CARD, &CEmployeeDlg::OnProfileCard}};
     for (auto [id, handler] : commands)
         if (auto* button = Control<QPushButton>(id))
             connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this, handler = handler] { (this->*handler)(); }));
@@ -189,3 +191,9 @@ void CEmployeeDlg::OnTransfers()
     transfers.exec();
 }
 
+void CEmployeeDlg::OnProfileCard()
+{
+    QString number, name;
+    if (!ClickedEmployee(number, name) || !m_pConnection) return;
+    SaveProfileCardAs(*m_pConnection, number, this);
+}

@@ -20,6 +20,7 @@ private:
     void OnProfile();
     void OnLeaveCompany();
     void OnTransfers();
+    void OnProfileCard();
     // A Modify that moves the employee: its reason, asked before the transaction.
     QString m_strTransferReason;
     QString m_strLastAdded;

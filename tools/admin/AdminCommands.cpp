@@ -15,6 +15,7 @@
 #include "domain/records/PersonStore.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
+#include "tools/admin/ProfileCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,8 @@ QString Usage()
         "       quorvan-admin remove-ruleset current\n"
         "                                            compute every month by 原规则 again\n"
         "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
-        "                                            (within N days), employees without a contract\n"
+        "                                            (within N days), employees without a contract\n")
+        + QString::fromUtf8(kProfileUsage) + QStringLiteral(
         "The database is the one SysSet.ini in the working directory names. Before the\n"
         "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
         "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -360,6 +362,10 @@ int RunCommand(const QStringList& args)
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
     if (command == u"reminders") return Reminders(args);
+    if (command == u"profile" && args.size() >= 2)
+        return RunProfileCommand(args.mid(1), [](CDbConnection& c) {
+            return ConnectExisting(c, ReadServerSettings(QString::fromUtf8(g_strIniFile)));
+        });
     if (command == u"help" && args.size() == 1) {
         Out() << Usage();
         return 0;
