@@ -60,8 +60,9 @@ QString StoredPassword(CDbConnection& c, const QString& name)
 // The help lines of the import command, as the help prints them after show.
 const QString kImportHelp = QStringLiteral(
     "       quorvan-admin show                   what the database holds\n"
-    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+    "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
+    "                                            or 劳动合同 (员工 with the optional profile columns);\n"
     "                                            with one bad row nothing is stored\n"
     "         --skip-bad                         store only the good rows and skip the bad ones\n"
     "         --dry-run                          check FILE and list what would be stored; store nothing\n");
@@ -302,8 +303,9 @@ private slots:
             "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
             "       quorvan-admin show                   what the database holds\n"
-            "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+            "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
+    "                                            or 劳动合同 (员工 with the optional profile columns);\n"
             "                                            with one bad row nothing is stored\n"
             "         --skip-bad                         store only the good rows and skip the bad ones\n"
             "         --dry-run                          check FILE and list what would be stored; store nothing\n"

@@ -5,12 +5,21 @@
 #include "screens/records/PersonDialogs.h"
 #include "domain/records/PersonRules.h"
 #include "domain/records/PersonStore.h"
+#include "domain/records/TableImport.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>
 
 namespace {
+
+// The rows of a file as its reader gives them, from line 1.
+TableFileContent Content(const std::vector<QStringList>& rows)
+{
+    TableFileContent content;
+    for (size_t i = 0; i < rows.size(); ++i) content.rows.push_back({int(i) + 1, rows[i]});
+    return content;
+}
 
 // Valid numbers: the check character computed over the first 17 digits.
 const QString kMaleId = QStringLiteral("11010119900307029X");    // 17th digit 9: 男, born 1990-03-07
@@ -536,6 +545,64 @@ private slots:
 
         QCOMPARE(Admin(dir.path(), {"profile", "9999"}).exitCode, 1);
         QCOMPARE(Admin(dir.path(), {"profile", "x"}).exitCode, 2);
+    }
+
+    // An employee file may add profile columns: checked as the profile dialog
+    // checks, stored in 员工档案 with the employees; one bad row stores nothing.
+    void importEmployeesWithProfiles_data() { AddEngineRows(); }
+    void importEmployeesWithProfiles()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec(QStringLiteral("insert into 员工档案 (员工号, 身份证号) values (1001, '%1')").arg(kFemaleId)));
+        const QStringList header = {"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态", "原部门",
+                                    "原职位", "现部门", "现职位", "身份证号", "入职日期"};
+        auto employee = [](const char* number, const char* sex, const QString& id, const char* hire) {
+            return QStringList{number, "某", sex, "30", "", "", "在职", "", "", "", "", id, hire};
+        };
+        const TableDef* table = CTableImport::ImportTable("员工");
+        QVERIFY(table);
+        CTableImport import(db.Connection(), *table);
+        QVERIFY(import.Check(Content({header, employee("2001", "男", QString(kMaleId).toLower(), "2020-01-01"),
+                                      employee("2002", "男", kMaleId, ""), employee("2003", "男", kFemaleId, ""),
+                                      employee("2004", "女", "", "2020-02-30"), employee("2005", "女", "", "")})));
+        QStringList messages;
+        for (const ImportRow& row : import.Rows())
+            if (!row.IsGood()) messages << row.Message();
+        QCOMPARE(messages, (QStringList{"第3行：该身份证号已经属于员工2001",
+                                        "第4行：身份证号与性别不一致；该身份证号已经属于员工1001",
+                                        "第5行：入职日期必须是1900-01-01到今天之间的日期（yyyy-MM-dd）"}));
+        QVERIFY(import.Rows()[4].profile.isEmpty());  // 2005 gives no profile value
+        QVERIFY(import.StoreGoodRows());
+        QCOMPARE(Stored(db, "select 员工号, 身份证号, 入职日期 from 员工档案 order by 员工号"),
+                 (Rows_t{{"1001", kFemaleId, ""}, {"2001", kMaleId, "2020-01-01"}}));
+        QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号 in (2001, 2005)"), (Rows_t{{"2"}}));
+        QCOMPARE(Stored(db, "select count(*) from 操作日志 where 表名='员工档案'"), (Rows_t{{"1"}}));
+    }
+
+    // Contracts from a file: the screen's checks, also against the good rows before.
+    void importContracts_data() { AddEngineRows(); }
+    void importContracts()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 劳动合同 values (1001, 'H1', '固定期限', '2024-01-01', '2026-12-31', '', '')"));
+        const QStringList header = {"员工号", "合同编号", "合同类型", "开始日期", "结束日期", "试用期结束日期", "备注"};
+        const TableDef* table = CTableImport::ImportTable("劳动合同");
+        QVERIFY(table);
+        CTableImport import(db.Connection(), *table);
+        QVERIFY(import.Check(Content({header,
+                                      {"1001", "H2", "固定期限", "2027-01-01", "2029-12-31", "2027-03-31", ""},
+                                      {"1001", "H3", "无固定期限", "2029-06-01", "", "", ""},
+                                      {"1002", "H1", "无固定期限", "2020-01-01", "", "", ""},
+                                      {"1002", "H4", "长期", "2020/01/01", "", "", ""},
+                                      {"9999", "H5", "无固定期限", "2020-01-01", "", "", ""},
+                                      {"1003", "H6", "无固定期限", "2020-01-01", "", "", ""}})));
+        QStringList messages;
+        for (const ImportRow& row : import.Rows())
+            if (!row.IsGood()) messages << row.Message();
+        QCOMPARE(messages, (QStringList{"第3行：与该员工的合同H2期限重叠", "第4行：合同编号H1已经存在",
+                                        "第5行：开始日期必须是yyyy-MM-dd格式的日期", "第6行：员工号9999不存在"}));
+        QVERIFY(import.StoreGoodRows());
+        QCOMPARE(Stored(db, "select 合同编号 from 劳动合同 order by 合同编号"), (Rows_t{{"H1"}, {"H2"}, {"H6"}}));
     }
 };
 

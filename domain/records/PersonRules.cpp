@@ -168,6 +168,17 @@ QString CheckContract(const LabourContract& c, const std::vector<LabourContract>
     return message;
 }
 
+QString ContractDateProblems(const QString& start, const QString& end, const QString& probationEnd)
+{
+    QString message;
+    const std::pair<const char*, const QString*> dates[] = {
+        {"开始日期", &start}, {"结束日期", &end}, {"试用期结束日期", &probationEnd}};
+    for (const auto& [caption, text] : dates)
+        if (!text->trimmed().isEmpty() && !DateOf(*text).isValid())
+            message += QStringLiteral("%1必须是yyyy-MM-dd格式的日期！").arg(QString::fromUtf8(caption));
+    return message;
+}
+
 QString ReminderItem::What() const
 {
     switch (kind) {

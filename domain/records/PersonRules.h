@@ -80,6 +80,10 @@ struct LabourContract {
 // contract of the database; the one with the same 合同编号 is the one replaced).
 QString CheckContract(const LabourContract& contract, const std::vector<LabourContract>& others);
 
+// The contract's dates as typed: each one given must be a date "yyyy-MM-dd"; joined
+// messages naming the field, empty when they are.
+QString ContractDateProblems(const QString& start, const QString& end, const QString& probationEnd);
+
 struct ReminderWindows {
     int contractDays = 30;
     int probationDays = 15;

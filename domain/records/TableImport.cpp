@@ -1,5 +1,7 @@
 #include "domain/records/TableImport.h"
 
+#include "domain/records/PersonStore.h"
+
 #include "base/AppGlobals.h"
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
@@ -167,12 +169,24 @@ struct CTableImport::Lookups {
         bool isEmployeeNumber;       // of a table other than 员工: must be in 员工
     };
     std::vector<Column> columns;
+    // The person records: ID numbers held (number -> employee), contracts stored
+    // and those of the good rows so far.
+    std::map<QString, int> idOwners;
+    std::vector<LabourContract> contracts;
+    std::map<QString, int> contractLines;  // 合同编号 -> the line it was first seen on; 0 when stored
 };
 
 const TableDef* CTableImport::ImportTable(const QString& name)
 {
+    if (name == kContractTable) return FindAnyTable(name);
     if (name != u"员工" && name != u"考勤") return nullptr;
     return FindTable(name);
+}
+
+const QStringList& CTableImport::ProfileImportColumns()
+{
+    static const QStringList columns = {"身份证号", "出生日期", "入职日期", "参加工作日期", "联系电话", "银行账号"};
+    return columns;
 }
 
 CTableImport::CTableImport(CDbConnection& connection, const TableDef& table) : m_connection(connection), m_table(table)
@@ -223,11 +237,15 @@ bool CTableImport::Check(TableFileContent content)
         row.line = source.line;
         row.values.reserve(qsizetype(columns));
         for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(cellOfColumn[c]);
+        if (std::any_of(m_profileCells.begin(), m_profileCells.end(), [](int cell) { return cell >= 0; }))
+            for (int cell : m_profileCells) row.profile << (cell >= 0 ? source.cells.value(cell) : QString());
+        if (IsBlank(row.profile)) row.profile.clear();  // no profile for this employee
         const qsizetype given = std::max(UsedWidth(source.cells), std::min(width, source.cells.size()));
         if (given != width) {
             row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
         } else {
             CheckRow(row, lookups);
+            CheckPersonRow(row, lookups);
             std::optional<Key> key = Key{};
             for (size_t k = 0; k < keyColumns.size() && key; ++k) {
                 if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
@@ -258,12 +276,18 @@ bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellO
 {
     const QStringList names = ColumnNames();
     cellOfColumn.assign(names.size(), -1);
+    const bool employees = qstrcmp(m_table.name, "员工") == 0;
+    m_profileCells.assign(employees ? ProfileImportColumns().size() : 0, -1);
     QStringList faults;
     const qsizetype width = UsedWidth(header.cells);
     for (qsizetype i = 0; i < width; ++i) {
         const QString& name = header.cells[i];
         const qsizetype column = names.indexOf(name);
-        if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
+        if (const qsizetype extra = employees ? ProfileImportColumns().indexOf(name) : -1; extra >= 0) {
+            int& cell = m_profileCells[size_t(extra)];
+            if (cell >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
+            cell = int(i);
+        } else if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
         else if (cellOfColumn[size_t(column)] >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
         else cellOfColumn[size_t(column)] = int(i);
     }
@@ -321,6 +345,23 @@ bool CTableImport::ReadLookups(Lookups& lookups)
         QSet<QString>& set = lookups.names[lookup->pickerQuery];
         for (int r = 0; r < names->RowCount(); ++r) set.insert(VariantToText(names->Value(r, 0)));
     }
+    if (qstrcmp(m_table.name, "员工") == 0 && !m_profileCells.empty()) {
+        const auto ids = read(kProfileTable, QStringLiteral("select 身份证号, 员工号 from 员工档案 where 身份证号 is not null"));
+        if (!ids) return false;
+        for (int r = 0; r < ids->RowCount(); ++r)
+            lookups.idOwners.emplace(VariantToText(ids->Value(r, 0)), VariantToInt(ids->Value(r, 1)));
+    }
+    if (m_table.name == kContractTable) {
+        const auto contracts = read(kContractTable, QStringLiteral("select 员工号, 合同编号, 合同类型, 开始日期, 结束日期, "
+                                                                   "试用期结束日期 from 劳动合同"));
+        if (!contracts) return false;
+        for (int r = 0; r < contracts->RowCount(); ++r) {
+            auto text = [&](int c) { return VariantToText(contracts->Value(r, c)); };
+            lookups.contracts.push_back(
+                {VariantToInt(contracts->Value(r, 0)), text(1), text(2), DateOf(text(3)), DateOf(text(4)), DateOf(text(5))});
+            lookups.contractLines.emplace(text(1), 0);
+        }
+    }
     for (const ColumnDef& column : m_table.columns) {
         const LookupDef* lookup = LookupOf(column);
         lookups.columns.push_back({QString::fromUtf8(column.name), RuleOf(column),
@@ -364,6 +405,48 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
     }
 }
 
+namespace {
+
+// The joined messages of the person checks, one reason each.
+QStringList Reasons(const QString& joined)
+{
+    QStringList reasons = joined.split(u'！', Qt::SkipEmptyParts);
+    return reasons;
+}
+
+}  // namespace
+
+void CTableImport::CheckPersonRow(ImportRow& row, Lookups& lookups)
+{
+    const QDate today = QDate::currentDate();
+    if (qstrcmp(m_table.name, "员工") == 0 && !row.profile.isEmpty()) {
+        PersonProfile p;
+        p.number = row.values.value(0);
+        QString* fields[] = {&p.idNumber, &p.birthDate, &p.hireDate, &p.workStartDate, &p.phone, &p.bankAccount};
+        for (qsizetype i = 0; i < row.profile.size(); ++i) *fields[i] = row.profile[i];
+        row.profile[0] = p.idNumber = NormalizedIdNumber(p.idNumber);
+        std::optional<int> owner;
+        if (const auto held = lookups.idOwners.find(p.idNumber); !p.idNumber.isEmpty() && held != lookups.idOwners.end())
+            owner = held->second;
+        row.reasons << Reasons(CheckProfile(p, row.values.value(2), today, owner));
+        if (row.IsGood() && !p.idNumber.isEmpty()) lookups.idOwners.emplace(p.idNumber, WholeNumber(p.number).value_or(0));
+    }
+    if (m_table.name != kContractTable) return;
+    // 员工号, 合同编号, 合同类型, 开始日期, 结束日期, 试用期结束日期, 备注.
+    const QString dates = ContractDateProblems(row.values.value(3), row.values.value(4), row.values.value(5));
+    row.reasons << Reasons(dates);
+    if (!dates.isEmpty()) return;
+    const LabourContract c{WholeNumber(row.values.value(0)).value_or(0), row.values.value(1), row.values.value(2),
+                           DateOf(row.values.value(3)), DateOf(row.values.value(4)), DateOf(row.values.value(5))};
+    if (const auto seen = lookups.contractLines.find(c.number); !c.number.isEmpty() && seen != lookups.contractLines.end())
+        row.reasons << (seen->second == 0 ? QStringLiteral("合同编号%1已经存在").arg(c.number)
+                                          : QStringLiteral("合同编号与第%1行重复").arg(seen->second));
+    row.reasons << Reasons(CheckContract(c, lookups.contracts));
+    if (!row.IsGood()) return;
+    lookups.contracts.push_back(c);
+    lookups.contractLines.emplace(c.number, row.line);
+}
+
 bool CTableImport::StoreGoodRows()
 {
     m_fault.clear();
@@ -373,8 +456,15 @@ bool CTableImport::StoreGoodRows()
     StatementBatch insert{InsertInto(table).sql, {}};
     std::vector<int> lines;
     insert.rows.reserve(size_t(m_nGood));
+    StatementBatch profiles{InsertInto(kProfileTable).sql, {}};
     for (const ImportRow& row : m_rows) {
         if (!row.IsGood()) continue;
+        if (!row.profile.isEmpty()) {
+            StatementParams profile{NumberParam(row.values[0])};
+            for (const QString& value : row.profile) profile.push_back(TextParam(value));
+            for (int rest = 0; rest < 3; ++rest) profile.push_back(TextParam(QString()));  // 离职日期, 离职原因, 备注
+            profiles.rows.push_back(std::move(profile));
+        }
         StatementParams params;
         params.reserve(m_table.columns.size());
         for (size_t c = 0; c < m_table.columns.size(); ++c)
@@ -392,6 +482,13 @@ bool CTableImport::StoreGoodRows()
     else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
     const StatementBatch logBatch = log.get();
     if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
+    if (!refusal && !profiles.rows.empty()) {
+        // The profiles of the employees, with their own log rows, in the same transaction.
+        const StatementBatch profileLog = InsertLogBatch(m_connection, kProfileTable, profiles.rows);
+        if ((refusal = m_connection.ExecuteMany(profiles.statement, profiles.rows)) ||
+            (refusal = m_connection.ExecuteMany(profileLog.statement, profileLog.rows)))
+            refusal->batch = 1;
+    }
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
     if (!refusal) return true;
     QString message = refusal->message.simplified();

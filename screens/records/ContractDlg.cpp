@@ -51,14 +51,8 @@ CContractDlg::CContractDlg(CDbConnection* connection, QWidget* parent) : CMainte
 QString CContractDlg::CheckInput()
 {
     QString message = CMaintenanceDlg::CheckInput();
-    for (int field : {Start, End, ProbationEnd}) {
-        FieldRef(field) = Field(field).trimmed();
-        if (!Field(field).isEmpty() && !DateOf(Field(field)).isValid())
-            message += QStringLiteral("%1必须是yyyy-MM-dd格式的日期！")
-                           .arg(field == Start ? QStringLiteral("开始日期")
-                                : field == End ? QStringLiteral("结束日期")
-                                               : QStringLiteral("试用期结束日期"));
-    }
+    for (int field : {Start, End, ProbationEnd}) FieldRef(field) = Field(field).trimmed();
+    message += ContractDateProblems(Field(Start), Field(End), Field(ProbationEnd));
     FieldRef(ContractNumber) = Field(ContractNumber).trimmed();
     if (!message.isEmpty()) return message;
     const LabourContract contract{WholeNumber(Field(Number)).value_or(0), Field(ContractNumber), Field(Type),

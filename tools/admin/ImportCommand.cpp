@@ -7,8 +7,9 @@
 #include <QTextStream>
 
 const char kImportUsage[] =
-    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+    "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
+    "                                            or 劳动合同 (员工 with the optional profile columns);\n"
     "                                            with one bad row nothing is stored\n"
     "         --skip-bad                         store only the good rows and skip the bad ones\n"
     "         --dry-run                          check FILE and list what would be stored; store nothing\n";
@@ -33,6 +34,7 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     const QString tableWord = arguments.value(0);
     const TableDef* table = tableWord == u"employees"    ? CTableImport::ImportTable(QStringLiteral("员工"))
                             : tableWord == u"attendance" ? CTableImport::ImportTable(QStringLiteral("考勤"))
+                            : tableWord == u"contracts"  ? CTableImport::ImportTable(QStringLiteral("劳动合同"))
                                                          : nullptr;
     if (!table) return kImportUsageFault;
     bool skipBad = false, dryRun = false;
