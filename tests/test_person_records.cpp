@@ -8,6 +8,7 @@
 #include "domain/records/TableImport.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/Shots.h"
 
 #include <QTest>
 
@@ -308,6 +309,16 @@ private slots:
         QCOMPARE(UpdateChangedAges(db.Connection(), D("2027-06-15")), 1);
         QCOMPARE(Stored(db, "select 年龄 from 员工 order by 员工号"), (Rows_t{{"37"}, {"27"}, {"35"}}));
         QCOMPARE(Stored(db, "select count(*) from 操作日志 where 表名='员工' and 操作='修改'"), (Rows_t{{"3"}}));
+
+        // A read-only database is left as it is, without a word.
+        QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite
+                                                   ? "PRAGMA query_only=1"
+                                                   : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY",
+                                               {}));
+        MessageRecorder boxes;
+        QCOMPARE(UpdateChangedAges(db.Connection(), D("2028-06-15")), -1);
+        QCOMPARE(boxes.Texts(), QStringList{});
+        QCOMPARE(Stored(db, "select 年龄 from 员工 where 员工号=1001"), (Rows_t{{"37"}}));
     }
 
     // An employee with records leaves instead of being deleted; one without any still deletes.
@@ -603,6 +614,34 @@ private slots:
                                         "第5行：开始日期必须是yyyy-MM-dd格式的日期", "第6行：员工号9999不存在"}));
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, "select 合同编号 from 劳动合同 order by 合同编号"), (Rows_t{{"H1"}, {"H2"}, {"H6"}}));
+    }
+
+    // Pictures of the screens for looking at, when a folder is named.
+    void pictures()
+    {
+        if (ShotDir().isEmpty()) QSKIP("QUORVAN_SHOT_DIR not set");
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec(QStringLiteral("insert into 员工档案 (员工号, 身份证号, 出生日期, 入职日期, 参加工作日期) values "
+                                       "(1001, '%1', '1990-03-07', '2015-07-01', '2012-07-01')")
+                            .arg(kMaleId)));
+        auto employees = OpenScreen<CEmployeeDlg>(db.Connection());
+        SaveShot(employees->grab(), "employees.png");
+        CProfileDlg profile(&db.Connection(), "1001", "张三");
+        profile.show();
+        SaveShot(profile.grab(), "profile.png");
+        CLeavingDlg leaving(&db.Connection(), "1001", "张三");
+        leaving.show();
+        SaveShot(leaving.grab(), "leaving.png");
+        auto leave = OpenScreen<CLeaveDlg>(db.Connection());
+        Pick(*leave, IDC_EMPLOYEE, "1001");
+        SaveShot(leave->grab(), "leave.png");
+        CReminderDlg reminders(DueReminders({{1001, "张三", D("2015-07-01"), {}}},
+                                            {{1001, "A", kFixedTermContract, D("2024-01-01"), QDate::currentDate().addDays(9), {}}},
+                                            QDate::currentDate(), {}));
+        reminders.show();
+        SaveShot(reminders.grab(), "reminders.png");
     }
 };
 
