@@ -1,4 +1,5 @@
 #include "controls/UiHelper.h"
+#include "screens/payroll/PayslipDlg.h"
 #include "screens/records/ContractDlg.h"
 #include "screens/records/EmployeeDlg.h"
 #include "screens/records/LeaveDlg.h"
@@ -411,6 +412,33 @@ private slots:
         CTransferListDlg moves(&db.Connection(), "1001", "张三");
         QCOMPARE(moves.List().RowCount(), 1);
         QCOMPARE(moves.List().ItemText(0, 2), QStringLiteral("技术部"));
+    }
+
+    // A payslip printed after a move shows the department of its month.
+    void payslipHistoricalDepartment_data() { AddEngineRows(); }
+    void payslipHistoricalDepartment()
+    {
+        OPEN_FIXTURE(db);
+        // 1001 was in 后勤部 until 1 February, in 人事部 (where he is now) from then on; 1002 never moved.
+        QVERIFY(db.Exec("insert into 调动记录 values (1001, '2026-02-01', '后勤部', '技术部', '职员', '经理', ''), "
+                        "(1001, '2026-03-05', '技术部', '人事部', '经理', '经理', '')"));
+        for (const char* month : {"1", "2", "3"})
+            QVERIFY(db.Exec(QStringLiteral("insert into 工资 values (1001, 2026, %1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), "
+                                           "(1002, 2026, %1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)")
+                                .arg(month)));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        auto departments = [&](int month, const QString& only = QString()) {
+            QStringList listed;
+            for (const PayslipRow& row : CPayslipDlg::LoadRows(rs, 2026, month, only).value_or(std::vector<PayslipRow>{}))
+                listed << row.number + ' ' + row.department;
+            return listed;
+        };
+        QCOMPARE(departments(1), (QStringList{"1001 后勤部", "1002 技术部"}));
+        QCOMPARE(departments(2), (QStringList{"1001 技术部", "1002 技术部"}));
+        QCOMPARE(departments(3), (QStringList{"1001 人事部", "1002 技术部"}));
+        QCOMPARE(departments(2, "技术部"), (QStringList{"1001 技术部", "1002 技术部"}));
+        QCOMPARE(departments(3, "技术部"), (QStringList{"1002 技术部"}));
     }
 
     // A move whose transfer row the database refuses leaves the employee as he was.

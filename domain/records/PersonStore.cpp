@@ -268,3 +268,15 @@ bool HasPersonTables(CDbConnection& c)
     return tables && tables->contains(kProfileTable) && tables->contains(kContractTable) &&
            tables->contains(kTransferTable);
 }
+
+PlaceAtSql PlaceAt(CDbConnection& c, Place place, const QString& employee, const QString& current, const QDate& day)
+{
+    if (!HasPersonTables(c)) return {current, {}};
+    const QString newColumn = place == Place::Department ? QStringLiteral("新部门") : QStringLiteral("新职位");
+    const QString oldColumn = place == Place::Department ? QStringLiteral("原部门") : QStringLiteral("原职位");
+    const QString sql = QStringLiteral(
+        "coalesce((select t.%1 from 调动记录 t where t.员工号=%3 and t.日期<=? order by t.日期 desc limit 1), "
+        "(select t.%2 from 调动记录 t where t.员工号=%3 and t.日期>? order by t.日期 limit 1), %4)");
+    const StatementParam dayText = TextParam(DateText(day));
+    return {sql.arg(newColumn, oldColumn, employee, current), {dayText, dayText}};
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/StatementParams.h"
 #include "domain/records/PersonRules.h"
 
 #include <QDate>
@@ -73,3 +74,16 @@ bool HideRemindersOn(const QString& file, const QDate& day);
 // Whether the database holds the person records' tables (a read-only database
 // of an older version may not have them yet).
 bool HasPersonTables(CDbConnection& connection);
+
+// An SQL expression for the employee's department (or post) as it was at the end
+// of the day: the 新部门 of the last move up to then, else the 原部门 of the first
+// move after it, else the current one. employee and current are expressions of
+// the statement (as "g.员工号", "y.现部门"); the two parameters, in order, both
+// take the day as text. Without the moves' table: the current one, and no parameters.
+struct PlaceAtSql {
+    QString expression;
+    StatementParams params;
+};
+enum class Place { Department, Post };
+PlaceAtSql PlaceAt(CDbConnection& connection, Place place, const QString& employee, const QString& current,
+                   const QDate& day);

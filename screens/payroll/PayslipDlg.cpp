@@ -1,5 +1,7 @@
 #include "screens/payroll/PayslipDlg.h"
 
+#include "domain/records/PersonStore.h"
+
 #include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "controls/MultiColumnCombo.h"
@@ -78,16 +80,24 @@ void CPayslipDlg::SetLatestMonth()
 std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recordset, int year, int month,
                                                              const QString& department)
 {
+    // The department as it was at the end of the month, not after a later move.
+    const QDate monthEnd = QDate(year, month, 1).addMonths(1).addDays(-1);
+    CDbConnection* connection = recordset.Connection();
+    const PlaceAtSql place = connection ? PlaceAt(*connection, Place::Department, QStringLiteral("g.员工号"),
+                                                  QStringLiteral("y.现部门"), monthEnd)
+                                        : PlaceAtSql{QStringLiteral("y.现部门"), {}};
     QString sql = QStringLiteral(
-        "select g.员工号,y.员工名称,y.现部门,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
-        "g.公积金,g.工会费,g.个人所得税,g.税后工资 from 工资 g left join 员工 y on g.员工号=y.员工号 "
-        "where g.年=? and g.月=?");
-    StatementParams params = {NumberParam(QString::number(year)), NumberParam(QString::number(month))};
+        "select * from (select g.员工号,y.员工名称,%1 as 部门,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,"
+        "g.生育保险,g.公积金,g.工会费,g.个人所得税,g.税后工资 from 工资 g left join 员工 y on g.员工号=y.员工号 "
+        "where g.年=? and g.月=?) p").arg(place.expression);
+    StatementParams params = place.params;
+    params.push_back(NumberParam(QString::number(year)));
+    params.push_back(NumberParam(QString::number(month)));
     if (!department.isEmpty()) {
-        sql += QStringLiteral(" and y.现部门=?");
+        sql += QStringLiteral(" where p.部门=?");
         params.push_back(TextParam(department));
     }
-    sql += QStringLiteral(" order by g.员工号");
+    sql += QStringLiteral(" order by p.员工号");
     if (!recordset.Open(sql, params)) return std::nullopt;
 
     std::vector<PayslipRow> rows;
