@@ -264,11 +264,17 @@ private slots:
         QCOMPARE(Stored(db, "select 原部门, 新部门, 原职位, 新职位 from 调动记录 where 员工号=1003"),
                  (Rows_t{{"技术部", "人事部", "经理", "经理"}}));
 
+        // 1003 has a move now and must leave instead; 1004 has no record and deletes.
+        boxes.Clear();
         Type(*dlg, 1006, "1003");
         Type(*dlg, 1007, "x");
+        Press(*dlg, kDelete);
+        QCOMPARE(boxes.Texts(), QStringList{"该员工有1条记录，不能删除，请办理离职！"});
+        Type(*dlg, 1006, "1004");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kDelete);
         QCOMPARE(Stored(db, "select count(*) from 员工"), (Rows_t{{"3"}}));
+        QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号=1004"), (Rows_t{{"0"}}));
     }
 
     void operatorAccounts_data() { AddEngineRows(); }

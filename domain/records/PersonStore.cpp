@@ -119,7 +119,7 @@ bool RecordLeaving(CDbConnection& c, const QString& number, const QDate& date, c
 
 int EmployeeRecordCount(CDbConnection& c, const QString& number)
 {
-    static const char* const tables[] = {"工资", "考勤", "休假", "培训", "资源", "党员", "工会", "劳动合同", "员工档案"};
+    static const char* const tables[] = {"工资", "考勤", "休假", "培训", "资源", "党员", "工会", "劳动合同", "员工档案", "调动记录"};
     QStringList counts;
     StatementParams params;
     for (const char* table : tables) {

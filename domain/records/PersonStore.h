@@ -37,8 +37,8 @@ bool RecordLeaving(CDbConnection& connection, const QString& number, const QDate
 // The state a leaving is proposed to set: "离职" when the list holds it.
 inline const QString kLeavingState = QStringLiteral("离职");
 
-// The rows of the employee in 工资, 考勤, 休假, 培训, 资源, 党员, 工会, 劳动合同 and
-// 员工档案; -1 when they cannot be counted.
+// The rows of the employee in 工资, 考勤, 休假, 培训, 资源, 党员, 工会, 劳动合同,
+// 员工档案 and 调动记录 (a history of moves is a record too); -1 when they cannot be counted.
 int EmployeeRecordCount(CDbConnection& connection, const QString& number);
 QString DeleteRefusedMessage(int records);
 
