@@ -5,6 +5,7 @@
 #include "screens/records/LeaveDlg.h"
 #include "screens/records/PersonDialogs.h"
 #include "domain/records/PersonRules.h"
+#include "domain/operations/DemoData.h"
 #include "domain/records/PersonStore.h"
 #include "domain/records/TableImport.h"
 #include "tests/support/AdminRun.h"
@@ -642,6 +643,25 @@ private slots:
                                         "第5行：开始日期必须是yyyy-MM-dd格式的日期", "第6行：员工号9999不存在"}));
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, "select 合同编号 from 劳动合同 order by 合同编号"), (Rows_t{{"H1"}, {"H2"}, {"H6"}}));
+    }
+
+    // The demo's person records pass the checks the screens make.
+    void demoRecordsPassTheChecks()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(InsertDemoData(db.Connection()));
+        const Rows_t numbers = Stored(db, "select 员工号 from 员工档案 order by 员工号");
+        QCOMPARE(numbers.size(), size_t(12));
+        for (const QStringList& number : numbers) {
+            const std::optional<PersonProfile> p = LoadProfile(db.Connection(), number[0]);
+            QVERIFY(p);
+            QCOMPARE(CheckProfileAgainstDatabase(db.Connection(), *p, D("2027-01-03")), QString());
+        }
+        const std::vector<LabourContract> contracts = LoadContracts(db.Connection());
+        QCOMPARE(contracts.size(), size_t(20));
+        for (const LabourContract& c : contracts) QCOMPARE(CheckContract(c, contracts), QString());
+        QCOMPARE(UpdateChangedAges(db.Connection(), D("2026-04-01")), 0);  // the ages at the end of the demo's months
     }
 
     // Pictures of the screens for looking at, when a folder is named.
