@@ -138,6 +138,7 @@ QString DeleteRefusedMessage(int records) { return QStringLiteral("该员工有%
 int UpdateChangedAges(CDbConnection& c, const QDate& today)
 {
     CQuietFaults quiet(c);
+    if (!HasPersonTables(c)) return -1;  // an older database not upgraded yet (read-only)
     CDbTransaction transaction(c, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive()) return -1;
     CDbRecordset rs;

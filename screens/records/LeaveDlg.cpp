@@ -58,6 +58,7 @@ CLeaveDlg::CLeaveDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceD
 
 bool CLeaveDlg::OnInitDialog()
 {
+    m_bHasProfiles = m_pConnection && HasPersonTables(*m_pConnection);
     const bool result = CMaintenanceDlg::OnInitDialog();
     ShowAnnualLeave();
     return result;
@@ -80,7 +81,7 @@ void CLeaveDlg::ShowAnnualLeave()
     auto* line = Control<QLabel>(IDC_ANNUAL_LEAVE);
     CMultiColumnCombo* picker = Picker(IDC_EMPLOYEE);
     auto* yearEdit = Control<QLineEdit>(IDC_YEAR);
-    if (!line || !picker || !yearEdit || !m_pConnection || Faulted()) return;
+    if (!line || !picker || !yearEdit || !m_pConnection || !m_bHasProfiles || Faulted()) return;
     const QString number = picker->GetColumnText(0);
     // The year typed, else this year.
     const std::optional<int> typed = WholeNumber(yearEdit->text().trimmed());

@@ -17,4 +17,5 @@ protected:
 private:
     // The picked employee's annual leave of the typed year, as information only.
     void ShowAnnualLeave();
+    bool m_bHasProfiles = false;  // an older read-only database may have no 员工档案 yet
 };
