@@ -440,6 +440,11 @@ private slots:
         QCOMPARE(departments(3), (QStringList{"1001 人事部", "1002 技术部"}));
         QCOMPARE(departments(2, "技术部"), (QStringList{"1001 技术部", "1002 技术部"}));
         QCOMPARE(departments(3, "技术部"), (QStringList{"1002 技术部"}));
+        // A salary computed by the run keeps the department it was computed in.
+        QVERIFY(db.Exec("insert into 工资明细 values (1002, 2026, 2, '原规则', '销售部', '职员', 0, 0, 0, 0, 0, 0, 0, "
+                        "3000, null, null)"));
+        QCOMPARE(departments(2), (QStringList{"1001 技术部", "1002 销售部"}));
+        QCOMPARE(departments(2, "销售部"), (QStringList{"1002 销售部"}));
     }
 
     // A move whose transfer row the database refuses leaves the employee as he was.

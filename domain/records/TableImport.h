@@ -59,8 +59,14 @@ public:
     // False, with nothing stored and Fault() "数据库拒绝写入，未导入任何数据：<message>",
     // when the database refuses.
     bool StoreGoodRows();
+    // After storing attendance: the employees and months whose salary is stored
+    // already, to be computed again; empty when there are none.
+    QString PaidMonthsNotice() const;
 
 private:
+    // The checks of new attendance beyond its columns' types.
+    void CheckAttendanceRanges(ImportRow& row) const;
+    void NotePaidMonths(const std::vector<StatementParams>& rows);
     struct Lookups;
     bool ReadLookups(Lookups& lookups);
     bool MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn);
@@ -74,4 +80,5 @@ private:
     std::vector<ImportRow> m_rows;
     std::vector<int> m_profileCells;  // the file's cell of each profile column; -1 when absent
     int m_nGood = 0;
+    QStringList m_paidMonths;
 };

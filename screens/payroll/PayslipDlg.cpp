@@ -10,6 +10,9 @@
 #include "data/NumberText.h"
 #include "screens/query/QueryDlg.h"
 #include "domain/records/Schema.h"
+#include "data/DbCatalog.h"
+#include "data/ResultRows.h"
+#include "domain/payroll/MonthPay.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -80,25 +83,39 @@ void CPayslipDlg::SetLatestMonth()
 std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recordset, int year, int month,
                                                              const QString& department)
 {
-    // The department as it was at the end of the month, not after a later move.
-    const QDate monthEnd = QDate(year, month, 1).addMonths(1).addDays(-1);
+    // A database that could not take 工资明细 yet shows what 工资 tells.
     CDbConnection* connection = recordset.Connection();
-    const PlaceAtSql place = connection ? PlaceAt(*connection, Place::Department, QStringLiteral("g.员工号"),
-                                                  QStringLiteral("y.现部门"), monthEnd)
-                                        : PlaceAtSql{QStringLiteral("y.现部门"), {}};
+    const std::optional<QStringList> tables = connection ? ListTables(*connection) : std::nullopt;
+    const bool details = tables && tables->contains(kPayDetailTable);
+    // The department of the month: as the run stored it, else as the moves tell
+    // it at the month's end, not after a later move.
+    const QDate monthEnd = QDate(year, month, 1).addMonths(1).addDays(-1);
+    PlaceAtSql place = connection ? PlaceAt(*connection, Place::Department, QStringLiteral("g.员工号"),
+                                            QStringLiteral("y.现部门"), monthEnd)
+                                  : PlaceAtSql{QStringLiteral("y.现部门"), {}};
+    if (details) place.expression = QStringLiteral("coalesce(nullif(d.部门,''), %1)").arg(place.expression);
     QString sql = QStringLiteral(
-        "select * from (select g.员工号,y.员工名称,%1 as 部门,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,"
-        "g.生育保险,g.公积金,g.工会费,g.个人所得税,g.税后工资 from 工资 g left join 员工 y on g.员工号=y.员工号 "
-        "where g.年=? and g.月=?) p").arg(place.expression);
+        "select g.员工号,y.员工名称,%1,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
+        "g.公积金,g.工会费,g.个人所得税,g.税后工资").arg(place.expression);
+    if (details)
+        sql += u',' + PayDetailColumns() + QStringLiteral(" from 工资 g left join 工资明细 d on g.员工号=d.员工号 and g.年=d.年 and "
+                                                         "g.月=d.月 left join 员工 y on g.员工号=y.员工号 ");
+    else
+        sql += QStringLiteral(" from 工资 g left join 员工 y on g.员工号=y.员工号 ");
+    sql += QStringLiteral("where g.年=? and g.月=?");
     StatementParams params = place.params;
     params.push_back(NumberParam(QString::number(year)));
     params.push_back(NumberParam(QString::number(month)));
     if (!department.isEmpty()) {
-        sql += QStringLiteral(" where p.部门=?");
+        sql += QStringLiteral(" and ") + place.expression + QStringLiteral("=?");
+        params.insert(params.end(), place.params.begin(), place.params.end());
         params.push_back(TextParam(department));
     }
-    sql += QStringLiteral(" order by p.员工号");
+    sql += QStringLiteral(" order by g.员工号");
     if (!recordset.Open(sql, params)) return std::nullopt;
+    const std::optional<std::vector<RuleSetStart>> sets = connection ? ReadRuleSets(*connection) : std::nullopt;
+    const RuleSetStart* set = sets ? RuleSetFor(*sets, year, month) : nullptr;
+    const std::shared_ptr<const CResultRows> result = recordset.Rows();
 
     std::vector<PayslipRow> rows;
     for (; !recordset.IsEOF(); recordset.MoveNext()) {
@@ -109,11 +126,23 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
             row.number = QString::number(number);
         recordset.GetValueString(1, row.name);
         recordset.GetValueString(2, row.department);
+        StoredSalary stored{};
+        bool complete = true;
         for (int i = 3; i < 13; ++i) {
             double value = 0;
             // NULL stays blank; every other value as the salary list shows money.
-            const bool present = recordset.GetValueString(i, text) && !text.isEmpty();
-            row.figures << (present && recordset.GetValueDouble(i, value) ? FormatFixed(value, 2) : QString());
+            const bool present = recordset.GetValueString(i, text) && !text.isEmpty() && recordset.GetValueDouble(i, value);
+            row.figures << (present ? FormatFixed(value, 2) : QString());
+            stored[size_t(i - 3)] = value;
+            complete = complete && present;
+        }
+        const std::optional<PayDetail> detail =
+            details && result ? PayDetailOf(*result, recordset.CurrentRow(), 13) : std::nullopt;
+        if (const std::optional<StoredGross> gross =
+                complete || detail ? GrossOfStored(detail, stored, set && set->rules == kCurrentRules) : std::nullopt) {
+            row.adjustment = AmountText(gross->adjustment);
+            row.gross = AmountText(gross->gross);
+            row.adjustmentParts = gross->parts;
         }
         rows.push_back(std::move(row));
     }

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include "screens/records/AttendanceDlg.h"
 
 namespace {
 
@@ -107,4 +108,12 @@ QString CLeaveDlg::CheckInput()
         if (value < c.low || value > c.high) message += QString::fromUtf8(c.rangeMessage);
     }
     return message;
+}
+
+bool CLeaveDlg::Run(StatementKind kind)
+{
+    if (!CMaintenanceDlg::Run(kind)) return false;
+    // The month's days, and through the year's allowance those of the later months.
+    NoticePaidMonth(m_recordset, m_ui, Field(Number), Field(Year), Field(Month), true);
+    return true;
 }

@@ -13,6 +13,8 @@ protected:
     QString CheckInput() override;
     void OnClickList() override;
     void ClearInput() override;
+    // Says so when a month it moves is paid already.
+    bool Run(StatementKind kind) override;
 
 private:
     // The picked employee's annual leave of the typed year, as information only.

@@ -15,6 +15,7 @@
 #include "domain/records/PersonStore.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
+#include "tools/admin/PayrollCommand.h"
 #include "tools/admin/ProfileCommand.h"
 
 #include <QDir>
@@ -64,7 +65,8 @@ QString Usage()
         "       quorvan-admin add-ruleset current --from YYYY-MM\n"
         "                                            compute salaries by 现行规则 from that month on\n"
         "       quorvan-admin remove-ruleset current\n"
-        "                                            compute every month by 原规则 again\n"
+        "                                            compute every month by 原规则 again\n")
+        + QString::fromUtf8(kPayrollUsage) + QStringLiteral(
         "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
         "                                            (within N days), employees without a contract\n")
         + QString::fromUtf8(kProfileUsage) + QStringLiteral(
@@ -359,6 +361,13 @@ int RunCommand(const QStringList& args)
         if (code != kImportUsageFault) return code;
     }
     if (command == u"lookup") return LookupCommand(args);
+    if (command == u"payroll") {
+        const int code = RunPayrollCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
+            const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+            return forChanges ? ConnectForChanges(c, s) : ConnectExisting(c, s);
+        });
+        if (code != kPayrollUsageFault) return code;
+    }
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
     if (command == u"reminders") return Reminders(args);
