@@ -6,6 +6,7 @@
 #include "screens/records/PersonDialogs.h"
 #include "domain/records/PersonRules.h"
 #include "domain/operations/DemoData.h"
+#include "domain/payroll/PayrollRun.h"
 #include "domain/records/PersonStore.h"
 #include "domain/records/TableImport.h"
 #include "tests/support/AdminRun.h"
@@ -445,6 +446,28 @@ private slots:
                         "3000, null, null)"));
         QCOMPARE(departments(2), (QStringList{"1001 技术部", "1002 销售部"}));
         QCOMPARE(departments(2, "销售部"), (QStringList{"1002 销售部"}));
+    }
+
+    // The month's payroll computed before a move keeps its department, also when computed again.
+    void payrollRunKeepsItsDepartment_data() { AddEngineRows(); }
+    void payrollRunKeepsItsDepartment()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)"));
+        CPayrollRun run;
+        const PayrollSelection february{2026, 2, {}, {}};
+        QVERIFY(run.Load(db.Connection(), february));
+        QCOMPARE(run.Store(db.Connection(), false).outcome, CPayrollRun::StoreResult::Done);
+        QCOMPARE(Stored(db, "select 部门 from 工资明细 where 员工号=1001 and 月=2"), (Rows_t{{"人事部"}}));
+        QVERIFY(db.Exec("update 员工 set 现部门='后勤部', 现职位='职员' where 员工号=1001"));
+        QVERIFY(db.Exec("update 工资 set 基本工资=3100 where 员工号=1001 and 月=2"));  // so that it computes again
+        CPayrollRun again;
+        QVERIFY(again.Load(db.Connection(), february));
+        QCOMPARE(again.Rows().front().department, QStringLiteral("人事部"));
+        const CPayrollRun::StoreResult recomputed = again.Store(db.Connection(), true);
+        QCOMPARE(recomputed.outcome, CPayrollRun::StoreResult::Done);
+        QCOMPARE(recomputed.updated, 1);
+        QCOMPARE(Stored(db, "select 部门, 职位 from 工资明细 where 员工号=1001 and 月=2"), (Rows_t{{"人事部", "经理"}}));
     }
 
     // A move whose transfer row the database refuses leaves the employee as he was.
