@@ -1,4 +1,5 @@
 #include "controls/UiHelper.h"
+#include "screens/payroll/PayrollRunDlg.h"
 #include "screens/payroll/PayslipDlg.h"
 #include "screens/records/ContractDlg.h"
 #include "screens/records/EmployeeDlg.h"
@@ -455,7 +456,7 @@ private slots:
         OPEN_FIXTURE(db);
         QVERIFY(db.Exec("insert into 工资 values (1001, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)"));
         CPayrollRun run;
-        const PayrollSelection february{2026, 2, {}, {}};
+        const PayrollSelection february{2026, 2, {}, {}, {}};
         QVERIFY(run.Load(db.Connection(), february));
         QCOMPARE(run.Store(db.Connection(), false).outcome, CPayrollRun::StoreResult::Done);
         QCOMPARE(Stored(db, "select 部门 from 工资明细 where 员工号=1001 and 月=2"), (Rows_t{{"人事部"}}));
@@ -468,6 +469,24 @@ private slots:
         QCOMPARE(recomputed.outcome, CPayrollRun::StoreResult::Done);
         QCOMPARE(recomputed.updated, 1);
         QCOMPARE(Stored(db, "select 部门, 职位 from 工资明细 where 员工号=1001 and 月=2"), (Rows_t{{"人事部", "经理"}}));
+    }
+
+    // The run proposes every personnel state but the leaving one.
+    void payrollRunLeavesOutThoseWhoLeft_data() { AddEngineRows(); }
+    void payrollRunLeavesOutThoseWhoLeft()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 人员状态 values (3, '离职')"));
+        QVERIFY(db.Exec("update 员工 set 人员状态='离职' where 员工号=1002"));
+        auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
+        QCOMPARE(Combo(*dlg, CPayrollRunDlg::kStatePicker)->currentText(), QStringLiteral("全部（除离职）"));
+        QStringList numbers;
+        for (const PayrollRow& row : dlg->Run().Rows()) numbers << QString::number(row.number);
+        QCOMPARE(numbers, (QStringList{"1001", "1003"}));
+        QVERIFY(Pick(*dlg, CPayrollRunDlg::kStatePicker, QString()));  // 全部: the first entry with the empty key
+        numbers.clear();
+        for (const PayrollRow& row : dlg->Run().Rows()) numbers << QString::number(row.number);
+        QCOMPARE(numbers, (QStringList{"1001", "1002", "1003"}));
     }
 
     // A move whose transfer row the database refuses leaves the employee as he was.

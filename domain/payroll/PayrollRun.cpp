@@ -139,6 +139,10 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
         conditions << QStringLiteral("人员状态=?");
         params.push_back(TextParam(m_selection.state));
     }
+    if (!m_selection.exceptState.isEmpty()) {
+        conditions << QStringLiteral("(人员状态 is null or 人员状态<>?)");
+        params.push_back(TextParam(m_selection.exceptState));
+    }
     if (!conditions.isEmpty()) sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     const auto employees = read(sql + QStringLiteral(" order by 员工号"), params);
     if (!employees) return false;
