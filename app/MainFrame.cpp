@@ -100,6 +100,8 @@ void CMainFrame::CreateMenu()
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             BindCommand(action, item.command);
             m_actions[item.command] = action;
+            // Inside a modal screen the key reaches InstallGuideKey's filter instead.
+            if (item.command == ID_HELP) action->setShortcut(QKeySequence(Qt::Key_F1));
         }
     }
 }
@@ -135,6 +137,7 @@ void CMainFrame::OnCommand(int command)
     switch (command) {
     case ID_SYS_EXIT: OnSysExit(); return;
     case ID_APP_ABOUT:
+    case ID_HELP:
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
     default: RunScreen(command, m_pConnection); return;

@@ -67,6 +67,8 @@ QString PicturePath(const QString& name)
 
 QString TemplateFolder() { return DataFolder(); }
 
+QString GuideFile() { return DataFolder() + QStringLiteral("/guide/index.html"); }
+
 QString OutputFolderFor(const QString& programFolder)
 {
     if (!WorkFolder().isEmpty()) return WorkFolder() + QStringLiteral("/print");

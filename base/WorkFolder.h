@@ -30,6 +30,8 @@ QString WorkFolder();
 
 // The path of a picture (st.jpg, bk.jpg) as the program reads it.
 QString PicturePath(const QString& name);
+// The user guide's HTML file, guide/index.html in the data folder.
+QString GuideFile();
 // The folder holding the export's templates, and the one it writes print/ into.
 QString TemplateFolder();
 QString OutputFolder();

@@ -654,7 +654,8 @@ private slots:
         const AdminRun there = Admin(here.dir.path(), {"migrate", "--to", "T.ini"});
         QCOMPARE(there.err, QString());
         QCOMPARE(there.exitCode, 0);
-        QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), "T.ini"));
+        // The settings file by its absolute path, though typed relative.
+        QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), here.File("T.ini")));
         QCOMPARE(Sha256(sourceFile), sum);
         CDbConnection& pg = server.Connection();
         QCOMPARE(Snapshot(pg, DataTables()), Snapshot(source.Connection(), DataTables()));
@@ -672,7 +673,7 @@ private slots:
         const AdminRun home = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
         QCOMPARE(home.err, QString());
         QCOMPARE(home.exitCode, 0);
-        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), "copy/S.ini"));
+        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), back.File("copy/S.ini")));
         QStringList made = QDir(back.File("copy")).entryList(QDir::Files);
         made.sort();
         QCOMPARE(made, QStringList({"S.ini", "desk.db"}));  // no file of the work left

@@ -13,6 +13,7 @@
 #include "domain/records/LookupLists.h"
 #include "domain/records/Schema.h"
 #include "domain/records/PersonStore.h"
+#include "tools/admin/AdminUsage.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
 #include "tools/admin/PayrollCommand.h"
@@ -43,37 +44,7 @@ QTextStream& Err()
     return err;
 }
 
-QString Usage()
-{
-    // The command lines and the sentence after the lookup lines are the usage
-    // operators know; the description column is the same for every command.
-    return QStringLiteral(
-        "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
-        "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
-        "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
-        "       quorvan-admin show                   what the database holds\n")
-        + QString::fromUtf8(kImportUsage) + QStringLiteral(
-        "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
-        "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
-        "                                            --yes answers yes)\n"
-        "       quorvan-admin migrate --to SETTINGS  copy every table into the empty database that the\n"
-        "                                            settings file SETTINGS names\n"
-        "       quorvan-admin lookup add LIST NUMBER NAME\n"
-        "       quorvan-admin lookup list LIST\n"
-        "       quorvan-admin lookup remove LIST NAME\n"
-        "                                            keep a lookup list: 部门, 人员状态 or 职务\n"
-        "       quorvan-admin add-ruleset current --from YYYY-MM\n"
-        "                                            compute salaries by 现行规则 from that month on\n"
-        "       quorvan-admin remove-ruleset current\n"
-        "                                            compute every month by 原规则 again\n")
-        + QString::fromUtf8(kPayrollUsage) + QStringLiteral(
-        "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
-        "                                            (within N days), employees without a contract\n")
-        + QString::fromUtf8(kProfileUsage) + QStringLiteral(
-        "The database is the one SysSet.ini in the working directory names. Before the\n"
-        "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
-        "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
-}
+QString Usage() { return AdminHelpText(); }
 
 void PrintUsage() { Err() << Usage(); }
 
@@ -345,10 +316,18 @@ int Reminders(const QStringList& args)
     return 0;
 }
 
-// One line per command and its words.
+// One line per command and its words; a command reaches them only through its row of the table.
 int RunCommand(const QStringList& args)
 {
     const QString command = args.value(0);
+    if (command == u"help" && args.size() == 1) {
+        Out() << Usage();
+        return 0;
+    }
+    if (!FindAdminUsage(command)) {
+        PrintUsage();
+        return 2;
+    }
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
@@ -371,10 +350,12 @@ int RunCommand(const QStringList& args)
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
     if (command == u"reminders") return Reminders(args);
-    if (command == u"profile" && args.size() >= 2)
-        return RunProfileCommand(args.mid(1), [](CDbConnection& c) {
+    if (command == u"profile" && args.size() >= 2) {
+        const int code = RunProfileCommand(args.mid(1), [](CDbConnection& c) {
             return ConnectExisting(c, ReadServerSettings(QString::fromUtf8(g_strIniFile)));
         });
+        if (code != kProfileUsageFault) return code;
+    }
     if (command == u"help" && args.size() == 1) {
         Out() << Usage();
         return 0;
@@ -408,6 +389,8 @@ int RunAdminCommand(const QStringList& arguments)
 {
     const CommandLine line = ParseCommandLine(arguments, OptionPlace::BeforeCommand, CurrentUserEnvironment());
     if (const auto exitCode = AnswerCommandLine(line, QStringLiteral("quorvan-admin"), Usage())) return *exitCode;
-    if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, line.rest.value(0) == u"init")) return 1;
-    return RunCommand(line.rest);
+    // File names mean what they meant in the shell, whatever folder the tool works in.
+    const QStringList args = WithAbsolutePaths(line.rest, QDir::currentPath());
+    if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, args.value(0) == u"init")) return 1;
+    return RunCommand(args);
 }

@@ -6,14 +6,6 @@
 
 #include <QTextStream>
 
-const char kImportUsage[] =
-    "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
-    "                                            or 劳动合同 (员工 with the optional profile columns);\n"
-    "                                            with one bad row nothing is stored\n"
-    "         --skip-bad                         store only the good rows and skip the bad ones\n"
-    "         --dry-run                          check FILE and list what would be stored; store nothing\n";
-
 namespace {
 
 // A stored value on one line of the tab-separated listing: backslash, tab and

@@ -9,10 +9,6 @@
 #include <QDir>
 #include <QTextStream>
 
-const char kProfileUsage[] =
-    "       quorvan-admin profile NUMBER [--pdf FILE]\n"
-    "                                            the employee's 员工档案卡 as text, or as an A4 PDF\n";
-
 bool PaintsDocuments(const QStringList& arguments)
 {
     return arguments.contains(QStringLiteral("profile")) && arguments.contains(QStringLiteral("--pdf"));
@@ -22,10 +18,7 @@ int RunProfileCommand(const QStringList& args, const std::function<bool(CDbConne
 {
     QTextStream out(stdout), err(stderr);
     const bool pdf = args.size() == 3 && args[1] == u"--pdf";
-    if (!(args.size() == 1 || pdf) || !WholeNumber(args[0])) {
-        err << "usage:\n" << QString::fromUtf8(kProfileUsage);
-        return 2;
-    }
+    if (!(args.size() == 1 || pdf) || !WholeNumber(args[0])) return kProfileUsageFault;
     CDbConnection c;
     if (!connect(c)) return 1;
     const std::optional<ProfileCard> card = LoadProfileCard(c, args[0], QDate::currentDate().year());
