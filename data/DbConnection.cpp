@@ -115,7 +115,7 @@ bool CDbConnection::OpenParsed()
         engine = std::make_unique<COdbcEngine>();
     if (engine) engine->SetAnswerDeadline(m_answerDeadline);
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
-                                  values["DSN"].trimmed(), values["Driver"].trimmed()}))
+                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_bProgramSession}))
         return false;
     m_pEngine = std::move(engine);
     m_nTransactionDepth = 0;
@@ -311,9 +311,50 @@ bool CDbConnection::CopyDatabaseTo(const QString& file)
     return !DatabaseFile().isEmpty() && m_pEngine->CopyDatabaseTo(file);
 }
 
-bool CDbConnection::ReplaceDatabaseFrom(const QString& file)
+bool CDbConnection::ReplaceDatabaseFile(const QString& file)
 {
-    return !DatabaseFile().isEmpty() && m_pEngine->ReplaceDatabaseFrom(file);
+    if (DatabaseFile().isEmpty() || !m_pEngine->ReplaceDatabaseFile(file)) return false;
+    m_nTransactionDepth = 0;
+    return true;
+}
+
+bool CDbConnection::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                                      const std::function<bool(const char*, qint64)>& sink)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->ReadDatabaseImage(start, sink);
+}
+
+bool CDbConnection::ClaimSoleUse(int& others)
+{
+    others = -1;
+    return IsOpen() && m_pEngine->ClaimSoleUse(others);
+}
+
+void CDbConnection::ReleaseSoleUse()
+{
+    if (IsOpen()) m_pEngine->ReleaseSoleUse();
+}
+
+bool CDbConnection::OpenMemory(const QByteArray& image, bool readOnly)
+{
+    return OpenDirect([&](CSqliteEngine& engine) { return engine.OpenImage(image, readOnly); });
+}
+
+bool CDbConnection::OpenReadOnlyFile(const QString& file)
+{
+    return OpenDirect([&](CSqliteEngine& engine) { return engine.OpenReadOnly(file); });
+}
+
+bool CDbConnection::OpenDirect(const std::function<bool(CSqliteEngine&)>& open)
+{
+    Close();
+    m_strConnection.clear();  // nothing to reopen
+    auto engine = std::make_unique<CSqliteEngine>();
+    if (!m_bHasObject || !open(*engine)) return false;
+    m_pEngine = std::move(engine);
+    m_nTransactionDepth = 0;
+    m_bLost = false;
+    return true;
 }
 
 bool CDbConnection::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,

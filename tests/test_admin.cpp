@@ -226,7 +226,7 @@ private slots:
         qInfo("%d of 20 kills left a database being built", killedWhileBuilding);
     }
 
-    // Work files of a process that is gone are removed; those of a living one stay.
+    // Work files of a process that is gone are removed, whichever database they were for; those of a living one stay.
     void initClearsOnlyLeftoversOfEndedInits()
     {
         QTemporaryDir dir;
@@ -246,7 +246,7 @@ private slots:
         }
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
         QCOMPARE(WorkFiles(dir.path()), QStringList{leftovers[2]});
-        QVERIFY(QFile::exists(dir.filePath(leftovers[3])));
+        QVERIFY(!QFile::exists(dir.filePath(leftovers[3])));
     }
 
     void initThatCannotCreateLeavesNothing()

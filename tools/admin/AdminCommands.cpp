@@ -392,5 +392,6 @@ int RunAdminCommand(const QStringList& arguments)
     // File names mean what they meant in the shell, whatever folder the tool works in.
     const QStringList args = WithAbsolutePaths(line.rest, QDir::currentPath());
     if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, args.value(0) == u"init")) return 1;
+    RemoveDeadLeftoversOf(ReadServerSettings(QString::fromUtf8(g_strIniFile)));
     return RunCommand(args);
 }
