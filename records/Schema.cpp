@@ -146,6 +146,11 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          true},
+        // The login's failures per name as typed (the login throttle); bookkeeping, not data.
+        {5,
+         {"登录限制", {{"用户名", T, NotNull}, {"失败次数", I, NotNull}, {"最后失败时间", T, NotNull}}, {"用户名"}},
+         {},
+         false},
     };
     return tables;
 }

@@ -163,7 +163,7 @@ private slots:
         QTemporaryDir temp;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", temp.filePath("data"));
-        env.insert("QUORVAN_OPERATOR_PASSWORD", "pw");
+        env.insert("QUORVAN_OPERATOR_PASSWORD", "clerk password");
         const QString admin = RunDir() + "/quorvan-admin";
         const QString user = temp.filePath("data/quorvan");
 

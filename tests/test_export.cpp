@@ -501,7 +501,7 @@ private slots:
             QProcess admin;
             admin.setWorkingDirectory(dir);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUORVAN_OPERATOR_PASSWORD"), QStringLiteral("s3cret"));
+            env.insert(QStringLiteral("QUORVAN_OPERATOR_PASSWORD"), QStringLiteral("s3cret pass"));
             admin.setProcessEnvironment(env);
             admin.start(RunDir() + QStringLiteral("/quorvan-admin"), args);
             QVERIFY(admin.waitForFinished(60000));
@@ -516,7 +516,7 @@ private slots:
         program.setProcessEnvironment(env);
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvan-under-test"),
                       {QStringLiteral("--message-log"), dir + QStringLiteral("/messages.log"), QStringLiteral("--log-in"),
-                       QStringLiteral("admin:s3cret"), QStringLiteral("--open"),
+                       QStringLiteral("admin:s3cret pass"), QStringLiteral("--open"),
                        QString::number(ID_QUERY_ATTENDANCE_SALARY)});
         QVERIFY(program.waitForStarted());
         QElapsedTimer timer;

@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/CommandLine.h"
+#include "app/PasswordHash.h"
 #include "app/Settings.h"
 #include "app/WorkFolder.h"
 #include "data/DbConnection.h"
@@ -48,6 +49,7 @@ QString Usage()
         "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
         "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
         "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+        "       quorvan-admin remove-operator NAME   remove an operator (never the last one)\n"
         "       quorvan-admin show                   what the database holds\n")
         + QString::fromUtf8(kImportUsage) + QStringLiteral(
         "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
@@ -88,6 +90,7 @@ bool ConnectExisting(CDbConnection& c, const ServerSettings& s) { return Connect
 
 int Init(bool demo) { return InitDatabase(ReadServerSettings(QString::fromUtf8(g_strIniFile)), demo, Log()); }
 
+// The line read is wiped by the caller once used.
 std::string ReadHidden(const char* prompt)
 {
     std::fprintf(stderr, "%s", prompt);
@@ -113,10 +116,20 @@ bool ReadNewPassword(QString& password)
         password = QString::fromUtf8(fromEnv);
         return true;
     }
-    password = QString::fromStdString(ReadHidden("Password: "));
-    if (isatty(STDIN_FILENO) && QString::fromStdString(ReadHidden("Repeat password: ")) != password) {
-        Err() << "the passwords differ; nothing was stored\n";
-        return false;
+    std::string line = ReadHidden("Password: ");
+    password = QString::fromStdString(line);
+    WipeBytes(line);
+    if (isatty(STDIN_FILENO)) {
+        std::string again = ReadHidden("Repeat password: ");
+        QString repeated = QString::fromStdString(again);
+        WipeBytes(again);
+        const bool same = repeated == password;
+        WipeText(repeated);
+        if (!same) {
+            Err() << "the passwords differ; nothing was stored\n";
+            WipeText(password);
+            return false;
+        }
     }
     return true;
 }
@@ -133,8 +146,20 @@ int AddOperator(const QString& typedName)
         Err() << "the password is empty; nothing was stored\n";
         return 1;
     }
-    return StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
-                         ToolOperatorName(QStringLiteral("quorvan-admin")));
+    const int code = StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
+                                   ToolOperatorName(QStringLiteral("quorvan-admin")));
+    WipeText(password);
+    return code;
+}
+
+int RemoveOperatorCommand(const QString& typedName)
+{
+    if (TrimCWhiteSpace(typedName).isEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    return RemoveOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, Log(),
+                          ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
 // "rule sets: 原规则 (default), 现行规则 from 2027-01".
@@ -319,6 +344,7 @@ int RunCommand(const QStringList& args)
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
+    if (command == u"remove-operator" && args.size() == 2) return RemoveOperatorCommand(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {
         const int code = RunImportCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
