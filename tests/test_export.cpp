@@ -9,6 +9,7 @@
 #include "query/WorkbookExport.h"
 #include "query/calc/CalcSession.h"
 #include "res/MainMenu.h"
+#include "tests/support/FormulaTexts.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
@@ -236,6 +237,25 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, name);
         QCOMPARE(CExcelSheet::CellName(row, column), name);
+    }
+
+    // The texts that the CSV writers guard with an apostrophe go into a workbook as the texts they are.
+    void formulaTextsStayTexts() {
+        InstallTemplate(QStringLiteral("ghhd.xls"));
+        std::vector<QStringList> rows;
+        for (qsizetype i = 0; i < kFormulaTexts.size(); i += 4) rows.push_back(kFormulaTexts.mid(i, 4));
+        while (rows.back().size() < 4) rows.back() << QString();
+        MessageRecorder messages;
+        QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("ghhd.xls"), 4, Folder()));
+        const Sheet after = ReadSheet(Output(QStringLiteral("ghhd.xls")));
+        QVERIFY2(after.ok, qPrintable(after.error));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                const QString expected = QString(rows[r][c]).replace(u'\r', u'\n');  // the office keeps CR as LF
+                const CellState& cell = after.At(int(r) + 3, c + 2);
+                QCOMPARE(cell.text, expected);
+                QCOMPARE(cell.kind, expected.isEmpty() ? int(QC_CELL_EMPTY) : int(QC_CELL_TEXT));
+            }
     }
 
     // 2 x 4 into B3:E4, each cell framed; texts stay texts; nothing else changes.

@@ -1,3 +1,4 @@
+#include "app/CsvText.h"
 #include "app/FileSave.h"
 #include "app/ScreenCommands.h"
 #include "controls/ListView.h"
@@ -9,6 +10,8 @@
 #include "query/StatisticsExport.h"
 #include "records/Schema.h"
 #include "res/MainMenu.h"
+#include "query/calc/CalcSession.h"
+#include "tests/support/FormulaTexts.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
@@ -19,6 +22,7 @@
 #include <QBarSeries>
 #include <QChart>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLegend>
@@ -437,6 +441,45 @@ private slots:
                  QByteArray("\xEF\xBB\xBF") + QStringLiteral("部门,人数\r\n人事部,3\r\n\"研发,\"\"一\"\"部\",1\r\n未填,2\r\n合计,6\r\n").toUtf8());
         QCOMPARE(CsvBytes({"a"}, {{"x\ny"}, {"p\rq"}, {"plain text"}}),
                  QByteArray("\xEF\xBB\xBF" "a\r\n\"x\ny\"\r\n\"p\rq\"\r\nplain text\r\n"));
+    }
+
+    // A text that a spreadsheet would run opens in LibreOffice as a text (after the
+    // apostrophe that keeps it one); numbers stay numbers.
+    void csvFormulaTextsOpenAsTexts()
+    {
+        std::vector<StatisticsRow> rows;
+        for (const QString& text : kFormulaTexts) rows.push_back({text, {1}});
+        rows.push_back({QStringLiteral("-12"), {2}});
+        rows.push_back({QStringLiteral("+3.5"), {3}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("formulas.csv");
+        QString reason;
+        QVERIFY(SaveStatisticsCsv(path, MakeTable(0, rows), reason));
+        const QByteArray bytes = Contents(path);
+        QVERIFY(bytes.contains("\r\n'=1+1,1\r\n"));
+        QVERIFY(bytes.contains("\r\n\"'\r=1+1\",1\r\n"));
+        QVERIFY(bytes.contains("\r\n-12,2\r\n+3.5,3\r\n"));
+
+        const QString plugin = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/libquorvan-calc.so";
+        if (!QFileInfo::exists(plugin)) QSKIP("the spreadsheet plugin was not built");
+        qputenv("QUORVAN_CALC_PLUGIN", plugin.toUtf8());
+        CCalcSession office;
+        QVERIFY2(office.Load() == QC_OK && office.Start() == QC_OK && office.OpenReadOnly(path) == QC_OK &&
+                     office.SelectSheet(1) == QC_OK,
+                 qPrintable(office.Error()));
+        for (qsizetype i = 0; i < kFormulaTexts.size(); ++i) {
+            const CCalcSession::CellContent label = office.Cell(int(i) + 2, 1);
+            QCOMPARE(label.kind, int(QC_CELL_TEXT));
+            // The apostrophe shows that it was made a text; the office reads a CR in a field as LF.
+            QCOMPARE(label.text, QString(u'\'' + kFormulaTexts[i]).replace(u'\r', u'\n'));
+            QCOMPARE(office.Cell(int(i) + 2, 2).kind, int(QC_CELL_VALUE));
+        }
+        const int numbers = int(kFormulaTexts.size()) + 2;
+        QCOMPARE(office.Cell(numbers, 1).kind, int(QC_CELL_VALUE));
+        QCOMPARE(office.Cell(numbers, 1).text, QStringLiteral("-12"));
+        QCOMPARE(office.Cell(numbers + 1, 1).text, QStringLiteral("3.5"));
+        office.CloseDocument();
+        office.Quit();
     }
 
     void pngIsTheChartAtItsSize()
