@@ -324,9 +324,9 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
 // A loaded value as the statement parameters carry it, a fraction bound as a number; none for NULL.
 Match LoadedMatch(const FieldValue& v) { return IsReal(v) ? NumberParam(FormatShortest(v.real)) : MatchOf(v); }
 
-// Whether a row of the table still holds every loaded value; none when that
-// cannot be read. The rows found stay locked to the end of the transaction.
-std::optional<bool> StillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded)
+}  // namespace
+
+std::optional<bool> RowStillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded)
 {
     QStringList conditions;
     StatementParams params;
@@ -345,6 +345,8 @@ std::optional<bool> StillAsLoaded(CDbConnection& connection, const QString& tabl
     return rs.GetRecordCount() > 0;
 }
 
+namespace {
+
 enum class Outcome { Done, Failed, Stale };
 
 Outcome RunAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
@@ -357,7 +359,7 @@ Outcome RunAndLog(CDbConnection& connection, const QString& statement, const Sta
     CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockTable(rows.Name())) return Outcome::Failed;
     if (asLoaded) {
-        const std::optional<bool> still = StillAsLoaded(connection, rows.Name(), *asLoaded);
+        const std::optional<bool> still = RowStillAsLoaded(connection, rows.Name(), *asLoaded);
         if (!still) return Outcome::Failed;
         if (!*still) return Outcome::Stale;
     }

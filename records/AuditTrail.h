@@ -59,6 +59,11 @@ struct LoadedRow {
 inline const QString kStaleRowMessage = QStringLiteral(
     "这条记录已被其他用户修改或删除，本次操作没有保存。\n列表已重新读取，请重新选择这条记录后再试。");
 
+// Whether a row of the table still holds every loaded value (IS NOT DISTINCT
+// FROM); none when that cannot be read. Inside a transaction the rows found stay
+// locked to its end.
+std::optional<bool> RowStillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded);
+
 // Runs the statement in one transaction with the log rows of the rows it
 // changes: reads the rows its where matches, runs it, reads the changed rows
 // again by their identity as it leaves them, logs, commits. Any failure rolls

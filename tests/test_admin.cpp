@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -622,6 +623,39 @@ private slots:
 
         QCOMPARE(lookup({"list", "员工"}).exitCode, 2);
         QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
+    }
+
+    // Six commands adding one name at once store it once; the others are refused as a duplicate.
+    void concurrentLookupAdds_data() { AddEngineRows(); }
+    void concurrentLookupAdds()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        QCOMPARE(Admin(dir.path(), {"show"}).exitCode, 0);  // upgraded once, before the race
+        for (int round = 0; round < 3; ++round) {
+            const QString name = QStringLiteral("部门%1").arg(round);
+            std::vector<std::unique_ptr<QProcess>> commands;
+            for (int i = 0; i < 6; ++i) {
+                auto p = std::make_unique<QProcess>();
+                p->setWorkingDirectory(dir.path());
+                p->start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin",
+                         {"lookup", "add", "部门", QString::number(round * 10 + i), name});
+                commands.push_back(std::move(p));
+            }
+            int stored = 0;
+            for (auto& p : commands) {
+                QVERIFY(p->waitForFinished(60000));
+                const QString err = QString::fromUtf8(p->readAllStandardError());
+                if (p->exitCode() == 0) ++stored;
+                else QCOMPARE(err, QStringLiteral("该名称已经存在！\n"));
+            }
+            QCOMPARE(stored, 1);
+            QCOMPARE(db.ClientQuery(QStringLiteral("select count(*) from 部门 where 部门名 = '%1'").arg(name)), "1");
+        }
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '部门'"), "3");
     }
 
     // add-ruleset and remove-ruleset keep the screen's checks; a wrong call is the usage.

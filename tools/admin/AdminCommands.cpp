@@ -7,6 +7,7 @@
 #include "app/WorkFolder.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "payroll/RuleSets.h"
 #include "records/AuditTrail.h"
@@ -224,8 +225,17 @@ int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const 
 {
     const std::optional<int> value = LookupNumber(number);
     const LookupEntry entry{value ? QString::number(*value) : number, TrimCWhiteSpace(typedName)};
+    if (const QString message = CheckLookupText(entry); !message.isEmpty()) return Refused(message);
+    // Checked under the table's write lock, so that commands adding one name at once store it once.
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive() || !transaction.LockTable(list.table)) {
+        Err() << "cannot store in " << list.table << ": " << transaction.Error().simplified() << "\n";
+        return 1;
+    }
     if (const QString message = CheckLookupEntry(rs, list, entry, nullptr); !message.isEmpty()) return Refused(message);
-    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)})) return 1;
+    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)}) ||
+        !transaction.Commit())
+        return 1;
     Out() << "added " << entry.number << " " << entry.name << " to " << list.table << "\n";
     return 0;
 }
