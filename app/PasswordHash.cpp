@@ -1,6 +1,8 @@
 #include "app/PasswordHash.h"
 
 #include <sodium.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -63,4 +65,11 @@ void WipeBytes(std::string& bytes)
 {
     if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
     bytes.clear();
+}
+
+bool KeepSecretsOutOfCoreDumps()
+{
+    const rlimit none{0, 0};
+    const bool noCore = setrlimit(RLIMIT_CORE, &none) == 0;
+    return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && noCore;
 }

@@ -25,3 +25,8 @@ const QString& DummyPasswordHash();
 void WipeText(QString& text);
 void WipeBytes(QByteArray& bytes);
 void WipeBytes(std::string& bytes);
+
+// Switches core dumps off for the process (not dumpable, core size 0), so that
+// no dump holds the passwords it has read. Called first thing by the program and
+// quorvan-admin; false when the system refused.
+bool KeepSecretsOutOfCoreDumps();
