@@ -307,6 +307,9 @@ private slots:
         QCOMPARE(after.boldB2, 1);
         QCOMPARE(after.lastRow, 4);
         QCOMPARE(after.lastColumn, 5);
+        // The workbook holds personal data: its owner's alone.
+        QCOMPARE(QFileInfo(Output(QStringLiteral("ghhd.xls"))).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     // Every export starts from the template: a shorter one leaves no rows of the

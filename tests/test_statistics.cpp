@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <map>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(DbEngine)
 
@@ -533,6 +534,30 @@ private slots:
     }
 
     // A failed write leaves no file and an existing one as it was.
+    // Every save is the owner's alone from its first byte, whatever the umask, also over an older file.
+    void savesAreReadableByTheOwnerOnly()
+    {
+        const StatisticsTable t = MakeTable(0, {{"人事部", {3}}});
+        QTemporaryDir dir;
+        const mode_t before = ::umask(022);
+        QString reason;
+        QFile older(dir.filePath("old.csv"));
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("old") == 3);
+        older.close();
+        QVERIFY(SaveStatisticsCsv(dir.filePath("old.csv"), t, reason));
+        QVERIFY(SaveStatisticsCsv(dir.filePath("a.csv"), t, reason));
+        QVERIFY(SaveStatisticsPng(dir.filePath("a.png"), t, reason));
+        QVERIFY(SaveStatisticsPdf(dir.filePath("a.pdf"), t, reason));
+        ::umask(before);
+        for (const char* file : {"old.csv", "a.csv", "a.png", "a.pdf"}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(file)).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"a.csv", "a.pdf", "a.png", "old.csv"}));
+    }
+
     void failedSaveWritesNothing()
     {
         QTemporaryDir dir;
