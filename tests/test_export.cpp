@@ -511,13 +511,20 @@ private slots:
     // The program started on a query screen has its office; SIGTERM ends the
     // program, and the office and its profile go with it, while it still starts
     // or once it runs.
+    //
+    // Killed (SIGKILL), the program cannot end it: the office ends with it all the
+    // same, and the profile it leaves is removed by the next office that starts.
     void terminationEndsTheOffice_data() {
         QTest::addColumn<int>("waitMs");
-        QTest::newRow("office starting") << 0;
-        QTest::newRow("office running") << 4000;
+        QTest::addColumn<int>("signal");
+        QTest::newRow("office starting") << 0 << int(SIGTERM);
+        QTest::newRow("office running") << 4000 << int(SIGTERM);
+        QTest::newRow("killed while the office starts") << 0 << int(SIGKILL);
+        QTest::newRow("killed while the office runs") << 4000 << int(SIGKILL);
     }
     void terminationEndsTheOffice() {
         QFETCH(int, waitMs);
+        QFETCH(int, signal);
         const QString dir = Folder();
         for (const QStringList& args : {QStringList{QStringLiteral("init"), QStringLiteral("--demo")},
                                         QStringList{QStringLiteral("add-operator"), QStringLiteral("admin")}}) {
@@ -551,11 +558,20 @@ private slots:
         QTest::qWait(waitMs);
         QCOMPARE(Profiles(m_temp.path()).size(), 1);
 
-        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         const bool ended = program.waitForFinished(10000);
         if (!ended)
             program.kill(), program.waitForFinished();
         QVERIFY(ended);
+        if (signal == SIGKILL) {
+            QTRY_COMPARE_WITH_TIMEOUT(OfficeProcesses(m_temp.path()), QStringList(), 10000);
+            const QStringList left = Profiles(m_temp.path());
+            QCOMPARE(left.size(), 1);
+            CCalcSession next;
+            QVERIFY2(next.Load() == QC_OK && next.Start() == QC_OK, qPrintable(next.Error()));
+            QVERIFY(!Profiles(m_temp.path()).contains(left.front()));
+            next.Quit();
+        }
         QCOMPARE(LeftoversAfter(m_temp.path(), 2000), QStringList());
         QFile log(dir + QStringLiteral("/messages.log"));
         QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");  // no box on the way
