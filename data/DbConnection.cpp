@@ -228,7 +228,7 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
 std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
                                                     const std::vector<StatementParams>& rows)
 {
-    if (!MaySend()) return BatchRefusal{index, -1, LastError()};
+    if (!MaySend()) return BatchRefusal{index, -1, LastError(), m_bLost ? DbFault::Lost : LastFault()};
     const DbEngine engine = Engine();
     bool notANumber = false;
     const auto values = [&](size_t row, BoundValues& bound) {
@@ -239,17 +239,18 @@ std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString&
     const bool ok = m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow);
     NoteResult(ok);
     if (ok) return std::nullopt;
-    return BatchRefusal{index, failedRow, notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
+    if (notANumber) return BatchRefusal{index, failedRow, QStringLiteral("a number-class value is not a number")};
+    return BatchRefusal{index, failedRow, m_pEngine->LastError(), m_lastFault};
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     for (size_t b = 0; b < batches.size(); ++b)
         if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows)) return refusal;  // rolled back as it goes
-    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 
@@ -257,9 +258,9 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement,
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     if (auto refusal = RunBatch(0, statement, rows)) return refusal;
-    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 

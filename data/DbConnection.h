@@ -27,6 +27,7 @@ struct BatchRefusal {
     size_t batch = 0;
     std::int64_t row = -1;
     QString message;
+    DbFault fault = DbFault::Refused;  // the class of the failure, as it was met
 };
 
 // The program's one database connection. It takes the provider connection string

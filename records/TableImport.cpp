@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -186,72 +188,165 @@ QStringList CTableImport::ColumnNames() const
     return names;
 }
 
-bool CTableImport::Check(const QString& path) { return Check(ReadTableFile(path)); }
+// The state of one check, from the header on.
+struct CTableImport::Checking {
+    std::vector<int> cellOfColumn;
+    qsizetype width = 0;
+    Lookups lookups;
+    std::unordered_map<Key, int, KeyHash> seen;  // row identity -> the line it was first seen on
+    std::vector<qsizetype> keyColumns;
+};
+
+bool CTableImport::Check(const QString& path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return CheckRows([&path](const TableRowSink& sink) { return StreamCsvFile(path, sink); });
+    return Check(ReadTableFile(path));
+}
 
 bool CTableImport::Check(TableFileContent content)
 {
-    m_rows.clear();
-    m_nGood = 0;
-    m_fault = content.fault;
-    if (!m_fault.isEmpty()) return false;
-    std::vector<TableFileRow> rows;
-    rows.reserve(content.rows.size());
-    for (TableFileRow& r : content.rows) {
-        if (IsBlank(r.cells)) continue;
-        for (QString& cell : r.cells) cell = cell.trimmed();
-        rows.push_back(std::move(r));
-    }
-    std::vector<int> cellOfColumn;
-    if (!rows.empty() && !MapHeader(rows.front(), cellOfColumn)) return false;
-    if (rows.size() < 2) {
-        m_fault = QStringLiteral("文件中没有数据行");
-        return false;
-    }
-    Lookups lookups;
-    if (!ReadLookups(lookups)) return false;
+    return CheckRows([&content](const TableRowSink& sink) {
+        for (TableFileRow& row : content.rows)
+            if (!sink(row)) break;
+        return content.fault;
+    });
+}
 
-    const qsizetype width = UsedWidth(rows.front().cells);
-    const size_t columns = m_table.columns.size();
-    std::unordered_map<Key, int, KeyHash> seen;  // row identity -> the line it was first seen on
-    seen.reserve(rows.size());
-    std::vector<qsizetype> keyColumns;
-    for (const char* k : m_table.key) keyColumns.push_back(ColumnNames().indexOf(QString::fromUtf8(k)));
-    m_rows.reserve(rows.size() - 1);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const TableFileRow& source = rows[i];
-        ImportRow row;
-        row.line = source.line;
-        row.values.reserve(qsizetype(columns));
-        for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(cellOfColumn[c]);
-        const qsizetype given = std::max(UsedWidth(source.cells), std::min(width, source.cells.size()));
-        if (given != width) {
-            row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
-        } else {
-            CheckRow(row, lookups);
-            std::optional<Key> key = Key{};
-            for (size_t k = 0; k < keyColumns.size() && key; ++k) {
-                if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
-                else key.reset();
-            }
-            if (key) {
-                // The row identity of an earlier good row makes the later row bad;
-                // a row that is bad anyway leaves its identity to the next one.
-                const auto first = seen.find(*key);
-                if (first != seen.end()) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
-                if (lookups.stored.count(*key)) {
-                    if (m_table.key.size() == 1)
-                        row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
-                    else
-                        row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
-                                           .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
-                }
-                if (row.IsGood()) seen.emplace(*key, row.line);
-            }
+bool CTableImport::CheckRows(const std::function<QString(const TableRowSink&)>& read)
+{
+    m_index.clear();
+    m_badRows.clear();
+    m_goodValues.clear();
+    m_fault.clear();
+    std::unique_ptr<Checking> checking;
+    bool refused = false;
+    const QString fault = read([&](TableFileRow& row) {
+        if (IsBlank(row.cells)) return true;
+        for (QString& cell : row.cells) cell = cell.trimmed();
+        if (checking) {
+            CheckDataRow(row, *checking);
+            return true;
         }
-        if (row.IsGood()) ++m_nGood;
-        m_rows.push_back(std::move(row));
+        checking = std::make_unique<Checking>();
+        if (!MapHeader(row, checking->cellOfColumn) || !ReadLookups(checking->lookups)) {
+            refused = true;
+            return false;
+        }
+        checking->width = UsedWidth(row.cells);
+        const QStringList names = ColumnNames();
+        for (const char* k : m_table.key) checking->keyColumns.push_back(names.indexOf(QString::fromUtf8(k)));
+        return true;
+    });
+    if (!refused && !fault.isEmpty()) m_fault = fault;
+    if (m_fault.isEmpty() && m_index.empty()) m_fault = QStringLiteral("文件中没有数据行");
+    if (m_fault.isEmpty()) return true;
+    m_index.clear();
+    m_badRows.clear();
+    m_goodValues.clear();
+    return false;
+}
+
+void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
+{
+    const size_t columns = m_table.columns.size();
+    ImportRow row;
+    row.line = source.line;
+    row.values.reserve(qsizetype(columns));
+    for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(checking.cellOfColumn[c]);
+    const qsizetype given = std::max(UsedWidth(source.cells), std::min(checking.width, source.cells.size()));
+    if (given != checking.width) {
+        row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(checking.width).arg(given);
+        Keep(std::move(row));
+        return;
     }
-    return true;
+    // A NUL would cut the text where the database or a reader stops; such a row
+    // is told by that alone, so that no message carries the NUL on.
+    for (qsizetype c = 0; c < source.cells.size(); ++c)
+        if (source.cells[c].contains(QChar(0))) row.reasons << QStringLiteral("第%1列含有空字符").arg(c + 1);
+    if (!row.IsGood()) {
+        Keep(std::move(row));
+        return;
+    }
+    CheckRow(row, checking.lookups);
+    std::optional<Key> key = Key{};
+    for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
+        if (const std::optional<int> part = ImportInteger(row.values[checking.keyColumns[k]])) key->parts[k] = *part;
+        else key.reset();
+    }
+    if (key) {
+        // The row identity of an earlier good row makes the later row bad;
+        // a row that is bad anyway leaves its identity to the next one.
+        const auto first = checking.seen.find(*key);
+        if (first != checking.seen.end()) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
+        if (checking.lookups.stored.count(*key)) {
+            if (m_table.key.size() == 1)
+                row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
+            else
+                row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
+                                   .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
+        }
+        if (row.IsGood()) checking.seen.emplace(*key, row.line);
+    }
+    Keep(std::move(row));
+}
+
+void CTableImport::Keep(ImportRow row)
+{
+    if (!row.IsGood()) {
+        m_index.push_back({row.line, int(m_badRows.size()), 0});
+        m_badRows.push_back(std::move(row));
+        return;
+    }
+    m_index.push_back({row.line, -1, m_goodValues.size()});
+    for (const QString& value : row.values) {
+        m_goodValues += value.toUtf8();
+        m_goodValues += '\0';
+    }
+}
+
+ImportRow CTableImport::Row(size_t index) const
+{
+    const Entry& entry = m_index[index];
+    if (entry.bad >= 0) return m_badRows[size_t(entry.bad)];
+    ImportRow row;
+    row.line = entry.line;
+    const char* at = m_goodValues.constData() + entry.offset;
+    for (size_t c = 0; c < m_table.columns.size(); ++c) {
+        const size_t length = std::strlen(at);
+        row.values << QString::fromUtf8(at, qsizetype(length));
+        at += length + 1;
+    }
+    return row;
+}
+
+bool CTableImport::ForEachGoodBatch(size_t batchRows,
+                                    const std::function<bool(std::vector<StatementParams>&, std::vector<int>&)>& take) const
+{
+    std::vector<StatementParams> batch;
+    std::vector<int> lines;
+    batch.reserve(batchRows);
+    lines.reserve(batchRows);
+    for (size_t i = 0; i < m_index.size(); ++i) {
+        const Entry& entry = m_index[i];
+        if (entry.bad >= 0) continue;
+        StatementParams params;
+        params.reserve(m_table.columns.size());
+        const char* at = m_goodValues.constData() + entry.offset;
+        for (const ColumnDef& column : m_table.columns) {
+            const size_t length = std::strlen(at);
+            params.push_back({QString::fromUtf8(at, qsizetype(length)), column.paramClass()});
+            at += length + 1;
+        }
+        batch.push_back(std::move(params));
+        lines.push_back(entry.line);
+        if (batch.size() == batchRows) {
+            if (!take(batch, lines)) return false;
+            batch.clear();
+            lines.clear();
+        }
+    }
+    return batch.empty() || take(batch, lines);
 }
 
 bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn)
@@ -364,39 +459,64 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
     }
 }
 
+namespace {
+
+// A fault of the database itself, in its class's words; empty for a refusal.
+QString FaultWords(DbFault fault)
+{
+    switch (fault) {
+    case DbFault::NotAnswering: return QStringLiteral("数据库服务器没有响应，未导入任何数据");
+    case DbFault::Lost: return QStringLiteral("与数据库的连接已断开，未导入任何数据");
+    case DbFault::Locked: return QStringLiteral("数据库正被其他程序或用户锁定，未导入任何数据");
+    case DbFault::ReadOnly: return QStringLiteral("数据库是只读的，未导入任何数据");
+    case DbFault::Full: return QStringLiteral("磁盘空间不足，未导入任何数据");
+    case DbFault::None:
+    case DbFault::Refused: break;
+    }
+    return {};
+}
+
+// Rows per batch: few enough that a batch and its log rows stay small in memory.
+constexpr size_t kStoreBatchRows = 8192;
+
+}  // namespace
+
 bool CTableImport::StoreGoodRows()
 {
     m_fault.clear();
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
     const QString table = QString::fromUtf8(m_table.name);
-    StatementBatch insert{InsertInto(table).sql, {}};
-    std::vector<int> lines;
-    insert.rows.reserve(size_t(m_nGood));
-    for (const ImportRow& row : m_rows) {
-        if (!row.IsGood()) continue;
-        StatementParams params;
-        params.reserve(m_table.columns.size());
-        for (size_t c = 0; c < m_table.columns.size(); ++c)
-            params.push_back({row.values[qsizetype(c)], m_table.columns[c].paramClass()});
-        insert.rows.push_back(std::move(params));
-        lines.push_back(row.line);
-    }
-    // Each stored row is logged as an add, in the same transaction. The log
-    // rows are made (touching no database) while the rows go in.
+    const QString insert = InsertInto(table).sql;
     std::optional<BatchRefusal> refusal;
+    int refusedLine = 0;
+    // Each stored row is logged as an add, in the same transaction. The log
+    // rows of a batch are made (touching no database) while its rows go in.
     CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
-    std::future<StatementBatch> log =
-        std::async(std::launch::async, [&] { return InsertLogBatch(m_connection, table, insert.rows); });
-    if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error()};
-    else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
-    const StatementBatch logBatch = log.get();
-    if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
-    if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
+    if (!transaction.IsActive()) {
+        refusal = BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
+    } else {
+        ForEachGoodBatch(kStoreBatchRows, [&](std::vector<StatementParams>& rows, std::vector<int>& lines) {
+            std::future<StatementBatch> log =
+                std::async(std::launch::async, [&] { return InsertLogBatch(m_connection, table, rows); });
+            refusal = m_connection.ExecuteMany(insert, rows);
+            const StatementBatch logBatch = log.get();
+            if (refusal) {
+                if (refusal->row >= 0 && size_t(refusal->row) < lines.size()) refusedLine = lines[size_t(refusal->row)];
+                return false;
+            }
+            if ((refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
+            return !refusal;
+        });
+        if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
+    }
     if (!refusal) return true;
+    if (const QString words = FaultWords(refusal->fault); !words.isEmpty()) {
+        m_fault = words;
+        return false;
+    }
     QString message = refusal->message.simplified();
-    if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < lines.size())
-        message = QStringLiteral("第%1行：").arg(lines[size_t(refusal->row)]) + message;
+    if (refusedLine > 0) message = QStringLiteral("第%1行：").arg(refusedLine) + message;
     m_fault = QStringLiteral("数据库拒绝写入，未导入任何数据：") + message;
     return false;
 }

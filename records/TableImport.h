@@ -1,10 +1,12 @@
 #pragma once
 #include "records/CsvReader.h"
+#include "data/StatementParams.h"
 #include "records/Schema.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CDbConnection;
@@ -37,7 +39,9 @@ public:
 
     CTableImport(CDbConnection& connection, const TableDef& table);
 
-    // Reads and checks the file; false when the file is refused as a whole (Fault()).
+    // Reads and checks the file, a row at a time; false when the file is refused
+    // as a whole (Fault()). Good rows are kept as compact UTF-8 texts, so that a
+    // file of a million rows fits in a few hundred megabytes.
     bool Check(const QString& path);
     // The same over rows already read (the header first).
     bool Check(TableFileContent content);
@@ -45,25 +49,44 @@ public:
     const TableDef& Table() const { return m_table; }
     QStringList ColumnNames() const;
     const QString& Fault() const { return m_fault; }
-    const std::vector<ImportRow>& Rows() const { return m_rows; }
-    int GoodCount() const { return m_nGood; }
-    int BadCount() const { return static_cast<int>(m_rows.size()) - m_nGood; }
+    // Every row checked, good or bad, in file order.
+    size_t RowCount() const { return m_index.size(); }
+    ImportRow Row(size_t index) const;
+    int GoodCount() const { return static_cast<int>(m_index.size() - m_badRows.size()); }
+    int BadCount() const { return static_cast<int>(m_badRows.size()); }
+    // The bad rows, in file order.
+    const std::vector<ImportRow>& BadRows() const { return m_badRows; }
 
-    // Stores exactly the good rows, in one transaction with one prepared insert,
-    // each with its 操作日志 add.
-    // False, with nothing stored and Fault() "数据库拒绝写入，未导入任何数据：<message>",
-    // when the database refuses.
+    // Stores exactly the good rows, in one transaction, in batches of one
+    // prepared insert, each with its 操作日志 add. False, with nothing stored
+    // and Fault() "数据库拒绝写入，未导入任何数据：<message>" when the database
+    // refuses, or the words of the fault class ("数据库服务器没有响应，未导入任何数据")
+    // when it cannot take the rows at all.
     bool StoreGoodRows();
 
 private:
     struct Lookups;
+    struct Checking;
+    bool CheckRows(const std::function<QString(const TableRowSink&)>& read);
     bool ReadLookups(Lookups& lookups);
     bool MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn);
     void CheckRow(ImportRow& row, const Lookups& lookups);
+    void CheckDataRow(const TableFileRow& source, Checking& checking);
+    void Keep(ImportRow row);
+    // Calls take with the values of each good row in order, a batch at a time; false when take refuses.
+    bool ForEachGoodBatch(size_t batchRows, const std::function<bool(std::vector<StatementParams>&, std::vector<int>&)>& take) const;
+
+    struct Entry {
+        int line;
+        int bad;           // index into m_badRows; -1 for a good row
+        qsizetype offset;  // a good row's values in m_goodValues
+    };
 
     CDbConnection& m_connection;
     const TableDef& m_table;
     QString m_fault;
-    std::vector<ImportRow> m_rows;
-    int m_nGood = 0;
+    std::vector<Entry> m_index;
+    std::vector<ImportRow> m_badRows;
+    // The good rows' values in UTF-8, each ended by a NUL (a good value holds none).
+    QByteArray m_goodValues;
 };
