@@ -228,19 +228,29 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
 std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
                                                     const std::vector<StatementParams>& rows)
 {
-    if (!MaySend()) return BatchRefusal{index, -1, LastError(), m_bLost ? DbFault::Lost : LastFault()};
     const DbEngine engine = Engine();
     bool notANumber = false;
     const auto values = [&](size_t row, BoundValues& bound) {
         notANumber = !BindStatementParams(rows[row], engine, bound);
         return !notANumber;
     };
+    std::optional<BatchRefusal> refusal = ExecuteBound(statement, rows.size(), values);
+    if (refusal) {
+        refusal->batch = index;
+        if (notANumber) *refusal = BatchRefusal{index, refusal->row, QStringLiteral("a number-class value is not a number")};
+    }
+    return refusal;
+}
+
+std::optional<BatchRefusal> CDbConnection::ExecuteBound(const QString& statement, size_t rowCount,
+                                                        const BatchRowValues& rowValues)
+{
+    if (!MaySend()) return BatchRefusal{0, -1, LastError(), m_bLost ? DbFault::Lost : LastFault()};
     std::int64_t failedRow = -1;
-    const bool ok = m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow);
+    const bool ok = m_pEngine->ExecuteBatch(statement, rowCount, rowValues, failedRow);
     NoteResult(ok);
     if (ok) return std::nullopt;
-    if (notANumber) return BatchRefusal{index, failedRow, QStringLiteral("a number-class value is not a number")};
-    return BatchRefusal{index, failedRow, m_pEngine->LastError(), m_lastFault};
+    return BatchRefusal{0, failedRow, m_pEngine->LastError(), m_lastFault};
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)

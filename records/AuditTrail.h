@@ -1,5 +1,6 @@
 #pragma once
 #include "data/DbConnection.h"
+#include "data/DbEngine.h"
 #include "data/FieldValue.h"
 #include "data/StatementParams.h"
 
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 // The audit trail: every insert, update and delete that a screen or command
 // makes in a data table leaves one 操作日志 row per changed row, with the time,
@@ -105,3 +108,24 @@ bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const 
 // insert runs. For a batch of CDbConnection::ExecuteMany after the
 // insert's own, so data and log go in (or stay out) together.
 StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows);
+
+struct TableDef;
+// The same rows for bulk work, bound one at a time straight from each row's
+// stored texts (CDbConnection::ExecuteBound), making nothing per row once its
+// buffers have grown. For tables of integer and text columns only: the texts are
+// UTF-8, integers in their canonical form.
+class CInsertLogBinder {
+public:
+    CInsertLogBinder(CDbConnection& connection, const TableDef& table);
+    const QString& Statement() const { return m_statement; }
+    // One text per column, in table order; the values of the row's 操作日志 insert.
+    void Bind(const std::vector<std::string_view>& texts, BoundValues& values) const;
+
+private:
+    const TableDef& m_table;
+    QString m_statement;
+    BoundValue m_time, m_operator, m_action, m_tableName;
+    std::vector<QByteArray> m_jsonNames;  // "\"column\":" of each column
+    std::vector<size_t> m_identity;       // the identity columns' places
+    std::vector<QByteArray> m_keyNames;   // "column=" of each identity column
+};

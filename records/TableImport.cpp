@@ -13,16 +13,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstring>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -299,10 +301,19 @@ void CTableImport::Keep(ImportRow row)
         return;
     }
     m_index.push_back({row.line, -1, m_goodValues.size()});
+    // Encoded straight into the buffer: at most three bytes per UTF-16 unit, and the NUL.
+    qsizetype room = 0;
+    for (const QString& value : row.values) room += value.size() * 3 + 1;
+    qsizetype used = m_goodValues.size();
+    if (m_goodValues.capacity() < used + room) m_goodValues.reserve(std::max(2 * m_goodValues.capacity(), used + room));
+    m_goodValues.resize(used + room);
     for (const QString& value : row.values) {
-        m_goodValues += value.toUtf8();
-        m_goodValues += '\0';
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        char* end = utf8.appendToBuffer(m_goodValues.data() + used, value);
+        *end++ = '\0';
+        used = end - m_goodValues.constData();
     }
+    m_goodValues.resize(used);
 }
 
 ImportRow CTableImport::Row(size_t index) const
@@ -318,35 +329,6 @@ ImportRow CTableImport::Row(size_t index) const
         at += length + 1;
     }
     return row;
-}
-
-bool CTableImport::ForEachGoodBatch(size_t batchRows,
-                                    const std::function<bool(std::vector<StatementParams>&, std::vector<int>&)>& take) const
-{
-    std::vector<StatementParams> batch;
-    std::vector<int> lines;
-    batch.reserve(batchRows);
-    lines.reserve(batchRows);
-    for (size_t i = 0; i < m_index.size(); ++i) {
-        const Entry& entry = m_index[i];
-        if (entry.bad >= 0) continue;
-        StatementParams params;
-        params.reserve(m_table.columns.size());
-        const char* at = m_goodValues.constData() + entry.offset;
-        for (const ColumnDef& column : m_table.columns) {
-            const size_t length = std::strlen(at);
-            params.push_back({QString::fromUtf8(at, qsizetype(length)), column.paramClass()});
-            at += length + 1;
-        }
-        batch.push_back(std::move(params));
-        lines.push_back(entry.line);
-        if (batch.size() == batchRows) {
-            if (!take(batch, lines)) return false;
-            batch.clear();
-            lines.clear();
-        }
-    }
-    return batch.empty() || take(batch, lines);
 }
 
 bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn)
@@ -476,9 +458,6 @@ QString FaultWords(DbFault fault)
     return {};
 }
 
-// Rows per batch: few enough that a batch and its log rows stay small in memory.
-constexpr size_t kStoreBatchRows = 8192;
-
 }  // namespace
 
 bool CTableImport::StoreGoodRows()
@@ -486,37 +465,59 @@ bool CTableImport::StoreGoodRows()
     m_fault.clear();
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
-    const QString table = QString::fromUtf8(m_table.name);
-    const QString insert = InsertInto(table).sql;
-    std::optional<BatchRefusal> refusal;
-    int refusedLine = 0;
-    // Each stored row is logged as an add, in the same transaction. The log
-    // rows of a batch are made (touching no database) while its rows go in.
-    CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) {
-        refusal = BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
-    } else {
-        ForEachGoodBatch(kStoreBatchRows, [&](std::vector<StatementParams>& rows, std::vector<int>& lines) {
-            std::future<StatementBatch> log =
-                std::async(std::launch::async, [&] { return InsertLogBatch(m_connection, table, rows); });
-            refusal = m_connection.ExecuteMany(insert, rows);
-            const StatementBatch logBatch = log.get();
-            if (refusal) {
-                if (refusal->row >= 0 && size_t(refusal->row) < lines.size()) refusedLine = lines[size_t(refusal->row)];
-                return false;
+    std::vector<size_t> good;  // the entries of the good rows, in order
+    good.reserve(m_index.size() - m_badRows.size());
+    for (size_t i = 0; i < m_index.size(); ++i)
+        if (m_index[i].bad < 0) good.push_back(i);
+
+    // Each row is bound straight from its kept texts into values reused row after
+    // row, for the insert and then for its 操作日志 add, all in one transaction.
+    std::vector<std::string_view> texts(m_table.columns.size());
+    const auto textsOf = [&](size_t row) {
+        const char* at = m_goodValues.constData() + m_index[good[row]].offset;
+        for (std::string_view& text : texts) {
+            text = std::string_view(at);
+            at += text.size() + 1;
+        }
+    };
+    const auto rowValues = [&](size_t row, BoundValues& values) {
+        textsOf(row);
+        values.resize(texts.size());
+        for (size_t c = 0; c < texts.size(); ++c) {
+            BoundValue& v = values[c];
+            if (m_table.columns[c].paramClass() == ParamClass::Text) {
+                v.kind = BoundValue::Kind::Text;
+                v.text.resize(qsizetype(texts[c].size()));
+                std::memcpy(v.text.data(), texts[c].data(), texts[c].size());
+            } else {
+                // Checked whole numbers within 32 bits, in their canonical form.
+                v.kind = BoundValue::Kind::Integer;
+                std::from_chars(texts[c].data(), texts[c].data() + texts[c].size(), v.integer);
             }
-            if ((refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
-            return !refusal;
-        });
-        if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
-    }
+        }
+        return true;
+    };
+    const CInsertLogBinder log(m_connection, m_table);
+    const auto logValues = [&](size_t row, BoundValues& values) {
+        textsOf(row);
+        log.Bind(texts, values);
+        return true;
+    };
+
+    std::optional<BatchRefusal> refusal;
+    CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
+    if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
+    if (!refusal) refusal = m_connection.ExecuteBound(InsertInto(QString::fromUtf8(m_table.name)).sql, good.size(), rowValues);
+    if (!refusal && (refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues))) refusal->batch = 1;
+    if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
     if (!refusal) return true;
     if (const QString words = FaultWords(refusal->fault); !words.isEmpty()) {
         m_fault = words;
         return false;
     }
     QString message = refusal->message.simplified();
-    if (refusedLine > 0) message = QStringLiteral("第%1行：").arg(refusedLine) + message;
+    if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < good.size())
+        message = QStringLiteral("第%1行：").arg(m_index[good[size_t(refusal->row)]].line) + message;
     m_fault = QStringLiteral("数据库拒绝写入，未导入任何数据：") + message;
     return false;
 }

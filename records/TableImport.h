@@ -57,8 +57,8 @@ public:
     // The bad rows, in file order.
     const std::vector<ImportRow>& BadRows() const { return m_badRows; }
 
-    // Stores exactly the good rows, in one transaction, in batches of one
-    // prepared insert, each with its 操作日志 add. False, with nothing stored
+    // Stores exactly the good rows, in one transaction with one prepared insert
+    // that binds them one by one from their kept texts, each with its 操作日志 add. False, with nothing stored
     // and Fault() "数据库拒绝写入，未导入任何数据：<message>" when the database
     // refuses, or the words of the fault class ("数据库服务器没有响应，未导入任何数据")
     // when it cannot take the rows at all.
@@ -73,8 +73,6 @@ private:
     void CheckRow(ImportRow& row, const Lookups& lookups);
     void CheckDataRow(const TableFileRow& source, Checking& checking);
     void Keep(ImportRow row);
-    // Calls take with the values of each good row in order, a batch at a time; false when take refuses.
-    bool ForEachGoodBatch(size_t batchRows, const std::function<bool(std::vector<StatementParams>&, std::vector<int>&)>& take) const;
 
     struct Entry {
         int line;

@@ -250,6 +250,34 @@ private slots:
                           "{\"员工号\":1002,\"年\":2024,\"月\":1,\"迟到时间\":1,\"加班时间\":2,\"出差天数\":3}"}}));
     }
 
+    // A hundred thousand rows, bound from the kept texts: exactly the file's rows
+    // and one add per row in the trail, its texts escaped as the trail escapes them.
+    void hundredThousandRows_data() { AddEngineRows(); }
+    void hundredThousandRows()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QByteArray csv = kEmployeeHeader;
+        for (int i = 0; i < 100000; ++i)
+            csv += QByteArray::number(200000 + i) + ",\"员工\"\"" + QByteArray::number(i) + "\\\",男," +
+                   QByteArray::number(20 + i % 40) + ",\"本\t科\",,,,,,\n";
+        QTemporaryDir dir;
+        CTableImport import(db.Connection(), *CTableImport::ImportTable("员工"));
+        QVERIFY2(import.Check(WriteFile(dir.filePath("e.csv"), csv)), qPrintable(import.Fault()));
+        QCOMPARE(import.GoodCount(), 100000);
+        QVERIFY2(import.StoreGoodRows(), qPrintable(import.Fault()));
+        QCOMPARE(db.ClientQuery("select count(*), min(员工号), max(员工号), sum(年龄) from 员工"),
+                 QStringLiteral("100000|200000|299999|3950000"));
+        QCOMPARE(db.ClientQuery("select 员工名称 || '|' || 文化程度 from 员工 where 员工号 = 200007"),
+                 QStringLiteral("员工\"7\\|本\t科"));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '添加' and 表名 = '员工'"), QStringLiteral("100000"));
+        QCOMPARE(db.ClientQuery("select 键 || ' ' || 新值 from 操作日志 where 键 = '员工号=299999'"),
+                 QStringLiteral("员工号=299999 {\"员工号\":299999,\"员工名称\":\"员工\\\"99999\\\\\",\"性别\":\"男\","
+                                "\"年龄\":59,\"文化程度\":\"本\\t科\",\"毕业学校\":\"\",\"人员状态\":\"\",\"原部门\":\"\","
+                                "\"原职位\":\"\",\"现部门\":\"\",\"现职位\":\"\"}"));
+    }
+
     // An imported row is logged as the employee screen's insert logs the same row.
     void logsAsTheScreensDo_data() { AddEngineRows(); }
     void logsAsTheScreensDo()
