@@ -340,7 +340,8 @@ bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellO
     for (qsizetype i = 0; i < width; ++i) {
         const QString& name = header.cells[i];
         const qsizetype column = names.indexOf(name);
-        if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
+        if (name.contains(QChar(0))) faults << QStringLiteral("第%1列含有空字符").arg(i + 1);
+        else if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
         else if (cellOfColumn[size_t(column)] >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
         else cellOfColumn[size_t(column)] = int(i);
     }
