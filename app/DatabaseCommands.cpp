@@ -1,8 +1,8 @@
 #include "app/DatabaseCommands.h"
 
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "data/DbConnection.h"
-#include "operations/DatabaseOps.h"
+#include "domain/operations/DatabaseOps.h"
 
 #include <QApplication>
 #include <QDir>

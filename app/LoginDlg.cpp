@@ -1,12 +1,12 @@
 #include "app/LoginDlg.h"
 
-#include "app/LoginCheck.h"
-#include "app/LoginThrottle.h"
-#include "app/MessagePresenter.h"
-#include "app/PasswordHash.h"
+#include "base/MessagePresenter.h"
+#include "base/PasswordHash.h"
+#include "domain/records/LoginCheck.h"
+#include "domain/records/LoginThrottle.h"
 #include "controls/IconButton.h"
 #include "data/DbAction.h"
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
 #include <QLineEdit>
 

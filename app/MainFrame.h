@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 
 #include <QMainWindow>
 
@@ -32,7 +32,7 @@ public:
     QLabel* StatusPane(int index) const;
 
 signals:
-    // Commands that the application object handles (About, New, Open).
+    // Commands that the application object handles (About, the guide, New, Open).
     void applicationCommand(int command);
 
 protected:

@@ -1,28 +1,29 @@
 #include "app/ScreenCommands.h"
 
 #include "app/DatabaseCommands.h"
-#include "payroll/PayslipDlg.h"
-#include "payroll/RuleSetDlg.h"
-#include "payroll/SalaryDlg.h"
-#include "payroll/SpecialDeductionDlg.h"
-#include "query/AttendanceSalaryQueryDlg.h"
-#include "query/AuditLogDlg.h"
-#include "query/EmployeeQueryDlg.h"
-#include "query/OtherQueryDlg.h"
-#include "query/StatisticsDlg.h"
-#include "query/UnionActivityQueryDlg.h"
-#include "query/WarmOffice.h"
-#include "records/AttendanceDlg.h"
-#include "records/EmployeeDlg.h"
-#include "records/ImportDlg.h"
-#include "records/LeaveDlg.h"
-#include "records/LookupDlg.h"
-#include "records/OperatorUserDlg.h"
-#include "records/PartyMemberDlg.h"
-#include "records/ResourceDlg.h"
-#include "records/TrainingDlg.h"
-#include "records/UnionDlg.h"
-#include "res/MainMenu.h"
+#include "screens/payroll/PayslipDlg.h"
+#include "screens/payroll/RuleSetDlg.h"
+#include "screens/payroll/SalaryDlg.h"
+#include "screens/payroll/SpecialDeductionDlg.h"
+#include "screens/query/AttendanceSalaryQueryDlg.h"
+#include "screens/query/AuditLogDlg.h"
+#include "screens/query/EmployeeQueryDlg.h"
+#include "screens/query/OtherQueryDlg.h"
+#include "screens/query/StatisticsDlg.h"
+#include "screens/query/UnionActivityQueryDlg.h"
+#include "office/WarmOffice.h"
+#include "screens/records/AttendanceDlg.h"
+#include "screens/records/EmployeeDlg.h"
+#include "screens/records/ImportDlg.h"
+#include "screens/records/LeaveDlg.h"
+#include "screens/records/LookupDlg.h"
+#include "screens/records/OperatorUserDlg.h"
+#include "screens/records/PartyMemberDlg.h"
+#include "screens/records/ResourceDlg.h"
+#include "screens/records/TrainingDlg.h"
+#include "screens/records/UnionDlg.h"
+#include "app/MainMenu.h"
+#include "screens/payroll/PayrollRunDlg.h"
 
 namespace {
 
@@ -41,10 +42,27 @@ void RunQueryScreen(CDbConnection* connection)
     RunModal<Dialog>(connection);
 }
 
+int g_screenCommand = 0;
+
+// The screen's command while it is open (F1 opens its section of the guide).
+class CScreenInUse {
+public:
+    explicit CScreenInUse(int command) : m_previous(g_screenCommand) { g_screenCommand = command; }
+    ~CScreenInUse() { g_screenCommand = m_previous; }
+    CScreenInUse(const CScreenInUse&) = delete;
+    CScreenInUse& operator=(const CScreenInUse&) = delete;
+
+private:
+    int m_previous;
+};
+
 }  // namespace
+
+int CurrentScreenCommand() { return g_screenCommand; }
 
 bool RunScreen(int command, CDbConnection* connection)
 {
+    const CScreenInUse inUse(command);
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
@@ -54,6 +72,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;

@@ -1,11 +1,11 @@
 #include "app/SetupDlg.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
-#include "app/Settings.h"
-#include "app/WorkFolder.h"
-#include "records/DatabaseSetup.h"
-#include "records/Operators.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
+#include "base/Settings.h"
+#include "base/WorkFolder.h"
+#include "domain/operations/DatabaseSetup.h"
+#include "domain/records/Operators.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
-#include "app/PasswordHash.h"
+#include "base/CommandLine.h"
+#include "base/PasswordHash.h"
 #include "app/QuorvanApp.h"
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 #include "controls/TemplateDialog.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "controls/DialogBuilder.h"
 
 #include <QAbstractButton>

@@ -7,9 +7,9 @@
 
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
-#include "operations/Migrations.h"
-#include "records/CsvReader.h"
-#include "records/TableImport.h"
+#include "domain/operations/Migrations.h"
+#include "domain/records/CsvReader.h"
+#include "domain/records/TableImport.h"
 
 #include <QDir>
 #include <QFile>

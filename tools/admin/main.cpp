@@ -1,4 +1,4 @@
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "tools/admin/AdminCommands.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,19 @@
+#include "domain/query/QueryBuilder.h"
+
+QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params)
+{
+    QStringList conditions;
+    for (size_t i = 0; i < screen.filters.size() && i < fields.size(); ++i) {
+        if (fields[i].isEmpty()) continue;
+        const QueryFilter& f = screen.filters[i];
+        QStringList alternatives;
+        for (const QString& column : f.columns) {
+            alternatives << column + f.comparison + u'?';
+            params.push_back({fields[i], f.paramClass});
+        }
+        conditions << (alternatives.size() == 1 ? alternatives.front()
+                                                : u'(' + alternatives.join(QStringLiteral(" or ")) + u')');
+    }
+    if (conditions.isEmpty()) return screen.statement;
+    return screen.statement + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+}
