@@ -2,6 +2,7 @@
 
 #include "base/AppGlobals.h"
 #include "base/MessagePresenter.h"
+#include "base/PasswordHash.h"
 #include "controls/ListView.h"
 #include "data/NumberText.h"
 
@@ -72,6 +73,14 @@ CUiHelper::TextAnswerer CUiHelper::SetTextAnswerer(TextAnswerer answerer)
 }
 
 void CUiHelper::Trim(QString& text) { text = TrimCWhiteSpace(text); }
+
+void CUiHelper::WipeEntry(QLineEdit* entry)
+{
+    if (!entry) return;
+    QString held = entry->text();
+    entry->setText(QString());  // replaces the entry's text and its undo history: held is the last copy
+    WipeText(held);
+}
 
 void CUiHelper::SetColumnWidths(CListView& list, std::initializer_list<int> widths) const
 {

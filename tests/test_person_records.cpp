@@ -29,6 +29,7 @@ TableFileContent Content(const std::vector<QStringList>& rows)
 // Valid numbers: the check character computed over the first 17 digits.
 const QString kMaleId = QStringLiteral("11010119900307029X");    // 17th digit 9: 男, born 1990-03-07
 const QString kFemaleId = QStringLiteral("110101198505060003");  // 17th digit 0: 女, born 1985-05-06
+const QString kOtherFemaleId = QStringLiteral("11010119920815004X");
 
 QDate D(const char* text) { return DateOf(QString::fromLatin1(text)); }
 
@@ -636,6 +637,7 @@ private slots:
 
     // An employee file may add profile columns: checked as the profile dialog
     // checks, stored in 员工档案 with the employees; one bad row stores nothing.
+    // A row bad for its 员工号 leaves its ID number to a later row.
     void importEmployeesWithProfiles_data() { AddEngineRows(); }
     void importEmployeesWithProfiles()
     {
@@ -651,27 +653,31 @@ private slots:
         CTableImport import(db.Connection(), *table);
         QVERIFY(import.Check(Content({header, employee("2001", "男", QString(kMaleId).toLower(), "2020-01-01"),
                                       employee("2002", "男", kMaleId, ""), employee("2003", "男", kFemaleId, ""),
-                                      employee("2004", "女", "", "2020-02-30"), employee("2005", "女", "", "")})));
+                                      employee("2004", "女", "", "2020-02-30"), employee("2005", "女", "", ""),
+                                      employee("1002", "女", kOtherFemaleId, ""), employee("2006", "女", kOtherFemaleId, "")})));
         QStringList messages;
-        for (const ImportRow& row : import.Rows())
-            if (!row.IsGood()) messages << row.Message();
+        for (const ImportRow& row : import.BadRows()) messages << row.Message();
         QCOMPARE(messages, (QStringList{"第3行：该身份证号已经属于员工2001",
                                         "第4行：身份证号与性别不一致；该身份证号已经属于员工1001",
-                                        "第5行：入职日期必须是1900-01-01到今天之间的日期（yyyy-MM-dd）"}));
-        QVERIFY(import.Rows()[4].profile.isEmpty());  // 2005 gives no profile value
+                                        "第5行：入职日期必须是1900-01-01到今天之间的日期（yyyy-MM-dd）",
+                                        "第7行：员工号1002已经存在"}));
+        QCOMPARE(import.Row(0).profile.value(0), QString(kMaleId));  // kept normalized
+        QVERIFY(import.Row(4).profile.isEmpty());                      // 2005 gives no profile value
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, "select 员工号, 身份证号, 入职日期 from 员工档案 order by 员工号"),
-                 (Rows_t{{"1001", kFemaleId, ""}, {"2001", kMaleId, "2020-01-01"}}));
+                 (Rows_t{{"1001", kFemaleId, ""}, {"2001", kMaleId, "2020-01-01"}, {"2006", kOtherFemaleId, ""}}));
         QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号 in (2001, 2005)"), (Rows_t{{"2"}}));
-        QCOMPARE(Stored(db, "select count(*) from 操作日志 where 表名='员工档案'"), (Rows_t{{"1"}}));
+        QCOMPARE(Stored(db, "select count(*) from 操作日志 where 表名='员工档案'"), (Rows_t{{"2"}}));
     }
 
-    // Contracts from a file: the screen's checks, also against the good rows before.
+    // Contracts from a file: the screen's checks, also against the good rows before;
+    // a 合同编号 of digits is told by those checks alone.
     void importContracts_data() { AddEngineRows(); }
     void importContracts()
     {
         OPEN_FIXTURE(db);
-        QVERIFY(db.Exec("insert into 劳动合同 values (1001, 'H1', '固定期限', '2024-01-01', '2026-12-31', '', '')"));
+        QVERIFY(db.Exec("insert into 劳动合同 values (1001, 'H1', '固定期限', '2024-01-01', '2026-12-31', '', ''), "
+                        "(1001, '7', '固定期限', '2010-01-01', '2011-12-31', '', '')"));
         const QStringList header = {"员工号", "合同编号", "合同类型", "开始日期", "结束日期", "试用期结束日期", "备注"};
         const TableDef* table = CTableImport::ImportTable("劳动合同");
         QVERIFY(table);
@@ -682,14 +688,18 @@ private slots:
                                       {"1002", "H1", "无固定期限", "2020-01-01", "", "", ""},
                                       {"1002", "H4", "长期", "2020/01/01", "", "", ""},
                                       {"9999", "H5", "无固定期限", "2020-01-01", "", "", ""},
-                                      {"1003", "H6", "无固定期限", "2020-01-01", "", "", ""}})));
+                                      {"1003", "H6", "无固定期限", "2020-01-01", "", "", ""},
+                                      {"1002", "7", "固定期限", "2030-01-01", "2031-12-31", "", ""},
+                                      {"1002", "8", "固定期限", "2032-01-01", "2032-12-31", "", ""},
+                                      {"1002", "8", "固定期限", "2034-01-01", "2034-12-31", "", ""}})));
         QStringList messages;
-        for (const ImportRow& row : import.Rows())
-            if (!row.IsGood()) messages << row.Message();
+        for (const ImportRow& row : import.BadRows()) messages << row.Message();
         QCOMPARE(messages, (QStringList{"第3行：与该员工的合同H2期限重叠", "第4行：合同编号H1已经存在",
-                                        "第5行：开始日期必须是yyyy-MM-dd格式的日期", "第6行：员工号9999不存在"}));
+                                        "第5行：开始日期必须是yyyy-MM-dd格式的日期", "第6行：员工号9999不存在",
+                                        "第8行：合同编号7已经存在", "第10行：合同编号与第9行重复"}));
         QVERIFY(import.StoreGoodRows());
-        QCOMPARE(Stored(db, "select 合同编号 from 劳动合同 order by 合同编号"), (Rows_t{{"H1"}, {"H2"}, {"H6"}}));
+        QCOMPARE(Stored(db, "select 合同编号 from 劳动合同 where 合同编号 <> '7' order by 合同编号"),
+                 (Rows_t{{"8"}, {"H1"}, {"H2"}, {"H6"}}));
     }
 
     // The demo's person records pass the checks the screens make.

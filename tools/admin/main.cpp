@@ -1,3 +1,4 @@
+#include "base/PasswordHash.h"
 #include "tools/admin/AdminCommands.h"
 
 #include "tools/admin/ProfileCommand.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    KeepSecretsOutOfCoreDumps();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // Painting a PDF needs the fonts of a GUI application; no display is needed for it.
