@@ -194,6 +194,15 @@ class X:
             time.sleep(0.002)
         raise RuntimeError("no window appeared in time")
 
+    def dismiss(self, title, pid):
+        """Closes with Esc each window of that title mapped so far (the reminders after login)."""
+        self.pump()
+        for _, window in list(self.mapped):
+            if not any(w == window for _, w in self.unmapped) and self.name(window) == title:
+                self.focus(window)
+                self.keys("Escape")
+                wait_idle(pid, 0.3)
+
     def wait_settled(self, pid, start, quiet=0.5, timeout=300):
         """Waits until the process has used no CPU and nothing was drawn for `quiet`
         seconds; returns the later of the last drawing and the last CPU tick, from start."""

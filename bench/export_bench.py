@@ -290,7 +290,8 @@ def program_ms(run_dir, work, scratch, password, warm, display_name):
         desktop.type(login, password)
         desktop.keys(login, "Return")
         _, main = x.wait_window(lambda name: name == MAIN_TITLE, process=program)
-        benchlib.wait_idle(program.pid, 0.3)
+        benchlib.wait_idle(program.pid, 1.0)
+        x.dismiss("到期提醒", program.pid)
         desktop.keys(str(main), "alt+s")
         time.sleep(0.2)
         # The open menu has the keyboard: 信息查询 is nine to the right, 考勤工资查询 its second item.

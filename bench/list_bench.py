@@ -151,6 +151,8 @@ class Program:
             self.x.type(PASSWORD)
             self.x.keys("Return")
             _, main = self.x.wait_window(lambda name: name.startswith("人事管理系统"), 60, process=self.process)
+            benchlib.wait_idle(self.process.pid, 1.0)
+            self.x.dismiss("到期提醒", self.process.pid)
             self.x.focus(main)
             benchlib.wait_idle(self.process.pid, 1.0)
         except BaseException:
