@@ -66,7 +66,12 @@ std::map<QString, QString> ParseConnectionString(const QString& text)
 
 }  // namespace
 
-CDbConnection::CDbConnection() = default;
+CDbConnection::CDbConnection() : m_lockWait(kDefaultLockWait)
+{
+    bool set = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("QUORVAN_LOCK_WAIT_MS", &set);
+    if (set && fromEnvironment >= 0) m_lockWait = std::chrono::milliseconds(fromEnvironment);
+}
 
 CDbConnection::~CDbConnection()
 {
@@ -113,7 +118,10 @@ bool CDbConnection::OpenParsed()
         engine = std::make_unique<CPostgresEngine>();
     else if (IsOdbcProvider(provider))
         engine = std::make_unique<COdbcEngine>();
-    if (engine) engine->SetAnswerDeadline(m_answerDeadline);
+    if (engine) {
+        engine->SetAnswerDeadline(m_answerDeadline);
+        engine->SetLockWait(m_lockWait);
+    }
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
                                   values["DSN"].trimmed(), values["Driver"].trimmed()}))
         return false;
@@ -135,6 +143,12 @@ void CDbConnection::Release()
 {
     Close();
     m_bHasObject = false;
+}
+
+void CDbConnection::SetLockWait(std::chrono::milliseconds wait)
+{
+    m_lockWait = wait;
+    if (m_pEngine) m_pEngine->SetLockWait(wait);
 }
 
 void CDbConnection::SetAnswerDeadline(std::chrono::milliseconds deadline)

@@ -155,6 +155,12 @@ public:
     void SetIdleCheckAfter(std::chrono::milliseconds idle) { m_idleCheck = idle; }
     // PostgreSQL: the longest wait for the server (35 s), for this connection and every reconnect.
     void SetAnswerDeadline(std::chrono::milliseconds deadline);
+    // How long a statement or a table lock waits for another session's lock before
+    // it fails as locked, for this connection and every reconnect: kDefaultLockWait,
+    // or the milliseconds of QUORVAN_LOCK_WAIT_MS when set (for tests whose child
+    // processes meet a held lock).
+    std::chrono::milliseconds LockWait() const { return m_lockWait; }
+    void SetLockWait(std::chrono::milliseconds wait);
 
 private:
     bool OpenParsed();
@@ -189,4 +195,5 @@ private:
     std::chrono::steady_clock::time_point m_lastStatement;
     std::chrono::milliseconds m_idleCheck = kDefaultIdleCheck;
     std::chrono::milliseconds m_answerDeadline{35000};
+    std::chrono::milliseconds m_lockWait;
 };

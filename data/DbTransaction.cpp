@@ -7,8 +7,6 @@ namespace {
 
 // Any number of the program's own; every desk uses the same.
 constexpr int kSchemaLockKey = 0x51564e31;
-// As long as SQLite's busy timeout.
-constexpr int kLockWaitMs = 5000;
 
 QString Savepoint(int level) { return QStringLiteral("quorvan_%1").arg(level); }
 
@@ -61,7 +59,7 @@ bool CDbTransaction::LockTablesExclusive(const QStringList& tables)
 {
     if (!m_bActive) return false;
     if (m_connection.Engine() != DbEngine::PostgreSql || tables.isEmpty()) return true;
-    return Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockWaitMs), false) &&
+    return Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(m_connection.LockWait().count()), false) &&
            Run(QStringLiteral("LOCK TABLE ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" IN ACCESS EXCLUSIVE MODE"),
                false);
 }

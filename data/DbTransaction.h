@@ -41,7 +41,7 @@ public:
     // while they may still read it (SQLite's write lock covers every table).
     bool LockTable(const QString& table);
     // Keeps every other session off the tables to the end of the transaction,
-    // waiting for them at most as long as SQLite's busy timeout.
+    // waiting for them at most the connection's lock wait.
     bool LockTablesExclusive(const QStringList& tables);
     // Whether the engine's reason says a lock was held past the waiting time.
     static bool IsLockConflict(const QString& reason);

@@ -304,6 +304,8 @@ private slots:
         auto other = db.OpenSecondConnection();
         QVERIFY(other);
         Rows_t before = Stored(db, kAttendanceRows);
+        // Read before the refusal: a database held exclusively cannot be read.
+        const Rows_t logBefore = Stored(db, "select * from 操作日志");
         QString expected = "数据库拒绝写入，未导入任何数据：";
         if (refusal == "read-only") {
             QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite ? "pragma query_only = 1"
@@ -323,13 +325,13 @@ private slots:
                         : db.Exec("alter table 操作日志 add constraint refuse check (键 <> '" + key + "') not valid"));
         } else {
             QVERIFY(other->ExecuteQuietly("begin exclusive", {}));
+            db.Connection().SetLockWait(kTestLockWait);
         }
-        const Rows_t logBefore = Stored(db, "select * from 操作日志");
         QVERIFY(!import.StoreGoodRows());
-        QCOMPARE(Stored(db, "select * from 操作日志"), logBefore);
         QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(), qPrintable(import.Fault()));
         QVERIFY(!import.Fault().contains('\n'));
         other->ExecuteQuietly("rollback", {});
+        QCOMPARE(Stored(db, "select * from 操作日志"), logBefore);
         QCOMPARE(Stored(db, kAttendanceRows), before);
         if (refusal == "log" && engine == DbEngine::PostgreSql)
             QVERIFY(db.Exec("alter table 操作日志 drop constraint refuse"));
@@ -531,6 +533,7 @@ private slots:
         // The database locked by another desk when the rows go in: one box, in the import's words.
         auto other = db.OpenSecondConnection();
         QVERIFY(other);
+        db.Connection().SetLockWait(kTestLockWait);
         ChooseFile(dir.filePath("e2.csv"), &title, &filters);
         OnModal<CImportDlg>([&](CImportDlg* preview) {
             QVERIFY(other->ExecuteQuietly("begin exclusive", {}));

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the program under test (tests/support/ProgramUnderTest.cpp) headless.
+// Runs the program under test (tests/support/ProgramUnderTest.cpp) headless and
+// watches its windows while it runs (ProcessRun.h runs a program that needs no watching).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
