@@ -20,6 +20,8 @@ constexpr unsigned kDefPushButton = BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr unsigned kReportList = LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
 constexpr unsigned kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
+// The templates are laid out as a table, one block each.
+// clang-format off
 std::vector<DialogTemplate> MakeTemplates()
 {
     // In id order.
@@ -415,6 +417,7 @@ std::vector<DialogTemplate> MakeTemplates()
 
     return t;
 }
+// clang-format on
 
 }  // namespace
 
