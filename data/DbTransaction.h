@@ -30,9 +30,9 @@ public:
     CDbTransaction& operator=(const CDbTransaction&) = delete;
 
     // Whether the transaction began and is still open.
-    bool IsActive() const { return m_bActive; }
+    bool IsActive() const { return m_active; }
     // The engine's reason when beginning, a lock or committing failed.
-    const QString& Error() const { return m_strError; }
+    const QString& Error() const { return m_error; }
 
     // Makes schema changes of several desks take turns: PostgreSQL holds an
     // advisory lock to the end of the transaction (SQLite's write lock does already).
@@ -56,9 +56,9 @@ private:
 
     CDbConnection& m_connection;
     const Failures m_failures;
-    int m_nLevel = 0;  // 1 for the outermost, then one more per savepoint
-    bool m_bActive = false;
-    QString m_strError;
+    int m_level = 0;  // 1 for the outermost, then one more per savepoint
+    bool m_active = false;
+    QString m_error;
 };
 
 // What a select inside a transaction adds so that the rows it reads stay as they
