@@ -15,6 +15,7 @@ const std::vector<MenuPopup>& MainMenu()
         {"考勤管理", {{"考勤信息", ID_ATTENDANCE}, {"导入考勤信息...", ID_IMPORT_ATTENDANCE}}, 0},
         {"工资管理",
          {{"工资信息", ID_SALARY},
+          {"月度工资", ID_PAYROLL_RUN},
           {"工资规则", ID_RULE_SET},
           {"专项附加扣除", ID_SPECIAL_DEDUCTION},
           {"工资条", ID_PAYSLIP}},

@@ -37,6 +37,8 @@ inline constexpr int ID_SPECIAL_DEDUCTION = 32851;
 inline constexpr int ID_APP_ABOUT = 57664;
 // 工资管理 → 工资条.
 inline constexpr int ID_PAYSLIP = 32845;
+// 工资管理 → 月度工资.
+inline constexpr int ID_PAYROLL_RUN = 32852;
 
 // Commands reached only through the accelerators.
 inline constexpr int ID_FILE_NEW = 57600;

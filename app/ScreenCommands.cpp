@@ -23,6 +23,7 @@
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
 #include "app/MainMenu.h"
+#include "screens/payroll/PayrollRunDlg.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
     case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
     case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
+    case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;

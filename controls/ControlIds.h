@@ -99,6 +99,14 @@ inline constexpr int IDC_INFANTS = 1141;
 // 入党时间 on the other query.
 inline constexpr int IDC_QUERY_DATE = 1058;
 
+// The month's payroll (with IDC_YEAR, IDC_MONTH, IDC_DEPARTMENT, IDC_STATE,
+// IDC_QUERY to compute, IDC_PRINT and IDOK).
+inline constexpr int IDC_PAYROLL_RECOMPUTE = 1150;
+inline constexpr int IDC_PAYROLL_GRID = 1151;
+inline constexpr int IDC_PAYROLL_SAVE = 1152;
+inline constexpr int IDC_PAYROLL_PROGRESS = 1153;
+inline constexpr int IDC_PAYROLL_SUMMARY = 1154;
+
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;
 inline constexpr int IDC_AUDIT_TO = 1102;

@@ -402,6 +402,27 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDCANCEL, ControlKind::PushButton, "取消(&C)", 395, 238, 58, 18, kPushButton},
         }});
 
+    // The grid takes the employees of the selection; 保存 stores them in one go.
+    t.push_back({IDD_PAYROLL_RUN, "月度工资", 620, 370, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "年：", 7, 10, 17, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 25, 7, 34, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "月：", 66, 10, 17, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 84, 7, 22, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "部门：", 115, 10, 25, 8, kStatic},
+            {IDC_DEPARTMENT, ControlKind::DropDownList, "", 141, 7, 90, 120, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "人员状态：", 240, 10, 40, 8, kStatic},
+            {IDC_STATE, ControlKind::DropDownList, "", 281, 7, 70, 120, kDropDownList},
+            {IDC_QUERY, ControlKind::DefPushButton, "计算(&C)", 360, 5, 58, 18, kDefPushButton},
+            {IDC_PAYROLL_RECOMPUTE, ControlKind::CheckBox, "重新计算已保存的工资(&R)", 430, 8, 120, 12, WS_TABSTOP},
+            {IDC_PAYROLL_GRID, ControlKind::Grid, "", 7, 28, 606, 306, WS_BORDER | WS_TABSTOP},
+            {IDC_PAYROLL_SUMMARY, ControlKind::StaticText, "", 7, 350, 250, 8, kStatic},
+            {IDC_PAYROLL_PROGRESS, ControlKind::ProgressBar, "", 262, 349, 126, 10, 0},
+            {IDC_PAYROLL_SAVE, ControlKind::PushButton, "保存(&S)", 396, 345, 58, 18, kPushButton},
+            {IDC_PRINT, ControlKind::PushButton, "打印/保存为PDF(&P)", 458, 345, 94, 18, kPushButton},
+            {IDOK, ControlKind::PushButton, "退出(&Q)", 556, 345, 57, 18, kPushButton},
+        }});
+
     // The chart takes two thirds of the width; the table beside it is its accessible form.
     t.push_back({IDD_STATISTICS, "统计分析", 600, 360, kSongTi, kPointSize, kModalDialog,
         {

@@ -39,6 +39,9 @@ enum class ControlKind {
     Icon,           // QLabel with an icon; text holds the icon's resource id ("128")
     GroupBox,       // QGroupBox frame with its title
     Chart,          // QChartView with an empty chart, no animations
+    CheckBox,       // QCheckBox; "&" marks the mnemonic
+    Grid,           // QTableView for a model the dialog gives it, cells editable where the model says
+    ProgressBar,    // QProgressBar, hidden until the dialog shows it
 };
 
 struct ControlTemplate {
@@ -88,6 +91,8 @@ inline constexpr int IDD_PAYSLIP = 210;
 
 // The import preview.
 inline constexpr int IDD_IMPORT_PREVIEW = 213;
+// The month's payroll of the office.
+inline constexpr int IDD_PAYROLL_RUN = 214;
 inline constexpr int IDD_STATISTICS = 220;
 
 // The payroll's rule sets and special additional deductions.

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMenu>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -154,4 +155,20 @@ bool CListDocument::Paint(QPagedPaintDevice& device) const
             y += heights[r];
         }
     });
+}
+
+void RunListPrintMenu(QWidget* parent, const QPoint& globalPos, const QString& caption,
+                      const std::function<std::optional<CListDocument>()>& make)
+{
+    QMenu menu(parent);
+    QAction* preview = menu.addAction(QStringLiteral("预览..."));
+    QAction* print = menu.addAction(QStringLiteral("打印..."));
+    QAction* save = menu.addAction(QStringLiteral("保存为PDF..."));
+    QAction* chosen = menu.exec(globalPos);
+    if (!chosen) return;
+    const std::optional<CListDocument> document = make();
+    if (!document) return;
+    if (chosen == preview) PreviewDocument(*document, caption + QStringLiteral("预览"), parent);
+    else if (chosen == print) PrintDocument(*document, parent);
+    else if (chosen == save) SaveDocumentAsPdf(*document, caption + QStringLiteral(".pdf"), parent);
 }

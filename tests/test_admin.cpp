@@ -39,7 +39,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n16\n22\n12");
+const QString kComplete = QStringLiteral("ok\n17\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -72,7 +72,7 @@ bool SeedEmployees(TestDatabase& db)
     if (!db.Exec("insert into 部门 values (1, '人事部'), (2, '技术部')") || !db.Exec("insert into 人员状态 values (1, '在职')") ||
         !db.Exec("insert into 职务 values (1, '职员')"))
         return false;
-    for (int n = 1001; n <= 1010; ++n)
+    for (int n = 1001; n <= 1040; ++n)
         if (!db.Exec(QStringLiteral("insert into 员工 values (%1, '员工%1', '男', 30, '', '', '在职', '人事部', '职员', '技术部', '职员')").arg(n)))
             return false;
     return true;
@@ -86,7 +86,8 @@ bool SeedEmployees(TestDatabase& db)
     QTemporaryDir dir;                \
     QVERIFY(WriteIni(dir.path(), db))
 
-// An attendance file of `rows` rows, each employee and month once, with CRLF line ends.
+// An attendance file of `rows` rows, each employee and month once, with CRLF line ends;
+// 40 employees a month keep 20,000 rows within the years 2000-2050.
 QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {})
 {
     QByteArray csv = "员工号,年,月,迟到时间,加班时间,出差天数\r\n";
@@ -94,8 +95,8 @@ QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {
         const int line = i + 2;
         const auto it = replaced.find(line);
         csv += it != replaced.end() ? it->second
-                                    : QByteArray::number(1001 + i % 10) + "," + QByteArray::number(2000 + i / 120) + "," +
-                                          QByteArray::number(i / 10 % 12 + 1) + "," + QByteArray::number(i % 3) + "," +
+                                    : QByteArray::number(1001 + i % 40) + "," + QByteArray::number(2000 + i / 480) + "," +
+                                          QByteArray::number(i / 40 % 12 + 1) + "," + QByteArray::number(i % 3) + "," +
                                           QByteArray::number(i % 7) + ",1";
         csv += "\r\n";
     }
@@ -134,7 +135,8 @@ private slots:
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
         QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资",
-                                            "工资规则", "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
+                                            "工资明细", "工资规则", "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源",
+                                            "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -320,6 +322,13 @@ private slots:
             "                                            compute salaries by 现行规则 from that month on\n"
             "       quorvan-admin remove-ruleset current\n"
             "                                            compute every month by 原规则 again\n"
+            "       quorvan-admin payroll YYYY-MM [--department NAME] [--state NAME] [--recompute] [--dry-run]\n"
+            "                                            compute and store the month's salaries, each basic pay\n"
+            "                                            carried from the employee's latest earlier month; lists\n"
+            "                                            员工号, 姓名, 状态 and 税后工资 per employee and a total;\n"
+            "                                            with one refused row nothing is stored\n"
+            "         --recompute                        update the stored rows whose figures would change\n"
+            "         --dry-run                          compute and list; store nothing\n"
             "The database is the one SysSet.ini in the working directory names. Before the\n"
             "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
             "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -478,7 +487,7 @@ private slots:
         AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
-        QCOMPARE(db.ClientQuery("select count(*) from 员工"), "10");
+        QCOMPARE(db.ClientQuery("select count(*) from 员工"), "40");
         r = Admin(dir.path(), {"import", "employees", file});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "已导入2行到员工\n");
@@ -659,7 +668,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 16);
+        QCOMPARE(pgTables.size(), 17);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

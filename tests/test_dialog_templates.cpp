@@ -58,6 +58,9 @@ const char* KindClass(ControlKind kind)
     case ControlKind::DropDownList: return "CMultiColumnCombo";
     case ControlKind::GroupBox: return "QGroupBox";
     case ControlKind::Chart: return "QChartView";
+    case ControlKind::CheckBox: return "QCheckBox";
+    case ControlKind::Grid: return "QTableView";
+    case ControlKind::ProgressBar: return "QProgressBar";
     }
     return "";
 }
@@ -247,8 +250,11 @@ private slots:
             QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
-            // Button 1 is the one default button of every other dialog; the payslips' is 预览.
-            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW : IDOK);
+            // Button 1 is the one default button of every other dialog; the payslips' is 预览,
+            // the payroll run's 计算, so that Enter in its month computes.
+            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP       ? IDC_PAYSLIP_PREVIEW
+                                                   : t.id == IDD_PAYROLL_RUN ? IDC_QUERY
+                                                                             : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
             for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
@@ -377,8 +383,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 26);  // twenty-one screens, two imports, backup, restore and the About box
-        QCOMPARE(commands.size(), 26);
+        QCOMPARE(items, 27);  // twenty-two screens, two imports, backup, restore and the About box
+        QCOMPARE(commands.size(), 27);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -204,7 +204,7 @@ private slots:
         const UpgradeResult r = UpgradeDatabase(c);
         QCOMPARE(r.status, UpgradeResult::Upgraded);
         QCOMPARE(r.databaseVersion, 1);
-        QCOMPARE(Read(c, "select 版本 from 数据库版本 order by 版本").size(), size_t(ProgramSchemaVersion()));
+        QCOMPARE(Read(c, "select 版本 from 数据库版本 order by 版本").size(), MigrationSteps().size());
         QCOMPARE(Read(c, "select * from 部门"), (Rows_t{{"1", "人事部"}}));
         const std::optional<QStringList> tables = ListTables(c);
         QVERIFY(tables && tables->contains(QStringLiteral("操作日志")));

@@ -101,14 +101,16 @@ private slots:
         auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
         MessageRecorder boxes;
         Type(*dlg, 1075, "1");
-        Press(*dlg, kAdd);  // year and month empty: one warning, both messages
-        QCOMPARE(boxes.Texts(), QStringList{"年不能为空！月不能为空！"});
+        Press(*dlg, kAdd);  // year, month and two figures empty: one warning, every message
+        QCOMPARE(boxes.Texts(), QStringList{"年不能为空！月不能为空！加班时间必须是0到744之间的整数出差天数必须是0到31之间的整数"});
         QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Warning);
         QCOMPARE(TextOf(*dlg, 1075), QStringLiteral("1"));  // the entries keep the operator's text
 
         boxes.Clear();
         Type(*dlg, 1086, "2026");
         Type(*dlg, 1058, "4");
+        Type(*dlg, 1007, "0");
+        Type(*dlg, 1008, "0");
         Press(*dlg, kAdd);  // no answer queued: the default, No
         QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
         QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"0"}}));
@@ -116,10 +118,10 @@ private slots:
 
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
-        Press(*dlg, kAdd);  // overtime and travel empty: refused by the database
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "SQL:insert into 考勤 values(?,?,?,?,?,?) 执行异常！"}));
-        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"0"}}));
-        QCOMPARE(TextOf(*dlg, 1086), QString());  // reloaded and cleared all the same
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"1"}}));
+        QCOMPARE(TextOf(*dlg, 1086), QString());  // reloaded and cleared
     }
 
     void clickBelowTheRowsEmptiesTheInput()

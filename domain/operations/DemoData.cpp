@@ -1,7 +1,7 @@
 #include "domain/operations/DemoData.h"
 
 #include "data/DbConnection.h"
-#include "domain/payroll/SalaryComputation.h"
+#include "domain/payroll/MonthPay.h"
 #include "domain/records/Schema.h"
 
 #include <QStringList>
@@ -110,19 +110,25 @@ bool InsertDemoData(CDbConnection& c)
         ok &= InsertRow(c, "考勤", {N(a.number), N(kYear), N(a.month), N(a.late), N(a.overtime), N(a.travel)});
     for (const Leave& l : kLeave) ok &= InsertRow(c, "休假", {N(l.number), N(kYear), N(l.month), N(l.days)});
 
-    // Salaries for the months with attendance, computed as the salary screen does.
+    // Salaries for the months with attendance, computed as the salary screen does, with their details.
+    std::map<int, const Employee*> employees;
+    for (const Employee& e : kEmployees) employees[e.number] = &e;
     for (const Attendance& a : kAttendance) {
-        SalaryInput in;
+        MonthPayInput in;
         in.basicPay = N(basicPay[a.number]);
-        in.lateHours = a.late;
-        in.overtimeHours = a.overtime;
-        in.travelDays = a.travel;
-        in.monthLeaveDays = LeaveDays(a.number, a.month);
-        for (int m = 1; m < a.month; ++m) in.priorLeaveDays += LeaveDays(a.number, m);
-        const SalaryFigures f = ComputeSalary(in);
+        in.attendance.lateHours = a.late;
+        in.attendance.overtimeHours = a.overtime;
+        in.attendance.travelDays = a.travel;
+        in.attendance.monthLeaveDays = LeaveDays(a.number, a.month);
+        for (int m = 1; m < a.month; ++m) in.attendance.priorLeaveDays += LeaveDays(a.number, m);
+        in.department = S(employees[a.number]->department);
+        in.post = S(employees[a.number]->post);
+        const MonthPay pay = *ComputeMonthPay(in, nullptr).pay;
+        const SalaryFigures& f = pay.figures;
         ok &= InsertRow(c, "工资", {N(a.number), N(kYear), N(a.month), in.basicPay, f.pension, f.medical,
                                     f.unemployment, f.workInjury, f.maternity, f.housingFund, f.unionFee,
-                                    f.incomeTax, f.netPay});
+                                    f.incomeTax, f.netPay}) &&
+              StorePayDetail(c, a.number, kYear, a.month, pay);
     }
 
     const char* training[][4] = {

@@ -159,6 +159,8 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
     const Wide owed = taxable * b.rate - (Wide(b.quickDeduction) + withheld) * kRateScale;
     const Fen tax = owed > 0 ? RoundHalfUp(owed, kRateScale) : 0;
 
+    w.income = income;
+    w.cumulativeTaxable = static_cast<Fen>(taxable);
     w.figures[kIncomeTax] = tax;
     w.figures[kNetPay] = income - contributions - tax;
     return w;

@@ -51,6 +51,8 @@ struct WithholdingInput {
 struct Withholding {
     Fen basicPay = 0;
     SalaryAmounts figures{};
+    Fen income = 0;             // the month's pay with its attendance and leave: 应发工资
+    Fen cumulativeTaxable = 0;  // the year's taxable income so far, this month included
     // The figures as the statements bind them: two decimals, exact.
     SalaryFigures Texts() const;
 };

@@ -146,6 +146,19 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          true},
+        // What each 工资 row was computed from, one row per salary row and with its
+        // key, written and removed with it: the attendance and leave, the
+        // adjustment and the pay before deductions, 现部门 and 现职位 at the time,
+        // and under 现行规则 the special deduction and the year's taxable income.
+        {6,
+         {"工资明细",
+          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"规则", T, NotNull}, {"部门", T}, {"职位", T},
+           {"迟到时间", I, NotNull}, {"加班时间", I, NotNull}, {"出差天数", I, NotNull}, {"本月休假天数", I, NotNull},
+           {"此前休假天数", I, NotNull}, {"扣款休假天数", I, NotNull}, {"考勤调整", M, NotNull}, {"应发工资", M, NotNull},
+           {"专项附加扣除", M}, {"累计应纳税所得额", M}},
+          {"员工号", "年", "月"}},
+         {},
+         false},
     };
     return tables;
 }

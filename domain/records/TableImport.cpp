@@ -9,6 +9,7 @@
 #include "data/ResultRows.h"
 #include "office/CalcSession.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/AttendanceChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -228,6 +229,7 @@ bool CTableImport::Check(TableFileContent content)
             row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
         } else {
             CheckRow(row, lookups);
+            if (row.IsGood() && m_table.key.size() == 3) CheckAttendanceRanges(row);
             std::optional<Key> key = Key{};
             for (size_t k = 0; k < keyColumns.size() && key; ++k) {
                 if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
@@ -364,8 +366,25 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
     }
 }
 
+void CTableImport::CheckAttendanceRanges(ImportRow& row) const
+{
+    const QStringList names = ColumnNames();
+    const auto value = [&](const char* column) { return row.values[names.indexOf(QString::fromUtf8(column))]; };
+    const QString year = value("年"), month = value("月");
+    for (const QString& message : {YearMonthRangeRefusal(year, QStringLiteral("1")), YearMonthRangeRefusal(QStringLiteral("2000"), month)})
+        if (!message.isEmpty()) row.reasons << message;
+    row.reasons << AttendanceFigureRefusals(year, month, value("迟到时间"), value("加班时间"), value("出差天数"));
+}
+
+QString CTableImport::PaidMonthsNotice() const
+{
+    if (m_paidMonths.isEmpty()) return {};
+    return QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：") + m_paidMonths.join(QStringLiteral("、"));
+}
+
 bool CTableImport::StoreGoodRows()
 {
+    m_paidMonths.clear();
     m_fault.clear();
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
@@ -392,11 +411,27 @@ bool CTableImport::StoreGoodRows()
     else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
     const StatementBatch logBatch = log.get();
     if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
+    if (!refusal && m_table.key.size() == 3) NotePaidMonths(insert.rows);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
     if (!refusal) return true;
+    m_paidMonths.clear();
     QString message = refusal->message.simplified();
     if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < lines.size())
         message = QStringLiteral("第%1行：").arg(lines[size_t(refusal->row)]) + message;
     m_fault = QStringLiteral("数据库拒绝写入，未导入任何数据：") + message;
     return false;
+}
+
+void CTableImport::NotePaidMonths(const std::vector<StatementParams>& rows)
+{
+    // Read inside the import's transaction: what it notes was paid when the rows went in.
+    const auto paid = m_connection.Query(QStringLiteral("select 员工号, 年, 月 from 工资"), {});
+    if (!paid) return;
+    std::unordered_set<Key, KeyHash> months;
+    for (int r = 0; r < paid->RowCount(); ++r)
+        months.insert(Key{{VariantToInt(paid->Value(r, 0)), VariantToInt(paid->Value(r, 1)), VariantToInt(paid->Value(r, 2))}});
+    for (const StatementParams& p : rows) {
+        const Key k{{LeadingInteger(p[0].value), LeadingInteger(p[1].value), LeadingInteger(p[2].value)}};
+        if (months.count(k)) m_paidMonths << QStringLiteral("员工号%1的%2年%3月").arg(k.parts[0]).arg(k.parts[1]).arg(k.parts[2]);
+    }
 }

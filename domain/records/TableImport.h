@@ -54,8 +54,14 @@ public:
     // False, with nothing stored and Fault() "数据库拒绝写入，未导入任何数据：<message>",
     // when the database refuses.
     bool StoreGoodRows();
+    // After storing attendance: the employees and months whose salary is stored
+    // already, to be computed again; empty when there are none.
+    QString PaidMonthsNotice() const;
 
 private:
+    // The checks of new attendance beyond its columns' types.
+    void CheckAttendanceRanges(ImportRow& row) const;
+    void NotePaidMonths(const std::vector<StatementParams>& rows);
     struct Lookups;
     bool ReadLookups(Lookups& lookups);
     bool MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn);
@@ -66,4 +72,5 @@ private:
     QString m_fault;
     std::vector<ImportRow> m_rows;
     int m_nGood = 0;
+    QStringList m_paidMonths;
 };

@@ -8,6 +8,9 @@
 #include "data/NumberText.h"
 #include "screens/query/QueryDlg.h"
 #include "domain/records/Schema.h"
+#include "data/DbCatalog.h"
+#include "data/ResultRows.h"
+#include "domain/payroll/MonthPay.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -78,10 +81,19 @@ void CPayslipDlg::SetLatestMonth()
 std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recordset, int year, int month,
                                                              const QString& department)
 {
+    // A database that could not take 工资明细 yet shows what 工资 tells.
+    CDbConnection* connection = recordset.Connection();
+    const std::optional<QStringList> tables = connection ? ListTables(*connection) : std::nullopt;
+    const bool details = tables && tables->contains(kPayDetailTable);
     QString sql = QStringLiteral(
         "select g.员工号,y.员工名称,y.现部门,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
-        "g.公积金,g.工会费,g.个人所得税,g.税后工资 from 工资 g left join 员工 y on g.员工号=y.员工号 "
-        "where g.年=? and g.月=?");
+        "g.公积金,g.工会费,g.个人所得税,g.税后工资");
+    if (details)
+        sql += u',' + PayDetailColumns() + QStringLiteral(" from 工资 g left join 工资明细 d on g.员工号=d.员工号 and g.年=d.年 and "
+                                                         "g.月=d.月 left join 员工 y on g.员工号=y.员工号 ");
+    else
+        sql += QStringLiteral(" from 工资 g left join 员工 y on g.员工号=y.员工号 ");
+    sql += QStringLiteral("where g.年=? and g.月=?");
     StatementParams params = {NumberParam(QString::number(year)), NumberParam(QString::number(month))};
     if (!department.isEmpty()) {
         sql += QStringLiteral(" and y.现部门=?");
@@ -89,6 +101,9 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
     }
     sql += QStringLiteral(" order by g.员工号");
     if (!recordset.Open(sql, params)) return std::nullopt;
+    const std::optional<std::vector<RuleSetStart>> sets = connection ? ReadRuleSets(*connection) : std::nullopt;
+    const RuleSetStart* set = sets ? RuleSetFor(*sets, year, month) : nullptr;
+    const std::shared_ptr<const CResultRows> result = recordset.Rows();
 
     std::vector<PayslipRow> rows;
     for (; !recordset.IsEOF(); recordset.MoveNext()) {
@@ -99,11 +114,23 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
             row.number = QString::number(number);
         recordset.GetValueString(1, row.name);
         recordset.GetValueString(2, row.department);
+        StoredSalary stored{};
+        bool complete = true;
         for (int i = 3; i < 13; ++i) {
             double value = 0;
             // NULL stays blank; every other value as the salary list shows money.
-            const bool present = recordset.GetValueString(i, text) && !text.isEmpty();
-            row.figures << (present && recordset.GetValueDouble(i, value) ? FormatFixed(value, 2) : QString());
+            const bool present = recordset.GetValueString(i, text) && !text.isEmpty() && recordset.GetValueDouble(i, value);
+            row.figures << (present ? FormatFixed(value, 2) : QString());
+            stored[size_t(i - 3)] = value;
+            complete = complete && present;
+        }
+        const std::optional<PayDetail> detail =
+            details && result ? PayDetailOf(*result, recordset.CurrentRow(), 13) : std::nullopt;
+        if (const std::optional<StoredGross> gross =
+                complete || detail ? GrossOfStored(detail, stored, set && set->rules == kCurrentRules) : std::nullopt) {
+            row.adjustment = AmountText(gross->adjustment);
+            row.gross = AmountText(gross->gross);
+            row.adjustmentParts = gross->parts;
         }
         rows.push_back(std::move(row));
     }

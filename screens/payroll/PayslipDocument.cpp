@@ -9,10 +9,12 @@
 
 namespace {
 
-constexpr int kColumns = 7;  // two caption/value row pairs of seven cells
-constexpr double kTitleLines = 1.8;
-constexpr double kRowLines = 1.8;
-constexpr double kCutLines = 2.4;  // the space between two blocks, the cut line in its middle
+constexpr int kColumns = 8;  // two caption/value row pairs of eight cells, then the parts' row
+constexpr int kGridRows = 4;
+constexpr int kPartsField = 15;  // the adjustment's parts, on a row of their own
+constexpr double kTitleLines = 1.6;
+constexpr double kRowLines = 1.6;
+constexpr double kCutLines = 2.0;  // the space between two blocks, the cut line in its middle
 constexpr double kPaddingMm = 1.5;
 constexpr double kLineMm = 0.25;
 
@@ -29,7 +31,7 @@ BlockMetrics Metrics(const QPagedPaintDevice& device)
     BlockMetrics m;
     m.title = line * kTitleLines;
     m.row = line * kRowLines;
-    m.block = m.title + 4 * m.row;
+    m.block = m.title + (kGridRows + 1) * m.row;
     m.cut = line * kCutLines;
     return m;
 }
@@ -40,7 +42,14 @@ QString CellText(const PayslipRow& row, int field)
     case 0: return row.number;
     case 1: return row.name;
     case 2: return row.department;
-    default: return row.figures.value(field - 3);
+    case 3: return row.figures.value(0);
+    case 4: return row.adjustment;
+    case 5: return row.gross;
+    case kPartsField:
+        // "无" for a month without adjustment; blank where the parts are not known.
+        if (row.adjustmentParts.isEmpty()) return row.adjustment == u"0.00" ? QStringLiteral("无") : QString();
+        return row.adjustmentParts.join(QStringLiteral("，"));
+    default: return row.figures.value(field - 5);
     }
 }
 
@@ -55,9 +64,9 @@ const QStringList& CPayslipDocument::Captions()
 {
     static const QStringList captions = {
         QStringLiteral("员工号"),   QStringLiteral("姓名"),     QStringLiteral("部门"),     QStringLiteral("基本工资"),
-        QStringLiteral("养老保险"), QStringLiteral("医疗保险"), QStringLiteral("失业保险"), QStringLiteral("工伤保险"),
-        QStringLiteral("生育保险"), QStringLiteral("公积金"),   QStringLiteral("工会费"),   QStringLiteral("个人所得税"),
-        QStringLiteral("税后工资"),
+        QStringLiteral("考勤调整"), QStringLiteral("应发工资"), QStringLiteral("养老保险"), QStringLiteral("医疗保险"),
+        QStringLiteral("失业保险"), QStringLiteral("工伤保险"), QStringLiteral("生育保险"), QStringLiteral("公积金"),
+        QStringLiteral("工会费"),   QStringLiteral("个人所得税"), QStringLiteral("税后工资"), QStringLiteral("考勤调整明细"),
     };
     return captions;
 }
@@ -107,7 +116,7 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
             y += m.title;
 
             painter.setFont(BodyFont());
-            for (int gridRow = 0; gridRow < 4; ++gridRow) {
+            for (int gridRow = 0; gridRow < kGridRows; ++gridRow) {
                 const bool captionRow = gridRow % 2 == 0;
                 for (int c = 0; c < kColumns; ++c) {
                     const int field = (gridRow / 2) * kColumns + c;
@@ -115,7 +124,7 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
                     if (captionRow) painter.fillRect(cell, QColor(235, 235, 235));
                     painter.setPen(gridPen);
                     painter.drawRect(cell);
-                    if (field >= captions.size()) continue;
+                    if (field >= kPartsField) continue;
                     // Each text alone in its cell, kept inside the padding.
                     const QString text = captionRow ? captions[field] : CellText(m_rows[size_t(r)], field);
                     const QRectF inner = cell.adjusted(padding, 0, -padding, 0);
@@ -124,6 +133,15 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
                 }
                 y += m.row;
             }
+            // The adjustment's parts across the block.
+            const QRectF parts(body.left(), y, body.width(), m.row);
+            painter.setPen(gridPen);
+            painter.drawRect(parts);
+            painter.setPen(Qt::black);
+            const QRectF inner = parts.adjusted(padding, 0, -padding, 0);
+            const QString text = captions[kPartsField] + QStringLiteral("：") + CellText(m_rows[size_t(r)], kPartsField);
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, inner.width()));
+            y += m.row;
         }
     });
 }

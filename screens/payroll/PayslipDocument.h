@@ -11,16 +11,22 @@ struct PayslipRow {
     QString name;         // 员工名称; empty when the employee row is gone
     QString department;   // 现部门
     QStringList figures;  // 基本工资 to 税后工资, ten texts "%.2f", empty for NULL
+    // 考勤调整 and 应发工资 "%.2f" and the adjustment's parts; empty when the row does not tell them.
+    QString adjustment;
+    QString gross;
+    QStringList adjustmentParts;
 };
 
 // The payslips of one month on A4: per row one block with the title "YYYY年M月工资条"
-// and a bordered grid of captions over values, blocks never split across
+// and a bordered grid of captions over values (基本工资, 考勤调整, 应发工资, each
+// deduction, 税后工资, then the adjustment's parts), blocks never split across
 // pages and separated by a dashed cut line.
 class CPayslipDocument : public CPrintDocument {
 public:
     CPayslipDocument(int year, int month, std::vector<PayslipRow> rows);
 
-    // 员工号, 姓名, 部门 and the ten figures, in grid order.
+    // 员工号, 姓名, 部门, 基本工资, 考勤调整, 应发工资, the deductions, 税后工资 and
+    // 考勤调整明细, in grid order.
     static const QStringList& Captions();
 
     QPageLayout PageLayout() const override;

@@ -3,7 +3,6 @@
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "domain/payroll/CumulativeWithholding.h"
-#include "domain/payroll/SpecialDeductions.h"
 #include "controls/ControlIds.h"
 
 #include <QLabel>
@@ -37,9 +36,8 @@ MaintenanceScreen Screen()
                 {F::Edit, IDC_BASIC_PAY, 4}};
     for (int column = 5; column <= 13; ++column) s.fields.push_back({F::ClickOnly, 0, column});
     s.fields.push_back({F::ClickOnly, 0, -1});  // the summary of a clicked row
-    // One entry per attendance row: the months with attendance are the ones paid.
-    s.pickers = {{IDC_EMPLOYEE, QStringLiteral("select k.员工号 as %s,y.员工名称 as %s from 考勤 k left join 员工 y on "
-                                               "k.员工号=y.员工号 order by k.员工号"), {}}};
+    // Every employee once, attendance or not: a new hire is paid too.
+    s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")}, {Year, QStringLiteral("年不能为空！")},
                 {Month, QStringLiteral("月不能为空！")}};
     const std::vector<StatementValue> month{{Number, N}, {Year, N}, {Month, N}};
@@ -63,13 +61,6 @@ MaintenanceScreen Screen()
 
 CSalaryDlg::CSalaryDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
 
-int CSalaryDlg::LookupInt(const QString& statement, const StatementParams& params, const QString& column)
-{
-    int value = 0;
-    if (m_recordset.Open(statement, params) && !m_recordset.IsEOF()) m_recordset.GetValueInt(column, value);
-    return value;
-}
-
 namespace {
 
 const QString kReadFailed = QStringLiteral("读取工资规则或累计数据失败，未保存！");
@@ -78,6 +69,12 @@ bool HasFraction(const QString& basicPay)
 {
     const std::optional<double> value = ParseDecimalNumber(basicPay);
     return value && *value != std::trunc(*value);
+}
+
+QString StoredKey(QStringView column, const LoadedRow& loaded)
+{
+    const qsizetype at = loaded.columns.indexOf(column.toString());
+    return at < 0 ? QString() : QString::number(VariantToInt(loaded.values[size_t(at)]));
 }
 
 bool SameSet(const std::optional<RuleSetStart>& a, const RuleSetStart* b)
@@ -92,107 +89,46 @@ QString CSalaryDlg::CheckInputFor(StatementKind kind) { return CheckAndCompute(k
 
 QString CSalaryDlg::CheckInput() { return CheckAndCompute(false); }
 
-QString CSalaryDlg::CheckAndCompute(bool wholePay)
+QString CSalaryDlg::CheckAndCompute(bool storing)
 {
     // The figures of 原规则 come from the whole pay, so a fraction would be stored
     // beside figures that ignore it. Its message stands first, where the basic
-    // pay's emptiness would, and nothing is computed.
+    // pay's emptiness would, and nothing is computed. A month to store must lie
+    // in the leave screen's ranges; a stored row is deleted whatever it holds.
     const QString message = CMaintenanceDlg::CheckInput();
-    const QString fraction = wholePay && HasFraction(Field(BasicPay)) ? QStringLiteral("基本工资必须为整数！") : QString();
-    if (!message.isEmpty()) return fraction + message;
+    const QString fraction = storing && HasFraction(Field(BasicPay)) ? QStringLiteral("基本工资必须为整数！") : QString();
+    m_pay.reset();
+    const QString range = storing ? TypedYearMonthRangeRefusal(Field(Year), Field(Month)) : QString();
+    if (!message.isEmpty() || !range.isEmpty()) return fraction + message + range;
 
     const std::optional<std::vector<RuleSetStart>> sets =
         m_pConnection ? ReadRuleSets(*m_pConnection) : std::optional<std::vector<RuleSetStart>>();
     if (!sets) return kReadFailed;
     const RuleSetStart* set = RuleSetFor(*sets, LeadingInteger(Field(Year)), LeadingInteger(Field(Month)));
     m_computedBy = set ? std::optional<RuleSetStart>(*set) : std::nullopt;
-    if (set && set->rules != kCurrentRules) return QStringLiteral("未知的工资规则：") + set->rules + QStringLiteral("，未保存！");
+    if (set && set->rules != kCurrentRules) return BasicPayRefusal(Field(BasicPay), set);
     if (!set && !fraction.isEmpty()) return fraction;
-
-    const SalaryInput attendance = ReadAttendanceAndLeave();
-    if (set) return ComputeCurrentRules(*set, attendance);
-    SetFigures(ComputeSalary(attendance));
-    return {};
-}
-
-SalaryInput CSalaryDlg::ReadAttendanceAndLeave()
-{
-    const StatementParams key = {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Month))};
-    SalaryInput in;
-    in.basicPay = Field(BasicPay);
-    m_strSql = QStringLiteral("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号=? and 年=? and 月=?");
-    if (m_recordset.Open(m_strSql, key) && !m_recordset.IsEOF()) {
-        m_recordset.GetValueInt(QStringLiteral("迟到时间"), in.lateHours);
-        m_recordset.GetValueInt(QStringLiteral("加班时间"), in.overtimeHours);
-        m_recordset.GetValueInt(QStringLiteral("出差天数"), in.travelDays);
+    if (set) {
+        const std::optional<int> year = WholeNumber(Field(Year));
+        const std::optional<int> month = WholeNumber(Field(Month));
+        QString refusal = BasicPayRefusal(Field(BasicPay), set);
+        if (!year || !month || *month < 1 || *month > 12) refusal += QStringLiteral("年、月必须是整数，月在1到12之间！");
+        if (!refusal.isEmpty()) return refusal;
     }
-    if (Field(Month) != u"1") {
-        const QString monthBefore = QString::number(static_cast<qint64>(LeadingInteger(Field(Month))) - 1);
-        in.priorLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
-                                      {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(monthBefore)},
-                                      QStringLiteral("a"));
-    }
-    in.monthLeaveDays = LookupInt(QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月=?"), key,
-                                  QStringLiteral("a"));
-    return in;
-}
 
-QString CSalaryDlg::ComputeCurrentRules(const RuleSetStart& set, const SalaryInput& attendance)
-{
-    const std::optional<int> year = WholeNumber(Field(Year));
-    const std::optional<int> month = WholeNumber(Field(Month));
-    QString message;
-    if (!ParseAmount(Field(BasicPay))) message += QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
-    if (!year || !month || *month < 1 || *month > 12) message += QStringLiteral("年、月必须是整数，月在1到12之间！");
-    if (!message.isEmpty()) return message;
-
-    // The year's months since the set applies, before this one, as they are stored now.
-    const int first = set.year == *year ? set.month : 1;
-    m_strSql = QStringLiteral("select 月, 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
-                              "from 工资 where 员工号=? and 年=? and 月>=? and 月<?");
-    if (!m_recordset.Open(m_strSql, {NumberParam(Field(Number)), NumberParam(QString::number(*year)),
-                                     NumberParam(QString::number(first)), NumberParam(QString::number(*month))}))
-        return kReadFailed;
-    std::map<int, EarlierMonth> earlier;
-    for (; !m_recordset.IsEOF(); m_recordset.MoveNext()) {
-        int k = 0;
-        m_recordset.GetValueInt(0, k);
-        EarlierMonth& m = earlier[k];
-        for (int i = 0; i < kSalaryFigureCount; ++i) {
-            double value = 0;
-            m_recordset.GetValueDouble(1 + i, value);
-            const std::optional<Fen> amount = FenOfStored(value);
-            if (!amount) return kReadFailed;
-            m.stored[static_cast<size_t>(i)] += *amount;
-        }
+    const std::optional<MonthPayInput> input =
+        GatherMonthInput(m_recordset, Field(Number), Field(Year), Field(Month), Field(BasicPay), set);
+    if (!input) return kReadFailed;
+    MonthPayResult result = ComputeMonthPay(*input, set);
+    if (!result.pay) return result.refusal;
+    m_pay = std::move(*result.pay);
+    if (set) {
+        // Stored exactly as computed: the amount of the pay, and the month it is for.
+        FieldRef(BasicPay) = m_pay->basicPay;
+        FieldRef(Year) = QString::number(LeadingInteger(Field(Year)));
+        FieldRef(Month) = QString::number(LeadingInteger(Field(Month)));
     }
-    const std::optional<std::map<int, Fen>> deductions =
-        ReadMonthlyDeductions(m_recordset, Field(Number), *year, first, *month);
-    if (!deductions) return kReadFailed;
-    const auto deductionOf = [&](int k) {
-        const auto it = deductions->find(k);
-        return it == deductions->end() ? Fen(0) : it->second;
-    };
-
-    WithholdingInput in;
-    in.basicPay = Field(BasicPay);
-    in.lateHours = attendance.lateHours;
-    in.overtimeHours = attendance.overtimeHours;
-    in.travelDays = attendance.travelDays;
-    in.monthLeaveDays = attendance.monthLeaveDays;
-    in.priorLeaveDays = attendance.priorLeaveDays;
-    in.specialDeduction = deductionOf(*month);
-    for (auto& [k, m] : earlier) {
-        m.specialDeduction = deductionOf(k);
-        in.earlierMonths.push_back(m);
-    }
-    const std::optional<Withholding> w = ComputeWithholding(in);
-    if (!w) return QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
-    // Stored exactly as computed: the amount of the pay, and the month it is for.
-    FieldRef(BasicPay) = AmountText(w->basicPay);
-    FieldRef(Year) = QString::number(*year);
-    FieldRef(Month) = QString::number(*month);
-    SetFigures(w->Texts());
+    SetFigures(m_pay->figures);
     return {};
 }
 
@@ -205,20 +141,37 @@ void CSalaryDlg::SetFigures(const SalaryFigures& f)
 
 bool CSalaryDlg::Run(StatementKind kind)
 {
-    if (kind == StatementKind::Delete || !m_pConnection) return CMaintenanceDlg::Run(kind);
+    if (!m_pConnection) return CMaintenanceDlg::Run(kind);
     // Adding or removing a set locks 工资 as this does, so the two take turns.
     CDbTransaction transaction(*m_pConnection);
     if (!transaction.IsActive() || !transaction.LockTable(QStringLiteral("工资"))) return false;
-    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(*m_pConnection);
-    if (!sets) {
-        m_ui.ShowWarning(kReadFailed);
+    if (kind != StatementKind::Delete) {
+        const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(*m_pConnection);
+        if (!sets) {
+            m_ui.ShowWarning(kReadFailed);
+            return false;
+        }
+        if (!SameSet(m_computedBy, RuleSetFor(*sets, LeadingInteger(Field(Year)), LeadingInteger(Field(Month))))) {
+            m_ui.ShowWarning(QStringLiteral("工资规则已被修改，未保存！"));
+            return false;
+        }
+    }
+    if (!CMaintenanceDlg::Run(kind)) return false;
+    // The row's detail goes and comes with it, in the same transaction.
+    int rows = -1;
+    m_recordset.Open(QStringLiteral("select count(*) from 工资 where 员工号=? and 年=? and 月=?"),
+                     {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Month))});
+    if (!m_recordset.IsEOF()) m_recordset.GetValueInt(0, rows);
+    bool ok = rows >= 0;
+    if (ok && rows == 0) ok = RemovePayDetail(*m_pConnection, Field(Number), Field(Year), Field(Month));
+    else if (ok && kind != StatementKind::Delete && m_pay)
+        ok = StorePayDetail(*m_pConnection, LeadingInteger(Field(Number)), LeadingInteger(Field(Year)),
+                            LeadingInteger(Field(Month)), *m_pay);
+    if (!ok) {
+        if (!Faulted()) m_ui.ShowWarning(QStringLiteral("工资明细无法保存，未保存！"));
         return false;
     }
-    if (!SameSet(m_computedBy, RuleSetFor(*sets, LeadingInteger(Field(Year)), LeadingInteger(Field(Month))))) {
-        m_ui.ShowWarning(QStringLiteral("工资规则已被修改，未保存！"));
-        return false;
-    }
-    return CMaintenanceDlg::Run(kind) && transaction.Commit();
+    return transaction.Commit();
 }
 
 void CSalaryDlg::ClearInput()
@@ -239,6 +192,28 @@ void CSalaryDlg::OnClickList()
                                          "公积金",   "工会费",   "个人所得税", "税后工资"};
     QStringList parts;
     for (int i = 0; i < 9; ++i) parts << QString::fromUtf8(kNames[i]) + u'=' + Field(Pension + i);
+    if (const std::optional<StoredGross> gross = ClickedGross())
+        parts << QStringLiteral("考勤调整=") + AmountText(gross->adjustment) << QStringLiteral("应发工资=") + AmountText(gross->gross);
     FieldRef(Summary) = parts.join(QStringLiteral(", "));
     Control<QLabel>(kSummaryLabel)->setText(Field(Summary));
+}
+
+std::optional<StoredGross> CSalaryDlg::ClickedGross()
+{
+    const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
+    if (!loaded || !m_pConnection) return std::nullopt;
+    StoredSalary stored{};
+    static const char* const kColumns[] = {"基本工资", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险",
+                                           "公积金",   "工会费",   "个人所得税", "税后工资"};
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const qsizetype at = loaded->columns.indexOf(QString::fromUtf8(kColumns[i]));
+        bool ok = false;
+        if (at >= 0) stored[i] = VariantToReal(loaded->values[size_t(at)], &ok);
+        if (!ok) return std::nullopt;
+    }
+    const QString number = StoredKey(u"员工号", *loaded), year = StoredKey(u"年", *loaded), month = StoredKey(u"月", *loaded);
+    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(*m_pConnection);
+    if (!sets) return std::nullopt;
+    const RuleSetStart* set = RuleSetFor(*sets, year.toInt(), month.toInt());
+    return GrossOfStored(ReadPayDetail(m_recordset, number, year, month), stored, set && set->rules == kCurrentRules);
 }

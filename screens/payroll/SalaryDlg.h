@@ -1,7 +1,7 @@
 #pragma once
 #include "domain/payroll/RuleSets.h"
-#include "domain/payroll/SalaryComputation.h"
 #include "screens/records/MaintenanceDlg.h"
+#include "domain/payroll/MonthPay.h"
 
 #include <optional>
 
@@ -28,12 +28,13 @@ protected:
     bool Run(StatementKind kind) override;
 
 private:
-    // The three emptiness checks, then the figures by the month's rule set.
-    QString CheckAndCompute(bool wholePay);
-    SalaryInput ReadAttendanceAndLeave();
-    QString ComputeCurrentRules(const RuleSetStart& set, const SalaryInput& attendance);
+    // The three emptiness checks (and to store, the month's ranges), then the
+    // figures by the month's rule set.
+    QString CheckAndCompute(bool storing);
     void SetFigures(const SalaryFigures& figures);
-    int LookupInt(const QString& statement, const StatementParams& params, const QString& column);
+    // 考勤调整 and 应发工资 of the clicked row.
+    std::optional<StoredGross> ClickedGross();
 
     std::optional<RuleSetStart> m_computedBy;  // none: 原规则
+    std::optional<MonthPay> m_pay;             // as CheckInput computed it
 };

@@ -120,19 +120,12 @@ void CQueryDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CQueryDlg::OnListMenu(const QPoint& globalPos)
 {
-    QMenu menu(this);
-    QAction* preview = menu.addAction(QStringLiteral("预览..."));
-    QAction* print = menu.addAction(QStringLiteral("打印..."));
-    QAction* save = menu.addAction(QStringLiteral("保存为PDF..."));
-    QAction* chosen = menu.exec(globalPos);
-    if (!chosen) return;
-    if (List().RowCount() == 0) {
-        m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
-        return;
-    }
     const QString caption = windowTitle();
-    const CListDocument document(caption, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), List());
-    if (chosen == preview) PreviewDocument(document, caption + QStringLiteral("预览"), this);
-    else if (chosen == print) PrintDocument(document, this);
-    else if (chosen == save) SaveDocumentAsPdf(document, caption + QStringLiteral(".pdf"), this);
+    RunListPrintMenu(this, globalPos, caption, [&]() -> std::optional<CListDocument> {
+        if (List().RowCount() == 0) {
+            m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
+            return std::nullopt;
+        }
+        return CListDocument(caption, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), List());
+    });
 }

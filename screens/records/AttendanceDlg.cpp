@@ -1,6 +1,8 @@
 #include "screens/records/AttendanceDlg.h"
 
 #include "controls/ControlIds.h"
+#include "data/NumberText.h"
+#include "domain/records/AttendanceChecks.h"
 
 namespace {
 
@@ -35,4 +37,27 @@ MaintenanceScreen Screen()
 CAttendanceDlg::CAttendanceDlg(CDbConnection* connection, QWidget* parent)
     : CMaintenanceDlg(Screen(), connection, parent)
 {
+}
+
+QString CAttendanceDlg::CheckInputFor(StatementKind kind)
+{
+    QString message = CheckInput();
+    if (kind == StatementKind::Delete) return message;
+    message += TypedYearMonthRangeRefusal(Field(Year), Field(Month));
+    message += AttendanceFigureRefusals(Field(Year), Field(Month), Field(Late), Field(Overtime), Field(Travel)).join(QString());
+    return message;
+}
+
+bool CAttendanceDlg::Run(StatementKind kind)
+{
+    if (!CMaintenanceDlg::Run(kind)) return false;
+    NoticePaidMonth(m_recordset, m_ui, Field(Number), Field(Year), Field(Month), false);
+    return true;
+}
+
+void NoticePaidMonth(CDbRecordset& rs, const CUiHelper& ui, const QString& employee, const QString& year,
+                     const QString& month, bool laterMonthsToo)
+{
+    if (const std::optional<int> paid = PaidMonthChanged(rs, employee, year, month, laterMonthsToo))
+        ui.ShowInfo(PaidMonthNotice(LeadingInteger(year), *paid));
 }

@@ -138,5 +138,6 @@ void CImportDlg::Store()
     const int good = m_import.GoodCount(), bad = m_import.BadCount();
     m_ui.ShowInfo(bad ? QStringLiteral("已导入%1行，跳过%2个错误行。").arg(good).arg(bad)
                       : QStringLiteral("已导入%1行。").arg(good));
+    if (const QString paid = m_import.PaidMonthsNotice(); !paid.isEmpty()) m_ui.ShowInfo(paid);
     EndDialog(IDOK);
 }

@@ -2,6 +2,7 @@
 
 #include "data/NumberText.h"
 #include "controls/ControlIds.h"
+#include "screens/records/AttendanceDlg.h"
 
 namespace {
 
@@ -56,4 +57,12 @@ QString CLeaveDlg::CheckInput()
         if (value < c.low || value > c.high) message += QString::fromUtf8(c.rangeMessage);
     }
     return message;
+}
+
+bool CLeaveDlg::Run(StatementKind kind)
+{
+    if (!CMaintenanceDlg::Run(kind)) return false;
+    // The month's days, and through the year's allowance those of the later months.
+    NoticePaidMonth(m_recordset, m_ui, Field(Number), Field(Year), Field(Month), true);
+    return true;
 }

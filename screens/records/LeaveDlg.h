@@ -9,4 +9,6 @@ public:
 
 protected:
     QString CheckInput() override;
+    // Says so when a month it moves is paid already.
+    bool Run(StatementKind kind) override;
 };

@@ -14,6 +14,7 @@
 #include "domain/records/Schema.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
+#include "tools/admin/PayrollCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +63,8 @@ QString Usage()
         "       quorvan-admin add-ruleset current --from YYYY-MM\n"
         "                                            compute salaries by 现行规则 from that month on\n"
         "       quorvan-admin remove-ruleset current\n"
-        "                                            compute every month by 原规则 again\n"
+        "                                            compute every month by 原规则 again\n")
+        + QString::fromUtf8(kPayrollUsage) + QStringLiteral(
         "The database is the one SysSet.ini in the working directory names. Before the\n"
         "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
         "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -328,6 +330,13 @@ int RunCommand(const QStringList& args)
         if (code != kImportUsageFault) return code;
     }
     if (command == u"lookup") return LookupCommand(args);
+    if (command == u"payroll") {
+        const int code = RunPayrollCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
+            const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+            return forChanges ? ConnectForChanges(c, s) : ConnectExisting(c, s);
+        });
+        if (code != kPayrollUsageFault) return code;
+    }
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
     if (command == u"help" && args.size() == 1) {

@@ -86,5 +86,6 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     }
     if (bad) out << QStringLiteral("已导入%1行到%2，跳过%3个错误行\n").arg(good).arg(tableName).arg(bad);
     else out << QStringLiteral("已导入%1行到%2\n").arg(good).arg(tableName);
+    if (const QString paid = import.PaidMonthsNotice(); !paid.isEmpty()) err << paid << "\n";
     return 0;
 }
