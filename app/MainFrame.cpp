@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "domain/records/LoginCheck.h"
 #include "app/LoginDlg.h"
 #include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
@@ -94,6 +95,8 @@ void CMainFrame::CreateMenu()
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             BindCommand(action, item.command);
             m_actions[item.command] = action;
+            // Inside a modal screen the key reaches InstallGuideKey's filter instead.
+            if (item.command == ID_HELP) action->setShortcut(QKeySequence(Qt::Key_F1));
         }
     }
 }
@@ -129,10 +132,21 @@ void CMainFrame::OnCommand(int command)
     switch (command) {
     case ID_SYS_EXIT: OnSysExit(); return;
     case ID_APP_ABOUT:
+    case ID_HELP:
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
-    default: RunScreen(command, m_pConnection); return;
+    default:
+        if (!OperatorStillLoggedIn()) return;
+        RunScreen(command, m_pConnection);
+        return;
     }
+}
+
+bool CMainFrame::OperatorStillLoggedIn()
+{
+    if (!m_pConnection || OperatorStillExists(*m_pConnection) != false) return true;
+    m_ui.ShowWarning(QStringLiteral("当前操作员已不存在，请重新登录！"));
+    return RunLogin() == IDOK;
 }
 
 void CMainFrame::OnSysExit()

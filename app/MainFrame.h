@@ -32,7 +32,7 @@ public:
     QLabel* StatusPane(int index) const;
 
 signals:
-    // Commands that the application object handles (About, New, Open).
+    // Commands that the application object handles (About, the guide, New, Open).
     void applicationCommand(int command);
 
 protected:
@@ -41,6 +41,8 @@ protected:
     virtual void EndProcess(int exitCode);
     virtual void RunSplash();
     virtual int RunLogin();
+    // A command of an operator that a restore or another desk removed asks for a login first.
+    bool OperatorStillLoggedIn();
 
 private:
     void CreateStatusBar();

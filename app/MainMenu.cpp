@@ -32,11 +32,13 @@ const std::vector<MenuPopup>& MainMenu()
           {"统计分析", ID_QUERY_STATISTICS}},
          0},
         {"系统维护", {{"备份数据库…", ID_SYS_BACKUP}, {"恢复数据库…", ID_SYS_RESTORE}, {"操作日志", ID_SYS_AUDIT_LOG}}, 0},
-        {"帮助(&H)", {{"关于 Quorvan(&A)...", ID_APP_ABOUT}}, 0},
+        {"帮助(&H)", {{"使用说明(&H)", ID_HELP}, {"关于 Quorvan(&A)...", ID_APP_ABOUT}}, 0},
         {"退出系统(&Q)", {}, ID_SYS_EXIT},
     };
     return menu;
 }
+
+QString GuideAnchor(int command) { return QStringLiteral("cmd%1").arg(command); }
 
 std::vector<Accelerator> MainAccelerators()
 {

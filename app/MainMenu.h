@@ -35,6 +35,8 @@ inline constexpr int ID_IMPORT_ATTENDANCE = 32847;
 inline constexpr int ID_RULE_SET = 32850;
 inline constexpr int ID_SPECIAL_DEDUCTION = 32851;
 inline constexpr int ID_APP_ABOUT = 57664;
+// 帮助 → 使用说明 (F1): the user guide.
+inline constexpr int ID_HELP = 57670;
 // 工资管理 → 工资条.
 inline constexpr int ID_PAYSLIP = 32845;
 // 工资管理 → 月度工资.
@@ -75,6 +77,11 @@ struct MenuPopup {
 
 // Menu 128, popups from the left.
 const std::vector<MenuPopup>& MainMenu();
+
+// The anchor of the command's section in the user guide: "cmd" and the
+// command's number, as in <h3 id="cmd32810"><a name="cmd32810"></a>员工信息</h3>.
+// Every screen of the menu has one.
+QString GuideAnchor(int command);
 
 struct Accelerator {
     QKeySequence keys;

@@ -42,10 +42,27 @@ void RunQueryScreen(CDbConnection* connection)
     RunModal<Dialog>(connection);
 }
 
+int g_screenCommand = 0;
+
+// The screen's command while it is open (F1 opens its section of the guide).
+class CScreenInUse {
+public:
+    explicit CScreenInUse(int command) : m_previous(g_screenCommand) { g_screenCommand = command; }
+    ~CScreenInUse() { g_screenCommand = m_previous; }
+    CScreenInUse(const CScreenInUse&) = delete;
+    CScreenInUse& operator=(const CScreenInUse&) = delete;
+
+private:
+    int m_previous;
+};
+
 }  // namespace
+
+int CurrentScreenCommand() { return g_screenCommand; }
 
 bool RunScreen(int command, CDbConnection* connection)
 {
+    const CScreenInUse inUse(command);
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;

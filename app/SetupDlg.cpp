@@ -72,8 +72,7 @@ private:
 
 void RemoveDatabaseFile(const QString& file)
 {
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
+    for (const char* suffix : {"", "-journal", ".lock"}) QFile::remove(file + QLatin1String(suffix));
 }
 
 }  // namespace

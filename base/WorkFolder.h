@@ -30,6 +30,8 @@ QString WorkFolder();
 
 // The path of a picture (st.jpg, bk.jpg) as the program reads it.
 QString PicturePath(const QString& name);
+// The user guide's HTML file, guide/index.html in the data folder.
+QString GuideFile();
 // The folder holding the export's templates, and the one it writes print/ into.
 QString TemplateFolder();
 QString OutputFolder();
@@ -44,3 +46,6 @@ void RemoveMadeFolders(const QStringList& made);
 // Replaces the file with the bytes: written to a new file of mode 0600 beside it,
 // synced, then renamed over it. False, and the file untouched, on failure.
 bool WritePrivateFile(const QString& path, const QByteArray& bytes);
+
+// Makes the folder's entries (a new or renamed file) durable; false when that failed.
+bool SyncFolder(const QString& folder);

@@ -123,7 +123,7 @@ bool CDbConnection::OpenParsed()
         engine->SetLockWait(m_lockWait);
     }
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
-                                  values["DSN"].trimmed(), values["Driver"].trimmed()}))
+                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_programSession}))
         return false;
     m_engine = std::move(engine);
     m_transactionDepth = 0;
@@ -325,9 +325,50 @@ bool CDbConnection::CopyDatabaseTo(const QString& file)
     return !DatabaseFile().isEmpty() && m_engine->CopyDatabaseTo(file);
 }
 
-bool CDbConnection::ReplaceDatabaseFrom(const QString& file)
+bool CDbConnection::ReplaceDatabaseFile(const QString& file)
 {
-    return !DatabaseFile().isEmpty() && m_engine->ReplaceDatabaseFrom(file);
+    if (DatabaseFile().isEmpty() || !m_engine->ReplaceDatabaseFile(file)) return false;
+    m_transactionDepth = 0;
+    return true;
+}
+
+bool CDbConnection::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                                      const std::function<bool(const char*, qint64)>& sink)
+{
+    return !DatabaseFile().isEmpty() && m_engine->ReadDatabaseImage(start, sink);
+}
+
+bool CDbConnection::ClaimSoleUse(int& others)
+{
+    others = -1;
+    return IsOpen() && m_engine->ClaimSoleUse(others);
+}
+
+void CDbConnection::ReleaseSoleUse()
+{
+    if (IsOpen()) m_engine->ReleaseSoleUse();
+}
+
+bool CDbConnection::OpenMemory(const QByteArray& image, bool readOnly)
+{
+    return OpenDirect([&](CSqliteEngine& engine) { return engine.OpenImage(image, readOnly); });
+}
+
+bool CDbConnection::OpenReadOnlyFile(const QString& file)
+{
+    return OpenDirect([&](CSqliteEngine& engine) { return engine.OpenReadOnly(file); });
+}
+
+bool CDbConnection::OpenDirect(const std::function<bool(CSqliteEngine&)>& open)
+{
+    Close();
+    m_connectionString.clear();  // nothing to reopen
+    auto engine = std::make_unique<CSqliteEngine>();
+    if (!m_hasObject || !open(*engine)) return false;
+    m_engine = std::move(engine);
+    m_transactionDepth = 0;
+    m_lost = false;
+    return true;
 }
 
 bool CDbConnection::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,

@@ -14,12 +14,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev  # the statistics charts; Qt6Charts' CMake files need Qt6OpenGL's
   libqt6sql6-odbc unixodbc odbc-postgresql libsqliteodbc  # provider ODBC and its tests
-  libsodium-dev libsqlite3-dev libpq-dev libcsv-dev
+  libsodium-dev libsqlite3-dev libpq-dev libcsv-dev libssl-dev
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
-  dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
+  build-essential dpkg-dev debhelper file lintian desktop-file-utils appstream qt6-svg-dev
   poppler-utils qt6-translations-l10n
   clang-format  # scripts/check-format.sh
 )

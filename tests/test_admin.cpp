@@ -4,11 +4,14 @@
 #include "domain/records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
+#include "tools/admin/AdminUsage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -223,7 +226,7 @@ private slots:
         qInfo("%d of 20 kills left a database being built", killedWhileBuilding);
     }
 
-    // Work files of a process that is gone are removed; those of a living one stay.
+    // Work files of a process that is gone are removed, whichever database they were for; those of a living one stay.
     void initClearsOnlyLeftoversOfEndedInits()
     {
         QTemporaryDir dir;
@@ -243,7 +246,7 @@ private slots:
         }
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
         QCOMPARE(WorkFiles(dir.path()), QStringList{leftovers[2]});
-        QVERIFY(QFile::exists(dir.filePath(leftovers[3])));
+        QVERIFY(!QFile::exists(dir.filePath(leftovers[3])));
     }
 
     void initThatCannotCreateLeavesNothing()
@@ -347,6 +350,141 @@ private slots:
             QCOMPARE(r.err, usage);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The help, the manual page of the build and its rendering name every command and
+    // option of the table; man finds nothing to warn about.
+    void usageTableMakesHelpAndPage()
+    {
+        QTemporaryDir dir;
+        const QString help = Admin(dir.path(), {"--help"}).out;
+        QCOMPARE(help, AdminHelpText());
+        const QString pagePath = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.1";
+        QFile page(pagePath);
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(pagePath));
+        QCOMPARE(QString::fromUtf8(page.readAll()), AdminManualPage());  // made from this table
+
+        QProcess man;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        env.insert("MANWIDTH", "400");
+        man.setProcessEnvironment(env);
+        man.start("man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", pagePath});
+        QVERIFY(man.waitForFinished(30000));
+        const QString err = QString::fromUtf8(man.readAllStandardError());
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        // Without the overstriking of bold and underlined letters.
+        const QString shown = QString::fromUtf8(man.readAllStandardOutput()).remove(QRegularExpression(".\\x08"));
+        for (const char* section : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS"})
+            QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("^%1$").arg(section), QRegularExpression::MultilineOption)),
+                     section);
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "QUORVAN_SOFFICE", "TMPDIR", "QUORVAN_OPERATOR_PASSWORD"})
+            QVERIFY2(shown.contains(variable), variable);
+        // Words as man set them, whatever the line breaks and the justification.
+        const QString flowing = QString(shown).replace(QRegularExpression("\\s+"), " ");
+        for (const AdminUsage& usage : AdminUsages()) {
+            for (const char* synopsis : usage.synopses) {
+                const QString line = "quorvan-admin " + QString::fromUtf8(synopsis);
+                QVERIFY2(help.contains(line + (usage.synopses.size() == 1 ? " " : "\n")) || help.contains(line + "\n"),
+                         qPrintable(line));
+                QVERIFY2(flowing.contains("quorvan-admin [--user | --workdir DIR] " + QString::fromUtf8(synopsis)), synopsis);
+                QVERIFY2(flowing.contains(" " + line + " "), synopsis);
+            }
+            for (const AdminOption& option : usage.options) {
+                QVERIFY2(help.contains(QString::fromUtf8(option.name) + " "), option.name);
+                QVERIFY2(flowing.contains(QString::fromUtf8(option.help)), option.help);
+            }
+        }
+    }
+
+    // The completion offers the commands, their words and options, the lookup lists
+    // and the files of the current folder, from the same table.
+    void bashCompletion_data()
+    {
+        QTest::addColumn<QString>("typed");  // after "quorvan-admin "; the last word is being completed
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("a command") << "--user im" << QStringList{"import"};
+        QTest::newRow("an option, beside a file named like it") << "init " << QStringList{"--demo"};
+        QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
+        QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
+        QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
+        QTest::newRow("the table") << "import " << QStringList{"attendance", "employees"};
+        QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
+        QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
+        QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
+        QTest::newRow("a file, begun") << "backup b" << QStringList{"b.qbak"};
+        QTest::newRow("a literal option") << "migrate " << QStringList{"--to"};
+        QTest::newRow("settings file") << "migrate --to s" << QStringList{"sub"};
+        QTest::newRow("rule set") << "add-ruleset current " << QStringList{"--from"};
+        QTest::newRow("nothing after show") << "show " << QStringList{};
+        QTest::newRow("no such command") << "frobnicate " << QStringList{};
+    }
+    void bashCompletion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QTemporaryDir dir;
+        QVERIFY(QFile(dir.filePath("b.qbak")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath("d")).open(QIODevice::WriteOnly));  // what the glob [--demo] matches
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        QStringList words = typed.split(' ');
+        words.prepend("quorvan-admin");
+        QString quoted;
+        for (const QString& w : words) quoted += " '" + w + "'";
+        const QString script = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.bash";
+        QProcess bash;
+        bash.setWorkingDirectory(dir.path());
+        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _quorvan_admin; "
+                                                 "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                      .arg(script, quoted).arg(words.size() - 1)});
+        QVERIFY(bash.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
+        QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        got.sort();
+        QCOMPARE(got, offered);
+    }
+
+    void bashCompletionOfTheCommands()
+    {
+        const QString script = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.bash";
+        QProcess bash;
+        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(quorvan-admin ''); COMP_CWORD=1; _quorvan_admin; "
+                                                 "printf '%s\\n' \"${COMPREPLY[@]}\"").arg(script)});
+        QVERIFY(bash.waitForFinished(30000));
+        const QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QSet<QString> expected{"--user", "--workdir", "--help", "--version", "help"};
+        for (const AdminUsage& usage : AdminUsages()) expected.insert(QString::fromUtf8(usage.synopses.front()).section(' ', 0, 0));
+        QCOMPARE(QSet<QString>(got.begin(), got.end()), expected);
+    }
+
+    // File names mean what they meant in the shell: relative to its directory, not
+    // to the working folder the tool changes into; the messages name them absolutely.
+    void pathsAsTyped()
+    {
+        QTemporaryDir dir;
+        const QString shell = dir.filePath("shell"), data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(shell + "/saved"));
+        QCOMPARE(Admin(shell, {"--workdir", "../data", "init", "--demo"}).exitCode, 0);
+        const QString backup = shell + "/saved/b.qbak";
+
+        AdminRun r = Admin(shell, {"--workdir", data, "backup", "saved/b.qbak"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(" written to " + backup + " ("), qPrintable(r.out));
+        QVERIFY(QFileInfo::exists(backup));
+        QVERIFY(!QFileInfo::exists(data + "/saved"));
+
+        r = Admin(shell, {"--workdir", data, "restore", "saved/b.qbak", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(" from " + backup + " ("), qPrintable(r.out));
+
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/employees.csv"), shell + "/new.csv"));
+        r = Admin(shell, {"--workdir", data, "import", "employees", "--dry-run", "new.csv"});
+        QVERIFY2(r.out.startsWith("员工号\t员工名称"), qPrintable(r.err));  // read from the shell's folder
+
+        r = Admin(shell, {"--workdir", data, "import", "attendance", "missing.csv"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(shell + "/missing.csv"), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(data), qPrintable(r.err));
     }
 
     // Names are trimmed and found up to trailing blanks, as the login finds them.

@@ -199,8 +199,10 @@ private slots:
         QCOMPARE(Mode(folder), 0700);
         QCOMPARE(Mode(folder + "/SysSet.ini"), 0600);
         QCOMPARE(Contents(folder + "/SysSet.ini"), QByteArray("[Server]\nhost=.\ndatabase=Quorvan\n"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Quorvan.db", "SysSet.ini"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"Quorvan.db", "Quorvan.db.lock", "SysSet.ini"}));
         const QString db = folder + "/Quorvan.db";
+        QCOMPARE(Mode(db), 0600);  // personal data: its owner's alone
         QCOMPARE(TestDatabase::SqliteClientQuery(db, "select count(*) from sqlite_master where type = 'table';"
                                                      "select count(*) from 操作用户;"
                                                      "select count(*) from 员工; select count(*) from 部门"),

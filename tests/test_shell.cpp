@@ -1,19 +1,27 @@
 #include "app/AboutDlg.h"
+#include "app/DatabaseCommands.h"
 #include "base/AppGlobals.h"
+#include "app/GuideWindow.h"
+#include "app/LoginDlg.h"
 #include "controls/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
 #include "app/QuorvanApp.h"
 #include "app/ScreenCommands.h"
 #include "controls/UiHelper.h"
+#include "base/WorkFolder.h"
 #include "controls/IconResources.h"
 #include "controls/ListView.h"
 #include "controls/Picture.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "domain/operations/BackupFile.h"
+#include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
 #include "controls/DialogTemplates.h"
 #include "app/MainMenu.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestDatabase.h"
@@ -32,12 +40,18 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <signal.h>
 
@@ -61,14 +75,22 @@ void OnNextModal(std::function<void(QWidget*)> then)
     timer->start();
 }
 
-// A frame whose process end is only recorded.
+// A frame whose process end is only recorded, and whose login (after the
+// first) answers as told.
 class TestFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
     std::vector<int> m_ended;
+    int m_logins = 0;
+    std::optional<int> m_loginAnswer;
 
 protected:
     void EndProcess(int exitCode) override { m_ended.push_back(exitCode); }
+    int RunLogin() override
+    {
+        ++m_logins;
+        return m_loginAnswer ? *m_loginAnswer : CMainFrame::RunLogin();
+    }
 };
 
 // A SysSet.ini that names the embedded database <database>.db of the folder.
@@ -359,6 +381,14 @@ private slots:
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
+        QStringList help;
+        for (QAction* a : frame.menuBar()->actions()[11]->menu()->actions()) help << a->text();
+        QCOMPARE(help, (QStringList{"使用说明(&H)", "关于 Quorvan(&A)..."}));
+        QCOMPARE(frame.CommandAction(ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
+        std::vector<int> appCommands;
+        connect(&frame, &CMainFrame::applicationCommand, this, [&](int c) { appCommands.push_back(c); });
+        frame.CommandAction(ID_HELP)->trigger();
+        QCOMPARE(appCommands, std::vector<int>{ID_HELP});
         QStringList maintenance;
         for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
         QCOMPARE(maintenance, (QStringList{"备份数据库…", "恢复数据库…", "操作日志"}));
@@ -435,6 +465,199 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // An operator removed meanwhile (by a restore, or on another desk) logs in
+    // again before its next command runs; one that still exists does not.
+    void removedOperatorLogsInAgain_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("screenShown");
+        QTest::newRow("still there") << "管理员" << int(IDCANCEL) << false << true;
+        QTest::newRow("removed, login cancelled") << "离职者" << int(IDCANCEL) << true << false;
+        QTest::newRow("removed, logged in again") << "离职者" << int(IDOK) << true << true;
+    }
+    void removedOperatorLogsInAgain()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, screenShown);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 操作用户 values ('管理员', 'x')"));
+        db.Connection().SetOperatorName(operatorName);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        frame.m_loginAnswer = answer;
+        bool shown = false;
+        if (screenShown) {
+            OnNextModal([&](QWidget* w) {
+                shown = true;
+                QTest::keyClick(w, Qt::Key_Escape);
+            });
+        }
+        frame.CommandAction(ID_EMPLOYEE)->trigger();
+        QCOMPARE(frame.m_logins, asked ? 1 : 0);
+        QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
+        QCOMPARE(shown, screenShown);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // 系统维护: a backup from the menu is logged; the restore screen refuses a
+    // backup holding what the program does not make, and restores its own.
+    void maintenanceScreens()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 部门 values (1, '人事部')"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("b.qbak");
+        QString chosen = file;
+        const FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest&) { return chosen; });
+        MessageRecorder messages;
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));  // where the safety copy goes
+
+        BackupDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"数据库已备份到：\n" + file});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select 操作 from 操作日志 order by 序号 desc limit 1").trimmed(),
+                 QString("备份"));
+
+        // The same data with a trigger planted in it, behind a valid checksum.
+        const QString payload = dir.filePath("payload.db");
+        QVERIFY(QFile::copy(db.SqliteFile(), payload));
+        QVERIFY(TestDatabase::SqliteClientQuery(payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") !=
+                "<error>");
+        QString reason;
+        chosen = dir.filePath("evil.qbak");
+        QVERIFY(WriteBackupFile(chosen, CraftedHeader(ProgramSchemaVersion()), payload, reason));
+        QVERIFY(db.Exec("delete from 部门"));
+        messages.Clear();
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"备份文件中含有本程序不会建立的触发器evil1。无法恢复。\n数据库未作任何改动。"});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select count(*) from 部门").trimmed(), QString("0"));
+
+        chosen = file;
+        messages.Clear();
+        messages.QueueAnswer(IDYES);
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts().size(), 2);
+        QVERIFY2(messages.Texts()[0].startsWith("将用"), qPrintable(messages.Texts()[0]));
+        QCOMPARE(messages.Texts()[1], QString("数据库已恢复。"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());  // the desk's own connection is on the restored file
+        QVERIFY(rs.Open("select 部门名 from 部门") && !rs.IsEOF());
+        QCOMPARE(rs.GetFieldText(0), QString("人事部"));
+        rs.Close();
+        QVERIFY(QDir::setCurrent(previousFolder));
+        SetFileDialogPresenter(previous);
+    }
+
+    // Every screen of the menu has its section in the guide that the program reads.
+    void guideHasEveryScreen()
+    {
+        QFile file(GuideFile());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(GuideFile()));
+        QTextDocument document;
+        document.setHtml(QString::fromUtf8(file.readAll()));
+        QSet<QString> anchors;
+        for (const GuideHeading& heading : GuideHeadings(document)) anchors.insert(heading.anchor);
+        QStringList missing;
+        for (const MenuPopup& popup : MainMenu())
+            for (const MenuCommand& item : popup.items)
+                if (item.command != ID_HELP && !anchors.contains(GuideAnchor(item.command)))
+                    missing << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(item.text), GuideAnchor(item.command));
+        QVERIFY2(missing.isEmpty(), qPrintable("no section in the guide for: " + missing.join(", ")));
+    }
+
+    // F1 in a screen opens the guide at that screen's section, a window of the modal
+    // screen so that the screen does not block it.
+    void f1OpensTheScreensSection_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("training") << ID_TRAINING << "培训信息";
+        QTest::newRow("departments") << ID_DEPARTMENT_LIST << "部门设置";
+        QTest::newRow("audit log") << ID_SYS_AUDIT_LOG << "操作日志";
+    }
+    void f1OpensTheScreensSection()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, title);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        QString anchor, current, atTop;
+        bool aboveTheScreen = false;
+        OnNextModal([&](QWidget* screen) {
+            QWidget* focus = screen->focusWidget();
+            QTest::keyClick(focus ? focus : screen, Qt::Key_F1);
+            if (CGuideWindow* guide = OpenGuideWindow()) {
+                anchor = guide->CurrentAnchor();
+                aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
+                if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
+                [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+                    atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
+                    return atTop == title;
+                });
+            }
+            QTest::keyClick(screen, Qt::Key_Escape);
+        });
+        frame.CommandAction(command)->trigger();
+        QCOMPARE(anchor, GuideAnchor(command));
+        QVERIFY(aboveTheScreen);
+        QCOMPARE(current, title);
+        QCOMPARE(atTop, title);
+        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY(!OpenGuideWindow());  // went with its screen
+
+        // Outside any screen: the beginning, in a window of its own.
+        OpenGuide(0);
+        CGuideWindow* guide = OpenGuideWindow();
+        QVERIFY(guide && guide->isVisible() && !guide->parentWidget());
+        QCOMPARE(guide->CurrentAnchor(), QString());
+        QCOMPARE(guide->Browser()->verticalScrollBar()->value(), 0);
+        QVERIFY(guide->Contents()->topLevelItemCount() > 5);
+        // Its search finds a text further down, and says so when there is none.
+        guide->SearchField()->setText("赡养老人");
+        QTest::keyClick(guide->SearchField(), Qt::Key_Return);
+        QCOMPARE(guide->Browser()->textCursor().selectedText(), QStringLiteral("赡养老人"));
+        guide->SearchField()->setText("没有这样的文字");
+        QTest::keyClick(guide->SearchField(), Qt::Key_Return);
+        QCOMPARE(guide->findChild<QLabel*>("searchResult")->text(), QStringLiteral("找不到“没有这样的文字”"));
+        guide->close();
+        QTRY_VERIFY(!OpenGuideWindow());
+    }
+
+    // F1 on the login opens the guide at the login's section.
+    void f1OnTheLogin()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        CLoginDlg login(&db.Connection());
+        QString anchor;
+        OnNextModal([&](QWidget* dialog) {
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+            if (CGuideWindow* guide = OpenGuideWindow()) anchor = guide->CurrentAnchor();
+            dialog->close();
+        });
+        login.DoModal();
+        QCOMPARE(anchor, QStringLiteral("login"));
+        QVERIFY(messages.Texts().isEmpty());
+    }
+
+    // A guide file that is not there: one box naming it, and no window.
+    void missingGuide()
+    {
+        MessageRecorder messages;
+        OpenGuide(ID_TRAINING, "/nonexistent/guide/index.html");
+        QCOMPARE(messages.Texts(), QStringList{"找不到使用说明：/nonexistent/guide/index.html"});
+        QVERIFY(!OpenGuideWindow());
+    }
+
     void loginCancelledEndsTheCreation()
     {
         TestDatabase db(DbEngine::Sqlite);
@@ -486,6 +709,9 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
                      QRegularExpression("\\.db|^xdg$|^SysSet")),
                  withSettings ? QStringList{"SysSet.ini"} : QStringList{});
+        // Without settings, standard error says where the program looked and what to do.
+        const QString hint = "no SysSet.ini in " + QDir(dir.path()).canonicalPath() + ": start with --user or --workdir DIR\n";
+        QCOMPARE(run.err.contains(hint), !withSettings);
     }
 
     // A database of a newer program: one box before the splash window, exit 0, nothing changed.

@@ -6,6 +6,7 @@
 #include "data/DbTransaction.h"
 #include "data/OdbcEngine.h"
 #include "data/NumberText.h"
+#include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/operations/DemoData.h"
@@ -65,12 +66,6 @@ int AlreadyExists(const QString& file, SetupLog& log)
     return 1;
 }
 
-bool ProcessAlive(qint64 pid)
-{
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
-           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
 bool SyncPath(const QString& path, int flags)
 {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
@@ -93,26 +88,18 @@ int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
     const QString base = target.fileName().chopped(3);  // without ".db"
     const qint64 pid = QCoreApplication::applicationPid();
 
-    // Leftovers of inits that were killed; an earlier process with our pid is gone too.
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(base) +
-                                      QStringLiteral("\\.init-(\\d+)\\.db(-journal)?$"));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch()) continue;
-        const qint64 owner = m.captured(1).toLongLong();
-        if (owner == pid || !ProcessAlive(owner)) folder.remove(name);
-    }
+    RemoveDeadLeftovers(folder.absolutePath());
 
     ServerSettings building = s;
     building.database = s.database + QStringLiteral(".init-%1").arg(pid);
     const QString work = EmbeddedDatabaseFile(building);
     const auto removeWork = [&work] {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
+        for (const char* suffix : {"", "-journal", ".lock"}) QFile::remove(work + QLatin1String(suffix));
     };
-    QFile create(work);
-    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return InitFailed(log);
-    create.close();
+    // 0600 from the first byte: the database holds personal data; its journal takes the same mode.
+    const int fd = open(QFile::encodeName(work).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return InitFailed(log);
+    close(fd);
 
     bool ok = false;
     {
@@ -131,11 +118,21 @@ int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
         removeWork();
         return exists ? AlreadyExists(file, log) : InitFailed(log);
     }
+    QFile::remove(work + QStringLiteral(".lock"));
     SyncPath(folder.absolutePath(), O_DIRECTORY);
     return 0;
 }
 
 }  // namespace
+
+void RemoveDeadLeftoversOf(const ServerSettings& s)
+{
+    RemoveDeadLeftovers(QDir::currentPath());
+    if (IsEmbeddedDatabase(s)) {
+        const QString folder = QFileInfo(EmbeddedDatabaseFile(s)).absolutePath();
+        if (folder != QDir::currentPath()) RemoveDeadLeftovers(folder);
+    }
+}
 
 bool IsEmbeddedDatabase(const ServerSettings& s) { return CDbConnection::IsEmbedded(s.provider, s.host); }
 
@@ -151,6 +148,7 @@ QString DescribeDatabase(const ServerSettings& s)
 
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)
 {
+    c.SetProgramSession(true);
     return c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider, {s.dsn, s.driver});
 }
 

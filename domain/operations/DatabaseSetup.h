@@ -21,6 +21,11 @@ QString EmbeddedDatabaseFile(const ServerSettings& s);
 // The file, or "database NAME on HOST".
 QString DescribeDatabase(const ServerSettings& s);
 
+// Removes what killed backups, restores, migrations and inits left in the
+// working folder and beside the embedded database: at the start of every
+// command and of the program.
+void RemoveDeadLeftoversOf(const ServerSettings& s);
+
 // Opens the connection that the settings name (no message).
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s);
 // Whether the program works on the connection's database system (SQLite and

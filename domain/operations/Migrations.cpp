@@ -118,6 +118,24 @@ const std::vector<MigrationStep>& MigrationSteps()
 
 int ProgramSchemaVersion() { return MigrationSteps().back().version; }
 
+std::vector<const TableDef*> ProgramTablesAt(int version)
+{
+    std::vector<const TableDef*> tables;
+    for (const TableDef& t : SchemaTables()) tables.push_back(&t);
+    for (const AddedTableDef& a : AddedTables())
+        if (a.version <= version) tables.push_back(&a.table);
+    return tables;
+}
+
+bool CreateSchemaAt(CDbConnection& target, int version)
+{
+    for (const MigrationStep& step : MigrationSteps())
+        if (step.version <= version && !step.apply(target)) return false;
+    for (const TableDef* t : ProgramTablesAt(version))
+        if (!target.ExecuteQuietly(QStringLiteral("delete from ") + QString::fromUtf8(t->name), {})) return false;
+    return true;
+}
+
 bool CreateCurrentSchema(CDbConnection& connection)
 {
     for (const MigrationStep& step : MigrationSteps())

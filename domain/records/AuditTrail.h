@@ -47,6 +47,7 @@ inline const QString kAuditUpdate = QStringLiteral("修改");
 inline const QString kAuditDelete = QStringLiteral("删除");
 inline const QString kAuditRestore = QStringLiteral("恢复");
 inline const QString kAuditMigrate = QStringLiteral("迁移");
+inline const QString kAuditBackup = QStringLiteral("备份");
 
 // A row of the statement's table as a screen loaded it: the stored values of
 // the table's columns that its list statement gave (typed values, not texts).

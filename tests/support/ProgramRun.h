@@ -13,6 +13,7 @@
 struct ProgramRun {
     int exitCode = -1;
     QStringList messages, windows;
+    QString err;  // what it wrote to standard error
 };
 
 // The program under test on a working folder, headless; its boxes are logged and
@@ -43,6 +44,7 @@ inline ProgramRun RunProgram(const QString& dir, const QStringList& args, const 
         if (!stopAt.isEmpty() && windows().contains(stopAt)) ::kill(pid_t(p.processId()), SIGTERM);
     if (!ended) p.kill(), p.waitForFinished();
     if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
+    run.err = QString::fromUtf8(p.readAllStandardError());
     QFile log(dir + "/messages.log");
     if (log.open(QIODevice::ReadOnly)) run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QFile::remove(dir + "/messages.log");

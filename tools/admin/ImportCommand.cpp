@@ -6,13 +6,6 @@
 
 #include <QTextStream>
 
-const char kImportUsage[] =
-    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
-    "                                            with one bad row nothing is stored\n"
-    "         --skip-bad                         store only the good rows and skip the bad ones\n"
-    "         --dry-run                          check FILE and list what would be stored; store nothing\n";
-
 namespace {
 
 // A stored value on one line of the tab-separated listing: backslash, tab and

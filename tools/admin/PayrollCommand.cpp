@@ -7,15 +7,6 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-const char kPayrollUsage[] =
-    "       quorvan-admin payroll YYYY-MM [--department NAME] [--state NAME] [--recompute] [--dry-run]\n"
-    "                                            compute and store the month's salaries, each basic pay\n"
-    "                                            carried from the employee's latest earlier month; lists\n"
-    "                                            员工号, 姓名, 状态 and 税后工资 per employee and a total;\n"
-    "                                            with one refused row nothing is stored\n"
-    "         --recompute                        update the stored rows whose figures would change\n"
-    "         --dry-run                          compute and list; store nothing\n";
-
 namespace {
 
 const QString kSkipped = QStringLiteral("跳过：没有以前月份的工资");

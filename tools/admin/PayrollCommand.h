@@ -9,8 +9,6 @@ class CDbConnection;
 // [--dry-run]: the month's payroll run of the employees selected, every basic
 // pay carried from the latest earlier month.
 
-extern const char kPayrollUsage[];
-
 // The arguments after "payroll"; the exit code (0 stored or nothing to store, 1
 // a row refused or a failure, nothing stored then), or kPayrollUsageFault.
 inline constexpr int kPayrollUsageFault = -1;
