@@ -242,28 +242,39 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
 std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
                                                     const std::vector<StatementParams>& rows)
 {
-    if (!MaySend()) return BatchRefusal{index, -1, LastError()};
     const DbEngine engine = Engine();
     bool notANumber = false;
     const auto values = [&](size_t row, BoundValues& bound) {
         notANumber = !BindStatementParams(rows[row], engine, bound);
         return !notANumber;
     };
+    std::optional<BatchRefusal> refusal = ExecuteBound(statement, rows.size(), values);
+    if (refusal) {
+        refusal->batch = index;
+        if (notANumber) *refusal = BatchRefusal{index, refusal->row, QStringLiteral("a number-class value is not a number")};
+    }
+    return refusal;
+}
+
+std::optional<BatchRefusal> CDbConnection::ExecuteBound(const QString& statement, size_t rowCount,
+                                                        const BatchRowValues& rowValues)
+{
+    if (!MaySend()) return BatchRefusal{0, -1, LastError(), m_lost ? DbFault::Lost : LastFault()};
     std::int64_t failedRow = -1;
-    const bool ok = m_engine->ExecuteBatch(statement, rows.size(), values, failedRow);
+    const bool ok = m_engine->ExecuteBatch(statement, rowCount, rowValues, failedRow);
     NoteResult(ok);
     if (ok) return std::nullopt;
-    return BatchRefusal{index, failedRow, notANumber ? QStringLiteral("a number-class value is not a number") : m_engine->LastError()};
+    return BatchRefusal{0, failedRow, m_engine->LastError(), m_lastFault};
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     for (size_t b = 0; b < batches.size(); ++b)
         if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows)) return refusal;  // rolled back as it goes
-    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 
@@ -271,9 +282,9 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement,
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     if (auto refusal = RunBatch(0, statement, rows)) return refusal;
-    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 

@@ -30,6 +30,7 @@ struct BatchRefusal {
     size_t batch = 0;
     std::int64_t row = -1;
     QString message;
+    DbFault fault = DbFault::Refused;  // the class of the failure, as it was met
 };
 
 // The program's one database connection. It takes the provider connection string
@@ -92,6 +93,10 @@ public:
     // comes back. No message of its own.
     std::optional<BatchRefusal> ExecuteMany(const std::vector<StatementBatch>& batches);
     std::optional<BatchRefusal> ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows);
+    // One statement prepared once for rowCount rows whose values the caller binds
+    // itself (row by row, in order, into values it may reuse), inside the caller's
+    // transaction: for bulk work that makes nothing per row. No message of its own.
+    std::optional<BatchRefusal> ExecuteBound(const QString& statement, size_t rowCount, const BatchRowValues& rowValues);
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,

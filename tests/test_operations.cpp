@@ -49,7 +49,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "6 工资明细"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "5 登录限制", "6 工资明细"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
@@ -279,7 +279,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
         const TableSnapshot before = Snapshot(db.Connection(), TwelveTables());
-        const AdminRun r = Admin(dir.path(), {"add-operator", "新人"}, "pw");
+        const AdminRun r = Admin(dir.path(), {"add-operator", "新人"}, "new password");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(Versions(db.Connection()), kCurrentVersions);
         TableSnapshot after = Snapshot(db.Connection(), TwelveTables());
@@ -311,7 +311,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "pw");
+        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password");
         QCOMPARE(admin.exitCode, 1);
         QCOMPARE(admin.err, QStringLiteral("%1: schema version %2 is newer than this program's %3; use a newer quorvan-admin\n")
                                 .arg(AdminName(db))
@@ -362,7 +362,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "pw", {}, ShortLockWaitEnvironment());
+        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password", {}, ShortLockWaitEnvironment());
         QCOMPARE(admin.exitCode, 1);
         QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
                                                           .arg(ProgramSchemaVersion())),

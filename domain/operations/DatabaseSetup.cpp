@@ -7,9 +7,10 @@
 #include "data/OdbcEngine.h"
 #include "data/NumberText.h"
 #include "domain/operations/DatabaseOps.h"
+#include "domain/operations/DemoData.h"
 #include "domain/operations/Migrations.h"
 #include "domain/records/AuditTrail.h"
-#include "domain/operations/DemoData.h"
+#include "domain/records/Operators.h"
 #include "domain/records/Schema.h"
 
 #include <QCoreApplication>
@@ -231,6 +232,10 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
     const QString table = QStringLiteral("操作用户");
     // The name as the login and the operator screen match it: "alice " is alice.
     const QString name = TrimCWhiteSpace(typedName);
+    if (const QString problem = PasswordProblem(name, password); !problem.isEmpty()) {
+        log.err << problem << "\n";
+        return 1;
+    }
     const QString hash = HashPassword(password);
     if (hash.isEmpty()) {
         log.err << "cannot hash the password\n";
@@ -251,6 +256,31 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
         : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
     if (!ok) return 1;
     log.out << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
+    return 0;
+}
+
+int RemoveOperator(const ServerSettings& s, const QString& typedName, SetupLog& log, const QString& changedBy)
+{
+    const QString name = TrimCWhiteSpace(typedName);
+    CDbConnection c;
+    if (!ConnectForChanges(c, s, log, changedBy)) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
+        log.err << "cannot read the operator table of " << DescribeDatabase(s) << "\n";
+        return 1;
+    }
+    int rows = 0;
+    rs.GetValueInt(0, rows);
+    rs.Close();
+    if (rows == 0) {
+        log.err << "no operator " << name << " in " << DescribeDatabase(s) << "; nothing was removed\n";
+        return 1;
+    }
+    const OperatorDeletion deletion = DeleteOperator(c, name);
+    if (!deletion.message.isEmpty()) log.err << deletion.message << "\n";
+    if (deletion.outcome != OperatorDeletion::Deleted) return 1;
+    log.out << "removed operator " << name << "\n";
     return 0;
 }
 

@@ -61,6 +61,8 @@ bool ConnectForChanges(CDbConnection& c, const ServerSettings& s, SetupLog& log,
 // of that name. 1 when nothing was stored.
 int StoreOperator(const ServerSettings& s, const QString& name, const QString& password, SetupLog& log,
                   const QString& changedBy);
+// Removes the operator of that name, unless it is the last one. 1 when nothing was removed.
+int RemoveOperator(const ServerSettings& s, const QString& name, SetupLog& log, const QString& changedBy);
 
 // What a database holds of operators, asked as the program would open it.
 enum class OperatorTableState { Unreachable, NoTable, NoOperator, Ready };

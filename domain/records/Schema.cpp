@@ -153,6 +153,11 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          true},
+        // The login's failures per name as typed (the login throttle); bookkeeping, not data.
+        {5,
+         {"登录限制", {{"用户名", T, NotNull}, {"失败次数", I, NotNull}, {"最后失败时间", T, NotNull}}, {"用户名"}},
+         {},
+         false},
         // What each 工资 row was computed from, one row per salary row and with its
         // key, written and removed with it: the attendance and leave, the
         // adjustment and the pay before deductions, 现部门 and 现职位 at the time,
