@@ -624,7 +624,8 @@ bool CTableImport::StoreGoodRows()
             if (table.columns[c].paramClass() == ParamClass::Text) {
                 v.kind = BoundValue::Kind::Text;
                 v.text.resize(qsizetype(row[c].size()));
-                std::memcpy(v.text.data(), row[c].data(), row[c].size());
+                // An empty cell's view may have no data at all, which memcpy may not be given.
+                if (!row[c].empty()) std::memcpy(v.text.data(), row[c].data(), row[c].size());
             } else {
                 // Checked whole numbers within 32 bits, in their canonical form.
                 v.kind = BoundValue::Kind::Integer;
