@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QTableView>
 
+class QLabel;
+class QLineEdit;
+
 #include <memory>
 #include <vector>
 
@@ -36,10 +39,25 @@ public:
     void AppendRows(std::vector<QStringList> rows);
     // Rows of another source, added after the rows there are.
     void AppendRows(std::shared_ptr<const CListRows> rows);
+    // Cells by the row as shown (sorted and filtered).
     QString Text(int row, int column) const;
     QString StoredText(int row, int column) const;
+    // The row as it came from its sources, for a row as shown; -1 out of range.
+    int SourceRow(int row) const;
+    // Every row of the sources, shown or not.
+    int SourceRowCount() const { return m_nRows; }
+
+    // Shows the rows containing filter (any column, any case), ordered by the
+    // column (-1: as they came): numbers as numbers, dates as dates, other texts
+    // by the Chinese collation (pinyin). Rows shown keep their selection.
+    void Arrange(int sortColumn, Qt::SortOrder order, const QString& filter);
 
 private:
+    QString SourceText(int row, int column) const;
+    QString SourceStoredText(int row, int column) const;
+    std::vector<int> ArrangedRows(int sortColumn, Qt::SortOrder order, const QString& filter) const;
+    bool Arranged() const { return m_bArranged; }
+
     struct Part {
         std::shared_ptr<const CListRows> rows;
         int first;                     // the list row of its first row
@@ -51,10 +69,19 @@ private:
     QStringList m_titles;
     std::vector<Part> m_parts;
     int m_nRows = 0;
+    // The source row of each row shown, while sorted or filtered.
+    bool m_bArranged = false;
+    std::vector<int> m_shown;
 };
 
 // The report list of every screen: titled columns with widths, rows of texts,
-// single full-row selection, grid lines, left-aligned, read-only.
+// full-row selection of one or several rows, grid lines, left-aligned,
+// read-only. A click on a header sorts by that column (again: reversed); a
+// search field above the header ("搜索：", Ctrl+F) shows only the rows that
+// contain its text, with "共N条，显示M条" beside it; sort and search stay while
+// the rows are refilled. Ctrl+C and the context menu's "复制" copy the selected
+// rows with the titles as tab-separated lines; the menu also previews, prints or
+// saves as PDF the list (the selected rows when several are selected).
 class CListView : public QTableView {
     Q_OBJECT
 public:
@@ -78,16 +105,40 @@ public:
     // The cell as it is stored: untrimmed where the list shows it trimmed.
     QString StoredText(int row, int column) const;
 
-    // -1 when no row is selected.
+    // The row as its source gave it (before sorting and searching).
+    int SourceRow(int row) const;
+    // All rows filled, also those the search hides.
+    int TotalRowCount() const;
+
+    // The current row when it is selected, else the first selected; -1 when none.
     int SelectedRow() const;
+    // Selected rows, from the top.
+    std::vector<int> SelectedRows() const;
+    // The titles and the selected rows, tab-separated, one line each.
+    QString SelectedRowsAsText() const;
+
+    void SortByColumn(int column, Qt::SortOrder order);
+    int SortColumn() const { return m_nSortColumn; }
+    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+    QLineEdit* SearchField() const { return m_pSearch; }
+    QLabel* CountLabel() const { return m_pCount; }
+    // "预览...", "打印...", "保存为PDF..." and "复制" at that place.
+    void ShowContextMenu(const QPoint& globalPos);
     // -1 or a row out of range clears the selection.
     void SelectRow(int row);
 
 signals:
-    // Every left click in the list, on a row or not; the selection is already updated.
+    // Every left click in the list, on a row or not, and every move of the
+    // current row by a key; the selection is already updated.
     void listClicked();
+    // After the rows shown changed by a sort or a search.
+    void rowsArranged();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Home and End go to the first and last row, as in a report list.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -95,6 +146,13 @@ protected:
 private:
     void Settle();
     void ResizeColumn(int column, int width);
+    void Rearrange();
+    void OnHeaderClicked(int column);
+    void PrintRows(int how);
 
     CListModel* m_model;
+    QLineEdit* m_pSearch = nullptr;
+    QLabel* m_pCount = nullptr;
+    int m_nSortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -2,8 +2,10 @@
 
 #include "app/MessagePresenter.h"
 #include "controls/DialogBuilder.h"
+#include "controls/ListView.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -108,10 +110,28 @@ void CTemplateDialog::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = !event->modifiers() || (event->modifiers() & Qt::KeypadModifier && event->key() == Qt::Key_Enter);
     // Enter with no default button still means OK, as for a dialog without buttons.
+    if (enter && plain && m_bEnterMovesToNext && !qobject_cast<QAbstractButton*>(focusWidget())) {
+        event->accept();
+        focusNextChild();
+        return;
+    }
     if (enter && plain && !HasDefaultButton()) {
         event->accept();
         OnOK();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CTemplateDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    for (QWidget* w : m_controls) {
+        auto* list = qobject_cast<CListView*>(w);
+        if (list && !list->isEnabled() && list->isVisible() && list->geometry().contains(event->pos())) {
+            event->accept();
+            list->ShowContextMenu(event->globalPos());
+            return;
+        }
+    }
+    QDialog::contextMenuEvent(event);
 }

@@ -39,6 +39,10 @@ public:
     void accept() override;  // OnOK
     void reject() override;  // OnCancel
 
+    // Enter in an entry (anything but a button) moves to the next control in tab
+    // order instead of pressing the default button, as data entry goes.
+    void SetEnterMovesToNextEntry(bool on) { m_bEnterMovesToNext = on; }
+
     // Once, just before the dialog is first shown. True puts the focus on the
     // first control in tab order that takes it.
     virtual bool OnInitDialog();
@@ -48,6 +52,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A disabled list gets no context menu of its own: the dialog opens it.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool HasDefaultButton() const;
@@ -57,4 +63,5 @@ private:
     std::vector<QWidget*> m_controls;
     std::map<int, QWidget*> m_byId;
     bool m_bInitialized = false;
+    bool m_bEnterMovesToNext = false;
 };

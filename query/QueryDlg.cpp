@@ -3,7 +3,6 @@
 #include "app/AppGlobals.h"
 #include "app/MessagePresenter.h"
 #include "controls/IconButton.h"
-#include "controls/ListDocument.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
@@ -11,10 +10,7 @@
 #include "query/WorkbookExport.h"
 #include "records/Schema.h"
 
-#include <QContextMenuEvent>
-#include <QDate>
 #include <QLineEdit>
-#include <QMenu>
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
@@ -105,34 +101,3 @@ void CQueryDlg::OnQuery()
 }
 
 void CQueryDlg::OnPrint() { ExportListToWorkbook(List(), m_screen.workbookFile, m_screen.columnCount); }
-
-void CQueryDlg::contextMenuEvent(QContextMenuEvent* event)
-{
-    // The list leaves its context menu to the dialog, also while disabled: it arrives in dialog coordinates.
-    CListView& list = List();
-    if (!list.geometry().contains(event->pos())) {
-        CTemplateDialog::contextMenuEvent(event);
-        return;
-    }
-    event->accept();
-    OnListMenu(event->globalPos());
-}
-
-void CQueryDlg::OnListMenu(const QPoint& globalPos)
-{
-    QMenu menu(this);
-    QAction* preview = menu.addAction(QStringLiteral("预览..."));
-    QAction* print = menu.addAction(QStringLiteral("打印..."));
-    QAction* save = menu.addAction(QStringLiteral("保存为PDF..."));
-    QAction* chosen = menu.exec(globalPos);
-    if (!chosen) return;
-    if (List().RowCount() == 0) {
-        m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
-        return;
-    }
-    const QString caption = windowTitle();
-    const CListDocument document(caption, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), List());
-    if (chosen == preview) PreviewDocument(document, caption + QStringLiteral("预览"), this);
-    else if (chosen == print) PrintDocument(document, this);
-    else if (chosen == save) SaveDocumentAsPdf(document, caption + QStringLiteral(".pdf"), this);
-}

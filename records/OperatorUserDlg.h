@@ -11,5 +11,6 @@ protected:
     void ReadInput() override;
     void OnClickList() override;
     bool MayRun(StatementKind kind) override;
+    bool ChecksStoredKeys() const override { return false; }  // names compare without trailing blanks, after the question
     StatementParams ParamsOf(const MaintenanceStatement& statement) const override;
 };

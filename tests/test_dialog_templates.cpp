@@ -9,7 +9,10 @@
 #include "tests/support/Shots.h"
 #include "res/MainMenu.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -186,6 +189,11 @@ private slots:
                 QCOMPARE(w->width(), expected.width());
                 QVERIFY2(w->height() < expected.height() || expected.height() <= w->sizeHint().height(),
                          qPrintable(where + " closed combo not one line high"));
+            } else if (c.kind == ControlKind::StaticText) {
+                // A label may widen for its mnemonic, into the gaps beside it.
+                QCOMPARE(w->y(), expected.y());
+                QCOMPARE(w->height(), expected.height());
+                QVERIFY2(w->x() <= expected.x() && w->geometry().right() >= expected.right(), qPrintable(where));
             } else if (c.kind != ControlKind::Icon) {
                 QCOMPARE(w->geometry(), expected);
             }
@@ -193,12 +201,95 @@ private slots:
             if (w->focusPolicy() & Qt::TabFocus) focusable.push_back(w);
         }
 
-        // Walk the focus chain from the first control and keep the dialog's controls.
+        // Walk the focus chain from the first control in the layout and keep the dialog's controls.
         if (focusable.empty()) return;
-        std::vector<QWidget*> chain{focusable.front()};
-        for (QWidget* w = focusable.front()->nextInFocusChain(); w != focusable.front(); w = w->nextInFocusChain())
+        std::vector<QWidget*> byPosition;
+        for (size_t i : PositionalTabOrder(t)) byPosition.push_back(dlg.Controls()[i]);
+        std::vector<QWidget*> chain{byPosition.front()};
+        for (QWidget* w = chain.front()->nextInFocusChain(); w != chain.front(); w = w->nextInFocusChain())
             if (std::find(focusable.begin(), focusable.end(), w) != focusable.end()) chain.push_back(w);
-        QVERIFY(chain == focusable);
+        QVERIFY(chain == byPosition);
+    }
+
+    // The layout rules of every template, checked from the widgets: Tab never goes
+    // back up a row nor left within one; every label that names an entry has a
+    // mnemonic, and no two controls of a dialog share one.
+    void layoutRulesOfEveryTemplate()
+    {
+        for (const DialogTemplate& t : DialogTemplates()) {
+            CTemplateDialog dlg(t.id);
+            const QString name = QString::number(t.id);
+            std::vector<QWidget*> chain;
+            for (QWidget* w : dlg.Controls())
+                if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+            if (!chain.empty()) {
+                const int line = DialogBaseUnits(DialogFont(t)).height();  // 8 dialog units
+                // The leftmost control of the top row.
+                const int top = (*std::min_element(chain.begin(), chain.end(), [](QWidget* a, QWidget* b) {
+                    return a->y() < b->y();
+                }))->y();
+                QWidget* first = nullptr;
+                for (QWidget* w : chain)
+                    if (w->y() < top + line * 7 / 8 && (!first || w->x() < first->x())) first = w;
+                std::vector<QWidget*> walked{first};
+                for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain())
+                    if (std::find(chain.begin(), chain.end(), w) != chain.end()) walked.push_back(w);
+                QCOMPARE(walked.size(), chain.size());
+                int rowTop = walked.front()->y();
+                for (size_t i = 1; i < walked.size(); ++i) {
+                    const QWidget* a = walked[i - 1];
+                    const QWidget* b = walked[i];
+                    const QString where = name + " " + a->objectName() + " -> " + b->objectName();
+                    if (b->y() < rowTop + line * 7 / 8) {
+                        QVERIFY2(b->x() > a->x(), qPrintable(where + " goes left"));
+                    } else {
+                        QVERIFY2(b->y() >= rowTop, qPrintable(where + " goes up"));
+                        rowTop = b->y();
+                    }
+                }
+            }
+            QSet<QChar> letters;
+            for (QObject* o : dlg.children()) {
+                QString text;
+                if (auto* label = qobject_cast<QLabel*>(o)) {
+                    text = label->text();
+                    const bool namesEntry = qobject_cast<QLineEdit*>(label->buddy()) ||
+                                            qobject_cast<QComboBox*>(label->buddy()) ||
+                                            qobject_cast<QAbstractItemView*>(label->buddy());
+                    if (namesEntry) {
+                        QVERIFY2(!MnemonicOf(text).isNull(), qPrintable(name + " " + text));
+                        const int shown = label->fontMetrics().horizontalAdvance(QString(text).remove(u'&'));
+                        QVERIFY2(shown <= label->width(), qPrintable(name + " " + text + " clipped"));
+                    }
+                } else if (auto* button = qobject_cast<QAbstractButton*>(o)) {
+                    text = button->text();
+                } else if (auto* box = qobject_cast<QGroupBox*>(o)) {
+                    text = box->title();
+                }
+                const QChar letter = MnemonicOf(text);
+                if (letter.isNull()) continue;
+                QVERIFY2(!letters.contains(letter), qPrintable(name + " " + text + " shares its letter"));
+                letters.insert(letter);
+            }
+        }
+    }
+
+    void mnemonicsOfTheEmployeeScreen()
+    {
+        CTemplateDialog dlg(IDD_EMPLOYEE);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QLabel* age = LabelWithText(dlg, "年龄：");
+        QVERIFY(age);
+        const QChar letter = MnemonicOf(age->text());
+        QVERIFY(age->text().startsWith(QStringLiteral("年龄(&") + letter + u')'));
+        QTest::keyClick(&dlg, Qt::Key(letter.unicode()), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(IDC_AGE));
+        // The letter shows in full: the label widened into the gap before its entry.
+        QVERIFY(age->fontMetrics().horizontalAdvance(QString(age->text()).remove(u'&')) <= age->width());
+        QVERIFY(age->geometry().right() < dlg.Control(IDC_AGE)->x());
     }
 
     // A single-line text must fit its label in the dialog font, or the box clips it.
