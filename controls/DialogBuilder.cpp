@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,7 +82,8 @@ bool TakesFocus(ControlKind kind)
     case ControlKind::PushButton:
     case ControlKind::DefPushButton:
     case ControlKind::ListView:
-    case ControlKind::DropDownList: return true;
+    case ControlKind::DropDownList:
+    case ControlKind::CheckBox: return true;
     default: return false;
     }
 }
@@ -165,6 +167,7 @@ QWidget* CreateWidget(const ControlTemplate& c, QWidget* parent)
         return label;
     }
     case ControlKind::GroupBox: return new QGroupBox(text, parent);
+    case ControlKind::CheckBox: return new QCheckBox(text, parent);
     case ControlKind::Chart: {
         auto* view = new QChartView(parent);
         view->chart()->setAnimationOptions(QChart::NoAnimation);

@@ -133,6 +133,37 @@ std::vector<int> SortedPositions(const std::vector<QString>& texts, Qt::SortOrde
     return positions;
 }
 
+// A money text ("1234.50", "-3", "0.125") in whole fen, exactly, half away from zero.
+std::optional<qint64> FenOf(QStringView text)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) negative = text[0] == u'-', text = text.mid(1);
+    const qsizetype dot = text.indexOf(u'.');
+    const QStringView whole = dot < 0 ? text : text.left(dot);
+    const QStringView fraction = dot < 0 ? QStringView() : text.mid(dot + 1);
+    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    qint64 fen = 0;
+    for (QChar c : whole) {
+        if (!c.isDigit() || fen > 100000000000000LL) return std::nullopt;
+        fen = fen * 10 + c.digitValue();
+    }
+    int digits[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < fraction.size(); ++i) {
+        if (!fraction[i].isDigit()) return std::nullopt;
+        if (i < 3) digits[i] = fraction[i].digitValue();
+    }
+    fen = fen * 100 + digits[0] * 10 + digits[1] + (digits[2] >= 5 ? 1 : 0);
+    return negative ? -fen : fen;
+}
+
+QString FenText(qint64 fen)
+{
+    const qint64 magnitude = fen < 0 ? -fen : fen;
+    return (fen < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace
 
 int CListModel::rowCount(const QModelIndex& parent) const
@@ -379,9 +410,52 @@ void CListView::Rearrange()
     m_model->Arrange(sortColumn, m_sortOrder, m_pSearch->text());
     horizontalHeader()->setSortIndicatorShown(sortColumn >= 0);
     if (sortColumn >= 0) horizontalHeader()->setSortIndicator(sortColumn, m_sortOrder);
-    m_pCount->setText(QStringLiteral("共%1条，显示%2条").arg(TotalRowCount()).arg(RowCount()));
+    ShowCounts();
+    SumTotals();
     Settle();
     emit rowsArranged();
+}
+
+void CListView::ShowCounts()
+{
+    m_pCount->setText(m_strStatus.isEmpty() ? QStringLiteral("共%1条，显示%2条").arg(TotalRowCount()).arg(RowCount())
+                                            : m_strStatus);
+}
+
+void CListView::SetStatusText(const QString& text)
+{
+    m_strStatus = text;
+    ShowCounts();
+}
+
+void CListView::SetTotalColumns(const QStringList& titles)
+{
+    m_totalColumns = titles;
+    if (!m_pTotals) {
+        // Beside the horizontal scroll bar, which then always shows: the line stays under the rows.
+        m_pTotals = new QLabel(this);
+        m_pTotals->setObjectName(QStringLiteral("totals"));
+        m_pTotals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        addScrollBarWidget(m_pTotals, Qt::AlignLeft);
+    }
+    setHorizontalScrollBarPolicy(titles.isEmpty() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
+    m_pTotals->setVisible(!titles.isEmpty());
+    SumTotals();
+}
+
+void CListView::SumTotals()
+{
+    if (!m_pTotals || m_totalColumns.isEmpty()) return;
+    QStringList parts;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const QString title = m_model->headerData(c, Qt::Horizontal).toString();
+        if (!m_totalColumns.contains(title)) continue;
+        qint64 sum = 0;
+        for (int r = 0; r < RowCount(); ++r)
+            if (const std::optional<qint64> fen = FenOf(ItemText(r, c))) sum += *fen;
+        parts << title + u' ' + FenText(sum);
+    }
+    m_pTotals->setText(QStringLiteral("合计：") + parts.join(QStringLiteral("　")));
 }
 
 int CListView::SourceRow(int row) const { return m_model->SourceRow(row); }

@@ -121,6 +121,12 @@ public:
     int SortColumn() const { return m_nSortColumn; }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
     QLineEdit* SearchField() const { return m_pSearch; }
+    // A "合计" line under the rows that sums these columns (by title) over the
+    // rows shown, exactly to the fen; none: no line.
+    void SetTotalColumns(const QStringList& titles);
+    QLabel* TotalsLine() const { return m_pTotals; }
+    // A text in place of the counts (a query that found nothing says so); empty: the counts.
+    void SetStatusText(const QString& text);
     QLabel* CountLabel() const { return m_pCount; }
     // "预览...", "打印...", "保存为PDF..." and "复制" at that place.
     void ShowContextMenu(const QPoint& globalPos);
@@ -147,12 +153,17 @@ private:
     void Settle();
     void ResizeColumn(int column, int width);
     void Rearrange();
+    void ShowCounts();
+    void SumTotals();
     void OnHeaderClicked(int column);
     void PrintRows(int how);
 
     CListModel* m_model;
     QLineEdit* m_pSearch = nullptr;
     QLabel* m_pCount = nullptr;
+    QLabel* m_pTotals = nullptr;
+    QStringList m_totalColumns;
+    QString m_strStatus;
     int m_nSortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

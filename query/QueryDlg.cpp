@@ -10,6 +10,7 @@
 #include "query/WorkbookExport.h"
 #include "records/Schema.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
@@ -41,6 +42,7 @@ bool CQueryDlg::OnInitDialog()
         SetUpPicker(kDepartmentPicker, kDepartmentPickerQuery);
         SetUpPicker(kStatePicker, kStatePickerQuery);
     }
+    if (const TableDef* table = FindAnyTable(m_screen.totalsOf)) List().SetTotalColumns(MoneyColumns(*table));
     ClearInput();
     // No query yet: the list stays empty until the operator asks.
     return CTemplateDialog::OnInitDialog();
@@ -87,11 +89,17 @@ void CQueryDlg::ReadInput()
 void CQueryDlg::RunQuery()
 {
     StatementParams params;
-    m_strSql = BuildQuery(m_screen, m_fields, params);
+    // Under 模糊查询 the text entries match what contains them; the pickers stay exact.
+    std::vector<bool> contains;
+    const auto* partial = Control<QCheckBox>(IDC_PARTIAL_MATCH);
+    for (const QueryFilter& f : m_screen.filters)
+        contains.push_back(partial && partial->isChecked() && Control<QLineEdit>(f.controlId));
+    m_strSql = BuildQuery(m_screen, m_fields, params, contains);
     const int rows = FillListView(m_recordset, List(), m_strSql, params);
     if (m_recordset.ActionFaulted()) return;  // the list keeps its rows
     List().setEnabled(rows > 0);
     m_ui.SetColumnWidths(List(), m_screen.columnWidths);
+    List().SetStatusText(rows == 0 ? QStringLiteral("没有符合条件的记录。") : QString());
 }
 
 void CQueryDlg::OnQuery()

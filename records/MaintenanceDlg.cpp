@@ -91,6 +91,7 @@ bool CMaintenanceDlg::OnInitDialog()
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
 
+    if (const TableDef* table = FindAnyTable(m_screen.totalsOf)) List().SetTotalColumns(MoneyColumns(*table));
     SetUpPickers();
     RefreshList();
     return true;
@@ -111,6 +112,7 @@ void CMaintenanceDlg::SetUpPicker(CMultiColumnCombo& picker)
     picker.InitColumns(2, 1);
     picker.SetColumnWidths({0, 10});  // the key column stays hidden
     picker.CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
+    picker.SetShowsKey(true);  // an employee as "员工号 姓名"; a lookup's key is its name
 }
 
 void CMaintenanceDlg::FillPicker(const PickerSetup& p)

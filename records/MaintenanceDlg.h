@@ -76,6 +76,8 @@ struct MaintenanceScreen {
     // The table's column behind each list column, for a list that titles its
     // columns otherwise; empty: the list's columns carry the table's names.
     QStringList listColumnsOfTable;
+    // The table whose money columns the list sums in its "合计" line; empty: none.
+    QString totalsOf;
 };
 
 // The common flow of every record screen: a list of the table's rows, entries

@@ -79,6 +79,14 @@ const TableDef* FindTable(const QString& name)
     return nullptr;
 }
 
+QStringList MoneyColumns(const TableDef& table)
+{
+    QStringList names;
+    for (const ColumnDef& c : table.columns)
+        if (c.type == ColumnType::Money) names << QString::fromUtf8(c.name);
+    return names;
+}
+
 QStringList CreateTableStatements(DbEngine engine)
 {
     QStringList statements;

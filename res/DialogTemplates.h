@@ -39,6 +39,7 @@ enum class ControlKind {
     Icon,           // QLabel with an icon; text holds the icon's resource id ("128")
     GroupBox,       // QGroupBox frame with its title
     Chart,          // QChartView with an empty chart, no animations
+    CheckBox,       // QCheckBox with its text
 };
 
 struct ControlTemplate {

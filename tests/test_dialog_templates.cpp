@@ -61,6 +61,7 @@ const char* KindClass(ControlKind kind)
     case ControlKind::DropDownList: return "CMultiColumnCombo";
     case ControlKind::GroupBox: return "QGroupBox";
     case ControlKind::Chart: return "QChartView";
+    case ControlKind::CheckBox: return "QCheckBox";
     }
     return "";
 }
