@@ -366,6 +366,10 @@ CListView::CListView(QWidget* parent) : QTableView(parent), m_model(new CListMod
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CListView::OnHeaderClicked);
+    // The program's own resizes come with the header's signals blocked: this is the operator's.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        m_operatorWidths[m_model->headerData(column, Qt::Horizontal).toString()] = width;
+    });
 
     auto* bar = new QHBoxLayout(header->Bar());
     bar->setContentsMargins(2, 1, 2, 1);
@@ -598,14 +602,22 @@ void CListView::InsertColumn(int index, const QString& title, int width)
 {
     index = std::clamp(index, 0, ColumnCount());
     m_model->InsertColumn(index, title);
-    ResizeColumn(index, width);
+    SetColumnWidth(index, width);
 }
 
 int CListView::ColumnCount() const { return m_model->columnCount(); }
 
 void CListView::SetColumnWidth(int column, int width)
 {
-    if (column >= 0 && column < ColumnCount()) ResizeColumn(column, width);
+    if (column < 0 || column >= ColumnCount()) return;
+    const auto chosen = m_operatorWidths.find(m_model->headerData(column, Qt::Horizontal).toString());
+    ResizeColumn(column, chosen == m_operatorWidths.end() ? width : chosen->second);
+}
+
+void CListView::SetOperatorWidths(std::map<QString, int> widths)
+{
+    m_operatorWidths = std::move(widths);
+    for (int c = 0; c < ColumnCount(); ++c) SetColumnWidth(c, ColumnWidth(c));
 }
 
 int CListView::ColumnWidth(int column) const { return columnWidth(column); }

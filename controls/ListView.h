@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,12 @@ public:
     // The titles and the selected rows, tab-separated, one line each.
     QString SelectedRowsAsText() const;
 
+    // Widths the operator gave columns (dragging a divider, or a double click on
+    // it that fits the column to its content), by title; they win over the
+    // widths a screen sets.
+    const std::map<QString, int>& OperatorWidths() const { return m_operatorWidths; }
+    void SetOperatorWidths(std::map<QString, int> widths);
+
     void SortByColumn(int column, Qt::SortOrder order);
     int SortColumn() const { return m_nSortColumn; }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
@@ -164,6 +171,7 @@ private:
     QLabel* m_pTotals = nullptr;
     QStringList m_totalColumns;
     QString m_strStatus;
+    std::map<QString, int> m_operatorWidths;
     int m_nSortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

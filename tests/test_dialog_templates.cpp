@@ -4,8 +4,10 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "controls/TemplateDialog.h"
+#include "controls/WindowMemory.h"
 #include "res/ControlIds.h"
 #include "res/DialogTemplates.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/Shots.h"
 #include "res/MainMenu.h"
 
@@ -14,6 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QStandardPaths>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -249,6 +254,33 @@ private slots:
                     }
                 }
             }
+            // A screen with a list grows from the template's size, its list taking the room and
+            // what stands below the list keeping its distance from the bottom; the others stay fixed.
+            const QSize base = DialogClientSize(t, DialogFont(t));
+            auto* list = dlg.findChild<CListView*>();
+            QCOMPARE(dlg.minimumSize(), base);
+            QCOMPARE(dlg.maximumSize() == base, !list);
+            if (list) {
+                const QRect listBefore = list->geometry();
+                std::vector<QRect> before;
+                for (QWidget* w : dlg.Controls()) before.push_back(w->geometry());
+                dlg.show();
+                dlg.resize(base + QSize(200, 150));
+                QTRY_COMPARE(dlg.size(), base + QSize(200, 150));
+                for (size_t i = 0; i < before.size(); ++i) {
+                    QWidget* w = dlg.Controls()[i];
+                    const QString where = name + " #" + QString::number(i);
+                    if (qobject_cast<CListView*>(w) || w->inherits("QChartView"))
+                        QCOMPARE(w->height(), before[i].height() + 150);
+                    else if (before[i].top() > listBefore.bottom())
+                        QVERIFY2(w->y() == before[i].y() + 150, qPrintable(where + " below the list"));
+                    else
+                        QVERIFY2(w->geometry() == before[i], qPrintable(where + " above the list"));
+                    QVERIFY2(QRect(QPoint(0, 0), dlg.size()).contains(w->geometry()), qPrintable(where + " outside"));
+                }
+                QCOMPARE(list->width(), listBefore.width() + (dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART)) ? 0 : 200));
+            }
+
             QSet<QChar> letters;
             for (QObject* o : dlg.children()) {
                 QString text;
@@ -273,6 +305,68 @@ private slots:
                 letters.insert(letter);
             }
         }
+    }
+
+    // Size, place and the operator's column widths come back when the screen opens
+    // again, within the screen; a damaged file is ignored without a word.
+    void screensRememberTheirGeometry()
+    {
+        const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                 .filePath("quorvan/screens.ini");
+        QFile::remove(file);
+        WindowMemory::Reset();
+        QSize grown;
+        {
+            CTemplateDialog dlg(IDD_ATTENDANCE);
+            auto* list = dlg.Control<CListView>(IDC_LIST);
+            list->InsertColumn(0, QStringLiteral("员工号"), 50);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            grown = dlg.minimumSize() + QSize(120, 80);
+            dlg.resize(grown);
+            list->horizontalHeader()->resizeSection(0, 140);  // as a drag of the divider does
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+            QVERIFY(!dlg.isVisible());
+        }
+        QVERIFY(QFile::exists(file));
+        {
+            CTemplateDialog dlg(IDD_ATTENDANCE);
+            auto* list = dlg.Control<CListView>(IDC_LIST);
+            dlg.show();
+            QTRY_COMPARE(dlg.size(), grown);
+            list->InsertColumn(0, QStringLiteral("员工号"), 50);
+            QCOMPARE(list->ColumnWidth(0), 140);  // the operator's width wins over the screen's
+            list->InsertColumn(1, QStringLiteral("年"), 50);
+            QCOMPARE(list->ColumnWidth(1), 50);
+        }
+        // Too large for the screen now: clamped to it.
+        WindowMemory::SetGeometry(QStringLiteral("screen%1").arg(IDD_ATTENDANCE), QRect(-3000, 90000, 20000, 20000));
+        {
+            CTemplateDialog dlg(IDD_ATTENDANCE);
+            dlg.show();
+            const QRect available = dlg.screen()->availableGeometry();
+            QTRY_VERIFY2(available.contains(QRect(dlg.pos(), dlg.size())),
+                         qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8").arg(dlg.x()).arg(dlg.y()).arg(dlg.width())
+                                        .arg(dlg.height()).arg(available.x()).arg(available.y()).arg(available.width())
+                                        .arg(available.height())));
+        }
+        // Damaged: defaults, no box.
+        WindowMemory::Reset();
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write("[screen176\n\x01\x02geometry=@Rect(x y\n\xff\xfe");
+        }
+        MessageRecorder boxes;
+        {
+            CTemplateDialog dlg(IDD_ATTENDANCE);
+            dlg.show();
+            QTest::qWait(0);
+            QCOMPARE(dlg.size(), dlg.minimumSize());
+        }
+        QVERIFY(boxes.Texts().isEmpty());
+        WindowMemory::Reset();
+        QFile::remove(file);
     }
 
     void mnemonicsOfTheEmployeeScreen()
