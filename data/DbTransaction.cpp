@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 
+#include <utility>
+
 namespace {
 
 // Any number of the program's own; every desk uses the same.
@@ -87,6 +89,10 @@ bool CDbTransaction::Commit()
         return false;
     }
     End();
+    if (m_nLevel == 1 && !m_connection.m_changedTables.isEmpty()) {
+        const QStringList tables = std::exchange(m_connection.m_changedTables, {});
+        emit m_connection.Changes()->committed(tables);
+    }
     return true;
 }
 
@@ -99,6 +105,7 @@ void CDbTransaction::Rollback()
         m_connection.ExecuteEvenAfterFault(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel));
     } else {
         m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK"));
+        m_connection.m_changedTables.clear();
     }
     End();
 }

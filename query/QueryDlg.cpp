@@ -6,12 +6,14 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
+#include "data/DbConnection.h"
 #include "data/ListFill.h"
 #include "query/WorkbookExport.h"
 #include "records/Schema.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
@@ -24,6 +26,18 @@ CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* par
     if (auto* button = Control<QPushButton>(kPrintButton))
         connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnPrint(); }));
     // A click in the list selects a row and does nothing else.
+    if (m_pConnection) connect(m_pConnection->Changes(), &CDbChanges::committed, this, &CQueryDlg::OnCommitted);
+}
+
+void CQueryDlg::OnCommitted(const QStringList& tables)
+{
+    if (!m_bQueried || !isVisible()) return;
+    for (const QString& table : tables) {
+        if (!StatementReads(m_screen.statement, table)) continue;
+        // The filters as last read: what is typed since waits for 查询.
+        QTimer::singleShot(0, this, AsAction(m_pConnection, [this] { RunQuery(); }));
+        return;
+    }
 }
 
 CListView& CQueryDlg::List() const { return *Control<CListView>(kList); }
@@ -97,6 +111,7 @@ void CQueryDlg::RunQuery()
     m_strSql = BuildQuery(m_screen, m_fields, params, contains);
     const int rows = FillListView(m_recordset, List(), m_strSql, params);
     if (m_recordset.ActionFaulted()) return;  // the list keeps its rows
+    m_bQueried = true;
     List().setEnabled(rows > 0);
     m_ui.SetColumnWidths(List(), m_screen.columnWidths);
     List().SetStatusText(rows == 0 ? QStringLiteral("没有符合条件的记录。") : QString());

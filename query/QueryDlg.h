@@ -48,6 +48,8 @@ protected:
 
     CListView& List() const;
     void SetUpPicker(int id, const QString& query);
+    // A change committed elsewhere to a table of the join runs the last query again.
+    void OnCommitted(const QStringList& tables);
 
     QueryScreen m_screen;
     CDbConnection* m_pConnection;
@@ -55,4 +57,5 @@ protected:
     CUiHelper m_ui;
     std::vector<QString> m_fields;
     QString m_strSql;
+    bool m_bQueried = false;
 };

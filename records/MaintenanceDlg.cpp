@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTimer>
 
 CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
@@ -36,6 +37,30 @@ CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connec
     AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, Qt::WindowShortcut, press(kModifyButton));
     AddShortcut(QKeySequence(Qt::Key_Delete), &List(), Qt::WidgetShortcut, press(kDeleteButton));
     AddShortcut(QKeySequence(Qt::Key_F5), this, Qt::WindowShortcut, AsAction(m_pConnection, [this] { Reload(); }));
+    if (m_pConnection) connect(m_pConnection->Changes(), &CDbChanges::committed, this, &CMaintenanceDlg::OnCommitted);
+}
+
+void CMaintenanceDlg::OnCommitted(const QStringList& tables)
+{
+    // Its own store reloads after it; a screen not open yet loads when it opens.
+    if (m_bStoring || !isVisible()) return;
+    auto reads = [&tables](const QString& sql) {
+        for (const QString& table : tables)
+            if (StatementReads(sql, table)) return true;
+        return false;
+    };
+    const bool list = reads(ListQuery());
+    std::vector<PickerSetup> pickers;
+    for (const PickerSetup& p : m_screen.pickers)
+        if (!p.query.isEmpty() && reads(p.query)) pickers.push_back(p);
+    if (!list && pickers.empty()) return;
+    // After the storing screen's action has ended, as an action of this screen.
+    QTimer::singleShot(0, this, AsAction(m_pConnection, [this, list, pickers] {
+        for (const PickerSetup& p : pickers)
+            if (CMultiColumnCombo* picker = Picker(p.controlId))
+                FillMultiColumnCombo(m_recordset, *picker, PickerStatement(p.query));  // keeps the chosen key
+        if (list && !Faulted()) Reload();
+    }));
 }
 
 void CMaintenanceDlg::AddShortcut(const QKeySequence& keys, QWidget* on, Qt::ShortcutContext context,
@@ -52,7 +77,7 @@ QStringList CMaintenanceDlg::EntryState() const
         if (f.source == MaintenanceField::Edit) {
             if (auto* edit = Control<QLineEdit>(f.controlId)) state << edit->text();
         } else if (f.source == MaintenanceField::Picker) {
-            if (CMultiColumnCombo* picker = Picker(f.controlId)) state << QString::number(picker->currentIndex());
+            if (CMultiColumnCombo* picker = Picker(f.controlId)) state << picker->GetColumnText(0);
         }
     }
     return state;
@@ -331,7 +356,9 @@ bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
             return false;
         }
     }
+    m_bStoring = true;
     Run(kind);
+    m_bStoring = false;
     RefreshList();  // whether the statement ran or not: the list shows what the database holds
     return !Faulted();
 }

@@ -95,6 +95,9 @@ struct MaintenanceScreen {
 // moves to the next one; Ctrl+N adds, Ctrl+S modifies, Delete in the list
 // deletes, F5 reloads. 退出, Esc and the close box ask first while an entry
 // holds what was neither stored nor loaded.
+//
+// A change another screen commits to a table the list or a picker shows
+// reloads them (the entries keep unsaved input; see Reload).
 class CMaintenanceDlg : public CTemplateDialog {
     Q_OBJECT
 public:
@@ -192,10 +195,13 @@ private:
     // What the entries and pickers show now.
     QStringList EntryState() const;
     void AddShortcut(const QKeySequence& keys, QWidget* on, Qt::ShortcutContext context, std::function<void()> run);
+    // Another screen committed a change: the list and pickers over those tables reload.
+    void OnCommitted(const QStringList& tables);
 
     int m_nClickedRow = -1;
     std::optional<LoadedRow> m_clickedAsLoaded;
     QStringList m_shownState;
+    bool m_bStoring = false;
     std::shared_ptr<const CResultRows> m_loadedRows;
     QStringList m_loadedColumns;
     std::vector<int> m_loadedColumnIndexes;  // result column of each loaded column

@@ -392,6 +392,7 @@ bool CTableImport::StoreGoodRows()
     else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
     const StatementBatch logBatch = log.get();
     if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
+    if (!refusal) m_connection.NoteChanged(table);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
     if (!refusal) return true;
     QString message = refusal->message.simplified();

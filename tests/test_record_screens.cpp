@@ -774,6 +774,42 @@ private slots:
             if (!dlg->Control<CMultiColumnCombo>(entries[i].toInt())) QCOMPARE(TextOf(*dlg, entries[i].toInt()), entries[i + 1]);
     }
 
+    // A store on one screen reloads every other open screen over that table; a screen whose entries
+    // hold unsaved input keeps it and refreshes only its list.
+    void otherScreensReloadAfterAStore_data() { AddEngineRows(); }
+    void otherScreensReloadAfterAStore()
+    {
+        OPEN_FIXTURE(db);
+        auto first = OpenScreen<CAttendanceDlg>(db.Connection());
+        auto second = OpenScreen<CAttendanceDlg>(db.Connection());
+        auto employees = OpenScreen<CEmployeeDlg>(db.Connection());
+        MessageRecorder boxes;
+        Type(*second, IDC_LATE_HOURS, "9");  // typed, not stored
+
+        Pick(*first, kEmployee, "1002");
+        const std::pair<int, const char*> entries[] = {{1086, "2026"}, {1058, "5"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
+        for (auto [id, text] : entries) Type(*first, id, text);
+        boxes.QueueAnswer(IDYES);
+        Press(*first, kAdd);
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"1"}}));
+        QTRY_COMPARE(ListOf(*second)->RowCount(), 1);
+        QCOMPARE(TextOf(*second, IDC_LATE_HOURS), QStringLiteral("9"));
+        QCOMPARE(Rows(*second), Rows(*first));
+
+        // A new employee appears in the open pickers, keeping what they show.
+        QVERIFY(Pick(*second, kEmployee, "1003"));
+        Type(*employees, IDC_EMPLOYEE_NUMBER, "1004");
+        Type(*employees, IDC_EMPLOYEE_NAME, "陈强");
+        Type(*employees, IDC_AGE, "33");
+        boxes.QueueAnswer(IDYES);
+        Press(*employees, kAdd);
+        QTRY_VERIFY(Combo(*first, kEmployee)->FindRow("1004", 0, 0) >= 0);
+        QTRY_VERIFY(Combo(*second, kEmployee)->FindRow("1004", 0, 0) >= 0);
+        QCOMPARE(Picked(*second, kEmployee), QStringLiteral("1003"));
+        QCOMPARE(Combo(*first, kEmployee)->itemText(Combo(*first, kEmployee)->FindRow("1004", 0, 0)), QStringLiteral("1004 陈强"));
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要登录这条数据吗？"}));
+    }
+
     // A row whose employee is gone lists under its own number, with no name.
     void rowsOfADeletedEmployee_data()
     {

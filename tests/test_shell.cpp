@@ -371,7 +371,7 @@ private slots:
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "系统维护", "帮助(&H)", "退出系统(&Q)"}));
+                                      "休假管理", "工会管理", "信息查询", "系统维护", "窗口(&W)", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
@@ -446,18 +446,25 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
-        int shown = 0;
-        QPointer<QWidget> screen;
-        OnNextModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<CTemplateDialog*>(w);
-            shown = dialog ? dialog->TemplateId() : -1;
-            screen = w;
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
-        QCOMPARE(shown, templateId);
-        QVERIFY(!screen);  // destroyed once closed
+        // A window of its own, not modal: the main window stays usable.
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        auto* dialog = qobject_cast<CTemplateDialog*>(screen.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->TemplateId(), templateId);
         QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(screen->window(), screen.data());
+        // Chosen again: the same window.
+        frame.CommandAction(command)->trigger();
+        QCOMPARE(OpenScreenOf(command), screen.data());
+        frame.FillWindowMenu();
+        QStringList entries;
+        for (QAction* a : frame.WindowMenu()->actions()) entries << a->text();
+        QCOMPARE(entries, QStringList{screen->windowTitle()});
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);  // destroyed once closed
+        QVERIFY(!OpenScreenOf(command));
     }
 
     void loginCancelledEndsTheCreation()

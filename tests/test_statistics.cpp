@@ -26,6 +26,7 @@
 #include <QPieSeries>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -407,20 +408,18 @@ private slots:
         TestDatabase db(DbEngine::Sqlite);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(AddFixture(db));
-        QString caption, picked;
-        QStringList entries;
-        Table table;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CStatisticsDlg*>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            caption = dlg->windowTitle();
-            CMultiColumnCombo* picker = Combo(*dlg, CStatisticsDlg::kEntryPicker);
-            for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
-            picked = picker->currentText();
-            table = Shown(*dlg);
-            dlg->Control<QPushButton>(IDOK)->click();
-        });
         QVERIFY(RunScreen(ID_QUERY_STATISTICS, &db.Connection()));
+        // A window of its own, open beside the others.
+        QPointer<CStatisticsDlg> dlg = qobject_cast<CStatisticsDlg*>(OpenScreenOf(ID_QUERY_STATISTICS));
+        QVERIFY(dlg);
+        const QString caption = dlg->windowTitle();
+        CMultiColumnCombo* picker = Combo(*dlg, CStatisticsDlg::kEntryPicker);
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
+        const QString picked = picker->currentText();
+        const Table table = Shown(*dlg);
+        dlg->Control<QPushButton>(IDOK)->click();
+        QTRY_VERIFY(!dlg);
         QCOMPARE(caption, QStringLiteral("统计分析"));
         QCOMPARE(entries, kEntries);
         QCOMPARE(picked, QStringLiteral("按部门统计人数"));
