@@ -1,6 +1,7 @@
 #include "controls/WindowMemory.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -98,6 +99,20 @@ void SetLastFolder(const QString& kind, const QString& folder)
         s->setValue(QStringLiteral("folders/") + kind, folder);
         s->sync();
     }
+}
+
+QString StartFolder(const QString& kind, const QString& fallback)
+{
+    if (const QString last = LastFolder(kind); !last.isEmpty()) return last;
+    if (!fallback.isEmpty() && QDir(fallback).exists()) return QDir(fallback).absolutePath();
+    return QDir::currentPath();
+}
+
+QString ExportFolder() { return QDir::current().absoluteFilePath(QStringLiteral("print")); }
+
+void RememberFileFolder(const QString& kind, const QString& filePath)
+{
+    if (!filePath.isEmpty()) SetLastFolder(kind, QFileInfo(filePath).absolutePath());
 }
 
 QRect ClampedTo(QRect geometry, const QRect& available, const QSize& minimum)

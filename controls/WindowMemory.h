@@ -32,6 +32,14 @@ void SetColumnWidths(const QString& screen, int listId, const std::map<QString, 
 QString LastFolder(const QString& kind);
 void SetLastFolder(const QString& kind, const QString& folder);
 
+// Where a file dialog of the kind opens: the folder last used for it while it
+// exists, else fallback when that exists, else the working folder. Exports fall
+// back on the working folder's print/ (ExportFolder).
+QString StartFolder(const QString& kind, const QString& fallback = {});
+QString ExportFolder();
+// Remembers the folder of a file the dialog of that kind chose.
+void RememberFileFolder(const QString& kind, const QString& filePath);
+
 // The geometry moved and shrunk (not below minimum) to lie inside available.
 QRect ClampedTo(QRect geometry, const QRect& available, const QSize& minimum);
 

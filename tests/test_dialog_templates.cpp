@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -365,6 +366,20 @@ private slots:
             QCOMPARE(dlg.size(), dlg.minimumSize());
         }
         QVERIFY(boxes.Texts().isEmpty());
+        WindowMemory::Reset();
+        QFile::remove(file);
+
+        // File dialogs: the working folder (or the given one), then the last folder of their kind while it exists.
+        QCOMPARE(WindowMemory::StartFolder("import"), QDir::currentPath());
+        {
+            QTemporaryDir last;
+            WindowMemory::RememberFileFolder("import", QDir(last.path()).filePath("a.csv"));
+            QCOMPARE(WindowMemory::StartFolder("import"), QDir(last.path()).absolutePath());
+            QCOMPARE(WindowMemory::StartFolder("pdf", last.path()), QDir(last.path()).absolutePath());
+            WindowMemory::Reset();  // as the next run reads it
+            QCOMPARE(WindowMemory::StartFolder("import"), QDir(last.path()).absolutePath());
+        }
+        QCOMPARE(WindowMemory::StartFolder("import"), QDir::currentPath());  // gone
         WindowMemory::Reset();
         QFile::remove(file);
     }

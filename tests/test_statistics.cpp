@@ -532,7 +532,9 @@ private slots:
         QCOMPARE(seen.filter, QStringLiteral("CSV 文件 (*.csv)"));
         QCOMPARE(seen.name, QStringLiteral("按月统计工资.csv"));
         QVERIFY(seen.nameFocused);
-        QCOMPARE(seen.folder, QDir(m_home.filePath("Documents")).absolutePath());
+        // The working folder first (its print/, which it has not here), then the folder last saved in.
+        QVERIFY(!QDir("print").exists());
+        QCOMPARE(seen.folder, QDir::currentPath());
         QCOMPARE(messages.Requests().size(), size_t(1));
         const MessageRequest box = messages.Requests()[0];
         QCOMPARE(box.caption, QStringLiteral("人事管理系统 "));
