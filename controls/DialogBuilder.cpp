@@ -282,7 +282,10 @@ std::vector<QWidget*> BuildDialogControls(const DialogTemplate& dialog, QWidget*
     std::vector<size_t> labels;
     for (size_t entry : order)
         for (size_t i = 0; i < widgets.size(); ++i)
-            if (buddyOf[i] == static_cast<int>(entry) && IsEntry(dialog.controls[entry].kind)) labels.push_back(i);
+            // A label with an id is text the screen writes (figures), not the name of a field.
+            if (buddyOf[i] == static_cast<int>(entry) && IsEntry(dialog.controls[entry].kind) &&
+                dialog.controls[i].id == -1 && dialog.controls[i].text[0] != '\0')
+                labels.push_back(i);
     for (size_t i : labels) {
         auto* label = static_cast<QLabel*>(widgets[i]);
         QWidget* buddy = widgets[static_cast<size_t>(buddyOf[i])];

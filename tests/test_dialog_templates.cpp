@@ -280,6 +280,7 @@ private slots:
                     QVERIFY2(QRect(QPoint(0, 0), dlg.size()).contains(w->geometry()), qPrintable(where + " outside"));
                 }
                 QCOMPARE(list->width(), listBefore.width() + (dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART)) ? 0 : 200));
+                SaveShot(dlg.grab(), QStringLiteral("resized_%1.png").arg(t.id));
             }
 
             QSet<QChar> letters;
@@ -290,7 +291,12 @@ private slots:
                     const bool namesEntry = qobject_cast<QLineEdit*>(label->buddy()) ||
                                             qobject_cast<QComboBox*>(label->buddy()) ||
                                             qobject_cast<QAbstractItemView*>(label->buddy());
-                    if (namesEntry) {
+                    const int id = label->property("controlId").toInt();
+                    // A text the screen writes (figures) gets no letter.
+                    if (id != -1 && qobject_cast<QLabel*>(dlg.Control(id)))
+                        QCOMPARE(label->text(), QString::fromUtf8(
+                            std::find_if(t.controls.begin(), t.controls.end(), [id](const ControlTemplate& c) { return c.id == id; })->text));
+                    if (namesEntry && id == -1) {
                         QVERIFY2(!MnemonicOf(text).isNull(), qPrintable(name + " " + text));
                         const int shown = label->fontMetrics().horizontalAdvance(QString(text).remove(u'&'));
                         QVERIFY2(shown <= label->width(), qPrintable(name + " " + text + " clipped"));
