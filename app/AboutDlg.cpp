@@ -1,9 +1,9 @@
 #include "app/AboutDlg.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "controls/TemplateDialog.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "app/DatabaseCommands.h"
 
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/WindowMemory.h"
 #include "data/DbConnection.h"
-#include "operations/DatabaseOps.h"
+#include "domain/operations/DatabaseOps.h"
 
 #include <QApplication>
 #include <QDir>

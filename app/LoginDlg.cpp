@@ -1,11 +1,11 @@
 #include "app/LoginDlg.h"
 
-#include "app/LoginCheck.h"
-#include "app/LoginThrottle.h"
-#include "app/MessagePresenter.h"
+#include "domain/records/LoginCheck.h"
+#include "domain/records/LoginThrottle.h"
+#include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "data/DbAction.h"
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
 #include <QLineEdit>
 

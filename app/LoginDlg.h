@@ -1,8 +1,8 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
-#include "res/ControlIds.h"
+#include "controls/ControlIds.h"
 
 class CDbConnection;
 class CLoginThrottle;

@@ -1,12 +1,12 @@
 #include "app/MainFrame.h"
 
 #include "app/LoginDlg.h"
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -96,6 +96,8 @@ void CMainFrame::CreateMenu()
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             BindCommand(action, item.command);
             m_actions[item.command] = action;
+            // Inside a modal screen the key reaches InstallGuideKey's filter instead.
+            if (item.command == ID_HELP) action->setShortcut(QKeySequence(Qt::Key_F1));
         }
     }
 }
@@ -157,6 +159,7 @@ void CMainFrame::OnCommand(int command)
     switch (command) {
     case ID_SYS_EXIT: OnSysExit(); return;
     case ID_APP_ABOUT:
+    case ID_HELP:
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
     default: RunScreen(command, m_pConnection, this); return;

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 
 #include <QMainWindow>
 
@@ -36,7 +36,7 @@ public:
     void FillWindowMenu();
 
 signals:
-    // Commands that the application object handles (About, New, Open).
+    // Commands that the application object handles (About, the guide, New, Open).
     void applicationCommand(int command);
 
 protected:

@@ -1,20 +1,21 @@
 #include "app/QuorvanApp.h"
 
 #include "app/AboutDlg.h"
-#include "app/AppGlobals.h"
-#include "app/GuiMessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "app/GuideWindow.h"
+#include "controls/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/SetupDlg.h"
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 #include "controls/DialogBuilder.h"
 #include "controls/IconResources.h"
 #include "data/DbConnection.h"
-#include "operations/Migrations.h"
-#include "query/WarmOffice.h"
-#include "records/DatabaseSetup.h"
-#include "records/Schema.h"
-#include "res/MainMenu.h"
+#include "domain/operations/Migrations.h"
+#include "office/WarmOffice.h"
+#include "domain/operations/DatabaseSetup.h"
+#include "domain/records/Schema.h"
+#include "app/MainMenu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -65,6 +67,8 @@ CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, con
     SetWorkFolder(workFolder);
     g_pApp = this;
     QApplication::setApplicationName(QString::fromUtf8(g_strAppName));
+    // The dock matches the windows to the menu entry (and Wayland names them so).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvan.Quorvan"));
     m_previousPresenter = SetMessagePresenter(std::move(presenter));
     EnsureDialogFontSubstitutions();
     // The toolkit's own dialogs (file, print, preview) in Chinese where the translation is installed.
@@ -74,9 +78,16 @@ CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, con
     else
         delete toolkitTexts;
     InstallTerminationSignals();
+    InstallGuideKey(m_pApplication.get());
     // Every window carries the program icon, the splash window first.
     QApplication::setWindowIcon(ProgramIcon());
 
+    // Without settings the boxes that follow say nothing of the data folder options.
+    if (workFolder.isEmpty() && !QFileInfo::exists(QString::fromUtf8(g_strIniFile))) {
+        const QByteArray line = QStringLiteral("no SysSet.ini in %1: start with --user or --workdir DIR\n")
+                                    .arg(QDir::currentPath()).toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
     // Loaded here, before any window, as the splash window only paints it.
     m_splashPicture.LoadFromFile(PicturePath(QStringLiteral("st.jpg")));
 }
@@ -206,6 +217,7 @@ void CQuorvanApp::OnApplicationCommand(int command)
 {
     // New and Open renew an empty document: nothing to show.
     if (command == ID_APP_ABOUT) OnAppAbout();
+    if (command == ID_HELP) OpenGuide(0);
 }
 
 void CQuorvanApp::OnAppAbout()

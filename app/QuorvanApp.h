@@ -1,6 +1,6 @@
 #pragma once
-#include "app/MessagePresenter.h"
-#include "app/UiHelper.h"
+#include "base/MessagePresenter.h"
+#include "controls/UiHelper.h"
 #include "controls/Picture.h"
 
 #include <QString>

@@ -1,28 +1,29 @@
 #include "app/ScreenCommands.h"
 
 #include "app/DatabaseCommands.h"
-#include "payroll/PayslipDlg.h"
-#include "payroll/RuleSetDlg.h"
-#include "payroll/SalaryDlg.h"
-#include "payroll/SpecialDeductionDlg.h"
-#include "query/AttendanceSalaryQueryDlg.h"
-#include "query/AuditLogDlg.h"
-#include "query/EmployeeQueryDlg.h"
-#include "query/OtherQueryDlg.h"
-#include "query/StatisticsDlg.h"
-#include "query/UnionActivityQueryDlg.h"
-#include "query/WarmOffice.h"
-#include "records/AttendanceDlg.h"
-#include "records/EmployeeDlg.h"
-#include "records/ImportDlg.h"
-#include "records/LeaveDlg.h"
-#include "records/LookupDlg.h"
-#include "records/OperatorUserDlg.h"
-#include "records/PartyMemberDlg.h"
-#include "records/ResourceDlg.h"
-#include "records/TrainingDlg.h"
-#include "records/UnionDlg.h"
-#include "res/MainMenu.h"
+#include "screens/payroll/PayslipDlg.h"
+#include "screens/payroll/RuleSetDlg.h"
+#include "screens/payroll/SalaryDlg.h"
+#include "screens/payroll/SpecialDeductionDlg.h"
+#include "screens/query/AttendanceSalaryQueryDlg.h"
+#include "screens/query/AuditLogDlg.h"
+#include "screens/query/EmployeeQueryDlg.h"
+#include "screens/query/OtherQueryDlg.h"
+#include "screens/query/StatisticsDlg.h"
+#include "screens/query/UnionActivityQueryDlg.h"
+#include "office/WarmOffice.h"
+#include "screens/records/AttendanceDlg.h"
+#include "screens/records/EmployeeDlg.h"
+#include "screens/records/ImportDlg.h"
+#include "screens/records/LeaveDlg.h"
+#include "screens/records/LookupDlg.h"
+#include "screens/records/OperatorUserDlg.h"
+#include "screens/records/PartyMemberDlg.h"
+#include "screens/records/ResourceDlg.h"
+#include "screens/records/TrainingDlg.h"
+#include "screens/records/UnionDlg.h"
+#include "app/MainMenu.h"
+#include "screens/payroll/PayrollRunDlg.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,6 +75,14 @@ std::vector<QWidget*> OpenScreenWindows()
     return windows;
 }
 
+int CurrentScreenCommand()
+{
+    // The screen whose window is active (F1 opens its section of the guide).
+    for (auto& [command, screen] : OpenScreens())
+        if (screen && screen->isVisible() && screen->isActiveWindow()) return command;
+    return 0;
+}
+
 QWidget* OpenScreenOf(int command)
 {
     const auto it = OpenScreens().find(command);
@@ -97,6 +106,7 @@ bool RunScreen(int command, CDbConnection* connection, QWidget* parent)
     case ID_TRAINING: OpenWindow<CTrainingDlg>(command, parent, connection); return true;
     case ID_ATTENDANCE: OpenWindow<CAttendanceDlg>(command, parent, connection); return true;
     case ID_SALARY: OpenWindow<CSalaryDlg>(command, parent, connection); return true;
+    case ID_PAYROLL_RUN: OpenWindow<CPayrollRunDlg>(command, parent, connection); return true;
     case ID_RULE_SET: OpenWindow<CRuleSetDlg>(command, parent, connection); return true;
     case ID_SPECIAL_DEDUCTION: OpenWindow<CSpecialDeductionDlg>(command, parent, connection); return true;
     case ID_PAYSLIP: OpenWindow<CPayslipDlg>(command, parent, connection); return true;

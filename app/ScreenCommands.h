@@ -14,3 +14,6 @@ bool RunScreen(int command, CDbConnection* connection, QWidget* parent = nullptr
 // The screens open now, in command order; the open screen of a command or null.
 std::vector<QWidget*> OpenScreenWindows();
 QWidget* OpenScreenOf(int command);
+
+// The command of the screen whose window is active; 0 when none is.
+int CurrentScreenCommand();

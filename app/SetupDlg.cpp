@@ -1,10 +1,10 @@
 #include "app/SetupDlg.h"
 
-#include "app/AppGlobals.h"
-#include "app/MessagePresenter.h"
-#include "app/Settings.h"
-#include "app/WorkFolder.h"
-#include "records/DatabaseSetup.h"
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
+#include "base/Settings.h"
+#include "base/WorkFolder.h"
+#include "domain/operations/DatabaseSetup.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 
 #include <QDialog>
 #include <QString>

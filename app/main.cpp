@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "base/CommandLine.h"
 #include "app/QuorvanApp.h"
 
 int main(int argc, char** argv)

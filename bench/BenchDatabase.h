@@ -1,6 +1,6 @@
 #pragma once
 #include "data/DbConnection.h"
-#include "records/Schema.h"
+#include "domain/records/Schema.h"
 
 #include <QFile>
 #include <QTemporaryDir>

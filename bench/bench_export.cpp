@@ -3,8 +3,8 @@
 //
 //   bench_export            (QUORVAN_CALC_PLUGIN, QUORVAN_SOFFICE as for the program)
 
-#include "query/WorkbookExport.h"
-#include "app/MessagePresenter.h"
+#include "screens/query/WorkbookExport.h"
+#include "base/MessagePresenter.h"
 
 #include <QApplication>
 #include <QDir>

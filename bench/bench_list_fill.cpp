@@ -6,7 +6,7 @@
 #include "bench/BenchDatabase.h"
 #include "controls/ListView.h"
 #include "data/DbRecordset.h"
-#include "data/ListFill.h"
+#include "controls/ListFill.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // Times CheckOperatorLogin on one embedded database, in interleaved rounds, for an
 // unknown name (the case) and for a known name with a wrong password (the anchor),
 // and prints both medians and their ratio; near 1 the time tells nothing.
-#include "app/LoginCheck.h"
-#include "app/PasswordHash.h"
+#include "domain/records/LoginCheck.h"
+#include "base/PasswordHash.h"
 #include "bench/BenchDatabase.h"
 #include "data/DbRecordset.h"
 

@@ -8,9 +8,9 @@
 // both medians, their ratio and the table's "合计" row.
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
-#include "operations/Migrations.h"
-#include "query/Statistics.h"
-#include "query/StatisticsDlg.h"
+#include "domain/operations/Migrations.h"
+#include "domain/query/Statistics.h"
+#include "screens/query/StatisticsDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

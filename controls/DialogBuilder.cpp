@@ -8,6 +8,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTableView>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -83,14 +86,16 @@ bool TakesFocus(ControlKind kind)
     case ControlKind::DefPushButton:
     case ControlKind::ListView:
     case ControlKind::DropDownList:
-    case ControlKind::CheckBox: return true;
+    case ControlKind::CheckBox:
+    case ControlKind::Grid: return true;
     default: return false;
     }
 }
 
 bool IsEntry(ControlKind kind)
 {
-    return kind == ControlKind::Edit || kind == ControlKind::DropDownList || kind == ControlKind::ListView;
+    return kind == ControlKind::Edit || kind == ControlKind::DropDownList || kind == ControlKind::ListView ||
+           kind == ControlKind::Grid;
 }
 
 // "&&" stays one "&", a single "&" goes; for a label that has nothing to move the focus to.
@@ -167,7 +172,6 @@ QWidget* CreateWidget(const ControlTemplate& c, QWidget* parent)
         return label;
     }
     case ControlKind::GroupBox: return new QGroupBox(text, parent);
-    case ControlKind::CheckBox: return new QCheckBox(text, parent);
     case ControlKind::Chart: {
         auto* view = new QChartView(parent);
         view->chart()->setAnimationOptions(QChart::NoAnimation);
@@ -176,6 +180,23 @@ QWidget* CreateWidget(const ControlTemplate& c, QWidget* parent)
         view->setBackgroundBrush(Qt::white);
         view->setFocusPolicy(Qt::NoFocus);  // nothing to do with keys: its figures are in a list beside it
         return view;
+    }
+    case ControlKind::CheckBox: return new QCheckBox(text, parent);
+    case ControlKind::Grid: {
+        auto* grid = new QTableView(parent);
+        grid->setShowGrid(true);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+        grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed);
+        return grid;
+    }
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->hide();
+        return bar;
     }
     }
     return new QWidget(parent);

@@ -3,7 +3,7 @@
 // base units of the dialog's font, the way the platform the templates were drawn
 // for does it, so that every screen keeps its proportions.
 
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
 #include <QFont>
 #include <QRect>

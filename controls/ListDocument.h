@@ -3,9 +3,15 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 #include <vector>
 
 class CListView;
+class QMenu;
+class QPoint;
+class QWidget;
 
 // The rows of a list as a printed table: the caption and date as title, the
 // column titles on every page, each cell as the list shows it, a grid. Landscape
@@ -27,3 +33,11 @@ private:
     std::vector<QStringList> m_rows;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
 };
+
+// The print menu of a list at the point: 预览..., 打印..., 保存为PDF.... The
+// document is made only once a choice is made; none means there is nothing to
+// print (and make has said so). addFirst puts entries of the caller's own above
+// them (they act through their own signals).
+void RunListPrintMenu(QWidget* parent, const QPoint& globalPos, const QString& caption,
+                      const std::function<std::optional<CListDocument>()>& make,
+                      const std::function<void(QMenu&)>& addFirst = {});

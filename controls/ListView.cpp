@@ -1,6 +1,6 @@
 #include "controls/ListView.h"
 
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
 #include "controls/ListDocument.h"
 #include "data/NumberText.h"
 
@@ -530,49 +530,36 @@ void CListView::contextMenuEvent(QContextMenuEvent* event)
 
 void CListView::ShowContextMenu(const QPoint& globalPos)
 {
-    QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("复制"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(!SelectedRows().empty());
-    menu.addSeparator();
-    QAction* preview = menu.addAction(QStringLiteral("预览..."));
-    QAction* print = menu.addAction(QStringLiteral("打印..."));
-    menu.addAction(QStringLiteral("保存为PDF..."));
-    QAction* chosen = menu.exec(globalPos);
-    if (!chosen) return;
-    if (chosen == copy) {
-        QGuiApplication::clipboard()->setText(SelectedRowsAsText());
-        return;
-    }
-    PrintRows(chosen == preview ? 0 : chosen == print ? 1 : 2);
+    const QString caption = window()->windowTitle();
+    const auto addCopy = [this](QMenu& menu) {
+        QAction* copy = menu.addAction(QStringLiteral("复制"));
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setEnabled(!SelectedRows().empty());
+        connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(SelectedRowsAsText()); });
+    };
+    RunListPrintMenu(this, globalPos, caption, [this, caption]() -> std::optional<CListDocument> { return Document(caption); },
+                     addCopy);
 }
 
-void CListView::PrintRows(int how)
+std::optional<CListDocument> CListView::Document(const QString& caption) const
 {
     if (RowCount() == 0) {
         CUiHelper().ShowWarning(QStringLiteral("列表中没有数据！"));
-        return;
+        return std::nullopt;
     }
-    const QString caption = window()->windowTitle();
     const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const std::vector<int> selected = SelectedRows();
-    std::optional<CListDocument> document;
-    if (selected.size() > 1) {
-        QStringList titles;
-        for (int c = 0; c < ColumnCount(); ++c) titles << m_model->headerData(c, Qt::Horizontal).toString();
-        std::vector<QStringList> rows;
-        for (int r : selected) {
-            QStringList row;
-            for (int c = 0; c < ColumnCount(); ++c) row << ItemText(r, c);
-            rows.push_back(row);
-        }
-        document.emplace(caption, date, titles, std::move(rows));
-    } else {
-        document.emplace(caption, date, *this);
+    if (selected.size() <= 1) return CListDocument(caption, date, *this);
+    // Several rows selected: those.
+    QStringList titles;
+    for (int c = 0; c < ColumnCount(); ++c) titles << m_model->headerData(c, Qt::Horizontal).toString();
+    std::vector<QStringList> rows;
+    for (int r : selected) {
+        QStringList row;
+        for (int c = 0; c < ColumnCount(); ++c) row << ItemText(r, c);
+        rows.push_back(row);
     }
-    if (how == 0) PreviewDocument(*document, caption + QStringLiteral("预览"), this);
-    else if (how == 1) PrintDocument(*document, this);
-    else SaveDocumentAsPdf(*document, caption + QStringLiteral(".pdf"), this);
+    return CListDocument(caption, date, titles, std::move(rows));
 }
 
 // Lays out rows, columns and scroll bars now rather than from a timer after the

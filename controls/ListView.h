@@ -1,14 +1,17 @@
 #pragma once
+#include "controls/ListDocument.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
 
-class QLabel;
-class QLineEdit;
-
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QLabel;
+class QLineEdit;
 
 // Rows that a list shows, asked for one cell's text at a time.
 class CListRows {
@@ -135,8 +138,11 @@ public:
     // A text in place of the counts (a query that found nothing says so); empty: the counts.
     void SetStatusText(const QString& text);
     QLabel* CountLabel() const { return m_pCount; }
-    // "预览...", "打印...", "保存为PDF..." and "复制" at that place.
+    // "复制", "预览...", "打印..." and "保存为PDF..." at that place.
     void ShowContextMenu(const QPoint& globalPos);
+    // The rows shown as a printed table, the selected ones when several are;
+    // none, after saying so, for an empty list.
+    std::optional<CListDocument> Document(const QString& caption) const;
     // -1 or a row out of range clears the selection.
     void SelectRow(int row);
 
@@ -163,7 +169,7 @@ private:
     void ShowCounts();
     void SumTotals();
     void OnHeaderClicked(int column);
-    void PrintRows(int how);
+
 
     CListModel* m_model;
     QLineEdit* m_pSearch = nullptr;

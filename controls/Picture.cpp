@@ -1,6 +1,6 @@
 #include "controls/Picture.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 
 #include <QFile>
 #include <QPainter>

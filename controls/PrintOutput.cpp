@@ -1,7 +1,7 @@
 #include "controls/PrintOutput.h"
 
-#include "app/FileSave.h"
-#include "app/UiHelper.h"
+#include "base/FileSave.h"
+#include "controls/UiHelper.h"
 #include "controls/DialogBuilder.h"
 #include "controls/WindowMemory.h"
 

@@ -1,6 +1,6 @@
 #include "controls/QuorvanView.h"
 
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 
 #include <QPainter>
 

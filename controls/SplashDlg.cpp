@@ -1,7 +1,7 @@
 #include "controls/SplashDlg.h"
 
 #include "controls/Picture.h"
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
 #include <QMouseEvent>
 #include <QPainter>

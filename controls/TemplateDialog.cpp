@@ -1,6 +1,6 @@
 #include "controls/TemplateDialog.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "controls/DialogBuilder.h"
 #include "controls/ListView.h"
 #include "controls/WindowMemory.h"
@@ -12,6 +12,16 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+
+namespace {
+
+// The controls that take the room a screen grows by: lists, grids and charts.
+bool Stretches(ControlKind kind)
+{
+    return kind == ControlKind::ListView || kind == ControlKind::Grid || kind == ControlKind::Chart;
+}
+
+}  // namespace
 
 CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent)
     : QDialog(parent), m_nTemplateId(templateId), m_pTemplate(FindDialogTemplate(templateId))
@@ -33,7 +43,7 @@ CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent)
     setFont(font);
     m_templateSize = DialogClientSize(t, font);
     for (const ControlTemplate& c : t.controls)
-        if (c.kind == ControlKind::ListView || c.kind == ControlKind::Chart) m_bResizable = true;
+        if (Stretches(c.kind)) m_bResizable = true;
     if (m_bResizable) {
         setWindowFlag(Qt::WindowMaximizeButtonHint, (t.style & WS_SYSMENU) != 0);
         setMinimumSize(m_templateSize);
@@ -102,19 +112,19 @@ void CTemplateDialog::PlanResizing()
     const auto& controls = m_pTemplate->controls;
     int stretchBottom = 0;
     for (size_t i = 0; i < controls.size(); ++i)
-        if (controls[i].kind == ControlKind::ListView || controls[i].kind == ControlKind::Chart)
+        if (Stretches(controls[i].kind))
             stretchBottom = std::max(stretchBottom, m_controls[i]->geometry().bottom());
     for (size_t i = 0; i < controls.size(); ++i) {
         const ControlTemplate& c = controls[i];
         const QRect g = m_controls[i]->geometry();
         m_baseGeometry.push_back(g);
         Follow follow = Follow::Stays;
-        if (c.kind == ControlKind::ListView || c.kind == ControlKind::Chart) {
+        if (Stretches(c.kind)) {
             // Of two side by side, the left one takes the extra width.
             follow = Follow::Grows;
             for (size_t j = 0; j < controls.size(); ++j) {
                 const QRect o = m_controls[j]->geometry();
-                const bool stretchy = controls[j].kind == ControlKind::ListView || controls[j].kind == ControlKind::Chart;
+                const bool stretchy = Stretches(controls[j].kind);
                 if (j != i && stretchy && o.right() < g.left() && o.top() <= g.bottom() && g.top() <= o.bottom())
                     follow = Follow::GrowsMovesRight;
             }

@@ -1,5 +1,5 @@
 #pragma once
-#include "res/DialogTemplates.h"
+#include "controls/DialogTemplates.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "data/DbConnection.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "data/DbTransaction.h"
 #include "data/OdbcEngine.h"
 #include "data/PostgresEngine.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Settings.h"
 #include "data/DbChanges.h"
 #include "data/DbFault.h"
 #include "data/StatementParams.h"
@@ -55,7 +56,7 @@ class CDbConnection {
 public:
     static constexpr char kDefaultProvider[] = "SQLOLEDB.1";
     static constexpr std::chrono::milliseconds kDefaultIdleCheck{10000};
-    static constexpr char kOdbcProvider[] = "ODBC";
+    static constexpr const char* kOdbcProvider = kOdbcProviderName;
 
     // Where provider ODBC finds the database.
     struct OdbcSource {

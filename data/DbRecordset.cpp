@@ -1,6 +1,6 @@
 #include "data/DbRecordset.h"
 
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "data/DbConnection.h"
 #include "data/ResultRows.h"
 

@@ -30,6 +30,7 @@ public:
     virtual ~CDbRecordset();
 
     void SetConnection(CDbConnection* connection) { m_pConnection = connection; }
+    CDbConnection* Connection() const { return m_pConnection; }
     // Whether the connection's current action has met a fault: the failure
     // has been told already, and nothing more is said about it.
     bool ActionFaulted() const;

@@ -19,7 +19,7 @@ packages=(
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
-  dpkg-dev file lintian desktop-file-utils appstream qt6-svg-dev
+  build-essential dpkg-dev debhelper file lintian desktop-file-utils appstream qt6-svg-dev
   poppler-utils qt6-translations-l10n
 )
 if $packages_only; then packages+=("$@"); fi

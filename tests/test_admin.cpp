@@ -1,14 +1,17 @@
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "data/DbRecordset.h"
-#include "payroll/SalaryComputation.h"
-#include "records/Schema.h"
+#include "domain/payroll/SalaryComputation.h"
+#include "domain/records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TestDatabase.h"
+#include "tools/admin/AdminUsage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -39,7 +42,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n16\n22\n12");
+const QString kComplete = QStringLiteral("ok\n17\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -72,7 +75,7 @@ bool SeedEmployees(TestDatabase& db)
     if (!db.Exec("insert into 部门 values (1, '人事部'), (2, '技术部')") || !db.Exec("insert into 人员状态 values (1, '在职')") ||
         !db.Exec("insert into 职务 values (1, '职员')"))
         return false;
-    for (int n = 1001; n <= 1010; ++n)
+    for (int n = 1001; n <= 1040; ++n)
         if (!db.Exec(QStringLiteral("insert into 员工 values (%1, '员工%1', '男', 30, '', '', '在职', '人事部', '职员', '技术部', '职员')").arg(n)))
             return false;
     return true;
@@ -86,7 +89,8 @@ bool SeedEmployees(TestDatabase& db)
     QTemporaryDir dir;                \
     QVERIFY(WriteIni(dir.path(), db))
 
-// An attendance file of `rows` rows, each employee and month once, with CRLF line ends.
+// An attendance file of `rows` rows, each employee and month once, with CRLF line ends;
+// 40 employees a month keep 20,000 rows within the years 2000-2050.
 QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {})
 {
     QByteArray csv = "员工号,年,月,迟到时间,加班时间,出差天数\r\n";
@@ -94,8 +98,8 @@ QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {
         const int line = i + 2;
         const auto it = replaced.find(line);
         csv += it != replaced.end() ? it->second
-                                    : QByteArray::number(1001 + i % 10) + "," + QByteArray::number(2000 + i / 120) + "," +
-                                          QByteArray::number(i / 10 % 12 + 1) + "," + QByteArray::number(i % 3) + "," +
+                                    : QByteArray::number(1001 + i % 40) + "," + QByteArray::number(2000 + i / 480) + "," +
+                                          QByteArray::number(i / 40 % 12 + 1) + "," + QByteArray::number(i % 3) + "," +
                                           QByteArray::number(i % 7) + ",1";
         csv += "\r\n";
     }
@@ -134,7 +138,8 @@ private slots:
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
         QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资",
-                                            "工资规则", "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源", "部门"}));
+                                            "工资明细", "工资规则", "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源",
+                                            "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -320,6 +325,13 @@ private slots:
             "                                            compute salaries by 现行规则 from that month on\n"
             "       quorvan-admin remove-ruleset current\n"
             "                                            compute every month by 原规则 again\n"
+            "       quorvan-admin payroll YYYY-MM [--department NAME] [--state NAME] [--recompute] [--dry-run]\n"
+            "                                            compute and store the month's salaries, each basic pay\n"
+            "                                            carried from the employee's latest earlier month; lists\n"
+            "                                            员工号, 姓名, 状态 and 税后工资 per employee and a total;\n"
+            "                                            with one refused row nothing is stored\n"
+            "         --recompute                        update the stored rows whose figures would change\n"
+            "         --dry-run                          compute and list; store nothing\n"
             "The database is the one SysSet.ini in the working directory names. Before the\n"
             "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
             "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -338,6 +350,141 @@ private slots:
             QCOMPARE(r.err, usage);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The help, the manual page of the build and its rendering name every command and
+    // option of the table; man finds nothing to warn about.
+    void usageTableMakesHelpAndPage()
+    {
+        QTemporaryDir dir;
+        const QString help = Admin(dir.path(), {"--help"}).out;
+        QCOMPARE(help, AdminHelpText());
+        const QString pagePath = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.1";
+        QFile page(pagePath);
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(pagePath));
+        QCOMPARE(QString::fromUtf8(page.readAll()), AdminManualPage());  // made from this table
+
+        QProcess man;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        env.insert("MANWIDTH", "400");
+        man.setProcessEnvironment(env);
+        man.start("man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", pagePath});
+        QVERIFY(man.waitForFinished(30000));
+        const QString err = QString::fromUtf8(man.readAllStandardError());
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        // Without the overstriking of bold and underlined letters.
+        const QString shown = QString::fromUtf8(man.readAllStandardOutput()).remove(QRegularExpression(".\\x08"));
+        for (const char* section : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS"})
+            QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("^%1$").arg(section), QRegularExpression::MultilineOption)),
+                     section);
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "QUORVAN_SOFFICE", "TMPDIR", "QUORVAN_OPERATOR_PASSWORD"})
+            QVERIFY2(shown.contains(variable), variable);
+        // Words as man set them, whatever the line breaks and the justification.
+        const QString flowing = QString(shown).replace(QRegularExpression("\\s+"), " ");
+        for (const AdminUsage& usage : AdminUsages()) {
+            for (const char* synopsis : usage.synopses) {
+                const QString line = "quorvan-admin " + QString::fromUtf8(synopsis);
+                QVERIFY2(help.contains(line + (usage.synopses.size() == 1 ? " " : "\n")) || help.contains(line + "\n"),
+                         qPrintable(line));
+                QVERIFY2(flowing.contains("quorvan-admin [--user | --workdir DIR] " + QString::fromUtf8(synopsis)), synopsis);
+                QVERIFY2(flowing.contains(" " + line + " "), synopsis);
+            }
+            for (const AdminOption& option : usage.options) {
+                QVERIFY2(help.contains(QString::fromUtf8(option.name) + " "), option.name);
+                QVERIFY2(flowing.contains(QString::fromUtf8(option.help)), option.help);
+            }
+        }
+    }
+
+    // The completion offers the commands, their words and options, the lookup lists
+    // and the files of the current folder, from the same table.
+    void bashCompletion_data()
+    {
+        QTest::addColumn<QString>("typed");  // after "quorvan-admin "; the last word is being completed
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("a command") << "--user im" << QStringList{"import"};
+        QTest::newRow("an option, beside a file named like it") << "init " << QStringList{"--demo"};
+        QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
+        QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
+        QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
+        QTest::newRow("the table") << "import " << QStringList{"attendance", "employees"};
+        QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
+        QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
+        QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
+        QTest::newRow("a file, begun") << "backup b" << QStringList{"b.qbak"};
+        QTest::newRow("a literal option") << "migrate " << QStringList{"--to"};
+        QTest::newRow("settings file") << "migrate --to s" << QStringList{"sub"};
+        QTest::newRow("rule set") << "add-ruleset current " << QStringList{"--from"};
+        QTest::newRow("nothing after show") << "show " << QStringList{};
+        QTest::newRow("no such command") << "frobnicate " << QStringList{};
+    }
+    void bashCompletion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QTemporaryDir dir;
+        QVERIFY(QFile(dir.filePath("b.qbak")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath("d")).open(QIODevice::WriteOnly));  // what the glob [--demo] matches
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        QStringList words = typed.split(' ');
+        words.prepend("quorvan-admin");
+        QString quoted;
+        for (const QString& w : words) quoted += " '" + w + "'";
+        const QString script = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.bash";
+        QProcess bash;
+        bash.setWorkingDirectory(dir.path());
+        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _quorvan_admin; "
+                                                 "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                      .arg(script, quoted).arg(words.size() - 1)});
+        QVERIFY(bash.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
+        QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        got.sort();
+        QCOMPARE(got, offered);
+    }
+
+    void bashCompletionOfTheCommands()
+    {
+        const QString script = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.bash";
+        QProcess bash;
+        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(quorvan-admin ''); COMP_CWORD=1; _quorvan_admin; "
+                                                 "printf '%s\\n' \"${COMPREPLY[@]}\"").arg(script)});
+        QVERIFY(bash.waitForFinished(30000));
+        const QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QSet<QString> expected{"--user", "--workdir", "--help", "--version", "help"};
+        for (const AdminUsage& usage : AdminUsages()) expected.insert(QString::fromUtf8(usage.synopses.front()).section(' ', 0, 0));
+        QCOMPARE(QSet<QString>(got.begin(), got.end()), expected);
+    }
+
+    // File names mean what they meant in the shell: relative to its directory, not
+    // to the working folder the tool changes into; the messages name them absolutely.
+    void pathsAsTyped()
+    {
+        QTemporaryDir dir;
+        const QString shell = dir.filePath("shell"), data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(shell + "/saved"));
+        QCOMPARE(Admin(shell, {"--workdir", "../data", "init", "--demo"}).exitCode, 0);
+        const QString backup = shell + "/saved/b.qbak";
+
+        AdminRun r = Admin(shell, {"--workdir", data, "backup", "saved/b.qbak"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(" written to " + backup + " ("), qPrintable(r.out));
+        QVERIFY(QFileInfo::exists(backup));
+        QVERIFY(!QFileInfo::exists(data + "/saved"));
+
+        r = Admin(shell, {"--workdir", data, "restore", "saved/b.qbak", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(" from " + backup + " ("), qPrintable(r.out));
+
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/employees.csv"), shell + "/new.csv"));
+        r = Admin(shell, {"--workdir", data, "import", "employees", "--dry-run", "new.csv"});
+        QVERIFY2(r.out.startsWith("员工号\t员工名称"), qPrintable(r.err));  // read from the shell's folder
+
+        r = Admin(shell, {"--workdir", data, "import", "attendance", "missing.csv"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(shell + "/missing.csv"), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(data), qPrintable(r.err));
     }
 
     // Names are trimmed and found up to trailing blanks, as the login finds them.
@@ -478,7 +625,7 @@ private slots:
         AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
-        QCOMPARE(db.ClientQuery("select count(*) from 员工"), "10");
+        QCOMPARE(db.ClientQuery("select count(*) from 员工"), "40");
         r = Admin(dir.path(), {"import", "employees", file});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "已导入2行到员工\n");
@@ -659,7 +806,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 16);
+        QCOMPARE(pgTables.size(), 17);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

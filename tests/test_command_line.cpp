@@ -1,9 +1,9 @@
 // The options of quorvan and quorvan-admin, the folders the program reads and
 // writes, and the private files it makes.
 
-#include "app/CommandLine.h"
-#include "app/Settings.h"
-#include "app/WorkFolder.h"
+#include "base/CommandLine.h"
+#include "base/Settings.h"
+#include "base/WorkFolder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>

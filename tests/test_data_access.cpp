@@ -1,7 +1,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/PostgresEngine.h"
-#include "records/Schema.h"
+#include "domain/records/Schema.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 

@@ -2,8 +2,8 @@
 // box per command in the fault's own words, nothing stored, the entries kept,
 // and the next command working again; two desks on one employee.
 #include "data/DbFault.h"
-#include "query/EmployeeQueryDlg.h"
-#include "records/EmployeeDlg.h"
+#include "screens/query/EmployeeQueryDlg.h"
+#include "screens/records/EmployeeDlg.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QElapsedTimer>

@@ -1,15 +1,15 @@
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 #include "controls/DialogBuilder.h"
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "controls/TemplateDialog.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogTemplates.h"
 #include "controls/WindowMemory.h"
-#include "res/ControlIds.h"
-#include "res/DialogTemplates.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Shots.h"
-#include "res/MainMenu.h"
+#include "app/MainMenu.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -68,6 +69,8 @@ const char* KindClass(ControlKind kind)
     case ControlKind::GroupBox: return "QGroupBox";
     case ControlKind::Chart: return "QChartView";
     case ControlKind::CheckBox: return "QCheckBox";
+    case ControlKind::Grid: return "QTableView";
+    case ControlKind::ProgressBar: return "QProgressBar";
     }
     return "";
 }
@@ -259,8 +262,9 @@ private slots:
             // what stands below the list keeping its distance from the bottom; the others stay fixed.
             const QSize base = DialogClientSize(t, DialogFont(t));
             auto* list = dlg.findChild<CListView*>();
+            const bool grows = list || dlg.findChild<QTableView*>() || dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART));
             QCOMPARE(dlg.minimumSize(), base);
-            QCOMPARE(dlg.maximumSize() == base, !list);
+            QCOMPARE(dlg.maximumSize() == base, !grows);
             if (list) {
                 const QRect listBefore = list->geometry();
                 std::vector<QRect> before;
@@ -454,8 +458,11 @@ private slots:
             QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
-            // Button 1 is the one default button of every other dialog; the payslips' is 预览.
-            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW : IDOK);
+            // Button 1 is the one default button of every other dialog; the payslips' is 预览,
+            // the payroll run's 计算, so that Enter in its month computes.
+            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP       ? IDC_PAYSLIP_PREVIEW
+                                                   : t.id == IDD_PAYROLL_RUN ? IDC_QUERY
+                                                                             : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
             for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
@@ -584,8 +591,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 26);  // twenty-one screens, two imports, backup, restore and the About box
-        QCOMPARE(commands.size(), 26);
+        QCOMPARE(items, 28);  // twenty-two screens, two imports, backup, restore, the guide and the About box
+        QCOMPARE(commands.size(), 28);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -1,7 +1,7 @@
 #include "controls/ListView.h"
 #include "data/DbRecordset.h"
-#include "data/ListFill.h"
-#include "records/EmployeeDlg.h"
+#include "controls/ListFill.h"
+#include "screens/records/EmployeeDlg.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>

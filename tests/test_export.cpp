@@ -1,14 +1,14 @@
 // The workbook export against a real LibreOffice: every written workbook is
 // opened again through the plugin and its cells and borders are read back.
 
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 #include "controls/ListView.h"
-#include "query/ExcelSheet.h"
-#include "query/ExportProgress.h"
-#include "query/WarmOffice.h"
-#include "query/WorkbookExport.h"
-#include "query/calc/CalcSession.h"
-#include "res/MainMenu.h"
+#include "office/ExcelSheet.h"
+#include "controls/ExportProgress.h"
+#include "office/WarmOffice.h"
+#include "screens/query/WorkbookExport.h"
+#include "office/CalcSession.h"
+#include "app/MainMenu.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>

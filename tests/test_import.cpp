@@ -1,10 +1,10 @@
 #include "app/ScreenCommands.h"
 #include "data/DbRecordset.h"
-#include "records/AuditTrail.h"
-#include "records/ImportDlg.h"
-#include "records/TableImport.h"
-#include "res/ControlIds.h"
-#include "res/MainMenu.h"
+#include "domain/records/AuditTrail.h"
+#include "screens/records/ImportDlg.h"
+#include "domain/records/TableImport.h"
+#include "controls/ControlIds.h"
+#include "app/MainMenu.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QApplication>
@@ -123,7 +123,7 @@ private slots:
                 kAttendanceHeader + "1001,2024,1,三a,0,0\n1001,2024,2,1.5,1e3,\n1001,2024,3,12.0,+4,-0\n"
                                     "1001,2024,4,2147483648,0,0\n1001,2024,5,-2147483648,0,0\n",
                 {"第2行：迟到时间“三a”不是整数", "第3行：迟到时间“1.5”不是整数；加班时间“1e3”不是整数；出差天数不能为空",
-                 "第5行：迟到时间“2147483648”不是整数", "good 2"});
+                 "第5行：迟到时间“2147483648”不是整数", "第6行：迟到时间必须是0到744之间的整数", "good 1"});
             add("attendance rows", "a.csv",
                 kAttendanceHeader + "9999,2024,1,0,0,0\n1001,2024,1,0,0,0\n1001,2024,1.0,1,1,1\n1003,2023,12,0,0,0\n"
                                     "1002,2024,1,0,0\n1002,2024,2,0,0,0,,\n1002,2024,3,0,0,0,7\n",
@@ -294,8 +294,10 @@ private slots:
         QVERIFY(Seed(db));
         // Rows enough for several rounds of the PostgreSQL pipeline.
         QByteArray csv = kAttendanceHeader;
-        for (int month = 1; month <= 1200; ++month) csv += "1001," + QByteArray::number(2100 + month / 12) + "," +
-                                                              QByteArray::number(month % 12 + 1) + ",0,0,0\n";
+        // Two employees, each every month of 2001 to 2050.
+        for (int i = 0; i < 1200; ++i)
+            csv += QByteArray::number(1001 + i / 600) + "," + QByteArray::number(2001 + i % 600 / 12) + "," +
+                   QByteArray::number(i % 12 + 1) + ",0,0,0\n";
         QTemporaryDir dir;
         CTableImport import(db.Connection(), *CTableImport::ImportTable("考勤"));
         QVERIFY(import.Check(WriteFile(dir.filePath("a.csv"), csv)));
@@ -316,7 +318,7 @@ private slots:
             expected += QStringLiteral("第%1行：").arg(row.line);
         } else if (refusal == "log") {
             // The trail refuses the log row of the last data row.
-            const QString key = "员工号=1001,年=2200,月=1";
+            const QString key = "员工号=1002,年=2050,月=12";
             QVERIFY(engine == DbEngine::Sqlite
                         ? db.Exec("create temp trigger refuse before insert on 操作日志 when new.键 = '" + key +
                                   "' begin select raise(abort, 'refused'); end")

@@ -1,7 +1,7 @@
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"
-#include "data/ListFill.h"
+#include "controls/ListFill.h"
 #include "tests/support/Shots.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"

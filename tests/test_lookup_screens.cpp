@@ -1,6 +1,6 @@
-#include "app/AppGlobals.h"
-#include "records/EmployeeDlg.h"
-#include "records/LookupDlg.h"
+#include "base/AppGlobals.h"
+#include "screens/records/EmployeeDlg.h"
+#include "screens/records/LookupDlg.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>

@@ -1,17 +1,17 @@
 // Provider ODBC over unixODBC: psqlODBC against the test server, SQLite3 ODBC on
 // temporary files.
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "data/DbCatalog.h"
 #include "data/DbRecordset.h"
 #include "data/OdbcEngine.h"
 #include "data/ResultRows.h"
 #include "data/DbTransaction.h"
-#include "operations/Migrations.h"
-#include "records/DatabaseSetup.h"
-#include "records/AuditTrail.h"
-#include "records/EmployeeDlg.h"
-#include "records/Schema.h"
-#include "res/ControlIds.h"
+#include "domain/operations/Migrations.h"
+#include "domain/operations/DatabaseSetup.h"
+#include "domain/records/AuditTrail.h"
+#include "screens/records/EmployeeDlg.h"
+#include "domain/records/Schema.h"
+#include "controls/ControlIds.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScreenDriver.h"
@@ -204,7 +204,7 @@ private slots:
         const UpgradeResult r = UpgradeDatabase(c);
         QCOMPARE(r.status, UpgradeResult::Upgraded);
         QCOMPARE(r.databaseVersion, 1);
-        QCOMPARE(Read(c, "select 版本 from 数据库版本 order by 版本").size(), size_t(ProgramSchemaVersion()));
+        QCOMPARE(Read(c, "select 版本 from 数据库版本 order by 版本").size(), MigrationSteps().size());
         QCOMPARE(Read(c, "select * from 部门"), (Rows_t{{"1", "人事部"}}));
         const std::optional<QStringList> tables = ListTables(c);
         QVERIFY(tables && tables->contains(QStringLiteral("操作日志")));

@@ -1,10 +1,10 @@
-#include "app/LoginCheck.h"
+#include "domain/records/LoginCheck.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
-#include "operations/BackupFile.h"
-#include "operations/DatabaseOps.h"
-#include "operations/Migrations.h"
-#include "records/AuditTrail.h"
+#include "domain/operations/BackupFile.h"
+#include "domain/operations/DatabaseOps.h"
+#include "domain/operations/Migrations.h"
+#include "domain/records/AuditTrail.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/TableSnapshot.h"
 #include "tests/support/TestDatabase.h"
@@ -45,7 +45,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除"};
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "6 工资明细"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
@@ -653,7 +653,8 @@ private slots:
         const AdminRun there = Admin(here.dir.path(), {"migrate", "--to", "T.ini"});
         QCOMPARE(there.err, QString());
         QCOMPARE(there.exitCode, 0);
-        QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), "T.ini"));
+        // The settings file by its absolute path, though typed relative.
+        QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), here.File("T.ini")));
         QCOMPARE(Sha256(sourceFile), sum);
         CDbConnection& pg = server.Connection();
         QCOMPARE(Snapshot(pg, DataTables()), Snapshot(source.Connection(), DataTables()));
@@ -671,7 +672,7 @@ private slots:
         const AdminRun home = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
         QCOMPARE(home.err, QString());
         QCOMPARE(home.exitCode, 0);
-        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), "copy/S.ini"));
+        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), back.File("copy/S.ini")));
         QStringList made = QDir(back.File("copy")).entryList(QDir::Files);
         made.sort();
         QCOMPARE(made, QStringList({"S.ini", "desk.db"}));  // no file of the work left

@@ -1,6 +1,6 @@
 #include "controls/ListDocument.h"
-#include "payroll/PayslipDlg.h"
-#include "query/AttendanceSalaryQueryDlg.h"
+#include "screens/payroll/PayslipDlg.h"
+#include "screens/query/AttendanceSalaryQueryDlg.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
 

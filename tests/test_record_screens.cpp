@@ -1,14 +1,14 @@
-#include "app/LoginCheck.h"
-#include "app/PasswordHash.h"
-#include "payroll/SalaryDlg.h"
-#include "records/AttendanceDlg.h"
-#include "records/EmployeeDlg.h"
-#include "records/LeaveDlg.h"
-#include "records/OperatorUserDlg.h"
-#include "records/PartyMemberDlg.h"
-#include "records/ResourceDlg.h"
-#include "records/TrainingDlg.h"
-#include "records/UnionDlg.h"
+#include "domain/records/LoginCheck.h"
+#include "base/PasswordHash.h"
+#include "screens/payroll/SalaryDlg.h"
+#include "screens/records/AttendanceDlg.h"
+#include "screens/records/EmployeeDlg.h"
+#include "screens/records/LeaveDlg.h"
+#include "screens/records/OperatorUserDlg.h"
+#include "screens/records/PartyMemberDlg.h"
+#include "screens/records/ResourceDlg.h"
+#include "screens/records/TrainingDlg.h"
+#include "screens/records/UnionDlg.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
 
@@ -104,8 +104,8 @@ private slots:
         auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
         MessageRecorder boxes;
         Type(*dlg, 1075, "1");
-        Press(*dlg, kAdd);  // year and month empty: one warning, both messages
-        QCOMPARE(boxes.Texts(), QStringList{"年不能为空！月不能为空！"});
+        Press(*dlg, kAdd);  // year, month and two figures empty: one warning, every message
+        QCOMPARE(boxes.Texts(), QStringList{"年不能为空！月不能为空！加班时间必须是0到744之间的整数出差天数必须是0到31之间的整数"});
         QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Warning);
         QCOMPARE(TextOf(*dlg, 1075), QStringLiteral("1"));  // the entries keep the operator's text
 
@@ -121,12 +121,10 @@ private slots:
 
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
-        Type(*dlg, 1007, "");
-        Type(*dlg, 1008, "");
-        Press(*dlg, kAdd);  // overtime and travel empty: the database would refuse them, so it is told why first
-        QCOMPARE(boxes.Texts(), (QStringList{"加班时间不能为空！出差天数不能为空！"}));
-        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"0"}}));
-        QCOMPARE(TextOf(*dlg, 1086), QStringLiteral("2026"));  // nothing sent: the entries keep what was typed
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"1"}}));
+        QCOMPARE(TextOf(*dlg, 1086), QString());  // reloaded and cleared
     }
 
     void clickBelowTheRowsEmptiesTheInput()
@@ -720,9 +718,8 @@ private slots:
             QTest::newRow(n + "attendance month twice") << e << "考勤" << attendance
                 << QStringList{"1071", "1002", "1086", "2026", "1058", "03", "1075", "1", "1007", "0", "1008", "0"}
                 << "该员工2026年3月已有考勤记录！" << "select count(*) from 考勤";
-            QTest::newRow(n + "attendance year beyond 32 bits") << e << "考勤" << attendance
-                << QStringList{"1071", "1002", "1086", "99999999999", "1058", "3", "1075", "1", "1007", "0", "1008", "0"}
-                << "年超出范围！" << "select count(*) from 考勤";
+            QTest::newRow(n + "employee age beyond 32 bits") << e << "员工" << ""
+                << QStringList{"1006", "1009", "1007", "陈强", "1037", "99999999999"} << "年龄超出范围！" << "select count(*) from 员工";
             QTest::newRow(n + "leave month twice") << e << "休假" << "insert into 休假 values (1001, 2026, 1, 2)"
                 << QStringList{"1071", "1001", "1086", "2026", "1058", "1", "1081", "3"}
                 << "该员工2026年1月已有休假记录！" << "select count(*) from 休假";

@@ -1,6 +1,6 @@
-#include "payroll/CumulativeWithholding.h"
-#include "payroll/SalaryComputation.h"
-#include "payroll/SpecialDeductions.h"
+#include "domain/payroll/CumulativeWithholding.h"
+#include "domain/payroll/SalaryComputation.h"
+#include "domain/payroll/SpecialDeductions.h"
 
 #include <QTest>
 

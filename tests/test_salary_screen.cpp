@@ -1,6 +1,6 @@
-#include "payroll/RuleSetDlg.h"
-#include "payroll/SalaryDlg.h"
-#include "payroll/SpecialDeductionDlg.h"
+#include "screens/payroll/RuleSetDlg.h"
+#include "screens/payroll/SalaryDlg.h"
+#include "screens/payroll/SpecialDeductionDlg.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>
@@ -130,9 +130,11 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedPayroll(db));
         auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
-        // One picker entry per attendance row, in order of employee number.
-        QCOMPARE(Combo(*dlg, kEmployee)->count(), 3);
-        QCOMPARE(Combo(*dlg, kEmployee)->RowText(1, 0), QStringLiteral("1001"));
+        // Every employee once by number and name, attendance or not (1003 has none).
+        QStringList picker;
+        for (int i = 0; i < Combo(*dlg, kEmployee)->count(); ++i)
+            picker << Combo(*dlg, kEmployee)->RowText(i, 0) + u' ' + Combo(*dlg, kEmployee)->RowText(i, 1);
+        QCOMPARE(picker, (QStringList{"1001 张三", "1002 李四", "1003 王五"}));
 
         MessageRecorder boxes;
         AddSalary(*dlg, boxes, "1001", "2026", "6", "3333");
@@ -148,7 +150,7 @@ private slots:
         ClickRow(*dlg, 0);
         QCOMPARE(TextOf(*dlg, CSalaryDlg::kSummaryLabel),
                  QStringLiteral("养老保险=266.64, 医疗保险=66.66, 失业保险=6.67, 工伤保险=16.66, 生育保险=3.33, "
-                                "公积金=499.95, 工会费=5.00, 个人所得税=108.30, 税后工资=2359.79"));
+                                "公积金=499.95, 工会费=5.00, 个人所得税=108.30, 税后工资=2359.79, 考勤调整=0.00, 应发工资=3333.00"));
         QCOMPARE(TextOf(*dlg, kYear), QStringLiteral("2026"));
         QCOMPARE(TextOf(*dlg, kBasic), QStringLiteral("3333.00"));
         QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1001"));
@@ -242,7 +244,9 @@ private slots:
             QTest::newRow(n + "not an amount") << e << "" << QStringList{"2027", "1", "abc"} << amount;
             QTest::newRow(n + "negative") << e << "" << QStringList{"2027", "1", "-50"} << amount;
             QTest::newRow(n + "three decimals") << e << "" << QStringList{"2027", "1", "10000.123"} << amount;
-            QTest::newRow(n + "month 13") << e << "" << QStringList{"2027", "13", "8000"} << month;
+            QTest::newRow(n + "month 13") << e << "" << QStringList{"2027", "13", "8000"} << "允许的月份为1-12";
+            QTest::newRow(n + "month 0, year 27") << e << "" << QStringList{"27", "0", "8000"}
+                                                  << "允许的年份为2000-2050允许的月份为1-12";
             QTest::newRow(n + "year not whole") << e << "" << QStringList{"2027x", "1", "8000"} << month;
             QTest::newRow(n + "原规则 keeps whole pay") << e << "" << QStringList{"2026", "4", "3333.5"}
                                                      << "基本工资必须为整数！";

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "data/DbConnection.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 // test PostgreSQL server, its boxes answered through the presenter; and the
 // program under test started on a working folder.
 
-#include "app/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "app/SetupDlg.h"
-#include "app/WorkFolder.h"
-#include "records/Schema.h"
+#include "base/WorkFolder.h"
+#include "domain/records/Schema.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestDatabase.h"

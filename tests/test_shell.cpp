@@ -1,19 +1,22 @@
 #include "app/AboutDlg.h"
-#include "app/AppGlobals.h"
-#include "app/GuiMessagePresenter.h"
+#include "base/AppGlobals.h"
+#include "app/GuideWindow.h"
+#include "app/LoginDlg.h"
+#include "controls/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
 #include "app/QuorvanApp.h"
 #include "app/ScreenCommands.h"
-#include "app/UiHelper.h"
+#include "controls/UiHelper.h"
+#include "base/WorkFolder.h"
 #include "controls/IconResources.h"
 #include "controls/ListView.h"
 #include "controls/Picture.h"
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "data/DbConnection.h"
-#include "operations/Migrations.h"
-#include "res/DialogTemplates.h"
-#include "res/MainMenu.h"
+#include "domain/operations/Migrations.h"
+#include "controls/DialogTemplates.h"
+#include "app/MainMenu.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -31,9 +34,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
@@ -73,6 +81,7 @@ protected:
 struct Run {
     int exitCode = -1;
     QStringList messages;
+    QString err;
 };
 
 // A SysSet.ini that names the embedded database <database>.db of the folder.
@@ -107,6 +116,7 @@ Run RunProgram(const QString& dir)
         return run;
     }
     if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
     QFile log(dir + "/messages.log");
     if (log.open(QIODevice::ReadOnly))
         run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -381,9 +391,20 @@ private slots:
         QStringList personnel;
         for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
         QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "部门设置", "人员状态设置", "职务设置"}));
+        QStringList salaries;
+        for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
+        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "工资条"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
+        QStringList help;
+        for (QAction* a : frame.menuBar()->actions()[12]->menu()->actions()) help << a->text();  // after 窗口
+        QCOMPARE(help, (QStringList{"使用说明(&H)", "关于 Quorvan(&A)..."}));
+        QCOMPARE(frame.CommandAction(ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
+        std::vector<int> appCommands;
+        connect(&frame, &CMainFrame::applicationCommand, this, [&](int c) { appCommands.push_back(c); });
+        frame.CommandAction(ID_HELP)->trigger();
+        QCOMPARE(appCommands, std::vector<int>{ID_HELP});
         QStringList maintenance;
         for (QAction* a : frame.menuBar()->actions()[10]->menu()->actions()) maintenance << a->text();
         QCOMPARE(maintenance, (QStringList{"备份数据库…", "恢复数据库…", "操作日志"}));
@@ -434,7 +455,7 @@ private slots:
             {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
             {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
             {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_RULE_SET, IDD_RULE_SET}, {ID_SPECIAL_DEDUCTION, IDD_SPECIAL_DEDUCTION},
-            {ID_PAYSLIP, IDD_PAYSLIP}};
+            {ID_PAYSLIP, IDD_PAYSLIP}, {ID_PAYROLL_RUN, IDD_PAYROLL_RUN}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
@@ -465,6 +486,113 @@ private slots:
         QTest::keyClick(screen, Qt::Key_Escape);
         QTRY_VERIFY(!screen);  // destroyed once closed
         QVERIFY(!OpenScreenOf(command));
+    }
+
+    // Every screen of the menu has its section in the guide that the program reads.
+    void guideHasEveryScreen()
+    {
+        QFile file(GuideFile());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(GuideFile()));
+        QTextDocument document;
+        document.setHtml(QString::fromUtf8(file.readAll()));
+        QSet<QString> anchors;
+        for (const GuideHeading& heading : GuideHeadings(document)) anchors.insert(heading.anchor);
+        QStringList missing;
+        for (const MenuPopup& popup : MainMenu())
+            for (const MenuCommand& item : popup.items)
+                if (item.command != ID_HELP && !anchors.contains(GuideAnchor(item.command)))
+                    missing << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(item.text), GuideAnchor(item.command));
+        QVERIFY2(missing.isEmpty(), qPrintable("no section in the guide for: " + missing.join(", ")));
+    }
+
+    // F1 in a screen opens the guide at that screen's section, a window of the modal
+    // screen so that the screen does not block it.
+    void f1OpensTheScreensSection_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("training") << ID_TRAINING << "培训信息";
+        QTest::newRow("departments") << ID_DEPARTMENT_LIST << "部门设置";
+        QTest::newRow("audit log") << ID_SYS_AUDIT_LOG << "操作日志";
+    }
+    void f1OpensTheScreensSection()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, title);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        QString anchor, current, atTop;
+        bool aboveTheScreen = false;
+        frame.CommandAction(command)->trigger();
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QWidget* focus = screen->focusWidget();
+        QTest::keyClick(focus ? focus : screen.data(), Qt::Key_F1);
+        if (CGuideWindow* guide = OpenGuideWindow()) {
+            anchor = guide->CurrentAnchor();
+            aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
+            if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
+            [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+                atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
+                return atTop == title;
+            });
+        }
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
+        QCOMPARE(anchor, GuideAnchor(command));
+        QVERIFY(aboveTheScreen);
+        QCOMPARE(current, title);
+        QCOMPARE(atTop, title);
+        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY(!OpenGuideWindow());  // went with its screen
+
+        // Outside any screen: the beginning, in a window of its own.
+        OpenGuide(0);
+        CGuideWindow* guide = OpenGuideWindow();
+        QVERIFY(guide && guide->isVisible() && !guide->parentWidget());
+        QCOMPARE(guide->CurrentAnchor(), QString());
+        QCOMPARE(guide->Browser()->verticalScrollBar()->value(), 0);
+        QVERIFY(guide->Contents()->topLevelItemCount() > 5);
+        // Its search finds a text further down, and says so when there is none.
+        guide->SearchField()->setText("赡养老人");
+        QTest::keyClick(guide->SearchField(), Qt::Key_Return);
+        QCOMPARE(guide->Browser()->textCursor().selectedText(), QStringLiteral("赡养老人"));
+        guide->SearchField()->setText("没有这样的文字");
+        QTest::keyClick(guide->SearchField(), Qt::Key_Return);
+        QCOMPARE(guide->findChild<QLabel*>("searchResult")->text(), QStringLiteral("找不到“没有这样的文字”"));
+        guide->close();
+        QTRY_VERIFY(!OpenGuideWindow());
+    }
+
+    // F1 on the login opens the guide at the login's section.
+    void f1OnTheLogin()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        MessageRecorder messages;
+        CLoginDlg login(&db.Connection());
+        QString anchor;
+        OnNextModal([&](QWidget* dialog) {
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+            if (CGuideWindow* guide = OpenGuideWindow()) anchor = guide->CurrentAnchor();
+            dialog->close();
+        });
+        login.DoModal();
+        QCOMPARE(anchor, QStringLiteral("login"));
+        QVERIFY(messages.Texts().isEmpty());
+    }
+
+    // A guide file that is not there: one box naming it, and no window.
+    void missingGuide()
+    {
+        MessageRecorder messages;
+        OpenGuide(ID_TRAINING, "/nonexistent/guide/index.html");
+        QCOMPARE(messages.Texts(), QStringList{"找不到使用说明：/nonexistent/guide/index.html"});
+        QVERIFY(!OpenGuideWindow());
     }
 
     void loginCancelledEndsTheCreation()
@@ -518,6 +646,9 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
                      QRegularExpression("\\.db|^xdg$|^SysSet")),
                  withSettings ? QStringList{"SysSet.ini"} : QStringList{});
+        // Without settings, standard error says where the program looked and what to do.
+        const QString hint = "no SysSet.ini in " + QDir(dir.path()).canonicalPath() + ": start with --user or --workdir DIR\n";
+        QCOMPARE(run.err.contains(hint), !withSettings);
     }
 
     // A database of a newer program: one box before the splash window, exit 0, nothing changed.

@@ -1,7 +1,7 @@
 // Cell names of the workbook export read back as their row and column.
 #include "FuzzSupport.h"
 
-#include "query/ExcelSheet.h"
+#include "office/ExcelSheet.h"
 
 #include <climits>
 

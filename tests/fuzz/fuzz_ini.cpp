@@ -2,7 +2,7 @@
 // value written with blanks and quotes around it comes back without them.
 #include "FuzzSupport.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include <QStringDecoder>
 

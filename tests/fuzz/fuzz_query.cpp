@@ -2,7 +2,7 @@
 // parameter, never a filter's text; the parameters carry the texts in order.
 #include "FuzzSupport.h"
 
-#include "query/QueryBuilder.h"
+#include "domain/query/QueryBuilder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessagePresenter.h"
+#include "base/MessagePresenter.h"
 
 #include <QStringList>
 

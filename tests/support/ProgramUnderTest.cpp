@@ -16,8 +16,8 @@
 //
 // Built for the tests only; never installed nor put into the run folder.
 
-#include "app/CommandLine.h"
-#include "app/GuiMessagePresenter.h"
+#include "base/CommandLine.h"
+#include "controls/GuiMessagePresenter.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvanApp.h"

@@ -3,7 +3,7 @@
 #include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
-#include "records/Schema.h"
+#include "domain/records/Schema.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
-#include "operations/Migrations.h"
+#include "domain/operations/Migrations.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Writes employees with their log rows into a test's SQLite database until it is
 // killed: quorvan-write-loop <catalog> <round>. Prints a line once writing.
 #include "data/DbConnection.h"
-#include "records/AuditTrail.h"
+#include "domain/records/AuditTrail.h"
 
 #include <QCoreApplication>
 #include <QStringList>

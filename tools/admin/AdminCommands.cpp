@@ -1,19 +1,21 @@
 #include "tools/admin/AdminCommands.h"
 
-#include "app/AppGlobals.h"
-#include "app/CommandLine.h"
-#include "app/Settings.h"
-#include "app/WorkFolder.h"
+#include "base/AppGlobals.h"
+#include "base/CommandLine.h"
+#include "base/Settings.h"
+#include "base/WorkFolder.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
-#include "payroll/RuleSets.h"
-#include "records/AuditTrail.h"
-#include "records/DatabaseSetup.h"
-#include "records/LookupLists.h"
-#include "records/Schema.h"
+#include "domain/payroll/RuleSets.h"
+#include "domain/records/AuditTrail.h"
+#include "domain/operations/DatabaseSetup.h"
+#include "domain/records/LookupLists.h"
+#include "domain/records/Schema.h"
+#include "tools/admin/AdminUsage.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
+#include "tools/admin/PayrollCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,33 +42,7 @@ QTextStream& Err()
     return err;
 }
 
-QString Usage()
-{
-    // The command lines and the sentence after the lookup lines are the usage
-    // operators know; the description column is the same for every command.
-    return QStringLiteral(
-        "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
-        "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
-        "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
-        "       quorvan-admin show                   what the database holds\n")
-        + QString::fromUtf8(kImportUsage) + QStringLiteral(
-        "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
-        "       quorvan-admin restore [--yes] FILE   replace all data by the backup FILE (asks first;\n"
-        "                                            --yes answers yes)\n"
-        "       quorvan-admin migrate --to SETTINGS  copy every table into the empty database that the\n"
-        "                                            settings file SETTINGS names\n"
-        "       quorvan-admin lookup add LIST NUMBER NAME\n"
-        "       quorvan-admin lookup list LIST\n"
-        "       quorvan-admin lookup remove LIST NAME\n"
-        "                                            keep a lookup list: 部门, 人员状态 or 职务\n"
-        "       quorvan-admin add-ruleset current --from YYYY-MM\n"
-        "                                            compute salaries by 现行规则 from that month on\n"
-        "       quorvan-admin remove-ruleset current\n"
-        "                                            compute every month by 原规则 again\n"
-        "The database is the one SysSet.ini in the working directory names. Before the\n"
-        "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
-        "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
-}
+QString Usage() { return AdminHelpText(); }
 
 void PrintUsage() { Err() << Usage(); }
 
@@ -312,10 +288,18 @@ int RemoveRuleSet(const QStringList& args)
     return 0;
 }
 
-// One line per command and its words.
+// One line per command and its words; a command reaches them only through its row of the table.
 int RunCommand(const QStringList& args)
 {
     const QString command = args.value(0);
+    if (command == u"help" && args.size() == 1) {
+        Out() << Usage();
+        return 0;
+    }
+    if (!FindAdminUsage(command)) {
+        PrintUsage();
+        return 2;
+    }
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
@@ -328,12 +312,15 @@ int RunCommand(const QStringList& args)
         if (code != kImportUsageFault) return code;
     }
     if (command == u"lookup") return LookupCommand(args);
+    if (command == u"payroll") {
+        const int code = RunPayrollCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
+            const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+            return forChanges ? ConnectForChanges(c, s) : ConnectExisting(c, s);
+        });
+        if (code != kPayrollUsageFault) return code;
+    }
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
-    if (command == u"help" && args.size() == 1) {
-        Out() << Usage();
-        return 0;
-    }
     if (const std::optional<int> code = RunOperationsCommand(args, Log())) return *code;
     PrintUsage();
     return 2;
@@ -363,6 +350,8 @@ int RunAdminCommand(const QStringList& arguments)
 {
     const CommandLine line = ParseCommandLine(arguments, OptionPlace::BeforeCommand, CurrentUserEnvironment());
     if (const auto exitCode = AnswerCommandLine(line, QStringLiteral("quorvan-admin"), Usage())) return *exitCode;
-    if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, line.rest.value(0) == u"init")) return 1;
-    return RunCommand(line.rest);
+    // File names mean what they meant in the shell, whatever folder the tool works in.
+    const QStringList args = WithAbsolutePaths(line.rest, QDir::currentPath());
+    if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, args.value(0) == u"init")) return 1;
+    return RunCommand(args);
 }

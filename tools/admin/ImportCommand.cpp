@@ -1,17 +1,10 @@
 #include "tools/admin/ImportCommand.h"
 
 #include "data/DbConnection.h"
-#include "records/Schema.h"
-#include "records/TableImport.h"
+#include "domain/records/Schema.h"
+#include "domain/records/TableImport.h"
 
 #include <QTextStream>
-
-const char kImportUsage[] =
-    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
-    "                                            with one bad row nothing is stored\n"
-    "         --skip-bad                         store only the good rows and skip the bad ones\n"
-    "         --dry-run                          check FILE and list what would be stored; store nothing\n";
 
 namespace {
 
@@ -86,5 +79,6 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     }
     if (bad) out << QStringLiteral("已导入%1行到%2，跳过%3个错误行\n").arg(good).arg(tableName).arg(bad);
     else out << QStringLiteral("已导入%1行到%2\n").arg(good).arg(tableName);
+    if (const QString paid = import.PaidMonthsNotice(); !paid.isEmpty()) err << paid << "\n";
     return 0;
 }

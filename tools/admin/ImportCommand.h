@@ -9,9 +9,6 @@ class CDbConnection;
 // rows of FILE into 员工 or 考勤 of the database SysSet.ini names. Asks nothing
 // and reads no standard input.
 
-// The lines of the help that tell of the command.
-extern const char kImportUsage[];
-
 // The arguments after "import"; the exit code, or kImportUsageFault when they
 // are not a valid command (the caller then prints the help on stderr, exit 2).
 inline constexpr int kImportUsageFault = -1;

@@ -1,11 +1,11 @@
 #include "tools/admin/OperationsCommands.h"
 
-#include "app/AppGlobals.h"
-#include "app/Settings.h"
+#include "base/AppGlobals.h"
+#include "base/Settings.h"
 #include "data/DbConnection.h"
-#include "operations/DatabaseOps.h"
-#include "operations/Migrations.h"
-#include "records/DatabaseSetup.h"
+#include "domain/operations/DatabaseOps.h"
+#include "domain/operations/Migrations.h"
+#include "domain/operations/DatabaseSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>

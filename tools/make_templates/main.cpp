@@ -4,7 +4,7 @@
 //
 //   quorvan-make-templates [output folder]     (default: printmod/ of the sources)
 
-#include "query/calc/CalcSession.h"
+#include "office/CalcSession.h"
 
 #include <QCoreApplication>
 #include <QDir>

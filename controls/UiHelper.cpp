@@ -1,0 +1,57 @@
+#include "controls/UiHelper.h"
+
+#include "base/AppGlobals.h"
+#include "base/MessagePresenter.h"
+#include "controls/ListView.h"
+#include "data/NumberText.h"
+
+namespace {
+
+int Box(QString text, MessageIcon icon, MessageButtons buttons, int defaultButton)
+{
+    return PresentMessage({QString::fromUtf8(g_strAppTitle), std::move(text), icon, buttons, defaultButton});
+}
+
+void ApplyWidths(CListView& list, const int* widths, size_t count)
+{
+    const int columns = list.ColumnCount();
+    for (int i = 0; i < columns && static_cast<size_t>(i) < count; ++i) {
+        if (widths[i] >= 0) list.SetColumnWidth(i, widths[i] & 0xFFFF);
+    }
+}
+
+}  // namespace
+
+int CUiHelper::ShowInfo(QString text) const
+{
+    return Box(std::move(text), MessageIcon::Information, MessageButtons::Ok, IDOK);
+}
+
+int CUiHelper::ShowWarning(QString text) const { return ShowWarningBox(text); }
+
+int CUiHelper::ShowError(QString text) const
+{
+    return Box(std::move(text), MessageIcon::Error, MessageButtons::Ok, IDOK);
+}
+
+int CUiHelper::AskOkCancel(QString text) const
+{
+    return Box(std::move(text), MessageIcon::Question, MessageButtons::OkCancel, IDCANCEL);
+}
+
+int CUiHelper::AskYesNo(QString text) const
+{
+    return Box(std::move(text), MessageIcon::Question, MessageButtons::YesNo, IDNO);
+}
+
+void CUiHelper::Trim(QString& text) { text = TrimCWhiteSpace(text); }
+
+void CUiHelper::SetColumnWidths(CListView& list, std::initializer_list<int> widths) const
+{
+    ApplyWidths(list, widths.begin(), widths.size());
+}
+
+void CUiHelper::SetColumnWidths(CListView& list, const std::vector<int>& widths) const
+{
+    ApplyWidths(list, widths.data(), widths.size());
+}

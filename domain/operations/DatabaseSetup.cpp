@@ -1,0 +1,269 @@
+#include "domain/operations/DatabaseSetup.h"
+
+#include "base/PasswordHash.h"
+#include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "data/DbTransaction.h"
+#include "data/OdbcEngine.h"
+#include "data/NumberText.h"
+#include "domain/operations/Migrations.h"
+#include "domain/records/AuditTrail.h"
+#include "domain/operations/DemoData.h"
+#include "domain/records/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+bool BuildSchema(CDbConnection& c, bool demo)
+{
+    CDbTransaction transaction(c);
+    bool ok = transaction.IsActive() && CreateCurrentSchema(c);
+    if (ok && demo) ok = InsertDemoData(c);
+    return ok && transaction.Commit();
+}
+
+// Brings the database to the program's schema version; false after saying why not.
+bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    const UpgradeResult r = UpgradeDatabase(c);
+    if (r.status == UpgradeResult::Newer) {
+        log.err << DescribeDatabase(s) << ": schema version " << r.databaseVersion << " is newer than this program's "
+                << r.programVersion << "; use a newer quorvan-admin\n";
+        return false;
+    }
+    if (r.status == UpgradeResult::Failed) {
+        log.err << DescribeDatabase(s) << ": upgrade to schema version " << r.programVersion
+                << " failed, nothing was changed: " << r.reason << "\n";
+        return false;
+    }
+    return true;
+}
+
+int InitFailed(SetupLog& log)
+{
+    log.err << "init failed; nothing was created\n";
+    return 1;
+}
+
+int AlreadyExists(const QString& file, SetupLog& log)
+{
+    log.err << file << " already exists; init makes a new database only\n";
+    return 1;
+}
+
+bool ProcessAlive(qint64 pid)
+{
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
+           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool SyncPath(const QString& path, int flags)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// The embedded database is built under a name of its own, <database>.init-<pid>.db,
+// and takes its real name only when complete: a killed init leaves no database or
+// a whole one, never a half-made one under the name the program opens.
+int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
+{
+    const QString file = EmbeddedDatabaseFile(s);
+    if (QFileInfo::exists(file)) return AlreadyExists(file, log);
+
+    const QFileInfo target(file);
+    QDir folder = target.absoluteDir();
+    const QString base = target.fileName().chopped(3);  // without ".db"
+    const qint64 pid = QCoreApplication::applicationPid();
+
+    // Leftovers of inits that were killed; an earlier process with our pid is gone too.
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(base) +
+                                      QStringLiteral("\\.init-(\\d+)\\.db(-journal)?$"));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 owner = m.captured(1).toLongLong();
+        if (owner == pid || !ProcessAlive(owner)) folder.remove(name);
+    }
+
+    ServerSettings building = s;
+    building.database = s.database + QStringLiteral(".init-%1").arg(pid);
+    const QString work = EmbeddedDatabaseFile(building);
+    const auto removeWork = [&work] {
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+    };
+    QFile create(work);
+    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return InitFailed(log);
+    create.close();
+
+    bool ok = false;
+    {
+        CDbConnection c;
+        ok = ConnectDatabase(c, building, log) && BuildSchema(c, demo);
+        c.Release();
+    }
+    ok = ok && SyncPath(work, 0);
+    if (!ok) {
+        removeWork();
+        return InitFailed(log);
+    }
+    if (renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(file).constData(),
+                  RENAME_NOREPLACE) != 0) {
+        const bool exists = errno == EEXIST;
+        removeWork();
+        return exists ? AlreadyExists(file, log) : InitFailed(log);
+    }
+    SyncPath(folder.absolutePath(), O_DIRECTORY);
+    return 0;
+}
+
+}  // namespace
+
+bool IsEmbeddedDatabase(const ServerSettings& s) { return CDbConnection::IsEmbedded(s.provider, s.host); }
+
+QString EmbeddedDatabaseFile(const ServerSettings& s)
+{
+    return QDir::current().absoluteFilePath(s.database + QStringLiteral(".db"));
+}
+
+QString DescribeDatabase(const ServerSettings& s)
+{
+    return CDbConnection::Describe(s.provider, s.host, s.database, {s.dsn, s.driver});
+}
+
+bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)
+{
+    return c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider, {s.dsn, s.driver});
+}
+
+bool IsSupportedDbms(const CDbConnection& c)
+{
+    return c.Engine() == DbEngine::Sqlite || c.Engine() == DbEngine::PostgreSql;
+}
+
+bool ConnectReadOnlySource(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    if (OpenSettingsConnection(c, s)) return true;
+    log.err << "cannot connect to " << DescribeDatabase(s) << "\n";
+    return false;
+}
+
+bool ConnectDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    if (!ConnectReadOnlySource(c, s, log)) return false;
+    if (IsSupportedDbms(c)) return true;
+    log.err << DescribeDatabase(s) << " is a " << c.DbmsName()
+            << " database; quorvan-admin works on PostgreSQL or SQLite only: move it there with quorvan-admin migrate\n";
+    c.Close();
+    return false;
+}
+
+// A database made before the integer guards gains them; when it cannot (read-only,
+// locked) the command goes on, and the next one tries again.
+bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    if (!ConnectDatabase(c, s, log)) return false;
+    AddMissingInt32Guards(c);
+    return true;
+}
+
+int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
+{
+    if (IsEmbeddedDatabase(s)) {
+        if (const int code = InitEmbedded(s, demo, log)) return code;
+    } else {
+        // A file for SQLite's ODBC driver, which opens existing files only, is made here (and removed on failure).
+        const bool odbcFile = s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0 &&
+                              COdbcEngine::IsSqliteFile({s.host, s.database, {}, {}, s.dsn, s.driver});
+        QFile file(QDir::current().absoluteFilePath(s.database));
+        const bool made = odbcFile && !file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        file.close();
+        bool ok = false;
+        {
+            CDbConnection c;
+            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo);
+        }
+        if (!ok) {
+            if (made) file.remove();
+            return InitFailed(log);
+        }
+    }
+    log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
+            << DescribeDatabase(s) << "\n";
+    return 0;
+}
+
+QString ToolOperatorName(const QString& tool)
+{
+    QString user;
+    if (const passwd* entry = getpwuid(geteuid())) user = QString::fromLocal8Bit(entry->pw_name);
+    if (user.isEmpty()) user = qEnvironmentVariable("USER");
+    return tool + u':' + user;
+}
+
+bool ConnectForChanges(CDbConnection& c, const ServerSettings& s, SetupLog& log, const QString& changedBy)
+{
+    if (!ConnectDatabase(c, s, log) || !Upgrade(c, s, log)) return false;
+    AddMissingInt32Guards(c);
+    c.SetOperatorName(changedBy);
+    return true;
+}
+
+int StoreOperator(const ServerSettings& s, const QString& typedName, const QString& password, SetupLog& log,
+                  const QString& changedBy)
+{
+    const QString table = QStringLiteral("操作用户");
+    // The name as the login and the operator screen match it: "alice " is alice.
+    const QString name = TrimCWhiteSpace(typedName);
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty()) {
+        log.err << "cannot hash the password\n";
+        return 1;
+    }
+    CDbConnection c;
+    if (!ConnectForChanges(c, s, log, changedBy)) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open(QStringLiteral("select 用户名 from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
+        log.err << "cannot read the operator table of " << DescribeDatabase(s) << "\n";
+        return 1;
+    }
+    const bool exists = rs.GetRecordCount() > 0;
+    const bool ok = exists
+        ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
+                        {TextParam(hash), TextParam(name)})
+        : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
+    if (!ok) return 1;
+    log.out << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
+    return 0;
+}
+
+OperatorTableState CheckOperatorTable(const ServerSettings& s)
+{
+    CDbConnection c;
+    if (!OpenSettingsConnection(c, s) || !IsSupportedDbms(c)) return OperatorTableState::Unreachable;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    int count = 0;
+    if (!rs.Open(QStringLiteral("select count(*) from 操作用户")) || !rs.GetValueInt(0, count))
+        return OperatorTableState::NoTable;
+    return count > 0 ? OperatorTableState::Ready : OperatorTableState::NoOperator;
+}

@@ -1,0 +1,167 @@
+#include "domain/payroll/CumulativeWithholding.h"
+
+#include "data/NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+// Wide enough for a cumulative amount times a rate and for the sums of stored
+// figures as large as FenOfStored lets them be.
+using Wide = __int128;
+
+constexpr Fen kYuan = 100;
+constexpr int kRateScale = 10000;  // rates in parts per 10,000
+constexpr Fen kBasicDeduction = 5000 * kYuan;  // per month with a stored salary
+constexpr Fen kTravelDay = 70 * kYuan;
+constexpr Fen kOvertimeHour = 10 * kYuan;
+constexpr Fen kLateHour = 20 * kYuan;
+constexpr Fen kLeaveDay = 100 * kYuan;
+
+// The rates of the law, on the basic pay and on the cumulative taxable amount.
+struct Contribution {
+    int rate;
+    bool deductible;  // from the taxable amount; the union fee is only taken off the pay
+};
+constexpr Contribution kContributions[] = {
+    {800, true},   // 养老保险
+    {200, true},   // 医疗保险
+    {50, true},    // 失业保险
+    {0, true},     // 工伤保险
+    {0, true},     // 生育保险
+    {1200, true},  // 公积金
+    {15, false},   // 工会费
+};
+constexpr int kContributionCount = static_cast<int>(std::size(kContributions));
+constexpr int kIncomeTax = kContributionCount;
+constexpr int kNetPay = kContributionCount + 1;
+static_assert(kNetPay + 1 == kSalaryFigureCount);
+
+struct TaxBracket {
+    Fen upTo;  // inclusive; 0 for the last row
+    int rate;
+    Fen quickDeduction;
+};
+constexpr TaxBracket kBrackets[] = {
+    {36000 * kYuan, 300, 0},
+    {144000 * kYuan, 1000, 2520 * kYuan},
+    {300000 * kYuan, 2000, 16920 * kYuan},
+    {420000 * kYuan, 2500, 31920 * kYuan},
+    {660000 * kYuan, 3000, 52920 * kYuan},
+    {960000 * kYuan, 3500, 85920 * kYuan},
+    {0, 4500, 181920 * kYuan},
+};
+
+// n / d to the nearest whole number, a half upwards (d > 0).
+Fen RoundHalfUp(Wide n, Wide d)
+{
+    Wide q = n / d;
+    Wide r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    if (2 * r >= d) ++q;
+    return static_cast<Fen>(q);
+}
+
+const TaxBracket& BracketOf(Wide taxable)
+{
+    for (const TaxBracket& b : kBrackets)
+        if (b.upTo == 0 || taxable <= b.upTo) return b;
+    return kBrackets[std::size(kBrackets) - 1];
+}
+
+}  // namespace
+
+std::optional<Fen> ParseAmount(QStringView text)
+{
+    const QString t = TrimCWhiteSpace(text);
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    Fen yuan = 0;
+    for (; i < t.size() && isDigit(t[i]); ++i) yuan = yuan * 10 + (t[i].unicode() - u'0');
+    if (i == 0 || i > 9) return std::nullopt;
+    Fen fen = 0;
+    if (i < t.size()) {
+        if (t[i] != u'.') return std::nullopt;
+        const qsizetype first = ++i;
+        for (; i < t.size() && isDigit(t[i]); ++i) fen = fen * 10 + (t[i].unicode() - u'0');
+        const qsizetype decimals = i - first;
+        if (decimals < 1 || decimals > 2 || i != t.size()) return std::nullopt;
+        if (decimals == 1) fen *= 10;
+    }
+    return yuan * kYuan + fen;
+}
+
+QString AmountText(Fen amount)
+{
+    const bool negative = amount < 0;
+    const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(magnitude / kYuan)
+        .arg(magnitude % kYuan, 2, 10, QChar(u'0'));
+}
+
+std::optional<Fen> FenOfStored(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 1e13) return std::nullopt;
+    return static_cast<Fen>(std::llround(value * kYuan));
+}
+
+SalaryFigures Withholding::Texts() const
+{
+    SalaryFigures f;
+    QString* const texts[] = {&f.pension,     &f.medical,  &f.unemployment, &f.workInjury, &f.maternity,
+                              &f.housingFund, &f.unionFee, &f.incomeTax,    &f.netPay};
+    for (int i = 0; i < kSalaryFigureCount; ++i) *texts[i] = AmountText(figures[static_cast<size_t>(i)]);
+    return f;
+}
+
+std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
+{
+    const std::optional<Fen> basic = ParseAmount(in.basicPay);
+    if (!basic) return std::nullopt;
+    Withholding w;
+    w.basicPay = *basic;
+
+    // Attendance and leave move the income, never the contributions.
+    const Fen leave = DeductibleLeaveDays(in.priorLeaveDays, in.monthLeaveDays);
+    const Fen income = w.basicPay + kTravelDay * in.travelDays + kOvertimeHour * in.overtimeHours -
+                       kLateHour * in.lateHours - kLeaveDay * leave;
+
+    Fen contributions = 0;
+    Wide deductible = 0;
+    for (int i = 0; i < kContributionCount; ++i) {
+        const Fen c = RoundHalfUp(Wide(w.basicPay) * kContributions[i].rate, kRateScale);
+        w.figures[static_cast<size_t>(i)] = c;
+        contributions += c;
+        if (kContributions[i].deductible) deductible += c;
+    }
+
+    Wide cumulativeIncome = income;
+    Wide special = in.specialDeduction;
+    Wide withheld = 0;
+    for (const EarlierMonth& m : in.earlierMonths) {
+        for (int i = 0; i < kSalaryFigureCount; ++i) cumulativeIncome += m.stored[static_cast<size_t>(i)];
+        for (int i = 0; i < kContributionCount; ++i)
+            if (kContributions[i].deductible) deductible += m.stored[static_cast<size_t>(i)];
+        withheld += m.stored[kIncomeTax];
+        special += m.specialDeduction;
+    }
+    const Wide months = static_cast<Wide>(in.earlierMonths.size()) + 1;
+    const Wide taxable = cumulativeIncome - kBasicDeduction * months - deductible - special;
+
+    // What the year owes so far, less what was withheld; never below 0, so an
+    // excess withheld before a pay cut stays until the annual reconciliation.
+    const TaxBracket& b = BracketOf(taxable);
+    const Wide owed = taxable * b.rate - (Wide(b.quickDeduction) + withheld) * kRateScale;
+    const Fen tax = owed > 0 ? RoundHalfUp(owed, kRateScale) : 0;
+
+    w.income = income;
+    w.cumulativeTaxable = static_cast<Fen>(taxable);
+    w.figures[kIncomeTax] = tax;
+    w.figures[kNetPay] = income - contributions - tax;
+    return w;
+}

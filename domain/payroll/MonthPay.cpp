@@ -1,0 +1,270 @@
+#include "domain/payroll/MonthPay.h"
+
+#include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "data/NumberText.h"
+#include "data/ResultRows.h"
+#include "domain/payroll/SpecialDeductions.h"
+#include "domain/records/AuditTrail.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr Fen kYuan = 100;
+// The adjustment per unit under both sets, in fen.
+constexpr Fen kTravelDay = 70 * kYuan;
+constexpr Fen kOvertimeHour = 10 * kYuan;
+constexpr Fen kLateHour = 20 * kYuan;
+constexpr Fen kLeaveDay = 100 * kYuan;
+
+const QString kWholePay = QStringLiteral("基本工资必须为整数！");
+const QString kAmountPay = QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
+
+QString Signed(Fen amount) { return (amount < 0 ? QStringLiteral("−") : QStringLiteral("+")) + AmountText(std::llabs(amount)); }
+
+int LookupSum(CDbRecordset& rs, const QString& sql, const StatementParams& params)
+{
+    int value = 0;
+    if (rs.Open(sql, params) && !rs.IsEOF()) rs.GetValueInt(QStringLiteral("a"), value);
+    return value;
+}
+
+}  // namespace
+
+QString BasicPayRefusal(const QString& basicPay, const RuleSetStart* set)
+{
+    if (set) {
+        if (set->rules != kCurrentRules) return QStringLiteral("未知的工资规则：") + set->rules + QStringLiteral("，未保存！");
+        return ParseAmount(basicPay) ? QString() : kAmountPay;
+    }
+    // 原规则 computes from the whole pay: a fraction would be stored beside figures that ignore it.
+    const std::optional<double> value = ParseDecimalNumber(basicPay);
+    return value && *value == std::trunc(*value) ? QString() : kWholePay;
+}
+
+MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
+{
+    MonthPay pay;
+    pay.attendance = in.attendance;
+    pay.department = in.department;
+    pay.post = in.post;
+    const MonthAttendance& a = in.attendance;
+    pay.deductibleLeaveDays = DeductibleLeaveDays(a.priorLeaveDays, a.monthLeaveDays);
+    if (!set) {
+        SalaryInput s;
+        s.basicPay = in.basicPay;
+        s.lateHours = a.lateHours;
+        s.overtimeHours = a.overtimeHours;
+        s.travelDays = a.travelDays;
+        s.monthLeaveDays = a.monthLeaveDays;
+        s.priorLeaveDays = a.priorLeaveDays;
+        pay.rules = kOriginalRules;
+        pay.basicPay = in.basicPay;
+        pay.figures = ComputeSalary(s);
+        // The adjusted pay of the computation, in whole yuan as it computes it.
+        const Fen basic = LeadingInteger(in.basicPay);
+        pay.adjustment = kTravelDay * a.travelDays + kOvertimeHour * a.overtimeHours - kLateHour * a.lateHours -
+                         kLeaveDay * pay.deductibleLeaveDays;
+        pay.gross = basic * kYuan + pay.adjustment;
+        return {pay, {}};
+    }
+    if (const QString refusal = BasicPayRefusal(in.basicPay, set); !refusal.isEmpty()) return {std::nullopt, refusal};
+    WithholdingInput w;
+    w.basicPay = in.basicPay;
+    w.lateHours = a.lateHours;
+    w.overtimeHours = a.overtimeHours;
+    w.travelDays = a.travelDays;
+    w.monthLeaveDays = a.monthLeaveDays;
+    w.priorLeaveDays = a.priorLeaveDays;
+    w.specialDeduction = in.specialDeduction;
+    w.earlierMonths = in.earlierMonths;
+    const std::optional<Withholding> result = ComputeWithholding(w);
+    if (!result) return {std::nullopt, kAmountPay};
+    pay.rules = kCurrentRules;
+    pay.basicPay = AmountText(result->basicPay);
+    pay.figures = result->Texts();
+    pay.gross = result->income;
+    pay.adjustment = result->income - result->basicPay;
+    pay.specialDeduction = in.specialDeduction;
+    pay.cumulativeTaxable = result->cumulativeTaxable;
+    return {pay, {}};
+}
+
+std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& employee, const QString& year,
+                                              const QString& month, const QString& basicPay, const RuleSetStart* set)
+{
+    MonthPayInput in;
+    in.basicPay = basicPay;
+    const StatementParams key = {NumberParam(employee), NumberParam(year), NumberParam(month)};
+    MonthAttendance& a = in.attendance;
+    if (rs.Open(QStringLiteral("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号=? and 年=? and 月=?"), key) &&
+        !rs.IsEOF()) {
+        rs.GetValueInt(QStringLiteral("迟到时间"), a.lateHours);
+        rs.GetValueInt(QStringLiteral("加班时间"), a.overtimeHours);
+        rs.GetValueInt(QStringLiteral("出差天数"), a.travelDays);
+    }
+    if (month != u"1") {
+        const QString monthBefore = QString::number(static_cast<qint64>(LeadingInteger(month)) - 1);
+        a.priorLeaveDays = LookupSum(rs, QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
+                                     {NumberParam(employee), NumberParam(year), NumberParam(monthBefore)});
+    }
+    a.monthLeaveDays = LookupSum(rs, QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月=?"), key);
+    if (rs.Open(QStringLiteral("select 现部门, 现职位 from 员工 where 员工号=?"), {NumberParam(employee)}) && !rs.IsEOF()) {
+        rs.GetValueString(0, in.department);
+        rs.GetValueString(1, in.post);
+    }
+    if (!set || set->rules != kCurrentRules) return in;
+
+    // The year's months since the set applies, before this one, as they are stored now.
+    const std::optional<int> y = WholeNumber(year);
+    const std::optional<int> m = WholeNumber(month);
+    if (!y || !m) return in;
+    const int first = set->year == *y ? set->month : 1;
+    if (!rs.Open(QStringLiteral("select 月, 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                                "from 工资 where 员工号=? and 年=? and 月>=? and 月<?"),
+                 {NumberParam(employee), NumberParam(QString::number(*y)), NumberParam(QString::number(first)),
+                  NumberParam(QString::number(*m))}))
+        return std::nullopt;
+    std::map<int, EarlierMonth> earlier;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        int k = 0;
+        rs.GetValueInt(0, k);
+        EarlierMonth& e = earlier[k];
+        for (int i = 0; i < kSalaryFigureCount; ++i) {
+            double value = 0;
+            rs.GetValueDouble(1 + i, value);
+            const std::optional<Fen> amount = FenOfStored(value);
+            if (!amount) return std::nullopt;
+            e.stored[static_cast<size_t>(i)] += *amount;
+        }
+    }
+    const std::optional<std::map<int, Fen>> deductions = ReadMonthlyDeductions(rs, employee, *y, first, *m);
+    if (!deductions) return std::nullopt;
+    const auto deductionOf = [&](int k) {
+        const auto it = deductions->find(k);
+        return it == deductions->end() ? Fen(0) : it->second;
+    };
+    in.specialDeduction = deductionOf(*m);
+    for (auto& [k, e] : earlier) {
+        e.specialDeduction = deductionOf(k);
+        in.earlierMonths.push_back(e);
+    }
+    return in;
+}
+
+QStringList AdjustmentParts(const MonthAttendance& a, int deductibleLeaveDays)
+{
+    QStringList parts;
+    if (a.travelDays) parts << QStringLiteral("出差%1天 ").arg(a.travelDays) + Signed(kTravelDay * a.travelDays);
+    if (a.overtimeHours) parts << QStringLiteral("加班%1小时 ").arg(a.overtimeHours) + Signed(kOvertimeHour * a.overtimeHours);
+    if (a.lateHours) parts << QStringLiteral("迟到%1小时 ").arg(a.lateHours) + Signed(-kLateHour * a.lateHours);
+    if (deductibleLeaveDays)
+        parts << QStringLiteral("休假扣款%1天 ").arg(deductibleLeaveDays) + Signed(-kLeaveDay * deductibleLeaveDays);
+    return parts;
+}
+
+StatementParams PayDetailParams(int employee, int year, int month, const MonthPay& pay)
+{
+    const auto n = [](qint64 v) { return NumberParam(QString::number(v)); };
+    const auto money = [](Fen v) { return NumberParam(AmountText(v)); };
+    const MonthAttendance& a = pay.attendance;
+    StatementParams params{n(employee),
+            n(year),
+            n(month),
+            TextParam(pay.rules),
+            TextParam(pay.department.isNull() ? QStringLiteral("") : pay.department),
+            TextParam(pay.post.isNull() ? QStringLiteral("") : pay.post),
+            n(a.lateHours),
+            n(a.overtimeHours),
+            n(a.travelDays),
+            n(a.monthLeaveDays),
+            n(a.priorLeaveDays),
+            n(pay.deductibleLeaveDays),
+            money(pay.adjustment),
+            money(pay.gross)};
+    if (pay.specialDeduction) params.push_back(money(*pay.specialDeduction));
+    if (pay.cumulativeTaxable) params.push_back(money(*pay.cumulativeTaxable));
+    return params;
+}
+
+QString PayDetailInsert(bool currentRules)
+{
+    QString sql = InsertInto(kPayDetailTable).sql;
+    // 原规则 has neither special deductions nor a cumulative taxable income.
+    if (!currentRules) sql.replace(sql.lastIndexOf(QStringLiteral("?,?")), 3, QStringLiteral("null,null"));
+    return sql;
+}
+
+bool RemovePayDetail(CDbConnection& connection, const QString& employee, const QString& year, const QString& month)
+{
+    return connection.ExecuteQuietly(DeleteFrom(kPayDetailTable, {"员工号", "年", "月"}).sql,
+                                     {NumberParam(employee), NumberParam(year), NumberParam(month)});
+}
+
+bool StorePayDetail(CDbConnection& connection, int employee, int year, int month, const MonthPay& pay)
+{
+    return RemovePayDetail(connection, QString::number(employee), QString::number(year), QString::number(month)) &&
+           connection.ExecuteQuietly(PayDetailInsert(pay.rules == kCurrentRules), PayDetailParams(employee, year, month, pay));
+}
+
+QString PayDetailColumns()
+{
+    return QStringLiteral("d.规则, d.迟到时间, d.加班时间, d.出差天数, d.本月休假天数, d.此前休假天数, d.扣款休假天数, "
+                          "d.考勤调整, d.应发工资");
+}
+
+std::optional<PayDetail> PayDetailOf(const CResultRows& rows, int row, int first)
+{
+    if (rows.Kind(row, first) == CResultRows::CellKind::Null) return std::nullopt;
+    PayDetail d;
+    d.rules = VariantToText(rows.Value(row, first));
+    int* const counts[] = {&d.attendance.lateHours,      &d.attendance.overtimeHours, &d.attendance.travelDays,
+                           &d.attendance.monthLeaveDays, &d.attendance.priorLeaveDays, &d.deductibleLeaveDays};
+    for (int i = 0; i < 6; ++i) *counts[i] = VariantToInt(rows.Value(row, first + 1 + i));
+    const std::optional<Fen> adjustment = FenOfStored(VariantToReal(rows.Value(row, first + 7)));
+    const std::optional<Fen> gross = FenOfStored(VariantToReal(rows.Value(row, first + 8)));
+    if (!adjustment || !gross) return std::nullopt;
+    d.adjustment = *adjustment;
+    d.gross = *gross;
+    return d;
+}
+
+std::optional<Fen> GrossWithoutDetail(const StoredSalary& stored, bool currentRules)
+{
+    for (double v : stored)
+        if (!FenOfStored(v)) return std::nullopt;
+    if (currentRules) {
+        Fen gross = 0;
+        for (size_t i = 1; i < stored.size(); ++i) gross += *FenOfStored(stored[i]);
+        return gross;
+    }
+    // 原规则's adjusted pay is whole yuan, its pension that times 0.08 as "%f".
+    const double pension = stored[1];
+    const double adjusted = std::round(pension / 0.08);
+    if (std::fabs(adjusted) > 2e9 || FormatFixed(adjusted * 0.08, 6) != FormatFixed(pension, 6)) return std::nullopt;
+    return static_cast<Fen>(adjusted) * kYuan;
+}
+
+std::optional<PayDetail> ReadPayDetail(CDbRecordset& rs, const QString& employee, const QString& year,
+                                       const QString& month)
+{
+    if (!rs.Open(QStringLiteral("select ") + PayDetailColumns() +
+                     QStringLiteral(" from 工资明细 d where d.员工号=? and d.年=? and d.月=?"),
+                 {NumberParam(employee), NumberParam(year), NumberParam(month)}) ||
+        rs.IsEOF())
+        return std::nullopt;
+    const std::shared_ptr<const CResultRows> rows = rs.Rows();
+    return rows ? PayDetailOf(*rows, 0, 0) : std::nullopt;
+}
+
+std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail, const StoredSalary& stored,
+                                         bool currentRules)
+{
+    if (detail) return StoredGross{detail->adjustment, detail->gross, AdjustmentParts(detail->attendance, detail->deductibleLeaveDays)};
+    const std::optional<Fen> gross = GrossWithoutDetail(stored, currentRules);
+    const std::optional<Fen> basic = FenOfStored(stored[0]);
+    if (!gross || !basic) return std::nullopt;
+    return StoredGross{*gross - *basic, *gross, {}};
+}

@@ -1,0 +1,39 @@
+#include "domain/records/LoginCheck.h"
+
+#include "base/PasswordHash.h"
+#include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "data/NumberText.h"
+#include "domain/records/AuditTrail.h"
+
+bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
+                        const QString& typedPassword)
+{
+    QString storedName, storedPassword;
+    const bool oneRow = recordset.Open(QStringLiteral("select 用户名,密码 from 操作用户 where rtrim(用户名)=?"),
+                                       {TextParam(typedName)}) &&
+                        recordset.GetRecordCount() == 1 &&
+                        recordset.GetValueString(QStringLiteral("用户名"), storedName) &&
+                        recordset.GetValueString(QStringLiteral("密码"), storedPassword);
+    const QString rowName = storedName;  // as stored, to address the row again
+    storedName = TrimCWhiteSpace(storedName);
+    storedPassword = TrimCWhiteSpace(storedPassword);
+    const bool nameMatches = oneRow && storedName == typedName;
+    const bool hashed = nameMatches && IsPasswordHash(storedPassword);
+
+    // Exactly one verification on every attempt, against the dummy when there is no
+    // hash to check, so the time taken tells nothing about the name.
+    const bool verified = VerifyPassword(hashed ? storedPassword : DummyPasswordHash(), typedPassword);
+    if (!nameMatches || (hashed && !verified) || (!hashed && storedPassword != typedPassword)) return false;
+    connection.SetOperatorName(storedName);
+    if (hashed) return true;
+
+    // An older database kept the password itself: keep its hash from now on. When
+    // the row cannot be changed the login still succeeds, and the next one retries.
+    const QString hash = HashPassword(typedPassword);
+    if (!hash.isEmpty()) {
+        const ChangeStatement update = UpdateSet(QStringLiteral("操作用户"), {QStringLiteral("密码")}, {QStringLiteral("用户名")});
+        ExecuteAndLogQuietly(connection, update.sql, {TextParam(hash), TextParam(rowName)}, update.audited);
+    }
+    return true;
+}

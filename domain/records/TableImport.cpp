@@ -1,0 +1,438 @@
+#include "domain/records/TableImport.h"
+
+#include "base/AppGlobals.h"
+#include "data/DbAction.h"
+#include "data/DbConnection.h"
+#include "data/DbTransaction.h"
+#include "data/FieldValue.h"
+#include "data/NumberText.h"
+#include "data/ResultRows.h"
+#include "office/CalcSession.h"
+#include "domain/records/AuditTrail.h"
+#include "domain/records/AttendanceChecks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <future>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const QString kNeedsOffice = QStringLiteral("读取工作簿需要LibreOffice Calc，或把文件另存为CSV（UTF-8）");
+
+// The first sheet of a workbook, through an office started for this read alone.
+TableFileContent ReadWorkbook(const QString& path)
+{
+    if (QString fault = ReadWholeFile(path); !fault.isEmpty()) return {std::move(fault), {}};
+    CCalcSession session;
+    if (session.Load() != QC_OK || session.Start() != QC_OK) return {kNeedsOffice, {}};
+    int rows = 0, columns = 0;
+    QStringList texts;
+    if (session.OpenReadOnly(QFileInfo(path).absoluteFilePath()) != QC_OK ||
+        session.ReadSheet(1, rows, columns, texts) != QC_OK)
+        return {QStringLiteral("无法打开工作簿%1：%2").arg(QDir::toNativeSeparators(path), session.Error()), {}};
+    session.CloseDocument();
+    session.Quit();
+    TableFileContent content;
+    content.rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) content.rows.push_back({r + 1, texts.mid(qsizetype(r) * columns, columns)});
+    return content;
+}
+
+// A whole number as the number class reads it (ParseDecimalNumber): a sign,
+// digits and at most one point with nothing but zeros after it (12.0 is 12);
+// within 32 bits. The text is trimmed already. canonical tells whether the text
+// is the number as it is written back (no "+", point or leading zero).
+std::optional<int> ImportInteger(QStringView text, bool* canonical = nullptr)
+{
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    const bool plus = i < text.size() && text[i] == u'+';
+    if (negative || plus) ++i;
+    const qsizetype first = i;
+    long long value = 0;
+    int digits = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 2;  // out of range
+    }
+    const bool whole = i == text.size();
+    if (i < text.size() && text[i] == u'.')
+        for (++i; i < text.size() && text[i] == u'0'; ++i) ++digits;
+    if (i != text.size() || digits == 0) return std::nullopt;
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) return std::nullopt;
+    if (canonical)
+        *canonical = whole && !plus && i > first && (text[first] != u'0' || (i == first + 1 && !negative));
+    return static_cast<int>(value);
+}
+
+// How a column's cells are checked.
+enum class Rule { Integer, RequiredText, Text, Sex, Lookup };
+
+struct LookupDef {
+    const char* column;
+    const char* table;
+    const QString* pickerQuery;
+};
+
+const LookupDef kLookups[] = {
+    {"人员状态", "人员状态", &kStatePickerQuery},
+    {"原部门", "部门", &kDepartmentPickerQuery},
+    {"现部门", "部门", &kDepartmentPickerQuery},
+    {"原职位", "职务", &kPostPickerQuery},
+    {"现职位", "职务", &kPostPickerQuery},
+};
+
+const LookupDef* LookupOf(const ColumnDef& column)
+{
+    for (const LookupDef& l : kLookups)
+        if (qstrcmp(l.column, column.name) == 0) return &l;
+    return nullptr;
+}
+
+Rule RuleOf(const ColumnDef& column)
+{
+    if (column.type == ColumnType::Integer) return Rule::Integer;
+    if (qstrcmp(column.name, "员工名称") == 0) return Rule::RequiredText;
+    if (qstrcmp(column.name, "性别") == 0) return Rule::Sex;
+    if (LookupOf(column)) return Rule::Lookup;
+    return Rule::Text;
+}
+
+// The row identity of the table (员工号; 员工号, 年, 月) as numbers.
+struct Key {
+    std::array<int, 3> parts{};
+    bool operator==(const Key& other) const = default;
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const
+    {
+        size_t h = 0;
+        for (int p : k.parts) h = h * 1000003u ^ std::hash<int>()(p);
+        return h;
+    }
+};
+
+bool IsBlank(const QStringList& cells)
+{
+    for (const QString& c : cells)
+        if (std::any_of(c.cbegin(), c.cend(), [](QChar ch) { return !ch.isSpace(); })) return false;
+    return true;
+}
+
+// The cells up to the last one that is not empty.
+qsizetype UsedWidth(const QStringList& cells)
+{
+    qsizetype width = cells.size();
+    while (width > 0 && cells[width - 1].isEmpty()) --width;
+    return width;
+}
+
+QString Quoted(const QString& text) { return u'“' + text + u'”'; }
+
+}  // namespace
+
+TableFileContent ReadTableFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"csv") return ReadCsvFile(path);
+    if (suffix == u"xls" || suffix == u"xlsx" || suffix == u"ods") return ReadWorkbook(path);
+    const QString ext = QFileInfo(path).suffix().isEmpty() ? QString() : u'.' + QFileInfo(path).suffix();
+    return {QStringLiteral("不支持的文件类型%1（可用 .csv、.xls、.xlsx、.ods）").arg(ext), {}};
+}
+
+QString ImportRow::Message() const
+{
+    return QStringLiteral("第%1行：").arg(line) + reasons.join(u'；');
+}
+
+// What the checks of the rows need, made once for all of them.
+struct CTableImport::Lookups {
+    std::unordered_set<int> employees;                // 员工号 of 员工
+    std::unordered_set<Key, KeyHash> stored;          // the row identities already in the table
+    std::map<const QString*, QSet<QString>> names;    // the names of each picker statement
+    struct Column {
+        QString name;
+        Rule rule;
+        const QSet<QString>* names;  // of a lookup column
+        QString lookupTable;
+        bool isEmployeeNumber;       // of a table other than 员工: must be in 员工
+    };
+    std::vector<Column> columns;
+};
+
+const TableDef* CTableImport::ImportTable(const QString& name)
+{
+    if (name != u"员工" && name != u"考勤") return nullptr;
+    return FindTable(name);
+}
+
+CTableImport::CTableImport(CDbConnection& connection, const TableDef& table) : m_connection(connection), m_table(table)
+{
+}
+
+QStringList CTableImport::ColumnNames() const
+{
+    QStringList names;
+    for (const ColumnDef& c : m_table.columns) names << QString::fromUtf8(c.name);
+    return names;
+}
+
+bool CTableImport::Check(const QString& path) { return Check(ReadTableFile(path)); }
+
+bool CTableImport::Check(TableFileContent content)
+{
+    m_rows.clear();
+    m_nGood = 0;
+    m_fault = content.fault;
+    if (!m_fault.isEmpty()) return false;
+    std::vector<TableFileRow> rows;
+    rows.reserve(content.rows.size());
+    for (TableFileRow& r : content.rows) {
+        if (IsBlank(r.cells)) continue;
+        for (QString& cell : r.cells) cell = cell.trimmed();
+        rows.push_back(std::move(r));
+    }
+    std::vector<int> cellOfColumn;
+    if (!rows.empty() && !MapHeader(rows.front(), cellOfColumn)) return false;
+    if (rows.size() < 2) {
+        m_fault = QStringLiteral("文件中没有数据行");
+        return false;
+    }
+    Lookups lookups;
+    if (!ReadLookups(lookups)) return false;
+
+    const qsizetype width = UsedWidth(rows.front().cells);
+    const size_t columns = m_table.columns.size();
+    std::unordered_map<Key, int, KeyHash> seen;  // row identity -> the line it was first seen on
+    seen.reserve(rows.size());
+    std::vector<qsizetype> keyColumns;
+    for (const char* k : m_table.key) keyColumns.push_back(ColumnNames().indexOf(QString::fromUtf8(k)));
+    m_rows.reserve(rows.size() - 1);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const TableFileRow& source = rows[i];
+        ImportRow row;
+        row.line = source.line;
+        row.values.reserve(qsizetype(columns));
+        for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(cellOfColumn[c]);
+        const qsizetype given = std::max(UsedWidth(source.cells), std::min(width, source.cells.size()));
+        if (given != width) {
+            row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
+        } else {
+            CheckRow(row, lookups);
+            if (row.IsGood() && m_table.key.size() == 3) CheckAttendanceRanges(row);
+            std::optional<Key> key = Key{};
+            for (size_t k = 0; k < keyColumns.size() && key; ++k) {
+                if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
+                else key.reset();
+            }
+            if (key) {
+                // The row identity of an earlier good row makes the later row bad;
+                // a row that is bad anyway leaves its identity to the next one.
+                const auto first = seen.find(*key);
+                if (first != seen.end()) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
+                if (lookups.stored.count(*key)) {
+                    if (m_table.key.size() == 1)
+                        row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
+                    else
+                        row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
+                                           .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
+                }
+                if (row.IsGood()) seen.emplace(*key, row.line);
+            }
+        }
+        if (row.IsGood()) ++m_nGood;
+        m_rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn)
+{
+    const QStringList names = ColumnNames();
+    cellOfColumn.assign(names.size(), -1);
+    QStringList faults;
+    const qsizetype width = UsedWidth(header.cells);
+    for (qsizetype i = 0; i < width; ++i) {
+        const QString& name = header.cells[i];
+        const qsizetype column = names.indexOf(name);
+        if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
+        else if (cellOfColumn[size_t(column)] >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
+        else cellOfColumn[size_t(column)] = int(i);
+    }
+    for (qsizetype c = 0; c < names.size(); ++c)
+        if (cellOfColumn[size_t(c)] < 0) faults << QStringLiteral("缺少列") + Quoted(names[c]);
+    if (faults.isEmpty()) return true;
+    m_fault = QStringLiteral("第%1行：").arg(header.line) + faults.join(u'；');
+    return false;
+}
+
+bool CTableImport::ReadLookups(Lookups& lookups)
+{
+    // Reading and storing are each one operator command whose fault this import
+    // tells in its own words (Fault()), once.
+    CDbAction action(&m_connection);
+    CQuietFaults quiet(m_connection);
+    auto read = [this](const QString& table, const QString& sql) {
+        auto rows = m_connection.Query(sql, {});
+        if (!rows)
+            m_fault = QStringLiteral("无法读取%1表：%2").arg(table, m_connection.LastError().simplified());
+        return rows;
+    };
+    const auto employees = read(QStringLiteral("员工"), QStringLiteral("select 员工号 from 员工"));
+    if (!employees) return false;
+    for (int r = 0; r < employees->RowCount(); ++r) {
+        bool ok = false;
+        const int number = VariantToInt(employees->Value(r, 0), &ok);
+        if (ok) lookups.employees.insert(number);
+    }
+
+    QStringList key;
+    for (const char* k : m_table.key) key << QString::fromUtf8(k);
+    const QString table = QString::fromUtf8(m_table.name);
+    const auto stored = read(table, QStringLiteral("select %1 from %2").arg(key.join(u','), table));
+    if (!stored) return false;
+    for (int r = 0; r < stored->RowCount(); ++r) {
+        Key k;
+        bool all = true;
+        for (int c = 0; c < stored->ColumnCount() && all; ++c) {
+            bool ok = false;
+            k.parts[size_t(c)] = VariantToInt(stored->Value(r, c), &ok);
+            all = ok && stored->Kind(r, c) != CResultRows::CellKind::Null;
+        }
+        if (all) lookups.stored.insert(k);
+    }
+
+    for (const ColumnDef& column : m_table.columns) {
+        const LookupDef* lookup = LookupOf(column);
+        if (!lookup || lookups.names.count(lookup->pickerQuery)) continue;
+        QString sql = *lookup->pickerQuery;  // as the pickers fill, with their aliases
+        sql.replace(sql.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strValueAlias));
+        sql.replace(sql.indexOf(QStringLiteral("%s")), 2, QString::fromLatin1(g_strNameAlias));
+        const auto names = read(QString::fromUtf8(lookup->table), sql);
+        if (!names) return false;
+        QSet<QString>& set = lookups.names[lookup->pickerQuery];
+        for (int r = 0; r < names->RowCount(); ++r) set.insert(VariantToText(names->Value(r, 0)));
+    }
+    for (const ColumnDef& column : m_table.columns) {
+        const LookupDef* lookup = LookupOf(column);
+        lookups.columns.push_back({QString::fromUtf8(column.name), RuleOf(column),
+                                   lookup ? &lookups.names[lookup->pickerQuery] : nullptr,
+                                   lookup ? QString::fromUtf8(lookup->table) : QString(),
+                                   qstrcmp(column.name, "员工号") == 0 && qstrcmp(m_table.name, "员工") != 0});
+    }
+    return true;
+}
+
+void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
+{
+    for (size_t c = 0; c < lookups.columns.size(); ++c) {
+        const Lookups::Column& column = lookups.columns[c];
+        QString& value = row.values[qsizetype(c)];
+        switch (column.rule) {
+        case Rule::Integer:
+            if (value.isEmpty()) {
+                row.reasons << column.name + QStringLiteral("不能为空");
+            } else if (bool canonical = false; const std::optional<int> number = ImportInteger(value, &canonical)) {
+                if (!canonical) value = QString::number(*number);
+                if (column.isEmployeeNumber && !lookups.employees.count(*number))
+                    row.reasons << QStringLiteral("员工号%1不存在").arg(*number);
+            } else {
+                row.reasons << column.name + Quoted(value) + QStringLiteral("不是整数");
+            }
+            break;
+        case Rule::RequiredText:
+            if (value.isEmpty()) row.reasons << column.name + QStringLiteral("不能为空");
+            break;
+        case Rule::Sex:
+            if (!value.isEmpty() && value != u"男" && value != u"女")
+                row.reasons << QStringLiteral("性别只能是“男”或“女”");
+            break;
+        case Rule::Lookup:
+            if (!value.isEmpty() && !column.names->contains(value))
+                row.reasons << column.name + Quoted(value) + QStringLiteral("不在") + column.lookupTable + QStringLiteral("表中");
+            break;
+        case Rule::Text: break;
+        }
+    }
+}
+
+void CTableImport::CheckAttendanceRanges(ImportRow& row) const
+{
+    const QStringList names = ColumnNames();
+    const auto value = [&](const char* column) { return row.values[names.indexOf(QString::fromUtf8(column))]; };
+    const QString year = value("年"), month = value("月");
+    for (const QString& message : {YearMonthRangeRefusal(year, QStringLiteral("1")), YearMonthRangeRefusal(QStringLiteral("2000"), month)})
+        if (!message.isEmpty()) row.reasons << message;
+    row.reasons << AttendanceFigureRefusals(year, month, value("迟到时间"), value("加班时间"), value("出差天数"));
+}
+
+QString CTableImport::PaidMonthsNotice() const
+{
+    if (m_paidMonths.isEmpty()) return {};
+    return QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：") + m_paidMonths.join(QStringLiteral("、"));
+}
+
+bool CTableImport::StoreGoodRows()
+{
+    m_paidMonths.clear();
+    m_fault.clear();
+    CDbAction action(&m_connection);
+    CQuietFaults quiet(m_connection);
+    const QString table = QString::fromUtf8(m_table.name);
+    StatementBatch insert{InsertInto(table).sql, {}};
+    std::vector<int> lines;
+    insert.rows.reserve(size_t(m_nGood));
+    for (const ImportRow& row : m_rows) {
+        if (!row.IsGood()) continue;
+        StatementParams params;
+        params.reserve(m_table.columns.size());
+        for (size_t c = 0; c < m_table.columns.size(); ++c)
+            params.push_back({row.values[qsizetype(c)], m_table.columns[c].paramClass()});
+        insert.rows.push_back(std::move(params));
+        lines.push_back(row.line);
+    }
+    // Each stored row is logged as an add, in the same transaction. The log
+    // rows are made (touching no database) while the rows go in.
+    std::optional<BatchRefusal> refusal;
+    CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
+    std::future<StatementBatch> log =
+        std::async(std::launch::async, [&] { return InsertLogBatch(m_connection, table, insert.rows); });
+    if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error()};
+    else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
+    const StatementBatch logBatch = log.get();
+    if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
+    if (!refusal) m_connection.NoteChanged(table);
+    if (!refusal && m_table.key.size() == 3) NotePaidMonths(insert.rows);
+    if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
+    if (!refusal) return true;
+    m_paidMonths.clear();
+    QString message = refusal->message.simplified();
+    if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < lines.size())
+        message = QStringLiteral("第%1行：").arg(lines[size_t(refusal->row)]) + message;
+    m_fault = QStringLiteral("数据库拒绝写入，未导入任何数据：") + message;
+    return false;
+}
+
+void CTableImport::NotePaidMonths(const std::vector<StatementParams>& rows)
+{
+    // Read inside the import's transaction: what it notes was paid when the rows went in.
+    const auto paid = m_connection.Query(QStringLiteral("select 员工号, 年, 月 from 工资"), {});
+    if (!paid) return;
+    std::unordered_set<Key, KeyHash> months;
+    for (int r = 0; r < paid->RowCount(); ++r)
+        months.insert(Key{{VariantToInt(paid->Value(r, 0)), VariantToInt(paid->Value(r, 1)), VariantToInt(paid->Value(r, 2))}});
+    for (const StatementParams& p : rows) {
+        const Key k{{LeadingInteger(p[0].value), LeadingInteger(p[1].value), LeadingInteger(p[2].value)}};
+        if (months.count(k)) m_paidMonths << QStringLiteral("员工号%1的%2年%3月").arg(k.parts[0]).arg(k.parts[1]).arg(k.parts[2]);
+    }
+}

@@ -1,0 +1,445 @@
+#include "screens/payroll/PayrollRunDlg.h"
+#include "screens/payroll/PayslipDlg.h"
+#include "screens/payroll/SalaryDlg.h"
+#include "screens/records/AttendanceDlg.h"
+#include "screens/records/LeaveDlg.h"
+#include "domain/records/TableImport.h"
+#include "tests/support/AdminRun.h"
+#include "tests/support/ScreenDriver.h"
+#include "tests/support/Shots.h"
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+enum { kAdd = 1003, kModify = 1004, kEmployee = 1071, kYear = 1086, kMonth = 1058, kBasic = 1085 };
+using G = CPayrollGridModel;
+
+// 1001 (人事部) was paid 5000 in February and has March attendance with all four
+// parts of the adjustment: 3 travel days, 11 overtime hours, 2 hours late and,
+// after 10 days in January, 1 deductible leave day. 1002 (技术部) was paid 4000 in
+// January and has February and March attendance. 1003 is a new hire: nothing.
+bool SeedMonths(TestDatabase& db)
+{
+    return SeedStaff(db) &&
+           db.Exec("insert into 考勤 values (1001, 2026, 2, 0, 0, 0), (1001, 2026, 3, 2, 11, 3), (1002, 2026, 2, 1, 0, 0), "
+                   "(1002, 2026, 3, 0, 0, 0)") &&
+           db.Exec("insert into 休假 values (1001, 2026, 1, 10), (1001, 2026, 3, 1)") &&
+           db.Exec("insert into 工资 values (1001, 2026, 2, 5000, 400, 100, 10, 25, 5, 750, 7.5, 275, 3427.5), "
+                   "(1002, 2026, 1, 4000, 320, 80, 8, 20, 4, 600, 6, 175, 2787)");
+}
+
+QStringList GridRow(CPayrollRunDlg& dlg, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < G::ColumnCount; ++c) cells << dlg.Model().Text(row, c);
+    return cells;
+}
+
+void SetBasicPay(CPayrollRunDlg& dlg, int row, const QString& pay)
+{
+    QVERIFY(dlg.Model().setData(dlg.Model().index(row, G::BasicPay), pay));
+}
+
+void ShowMonth(CPayrollRunDlg& dlg, int year, int month)
+{
+    Type(dlg, CPayrollRunDlg::kYearBox, QString::number(year));
+    Type(dlg, CPayrollRunDlg::kMonthBox, QString::number(month));
+    Press(dlg, CPayrollRunDlg::kComputeButton);
+}
+
+const QString kSalaries = QStringLiteral("select * from 工资 order by 员工号, 年, 月");
+const QString kDetails = QStringLiteral("select * from 工资明细 order by 员工号, 年, 月");
+
+}  // namespace
+
+class TestPayrollRun : public QObject {
+    Q_OBJECT
+private slots:
+    // The grid of a month: one row per employee, carried pays, totals; 保存
+    // asks once and stores the rows with a basic pay, with their details.
+    void runStoresTheMonth_data() { AddEngineRows(); }
+    void runStoresTheMonth()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonths(db));
+        auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("月度工资"));
+        // The month after the latest one paid.
+        QCOMPARE(TextOf(*dlg, CPayrollRunDlg::kYearBox), QStringLiteral("2026"));
+        QCOMPARE(TextOf(*dlg, CPayrollRunDlg::kMonthBox), QStringLiteral("3"));
+        QCOMPARE(dlg->Model().rowCount(), 6);  // three employees, 人事部, 技术部, 合计
+        QCOMPARE(GridRow(*dlg, 0), (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "5180.00",
+                                                "1336.44", "7.77", "352.00", "3483.79", "原规则", "未计算"}));
+        QCOMPARE(GridRow(*dlg, 2), (QStringList{"1003", "王五", "技术部", "", "0", "0", "0", "0", "", "", "", "", "", "",
+                                                "原规则", "未计算"}));
+        QCOMPARE(GridRow(*dlg, 5).mid(0, 4), (QStringList{"合计", "2人", "", "9000.00"}));
+        QCOMPARE(GridRow(*dlg, 4).mid(0, 4), (QStringList{"小计", "1人", "技术部", "4000.00"}));
+        SaveShot(dlg->grab(), "payroll_run.png");
+        // 打印/保存为PDF prints the grid as shown, its totals included.
+        {
+            QTemporaryDir dir;
+            const std::optional<CListDocument> document = dlg->GridDocument();
+            QVERIFY(document && WritePdfFile(*document, dir.filePath("grid.pdf")));
+            QProcess text;
+            text.start("pdftotext", {"-layout", dir.filePath("grid.pdf"), "-"});
+            QVERIFY(text.waitForFinished(30000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            QVERIFY2(words.contains("2026年3月工资") && words.contains("合计 2人 9000.00") && words.contains("3483.79"),
+                     qPrintable(words));
+        }
+
+        MessageRecorder boxes;
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts(), (QStringList{"将保存2名员工2026年3月的工资，是否继续？", "已保存2名员工2026年3月的工资。"}));
+        // The new hire without a pay is not paid.
+        QCOMPARE(Stored(db, "select 员工号, 基本工资, 税后工资 from 工资 where 月 = 3 order by 员工号"),
+                 (Rows_t{{"1001", "5000.00", "3483.79"}, {"1002", "4000.00", "2787.00"}}));
+        QCOMPARE(Stored(db, "select 员工号, 规则, 部门, 职位, 迟到时间, 加班时间, 出差天数, 本月休假天数, 此前休假天数, 扣款休假天数, "
+                            "考勤调整, 应发工资 from 工资明细 order by 员工号"),
+                 (Rows_t{{"1001", "原规则", "人事部", "经理", "2", "11", "3", "1", "10", "1", "180.00", "5180.00"},
+                         {"1002", "原规则", "技术部", "职员", "0", "0", "0", "0", "0", "0", "0.00", "4000.00"}}));
+        // 原规则 has neither special deductions nor a cumulative income.
+        QCOMPARE(Stored(db, "select count(专项附加扣除) + count(累计应纳税所得额) from 工资明细"), (Rows_t{{"0"}}));
+        QCOMPARE(Stored(db, "select 操作, 表名, 键 from 操作日志 order by 序号"),
+                 (Rows_t{{"添加", "工资", "员工号=1001,年=2026,月=3"}, {"添加", "工资", "员工号=1002,年=2026,月=3"}}));
+        QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("已保存"));
+
+        // The new hire through the salary screen, whose picker lists him: the same computation.
+        boxes.Clear();
+        auto salary = OpenScreen<CSalaryDlg>(db.Connection());
+        QVERIFY(Pick(*salary, kEmployee, "1003"));
+        Type(*salary, kYear, "2026");
+        Type(*salary, kMonth, "3");
+        Type(*salary, kBasic, "3333");
+        boxes.QueueAnswer(IDYES);
+        Press(*salary, kAdd);
+        Press(*dlg, CPayrollRunDlg::kComputeButton);
+        QCOMPARE(GridRow(*dlg, 2).mid(3), (QStringList{"3333", "0", "0", "0", "0", "0.00", "3333.00", "859.91", "5.00",
+                                                       "108.30", "2359.79", "原规则", "已保存"}));
+        // The screen's summary of the clicked row ends with the adjustment and the pay before deductions.
+        ClickRow(*salary, 1);  // 1001's March
+        QVERIFY(TextOf(*salary, CSalaryDlg::kSummaryLabel).endsWith("税后工资=3483.79, 考勤调整=180.00, 应发工资=5180.00"));
+
+        // Nothing left to store.
+        boxes.Clear();
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts(), QStringList{"2026年3月没有需要保存的工资。"});
+    }
+
+    // A changed attendance row of a paid month says so, the run shows the row as
+    // changing, and only with recompute is it stored again, as a 修改.
+    void recomputeAfterAttendanceChange_data() { AddEngineRows(); }
+    void recomputeAfterAttendanceChange()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonths(db));
+        QVERIFY(db.Exec("insert into 休假 values (1002, 2026, 3, 1)"));  // within the allowance so far
+        CPayrollRun run;
+        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}}));
+        QCOMPARE(run.Store(db.Connection(), false).inserted, 2);
+
+        auto attendance = OpenScreen<CAttendanceDlg>(db.Connection());
+        MessageRecorder boxes;
+        QVERIFY(Pick(*attendance, kEmployee, "1001"));
+        Type(*attendance, kYear, "2026");
+        Type(*attendance, kMonth, "3");
+        Type(*attendance, IDC_LATE_HOURS, "0");
+        Type(*attendance, IDC_OVERTIME_HOURS, "11");
+        Type(*attendance, IDC_TRAVEL_DAYS, "3");
+        boxes.QueueAnswer(IDYES);
+        Press(*attendance, kModify);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "该员工2026年3月的工资已经计算，考勤或休假改变后请重新计算工资。"}));
+        // Leave of February moves March's allowance: the later paid month is named.
+        boxes.Clear();
+        auto leave = OpenScreen<CLeaveDlg>(db.Connection());
+        QVERIFY(Pick(*leave, kEmployee, "1002"));
+        Type(*leave, kYear, "2026");
+        Type(*leave, kMonth, "2");
+        Type(*leave, IDC_LEAVE_DAYS, "12");
+        boxes.QueueAnswer(IDYES);
+        Press(*leave, kAdd);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "该员工2026年3月的工资已经计算，考勤或休假改变后请重新计算工资。"}));
+
+        // An import names each paid month it adds attendance to (January of 1002 is paid).
+        QTemporaryDir dir;
+        QFile csv(dir.filePath("a.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("员工号,年,月,迟到时间,加班时间,出差天数\n1002,2026,1,0,0,0\n1003,2026,1,0,0,0\n");
+        csv.close();
+        CTableImport import(db.Connection(), *CTableImport::ImportTable("考勤"));
+        QVERIFY(import.Check(csv.fileName()));
+        QVERIFY(import.StoreGoodRows());
+        QCOMPARE(import.PaidMonthsNotice(), QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：员工号1002的2026年1月"));
+
+        auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
+        ShowMonth(*dlg, 2026, 3);
+        QCOMPARE(GridRow(*dlg, 0).mid(8, 2), (QStringList{"220.00", "5220.00"}));
+        QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("已保存，将改变"));
+        QCOMPARE(GridRow(*dlg, 1).last(), QStringLiteral("已保存，将改变"));  // 2 days beyond the allowance
+        boxes.Clear();
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts(), QStringList{"2026年3月没有需要保存的工资。"});
+        dlg->Control<QCheckBox>(CPayrollRunDlg::kRecomputeBox)->setChecked(true);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts().mid(1), (QStringList{"将保存2名员工2026年3月的工资，是否继续？", "已保存2名员工2026年3月的工资。"}));
+        QCOMPARE(Stored(db, "select 员工号, 迟到时间, 扣款休假天数, 考勤调整 from 工资明细 order by 员工号"),
+                 (Rows_t{{"1001", "0", "1", "220.00"}, {"1002", "0", "1", "-100.00"}}));
+        QCOMPARE(Stored(db, "select 税后工资 from 工资 where 员工号 = 1001 and 月 = 3"), (Rows_t{{"3507.41"}}));
+        QCOMPARE(Stored(db, "select 操作, 键 from 操作日志 where 表名 = '工资' and 操作 = '修改' order by 序号"),
+                 (Rows_t{{"修改", "员工号=1001,年=2026,月=3"}, {"修改", "员工号=1002,年=2026,月=3"}}));
+        QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("已保存"));
+    }
+
+    // Three months of 现行规则 through the run give what the salary screen stores
+    // month by month, details included.
+    void currentRulesRunEqualsScreen_data() { AddEngineRows(); }
+    void currentRulesRunEqualsScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase byRun(engine), byScreen(engine);
+        QUORVAN_REQUIRE_DATABASE(byRun);
+        QUORVAN_REQUIRE_DATABASE(byScreen);
+        for (TestDatabase* db : {&byRun, &byScreen}) {
+            QVERIFY(SeedStaff(*db));
+            QVERIFY(db->Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+            QVERIFY(db->Exec("insert into 考勤 values (1001, 2027, 2, 1, 5, 2), (1002, 2027, 3, 0, 20, 0)"));
+            QVERIFY(db->Exec("insert into 休假 values (1001, 2027, 1, 11), (1001, 2027, 3, 2)"));
+            QVERIFY(db->Exec("insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1002, 2027, 2, 2000, 1)"));
+        }
+        MessageRecorder boxes;
+        auto dlg = OpenScreen<CPayrollRunDlg>(byRun.Connection());
+        ShowMonth(*dlg, 2027, 1);
+        QCOMPARE(GridRow(*dlg, 0)[G::Rules], QStringLiteral("现行规则"));
+        SetBasicPay(*dlg, 0, "15000");
+        SetBasicPay(*dlg, 1, "8000.50");
+        for (int month = 1; month <= 3; ++month) {
+            if (month > 1) ShowMonth(*dlg, 2027, month);
+            QCOMPARE(GridRow(*dlg, 1)[G::BasicPay], QStringLiteral("8000.50"));  // 沿用上月
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, CPayrollRunDlg::kSaveButton);
+        }
+        auto salary = OpenScreen<CSalaryDlg>(byScreen.Connection());
+        for (int month = 1; month <= 3; ++month) {
+            for (const auto& [number, pay] : {std::pair("1001", "15000"), std::pair("1002", "8000.50")}) {
+                QVERIFY(Pick(*salary, kEmployee, number));
+                Type(*salary, kYear, "2027");
+                Type(*salary, kMonth, QString::number(month));
+                Type(*salary, kBasic, pay);
+                boxes.QueueAnswer(IDYES);
+                Press(*salary, kAdd);
+            }
+        }
+        QCOMPARE(Stored(byRun, kSalaries).size(), size_t(6));
+        QCOMPARE(Stored(byRun, kSalaries), Stored(byScreen, kSalaries));
+        QCOMPARE(Stored(byRun, kDetails), Stored(byScreen, kDetails));
+        QCOMPARE(Stored(byRun, "select 专项附加扣除 from 工资明细 where 员工号 = 1002 order by 月"),
+                 (Rows_t{{"0.00"}, {"2000.00"}, {"0.00"}}));
+    }
+
+    // A payslip's lines add up: 应发工资 less every deduction is 税后工资. A row
+    // without a detail shows 应发工资 only where the stored pension tells it.
+    void payslipAddsUp_data() { AddEngineRows(); }
+    void payslipAddsUp()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonths(db));
+        CPayrollRun run;
+        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}}));
+        QCOMPARE(run.Store(db.Connection(), false).inserted, 2);
+        // From another client: 3000 whose figures are those of 3333 (A = 3333), and one that tells nothing.
+        QVERIFY(db.Exec("insert into 工资 values (1003, 2026, 3, 3000, 266.64, 66.66, 6.666, 16.665, 3.333, 499.95, "
+                        "4.9995, 108.300003, 2359.786497)"));
+        QVERIFY(db.Exec("insert into 工资 values (1003, 2026, 4, 3000, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        const auto rows = CPayslipDlg::LoadRows(rs, 2026, 3, {});
+        QVERIFY(rows && rows->size() == 3);
+        const PayslipRow& slip = (*rows)[0];
+        QCOMPARE(slip.adjustmentParts,
+                 (QStringList{"出差3天 +210.00", "加班11小时 +110.00", "迟到2小时 −40.00", "休假扣款1天 −100.00"}));
+        QCOMPARE(slip.adjustment, QStringLiteral("180.00"));
+        QCOMPARE(slip.gross, QStringLiteral("5180.00"));
+        Fen net = FenOfFigure(slip.gross);
+        for (int i = 1; i <= 8; ++i) net -= FenOfFigure(slip.figures[i]);
+        QCOMPARE(AmountText(net), slip.figures[9]);
+        if (!ShotDir().isEmpty()) QVERIFY(WritePdfFile(CPayslipDocument(2026, 3, *rows), ShotDir() + "/payslip_parts.pdf"));
+        QCOMPARE((*rows)[2].gross, QStringLiteral("3333.00"));
+        QCOMPARE((*rows)[2].adjustment, QStringLiteral("333.00"));
+        QVERIFY((*rows)[2].adjustmentParts.isEmpty());
+        const auto april = CPayslipDlg::LoadRows(rs, 2026, 4, {});
+        QVERIFY(april && april->size() == 1);
+        QCOMPARE(april->front().gross, QString());
+        QCOMPARE(april->front().adjustment, QString());
+        // Deleting a salary on its screen removes its detail.
+        auto salary = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        ClickRow(*salary, 1);  // 1001's March
+        QCOMPARE(salary->Field(0), QStringLiteral("1001"));
+        boxes.QueueAnswer(IDYES);
+        Press(*salary, 1005);
+        QCOMPARE(Stored(db, "select 员工号 from 工资明细 order by 员工号"), (Rows_t{{"1002"}}));
+    }
+
+    // New attendance and months must be possible ones; rows stored before stay.
+    void checks_data()
+    {
+        QTest::addColumn<QStringList>("entry");  // 年, 月, 迟到, 加班, 出差
+        QTest::addColumn<QString>("message");
+        QTest::newRow("year 27, month 13") << QStringList{"27", "13", "0", "0", "0"}
+                                           << "允许的年份为2000-2050允许的月份为1-12";
+        QTest::newRow("late -3") << QStringList{"2026", "3", "-3", "0", "0"} << "迟到时间必须是0到744之间的整数";
+        QTest::newRow("overtime 745, fraction late")
+            << QStringList{"2026", "3", "1.5", "745", "0"} << "迟到时间必须是0到744之间的整数加班时间必须是0到744之间的整数";
+        QTest::newRow("40 travel days in February") << QStringList{"2026", "2", "0", "0", "40"}
+                                                    << "出差天数必须是0到28之间的整数";
+        QTest::newRow("29 in a leap February") << QStringList{"2028", "2", "0", "0", "29"} << "";
+        QTest::newRow("31 in March, 744 hours") << QStringList{"2026", "3", "744", "744", "31"} << "";
+    }
+    void checks()
+    {
+        QFETCH(QStringList, entry);
+        QFETCH(QString, message);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 考勤 values (1001, 27, 13, -3, 0, 40)"));  // stored by an older version
+        auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        QCOMPARE(Rows(*dlg).front(), (QStringList{"1001", "张三", "27", "13", "-3", "0", "40"}));
+        MessageRecorder boxes;
+        QVERIFY(Pick(*dlg, kEmployee, "1002"));
+        const int boxesOf[] = {kYear, kMonth, IDC_LATE_HOURS, IDC_OVERTIME_HOURS, IDC_TRAVEL_DAYS};
+        for (int i = 0; i < 5; ++i) Type(*dlg, boxesOf[i], entry[i]);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), QStringList{message.isEmpty() ? QStringLiteral("你确认要登录这条数据吗？") : message});
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{message.isEmpty() ? "2" : "1"}}));
+        // The old row can still be deleted as it is.
+        boxes.Clear();
+        ClickRow(*dlg, 0);
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, 1005);
+        QCOMPARE(Stored(db, "select count(*) from 考勤 where 年 = 27"), (Rows_t{{"0"}}));
+    }
+
+    // A basic pay the month's rule set refuses stores nothing of the run and names the row.
+    void refusedRowStoresNothing_data() { AddEngineRows(); }
+    void refusedRowStoresNothing()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonths(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2026, 4, '现行规则')"));
+        auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
+        MessageRecorder boxes;
+        // Typed into the grid as an operator would: the cell, the digits, Enter.
+        auto* grid = dlg->Control<QTableView>(CPayrollRunDlg::kGrid);
+        grid->setFocus();
+        grid->setCurrentIndex(dlg->Model().index(2, G::BasicPay));
+        QTest::keyClick(grid, Qt::Key_3);  // opens the editor with the digit
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "000.5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(GridRow(*dlg, 2)[G::BasicPay], QStringLiteral("3000.5"));  // committed once the view gets to it
+        QCOMPARE(GridRow(*dlg, 2).last(), QStringLiteral("基本工资必须为整数！"));
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts(), QStringList{"以下员工的工资不能保存，未保存任何工资：\n1003 王五：基本工资必须为整数！"});
+        ShowMonth(*dlg, 2026, 4);
+        SetBasicPay(*dlg, 0, "5000.123");
+        QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！"));
+        boxes.Clear();
+        ShowMonth(*dlg, 2026, 13);
+        QCOMPARE(boxes.Texts(), QStringList{"允许的月份为1-12"});
+        QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"2"}}));
+
+        // A database that refuses to write: one box after the question, nothing
+        // stored, and the grid keeps what was typed.
+        ShowMonth(*dlg, 2026, 3);
+        SetBasicPay(*dlg, 2, "3000");
+        QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite ? "pragma query_only = 1"
+                                                                          : "set default_transaction_read_only = on", {}));
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, CPayrollRunDlg::kSaveButton);
+        QCOMPARE(boxes.Texts().size(), 2);
+        QCOMPARE(boxes.Texts()[0], QStringLiteral("将保存3名员工2026年3月的工资，是否继续？"));
+        QCOMPARE(boxes.Requests()[1].icon, MessageIcon::Warning);
+        QCOMPARE(GridRow(*dlg, 2)[G::BasicPay], QStringLiteral("3000"));
+        QCOMPARE(Stored(db, "select count(*) from 工资"), (Rows_t{{"2"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细"), (Rows_t{{"0"}}));
+    }
+
+    // Two desks on one month: the second store leaves the stored rows; with
+    // recompute it updates them as they now are. Never a second row of a key.
+    void twoDesks_data() { AddEngineRows(); }
+    void twoDesks()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonths(db));
+        auto other = db.OpenSecondConnection();
+        CPayrollRun first, second;
+        QVERIFY(first.Load(db.Connection(), {2026, 3, {}, {}}));
+        QVERIFY(second.Load(*other, {2026, 3, {}, {}}));
+        QCOMPARE(first.Store(db.Connection(), false).inserted, 2);
+        const CPayrollRun::StoreResult late = second.Store(*other, false);
+        QCOMPARE(late.outcome, CPayrollRun::StoreResult::Done);
+        QCOMPARE(late.inserted + late.updated, 0);
+        second.SetBasicPay(0, "6000");
+        const CPayrollRun::StoreResult recomputed = second.Store(*other, true);
+        QCOMPARE(recomputed.updated, 1);
+        QCOMPARE(Stored(db, "select 员工号, 基本工资 from 工资 where 月 = 3 order by 员工号"),
+                 (Rows_t{{"1001", "6000.00"}, {"1002", "4000.00"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细"), (Rows_t{{"2"}}));
+    }
+
+    // quorvan-admin payroll: the lines, the total and the exit codes.
+    void command_data() { AddEngineRows(); }
+    void command()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonths(db));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        for (const QStringList& bad : {QStringList{"payroll", "2026-13"}, QStringList{"payroll", "2026-3"},
+                                       QStringList{"payroll", "2026-03", "--state"}, QStringList{"payroll", "2026-03", "-x"}})
+            QCOMPARE(Admin(dir.path(), bad).exitCode, 2);
+
+        const QString lines = "1001\t张三\t%1\t3483.79\n1002\t李四\t%1\t2787.00\n1003\t王五\t跳过：没有以前月份的工资\t\n";
+        AdminRun r = Admin(dir.path(), {"payroll", "2026-03", "--dry-run"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, lines.arg("未计算") + "合计\t2名员工\t待保存2名\t6270.79\n");
+        QCOMPARE(Stored(db, "select count(*) from 工资 where 月 = 3"), (Rows_t{{"0"}}));
+        r = Admin(dir.path(), {"payroll", "2026-03", "--department", "人事部"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "1001\t张三\t已保存\t3483.79\n合计\t1名员工\t已保存1名\t3483.79\n");
+        r = Admin(dir.path(), {"payroll", "2026-03"});
+        QCOMPARE(r.out, lines.arg("已保存") + "合计\t2名员工\t已保存1名\t6270.79\n");
+
+        // A carried pay that 原规则 refuses: nothing of the month is stored.
+        QVERIFY(db.Exec("update 工资 set 基本工资 = 4000.5 where 员工号 = 1002 and 月 = 3"));
+        r = Admin(dir.path(), {"payroll", "2026-04"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, "1002 李四：基本工资必须为整数！\n有1名员工的工资不能保存，未保存任何工资\n");
+        QCOMPARE(Stored(db, "select count(*) from 工资 where 月 = 4"), (Rows_t{{"0"}}));
+    }
+};
+
+QTEST_MAIN(TestPayrollRun)
+#include "test_payroll_run.moc"
