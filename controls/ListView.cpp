@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -385,7 +386,16 @@ CListView::CListView(QWidget* parent) : QTableView(parent), m_model(new CListMod
     bar->addWidget(m_pSearch, 1);
     bar->addWidget(m_pCount);
     header->Place();
-    connect(m_pSearch, &QLineEdit::textChanged, this, &CListView::Rearrange);
+    // A search over a very long list (a second per character at a million rows)
+    // waits until the typing pauses; a short one follows every character.
+    m_pSearchDelay = new QTimer(this);
+    m_pSearchDelay->setSingleShot(true);
+    m_pSearchDelay->setInterval(300);
+    connect(m_pSearchDelay, &QTimer::timeout, this, &CListView::Rearrange);
+    connect(m_pSearch, &QLineEdit::textChanged, this, [this] {
+        if (TotalRowCount() > kRowsSearchedAtOnce) m_pSearchDelay->start();
+        else Rearrange();
+    });
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, [this] {
         m_pSearch->setFocus(Qt::ShortcutFocusReason);
@@ -410,6 +420,7 @@ void CListView::SortByColumn(int column, Qt::SortOrder order)
 
 void CListView::Rearrange()
 {
+    m_pSearchDelay->stop();
     const int sortColumn = m_nSortColumn < ColumnCount() ? m_nSortColumn : -1;
     m_model->Arrange(sortColumn, m_sortOrder, m_pSearch->text());
     horizontalHeader()->setSortIndicatorShown(sortColumn >= 0);

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 // Rows that a list shows, asked for one cell's text at a time.
 class CListRows {
@@ -175,6 +176,8 @@ private:
     QLineEdit* m_pSearch = nullptr;
     QLabel* m_pCount = nullptr;
     QLabel* m_pTotals = nullptr;
+    QTimer* m_pSearchDelay = nullptr;
+    static constexpr int kRowsSearchedAtOnce = 100000;
     QStringList m_totalColumns;
     QString m_strStatus;
     std::map<QString, int> m_operatorWidths;
