@@ -471,6 +471,7 @@ void CListView::SumTotals()
         parts << title + u' ' + FenText(sum);
     }
     m_pTotals->setText(QStringLiteral("合计：") + parts.join(QStringLiteral("　")));
+    m_pTotals->setToolTip(QStringLiteral("合计：\n") + parts.join(u'\n'));  // the whole line where the list is narrow
 }
 
 int CListView::SourceRow(int row) const { return m_model->SourceRow(row); }
