@@ -66,11 +66,20 @@ std::map<QString, QString> ParseConnectionString(const QString& text)
 
 }  // namespace
 
-CDbConnection::CDbConnection() : m_lockWait(kDefaultLockWait)
+CDbConnection::CDbConnection() : m_changes(std::make_unique<CDbChanges>()), m_lockWait(kDefaultLockWait)
 {
     bool set = false;
     const int fromEnvironment = qEnvironmentVariableIntValue("QUORVAN_LOCK_WAIT_MS", &set);
     if (set && fromEnvironment >= 0) m_lockWait = std::chrono::milliseconds(fromEnvironment);
+}
+
+void CDbConnection::NoteChanged(const QString& table)
+{
+    if (m_transactionDepth == 0) {
+        emit m_changes->committed({table});
+        return;
+    }
+    if (!m_changedTables.contains(table)) m_changedTables << table;
 }
 
 CDbConnection::~CDbConnection()

@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 
+#include <utility>
+
 namespace {
 
 // Any number of the program's own; every desk uses the same.
@@ -88,6 +90,10 @@ bool CDbTransaction::Commit()
         return false;
     }
     End();
+    if (m_level == 1 && !m_connection.m_changedTables.isEmpty()) {
+        const QStringList tables = std::exchange(m_connection.m_changedTables, {});
+        emit m_connection.Changes()->committed(tables);
+    }
     return true;
 }
 
@@ -100,6 +106,7 @@ void CDbTransaction::Rollback()
         m_connection.ExecuteEvenAfterFault(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_level));
     } else {
         m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK"));
+        m_connection.m_changedTables.clear();
     }
     End();
 }
