@@ -7,6 +7,7 @@
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
 #include "app/MainMenu.h"
+#include "domain/records/Roles.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,7 +31,28 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
 bool CMainFrame::OnCreate()
 {
     RunSplash();
-    return RunLogin() == IDOK;
+    if (RunLogin() != IDOK) return false;
+    UpdateMenuRights();
+    return true;
+}
+
+void CMainFrame::UpdateMenuRights()
+{
+    const std::optional<Role> role = m_pConnection ? SessionRole(*m_pConnection) : std::optional<Role>(Role::Admin);
+    for (const auto& [command, action] : m_actions)
+        action->setEnabled(!RoleGoverns(command) || (role && CommandAccess(*role, command) != Access::None));
+}
+
+void CMainFrame::OnLogout()
+{
+    const bool shown = isVisible();
+    hide();
+    if (RunLogin() != IDOK) {
+        EndProcess(0);
+        return;
+    }
+    UpdateMenuRights();
+    if (shown) show();
 }
 
 void CMainFrame::RunSplash()
@@ -130,11 +152,15 @@ void CMainFrame::OnCommand(int command)
 {
     switch (command) {
     case ID_SYS_EXIT: OnSysExit(); return;
+    case ID_SYS_LOGOUT: OnLogout(); return;
     case ID_APP_ABOUT:
     case ID_HELP:
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
-    default: RunScreen(command, m_pConnection); return;
+    default:
+        RunScreen(command, m_pConnection);
+        UpdateMenuRights();  // the role was read anew
+        return;
     }
 }
 

@@ -30,6 +30,8 @@ public:
 
     CQuorvanView* View() const { return m_pView; }
     QLabel* StatusPane(int index) const;
+    // Enables the menu items that the operator's role (as last read) may use.
+    void UpdateMenuRights();
 
 signals:
     // Commands that the application object handles (About, the guide, New, Open).
@@ -41,6 +43,8 @@ protected:
     virtual void EndProcess(int exitCode);
     virtual void RunSplash();
     virtual int RunLogin();
+    // 注销: the window goes and the login comes back; cancelling it ends the program.
+    virtual void OnLogout();
 
 private:
     void CreateStatusBar();

@@ -23,6 +23,7 @@
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
 #include "app/MainMenu.h"
+#include "domain/records/Roles.h"
 #include "screens/payroll/PayrollRunDlg.h"
 
 namespace {
@@ -62,6 +63,8 @@ int CurrentScreenCommand() { return g_screenCommand; }
 
 bool RunScreen(int command, CDbConnection* connection)
 {
+    // The menu is not the only fence: the role is read anew for every command.
+    if (connection && RoleGoverns(command) && !CheckCommandAccess(*connection, command)) return true;
     const CScreenInUse inUse(command);
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;

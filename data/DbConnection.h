@@ -140,6 +140,16 @@ public:
     // the audit trail records it with every change.
     void SetOperatorName(const QString& name) { m_strOperator = name; }
     const QString& OperatorName() const { return m_strOperator; }
+    // The admitted operator's role, as the login and each command read it. A
+    // connection whose operator no login admitted (the tools) has none and is
+    // not fenced by roles.
+    void SetOperatorRole(const QString& role)
+    {
+        m_strRole = role;
+        m_bRoleFenced = true;
+    }
+    const QString& OperatorRole() const { return m_strRole; }
+    bool RoleFenced() const { return m_bRoleFenced; }
 
     // How many CDbTransaction objects are open on it: the outermost one is the
     // engine's transaction, the inner ones are savepoints within it.
@@ -176,6 +186,8 @@ private:
 
     QString m_strConnection;
     QString m_strOperator;
+    QString m_strRole;
+    bool m_bRoleFenced = false;
     int m_nTransactionDepth = 0;
     bool m_bHasObject = true;
     std::unique_ptr<CDbEngine> m_pEngine;

@@ -383,8 +383,9 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 28);  // twenty-two screens, two imports, backup, restore, the guide and the About box
-        QCOMPARE(commands.size(), 28);
+        // twenty-two screens, two imports, backup, restore, logout, the guide and the About box
+        QCOMPARE(items, 29);
+        QCOMPARE(commands.size(), 29);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -291,10 +291,12 @@ private slots:
         Press(*dlg, kAdd);
         const QString stored = Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0);
         QVERIFY(IsPasswordHash(stored));
-        CDbRecordset rs;
-        rs.SetConnection(&db.Connection());
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
-        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "李 会计", "password"));
+        // Checked as the login checks it, without logging in on the screen's connection.
+        const auto passwordIs = [&db](const QString& password) {
+            return VerifyPassword(Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0), password);
+        };
+        QVERIFY(passwordIs("pa;ss'word"));
+        QVERIFY(!passwordIs("password"));
 
         ClickRow(*dlg, 1, 1008);  // ordered by name: admin, then 李 会计
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));
@@ -304,11 +306,11 @@ private slots:
         Press(*dlg, kModify);  // an untouched password box is refused after the question
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "密码不能为空！"}));
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+        QVERIFY(passwordIs("pa;ss'word"));
         Type(*dlg, 1007, "new");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "new"));
+        QVERIFY(passwordIs("new"));
 
         ClickRow(*dlg, 0, 1008);
         boxes.QueueAnswer(IDYES);

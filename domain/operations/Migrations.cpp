@@ -112,6 +112,14 @@ const std::vector<MigrationStep>& MigrationSteps()
         {4, QStringLiteral("工资规则和专项附加扣除"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 4); }, true},
         // Without it a salary shows its stored figures, and its 应发工资 where they tell it.
         {6, QStringLiteral("工资明细"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 6); }, true},
+        // Whoever could log in before roles came keeps every right, so nobody is locked out.
+        {8, QStringLiteral("操作员角色"),
+         [](CDbConnection& c) {
+             return CreateAddedTablesOf(c, 8) &&
+                    c.ExecuteQuietly(QStringLiteral("insert into 操作员角色 select distinct rtrim(用户名), ? from 操作用户 "
+                                                    "where 用户名 is not null"),
+                                     {TextParam(QStringLiteral("系统管理员"))});
+         }},
     };
     return steps;
 }

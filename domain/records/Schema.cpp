@@ -159,6 +159,8 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          false},
+        // Each operator's role (the trimmed name as the login keeps it).
+        {8, {"操作员角色", {{"用户名", T, NotNull}, {"角色", T, NotNull}}, {"用户名"}}, {}, true},
     };
     return tables;
 }

@@ -9,6 +9,7 @@
 #include "data/ResultRows.h"
 #include "office/CalcSession.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 #include "domain/records/AttendanceChecks.h"
 
 #include <QDir>
@@ -386,6 +387,10 @@ bool CTableImport::StoreGoodRows()
 {
     m_paidMonths.clear();
     m_fault.clear();
+    if (!MayChangeNow(m_connection, {QString::fromUtf8(m_table.name)})) {
+        m_fault = kNoPermissionMessage;
+        return false;
+    }
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
     const QString table = QString::fromUtf8(m_table.name);
