@@ -277,6 +277,7 @@ private slots:
         auto operators = OpenScreen<COperatorUserDlg>(c);
         ClickRow(*operators, 0, IDC_OPERATOR_LIST);
         Type(*operators, IDC_OPERATOR_PASSWORD, kPassword + "!");
+        Type(*operators, IDC_OPERATOR_CONFIRM, kPassword + "!");
         boxes.QueueAnswer(IDYES);
         Press(*operators, IDC_MODIFY);
         QCOMPARE(LogRows(c).back(), (QStringList{"admin", "修改", "操作用户", "用户名=admin", R"({"用户名":"admin"})",

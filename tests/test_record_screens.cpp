@@ -47,6 +47,13 @@ void ForEachEngine(AddCase addCase)
     QUORVAN_REQUIRE_DATABASE(db);               \
     QVERIFY(SeedStaff(db))
 
+// The operator screen's password, typed twice.
+void TypePassword(const CTemplateDialog& dlg, const QString& password)
+{
+    Type(dlg, IDC_OPERATOR_PASSWORD, password);
+    Type(dlg, IDC_OPERATOR_CONFIRM, password);
+}
+
 }  // namespace
 
 class TestRecordScreens : public QObject {
@@ -273,12 +280,12 @@ private slots:
         OPEN_FIXTURE(db);
         QVERIFY(db.Exec("insert into 操作用户 values ('admin', 'legacy')"));
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
-        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin"}}));
+        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin", ""}}));  // no role: inserted past the program
         QVERIFY(ListOf(*dlg, 1008)->isEnabled());
 
         MessageRecorder boxes;
         Type(*dlg, 1009, "admin");
-        Type(*dlg, 1007, "x");
+        TypePassword(*dlg, "x");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "用户名admin已经存在！"}));
@@ -286,7 +293,7 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 操作用户"), (Rows_t{{"1"}}));
 
         Type(*dlg, 1009, "李 会计");
-        Type(*dlg, 1007, "pa;ss'word");
+        TypePassword(*dlg, "pa;ss'word");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         const QString stored = Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0);
@@ -301,13 +308,14 @@ private slots:
         ClickRow(*dlg, 1, 1008);  // ordered by name: admin, then 李 会计
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));
         QCOMPARE(TextOf(*dlg, 1007), QString());  // never shows a password
+        QCOMPARE(TextOf(*dlg, IDC_OPERATOR_CONFIRM), QString());
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);  // an untouched password box is refused after the question
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "密码不能为空！"}));
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
         QVERIFY(passwordIs("pa;ss'word"));
-        Type(*dlg, 1007, "new");
+        TypePassword(*dlg, "new");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
         QVERIFY(passwordIs("new"));
@@ -472,7 +480,7 @@ private slots:
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         MessageRecorder recorder;
         Type(*dlg, IDC_OPERATOR_NAME, name);
-        Type(*dlg, IDC_OPERATOR_PASSWORD, password);
+        TypePassword(*dlg, password);
         recorder.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         QCOMPARE(recorder.Texts(), boxes);
@@ -493,7 +501,7 @@ private slots:
         MessageRecorder boxes;
         for (const char* name : {"alice ", "alice"}) {
             Type(*dlg, IDC_OPERATOR_NAME, name);
-            Type(*dlg, IDC_OPERATOR_PASSWORD, "pw");
+            TypePassword(*dlg, "pw");
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kAdd);
         }
@@ -505,7 +513,7 @@ private slots:
         QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam("alicia"), TextParam("x")}, 1));
         dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         ClickRow(*dlg, 1, IDC_OPERATOR_LIST);  // "alice", "alice ", "alicia"
-        Type(*dlg, IDC_OPERATOR_PASSWORD, "new");
+        TypePassword(*dlg, "new");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
         const Rows_t passwords = Stored(db, "select 密码 from 操作用户 order by 用户名");

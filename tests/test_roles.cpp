@@ -14,6 +14,7 @@
 #include "screens/query/StatisticsDlg.h"
 #include "screens/records/AttendanceDlg.h"
 #include "screens/records/EmployeeDlg.h"
+#include "screens/records/OperatorUserDlg.h"
 #include "controls/MultiColumnCombo.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalWatch.h"
@@ -73,12 +74,11 @@ bool MayOpen(Role role, int command)
     return role == Role::Admin || OpenToAll(command) || OpenedBy().at(role).count(command) > 0;
 }
 
-void AddRoleRows(bool withEngines = true)
+void AddRoleRows()
 {
     QTest::addColumn<DbEngine>("engine");
     QTest::addColumn<int>("role");
     for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
-        if (!withEngines && e != DbEngine::Sqlite) continue;
         for (Role r : AllRoles())
             QTest::newRow(qPrintable(TestDatabase::EngineName(e) + "/" + RoleName(r))) << e << int(r);
     }
@@ -237,12 +237,10 @@ private slots:
 
     // A role changed on another desk counts from this desk's next command; an
     // operator removed there can do nothing more here.
-    void roleChangedElsewhere_data() { AddRoleRows(true); }
+    void roleChangedElsewhere_data() { AddEngineRows(); }
     void roleChangedElsewhere()
     {
         QFETCH(DbEngine, engine);
-        QFETCH(int, role);
-        if (Role(role) != Role::Hr) QSKIP("one role is enough");
         TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
@@ -283,6 +281,66 @@ private slots:
         QCOMPARE(messages.Texts(), QStringList{kNoPermissionMessage});
         QVERIFY(!frame.CommandAction(ID_QUERY_EMPLOYEE)->isEnabled());
         QVERIFY(frame.CommandAction(ID_SYS_LOGOUT)->isEnabled());
+    }
+
+    // The operators screen: a role per operator, the password typed twice, and
+    // the last administrator stays one; role changes are logged.
+    void operatorScreen_data() { AddEngineRows(); }
+    void operatorScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(Admit(db, "boss", Role::Admin));
+        MessageRecorder boxes;
+        auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
+        const auto roles = [&db] { return Stored(db, "select 用户名, 角色 from 操作员角色 order by 用户名"); };
+        const auto run = [&](int button, const QString& name, const QString& password, const QString& confirm,
+                             const QString& pick) -> QStringList {
+            if (!name.isEmpty()) Type(*dlg, IDC_OPERATOR_NAME, name);
+            Type(*dlg, IDC_OPERATOR_PASSWORD, password);
+            Type(*dlg, IDC_OPERATOR_CONFIRM, confirm);
+            if (!pick.isEmpty() && !Pick(*dlg, IDC_OPERATOR_ROLE, pick)) return {"<not offered: " + pick + ">"};
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, button);
+            QStringList shown = boxes.Texts();
+            shown.removeIf([](const QString& t) { return t.startsWith(u"你确认要"); });  // the question
+            return shown;
+        };
+        QCOMPARE(Picked(*dlg, IDC_OPERATOR_ROLE), QStringLiteral("查询员"));  // the least, unless picked
+
+        QCOMPARE(run(IDC_ADD, "clerk", "Passwort-1", "Passwort-2", "人事专员"), QStringList{"两次输入的密码不一致！"});
+        QCOMPARE(Stored(db, "select count(*) from 操作用户"), (std::vector<QStringList>{{"1"}}));
+        QCOMPARE(run(IDC_ADD, "clerk", "Passwort-1", "Passwort-1", "人事专员"), QStringList());
+        QCOMPARE(run(IDC_ADD, "viewer", "Passwort-1", "Passwort-1", {}), QStringList());
+        QCOMPARE(roles(), (std::vector<QStringList>{{"boss", "系统管理员"}, {"clerk", "人事专员"}, {"viewer", "查询员"}}));
+        QCOMPARE(Rows(*dlg, IDC_OPERATOR_LIST),
+                 (std::vector<QStringList>{{"boss", "系统管理员"}, {"clerk", "人事专员"}, {"viewer", "查询员"}}));
+
+        // The last administrator can be neither demoted nor removed.
+        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
+        QCOMPARE(Picked(*dlg, IDC_OPERATOR_ROLE), QStringLiteral("系统管理员"));
+        QCOMPARE(run(IDC_MODIFY, {}, {}, {}, "人事专员"), QStringList{kLastAdminMessage});
+        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
+        QCOMPARE(run(IDC_DELETE, {}, {}, {}, {}), QStringList{kLastAdminMessage});
+        QCOMPARE(Stored(db, "select count(*) from 操作用户 where 用户名 = 'boss'"), (std::vector<QStringList>{{"1"}}));
+
+        // A role alone changes without a password; with a second administrator the first may go.
+        ClickRow(*dlg, 1, IDC_OPERATOR_LIST);
+        QCOMPARE(run(IDC_MODIFY, {}, {}, {}, "系统管理员"), QStringList());
+        ClickRow(*dlg, 2, IDC_OPERATOR_LIST);
+        QCOMPARE(run(IDC_DELETE, {}, {}, {}, {}), QStringList());
+        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
+        QCOMPARE(run(IDC_MODIFY, {}, {}, {}, "薪资专员"), QStringList());
+        QCOMPARE(roles(), (std::vector<QStringList>{{"boss", "薪资专员"}, {"clerk", "系统管理员"}}));
+        QCOMPARE(Stored(db, "select 操作, 新值 from 操作日志 where 表名 = '操作员角色' and 操作 <> '添加' order by 序号"),
+                 (std::vector<QStringList>{{"修改", R"({"用户名":"clerk","角色":"系统管理员"})"},
+                                           {"删除", ""},
+                                           {"修改", R"({"用户名":"boss","角色":"薪资专员"})"}}));
+        // boss is no administrator any more: the screen stores nothing for it now.
+        QCOMPARE(run(IDC_ADD, "late", "Passwort-1", "Passwort-1", {}), QStringList{kNoPermissionMessage});
+        QCOMPARE(Stored(db, "select count(*) from 操作用户 where 用户名 = 'late'"), (std::vector<QStringList>{{"0"}}));
     }
 
     // Without pay rights the salary figures are neither listed nor exported, and
