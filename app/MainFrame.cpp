@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "domain/records/LoginCheck.h"
 #include "app/LoginDlg.h"
 #include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
@@ -8,9 +9,11 @@
 #include "controls/TemplateDialog.h"
 #include "app/MainMenu.h"
 #include "domain/records/Roles.h"
+#include "domain/records/PersonStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -22,6 +25,7 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
     setCentralWidget(m_pView);
     CreateStatusBar();
     CreateMenu();
+    CreateWindowMenu();
     CreateAccelerators();
     // Wide enough for the whole menu bar, so that no command hides behind its
     // overflow arrow.
@@ -32,6 +36,10 @@ bool CMainFrame::OnCreate()
 {
     RunSplash();
     if (RunLogin() != IDOK) return false;
+    if (m_pConnection) {
+        // Ages grow with the days; the first login of a day finds them to update.
+        UpdateChangedAges(*m_pConnection, QDate::currentDate());
+    }
     UpdateMenuRights();
     return true;
 }
@@ -45,6 +53,8 @@ void CMainFrame::UpdateMenuRights()
 
 void CMainFrame::OnLogout()
 {
+    // The next operator finds none of this one's screens open.
+    for (QWidget* screen : OpenScreenWindows()) screen->close();
     const bool shown = isVisible();
     hide();
     if (RunLogin() != IDOK) {
@@ -122,6 +132,32 @@ void CMainFrame::CreateMenu()
     }
 }
 
+void CMainFrame::CreateWindowMenu()
+{
+    // Before 帮助, as windows menus stand.
+    m_pWindowMenu = new QMenu(QStringLiteral("窗口(&W)"), this);
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(CommandAction(ID_APP_ABOUT))) before = a;
+    menuBar()->insertMenu(before, m_pWindowMenu);
+    connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+}
+
+void CMainFrame::FillWindowMenu()
+{
+    m_pWindowMenu->clear();
+    const std::vector<QWidget*> windows = OpenScreenWindows();
+    if (windows.empty()) m_pWindowMenu->addAction(QStringLiteral("没有打开的窗口"))->setEnabled(false);
+    for (QWidget* w : windows) {
+        QAction* action = m_pWindowMenu->addAction(w->windowTitle());
+        connect(action, &QAction::triggered, w, [w] {
+            if (w->isMinimized()) w->showNormal();
+            w->raise();
+            w->activateWindow();
+        });
+    }
+}
+
 void CMainFrame::CreateAccelerators()
 {
     // The standard editing keys of the table; only New and Open have a handler,
@@ -158,10 +194,18 @@ void CMainFrame::OnCommand(int command)
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
     default:
-        RunScreen(command, m_pConnection);
+        if (!OperatorStillLoggedIn()) return;
+        RunScreen(command, m_pConnection, this);
         UpdateMenuRights();  // the role was read anew
         return;
     }
+}
+
+bool CMainFrame::OperatorStillLoggedIn()
+{
+    if (!m_pConnection || OperatorStillExists(*m_pConnection) != false) return true;
+    m_ui.ShowWarning(QStringLiteral("当前操作员已不存在，请重新登录！"));
+    return RunLogin() == IDOK;
 }
 
 void CMainFrame::OnSysExit()

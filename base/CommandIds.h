@@ -27,6 +27,8 @@ inline constexpr int ID_IMPORT_EMPLOYEE = 32846;
 inline constexpr int ID_IMPORT_ATTENDANCE = 32847;
 inline constexpr int ID_RULE_SET = 32850;
 inline constexpr int ID_SPECIAL_DEDUCTION = 32851;
+inline constexpr int ID_CONTRACT = 32860;
+inline constexpr int ID_REMINDERS = 32861;
 inline constexpr int ID_APP_ABOUT = 57664;
 // 帮助 → 使用说明 (F1): the user guide.
 inline constexpr int ID_HELP = 57670;

@@ -124,9 +124,27 @@ inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;
 inline constexpr int IDC_IMPORT_SUMMARY = 1110;
 inline constexpr int IDC_IMPORT_GOOD = 1111;  // 仅导入正确行; 导入 is IDOK
 
+// The query screens' 模糊查询: text filters match what contains them.
+inline constexpr int IDC_PARTIAL_MATCH = 1160;
+
 // The 统计分析 screen (with IDC_LIST, the table of figures, and IDOK).
 inline constexpr int IDC_STATISTICS_ENTRY = 1121;
 inline constexpr int IDC_SAVE_PNG = 1122;
 inline constexpr int IDC_SAVE_PDF = 1123;
 inline constexpr int IDC_SAVE_CSV = 1124;
 inline constexpr int IDC_STATISTICS_CHART = 1125;
+
+// The person records: the employee screen's buttons for them, the labour
+// contract screen (with IDC_EMPLOYEE, IDC_LIST and the buttons) and the leave
+// screen's line of annual leave.
+inline constexpr int IDC_PROFILE = 1150;
+inline constexpr int IDC_LEAVE_COMPANY = 1151;
+inline constexpr int IDC_TRANSFERS = 1152;
+inline constexpr int IDC_PROFILE_CARD = 1153;
+inline constexpr int IDC_CONTRACT_NUMBER = 1154;
+inline constexpr int IDC_CONTRACT_TYPE = 1155;
+inline constexpr int IDC_CONTRACT_START = 1156;
+inline constexpr int IDC_CONTRACT_END = 1157;
+inline constexpr int IDC_PROBATION_END = 1158;
+inline constexpr int IDC_CONTRACT_NOTE = 1159;
+inline constexpr int IDC_ANNUAL_LEAVE = 1160;

@@ -95,6 +95,9 @@ inline constexpr int IDD_IMPORT_PREVIEW = 213;
 inline constexpr int IDD_PAYROLL_RUN = 214;
 inline constexpr int IDD_STATISTICS = 220;
 
+// The labour contracts.
+inline constexpr int IDD_CONTRACT = 230;
+
 // The payroll's rule sets and special additional deductions.
 inline constexpr int IDD_RULE_SET = 211;
 inline constexpr int IDD_SPECIAL_DEDUCTION = 212;

@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 
+#include <utility>
+
 namespace {
 
 // Any number of the program's own; every desk uses the same.
@@ -39,7 +41,10 @@ bool CDbTransaction::Run(const QString& statement, bool reported)
 {
     const bool ok = reported ? m_connection.Execute(statement, {}, CDbRecordset::adCmdText)
                              : m_connection.ExecuteQuietly(statement, {});
-    if (!ok) m_strError = m_connection.LastError();
+    if (!ok) {
+        m_strError = m_connection.LastError();
+        m_fault = m_connection.LastFault();
+    }
     return ok;
 }
 
@@ -87,6 +92,10 @@ bool CDbTransaction::Commit()
         return false;
     }
     End();
+    if (m_nLevel == 1 && !m_connection.m_changedTables.isEmpty()) {
+        const QStringList tables = std::exchange(m_connection.m_changedTables, {});
+        emit m_connection.Changes()->committed(tables);
+    }
     return true;
 }
 
@@ -99,6 +108,7 @@ void CDbTransaction::Rollback()
         m_connection.ExecuteEvenAfterFault(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel));
     } else {
         m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK"));
+        m_connection.m_changedTables.clear();
     }
     End();
 }

@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -42,7 +43,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n18\n22\n12");
+const QString kComplete = QStringLiteral("ok\n22\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -63,8 +64,9 @@ QString StoredPassword(CDbConnection& c, const QString& name)
 // The help lines of the import command, as the help prints them after show.
 const QString kImportHelp = QStringLiteral(
     "       quorvan-admin show                   what the database holds\n"
-    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+    "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
+    "                                            or 劳动合同 (员工 with the optional profile columns);\n"
     "                                            with one bad row nothing is stored\n"
     "         --skip-bad                         store only the good rows and skip the bad ones\n"
     "         --dry-run                          check FILE and list what would be stored; store nothing\n");
@@ -137,9 +139,9 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资",
-                                            "工资明细", "工资规则", "操作员角色", "操作日志", "操作用户", "数据库版本", "考勤", "职务",
-                                            "资源", "部门"}));
+        QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "劳动合同", "员工", "员工档案", "培训",
+                                            "工会", "工资", "工资明细", "工资规则", "操作员角色", "操作日志", "操作用户", "数据库版本", "登录限制",
+                                            "考勤", "职务", "调动记录", "资源", "部门"}));
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -226,7 +228,7 @@ private slots:
         qInfo("%d of 20 kills left a database being built", killedWhileBuilding);
     }
 
-    // Work files of a process that is gone are removed; those of a living one stay.
+    // Work files of a process that is gone are removed, whichever database they were for; those of a living one stay.
     void initClearsOnlyLeftoversOfEndedInits()
     {
         QTemporaryDir dir;
@@ -246,7 +248,7 @@ private slots:
         }
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
         QCOMPARE(WorkFiles(dir.path()), QStringList{leftovers[2]});
-        QVERIFY(QFile::exists(dir.filePath(leftovers[3])));
+        QVERIFY(!QFile::exists(dir.filePath(leftovers[3])));
     }
 
     void initThatCannotCreateLeavesNothing()
@@ -270,7 +272,7 @@ private slots:
             const QString file = dir.filePath("Quorvan.db");
             QVERIFY(TestDatabase::SqliteClientQuery(file, CreateTableStatements(DbEngine::Sqlite).join(";")) != "<error>");
             QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "0");
-            QCOMPARE(Admin(dir.path(), command, "pw").exitCode, 0);
+            QCOMPARE(Admin(dir.path(), command, "password one").exitCode, 0);
             QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "22");
             QCOMPARE(TestDatabase::SqliteClientQuery(file, "insert into 休假 values(1, 2024, 1, 4294967297)"), "<error>");
         }
@@ -292,8 +294,8 @@ private slots:
         QVERIFY(VerifyPassword(stored, "s3cret pass"));
         QVERIFY(!VerifyPassword(stored, "s3cret pas"));
 
-        QCOMPARE(Admin(dir.path(), {"add-operator", "张 三"}, "other").exitCode, 0);  // changes, not duplicates
-        QVERIFY(VerifyPassword(StoredPassword(c, "张 三"), "other"));
+        QCOMPARE(Admin(dir.path(), {"add-operator", "张 三"}, "other pass").exitCode, 0);  // changes, not duplicates
+        QVERIFY(VerifyPassword(StoredPassword(c, "张 三"), "other pass"));
 
         QCOMPARE(Admin(dir.path(), {"add-operator"}).exitCode, 2);
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
@@ -309,10 +311,10 @@ private slots:
         const auto roles = [&file] {
             return TestDatabase::SqliteClientQuery(file, "select 用户名 || ':' || 角色 from 操作员角色 order by 用户名");
         };
-        QCOMPARE(Admin(dir.path(), {"add-operator", "boss"}, "pw").out, QStringLiteral("added operator boss as 系统管理员\n"));
-        QCOMPARE(Admin(dir.path(), {"add-operator", "clerk"}, "pw").exitCode, 0);
-        QCOMPARE(Admin(dir.path(), {"add-operator", "pay", "--role", "薪资专员"}, "pw").exitCode, 0);
-        QCOMPARE(Admin(dir.path(), {"add-operator", "pay"}, "pw2").exitCode, 0);  // a new password keeps the role
+        QCOMPARE(Admin(dir.path(), {"add-operator", "boss"}, "long password").out, QStringLiteral("added operator boss as 系统管理员\n"));
+        QCOMPARE(Admin(dir.path(), {"add-operator", "clerk"}, "long password").exitCode, 0);
+        QCOMPARE(Admin(dir.path(), {"add-operator", "pay", "--role", "薪资专员"}, "long password").exitCode, 0);
+        QCOMPARE(Admin(dir.path(), {"add-operator", "pay"}, "long password 2").exitCode, 0);  // a new password keeps the role
         QCOMPARE(roles(), QStringLiteral("boss:系统管理员\nclerk:查询员\npay:薪资专员"));
 
         const struct {
@@ -325,10 +327,11 @@ private slots:
             {{"set-role", "clerk", "老板"}, 1, "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
             {{"add-operator", "new", "--role", "老板"}, 1, "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
             {{"add-operator", "boss", "--role", "人事专员"}, 1, "至少需要保留一个系统管理员！\n"},
+            {{"remove-operator", "boss"}, 1, "至少需要保留一个系统管理员！\n"},
             {{"set-role", "clerk"}, 2, nullptr},
         };
         for (const auto& r : refused) {
-            const AdminRun run = Admin(dir.path(), r.args, "pw");
+            const AdminRun run = Admin(dir.path(), r.args, "long password");
             QCOMPARE(run.exitCode, r.exitCode);
             if (r.err) QCOMPARE(run.err, QString::fromUtf8(r.err));
         }
@@ -345,6 +348,42 @@ private slots:
                                 R"(修改 {"用户名":"boss","角色":"人事专员"})"));
     }
 
+    // remove-operator never removes the last operator; each refusal exits 1 and leaves
+    // the operators and the trail as they were.
+    void removeOperator_data() { AddEngineRows(); }
+    void removeOperator()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        // Both administrators, so that either may go while the other stays.
+        for (const char* name : {"alice", "bob"})
+            QCOMPARE(Admin(dir.path(), {"add-operator", name, "--role", "系统管理员"}, "long password").exitCode, 0);
+        const auto state = [&] {
+            return db.ClientQuery("select 用户名 from 操作用户 order by 用户名") + " / " +
+                   db.ClientQuery("select count(*) from 操作日志");
+        };
+
+        AdminRun r = Admin(dir.path(), {"remove-operator", "alice "});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "removed operator alice\n");
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '删除' and 表名 = '操作用户'"), "1");
+        const QString before = state();
+        struct {
+            const char* name;
+            const char* err;
+        } refusals[] = {{"bob", "不能删除最后一个操作员！\n"}, {"carol", "no operator carol in "}};
+        for (const auto& refusal : refusals) {
+            r = Admin(dir.path(), {"remove-operator", refusal.name});
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.startsWith(QString::fromUtf8(refusal.err)), qPrintable(r.err));
+            QCOMPARE(state(), before);
+        }
+        QCOMPARE(Admin(dir.path(), {"remove-operator"}).exitCode, 2);
+    }
+
     // The usage as operators read it: on stdout for --help and help, on stderr with exit 2 for a wrong command.
     void usageText()
     {
@@ -355,9 +394,11 @@ private slots:
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
             "         --role                             系统管理员, 人事专员, 薪资专员 or 查询员\n"
             "       quorvan-admin set-role NAME ROLE     give the operator NAME the role ROLE\n"
+            "       quorvan-admin remove-operator NAME   remove an operator (never the last one)\n"
             "       quorvan-admin show                   what the database holds\n"
-            "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
+            "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
+            "                                            or 劳动合同 (员工 with the optional profile columns);\n"
             "                                            with one bad row nothing is stored\n"
             "         --skip-bad                         store only the good rows and skip the bad ones\n"
             "         --dry-run                          check FILE and list what would be stored; store nothing\n"
@@ -381,6 +422,12 @@ private slots:
             "                                            with one refused row nothing is stored\n"
             "         --recompute                        update the stored rows whose figures would change\n"
             "         --dry-run                          compute and list; store nothing\n"
+            "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
+            "                                            (within N days), employees without a contract\n"
+            "         --days                             the window for contracts and probations, in days\n"
+            "       quorvan-admin profile NUMBER [--pdf FILE]\n"
+            "                                            the employee's 员工档案卡 as text, or as an A4 PDF\n"
+            "         --pdf                              write the card as an A4 PDF to FILE\n"
             "The database is the one SysSet.ini in the working directory names. Before the\n"
             "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
             "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -457,7 +504,7 @@ private slots:
         QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
         QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
         QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
-        QTest::newRow("the table") << "import " << QStringList{"attendance", "employees"};
+        QTest::newRow("the table") << "import " << QStringList{"attendance", "contracts", "employees"};
         QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
         QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
         QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
@@ -548,14 +595,18 @@ private slots:
         QTest::addColumn<QString>("output");       // in stdout or stderr
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1();
-            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "pw" << 0
+            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "password one" << 0
                                                  << QStringList{"alice"} << "added operator alice as 系统管理员\n";
-            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "pw" << 0
+            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "password one" << 0
                                                      << QStringList{"alice "} << "changed the password of operator alice\n";
-            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "pw" << 0
+            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "password one" << 0
                                                           << QStringList{"alice", "alice "} << "changed the password";
             QTest::newRow(n + " empty password") << e << QStringList{"alice"} << "alice" << "" << 1
                                                  << QStringList{"alice"} << "the password is empty; nothing was stored\n";
+            QTest::newRow(n + " short password") << e << QStringList{"alice"} << "alice" << "1234567" << 1
+                                                 << QStringList{"alice"} << "密码至少需要8个字符！\n";
+            QTest::newRow(n + " password is the name") << e << QStringList{} << "supervisor" << "SuperVisor" << 1
+                                                       << QStringList{} << "密码不能与用户名相同！\n";
             QTest::newRow(n + " blank name") << e << QStringList{} << "   " << "pw" << 2 << QStringList{} << "usage:";
         }
     }
@@ -780,6 +831,39 @@ private slots:
         QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
     }
 
+    // Six commands adding one name at once store it once; the others are refused as a duplicate.
+    void concurrentLookupAdds_data() { AddEngineRows(); }
+    void concurrentLookupAdds()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        QCOMPARE(Admin(dir.path(), {"show"}).exitCode, 0);  // upgraded once, before the race
+        for (int round = 0; round < 3; ++round) {
+            const QString name = QStringLiteral("部门%1").arg(round);
+            std::vector<std::unique_ptr<QProcess>> commands;
+            for (int i = 0; i < 6; ++i) {
+                auto p = std::make_unique<QProcess>();
+                p->setWorkingDirectory(dir.path());
+                p->start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin",
+                         {"lookup", "add", "部门", QString::number(round * 10 + i), name});
+                commands.push_back(std::move(p));
+            }
+            int stored = 0;
+            for (auto& p : commands) {
+                QVERIFY(p->waitForFinished(60000));
+                const QString err = QString::fromUtf8(p->readAllStandardError());
+                if (p->exitCode() == 0) ++stored;
+                else QCOMPARE(err, QStringLiteral("该名称已经存在！\n"));
+            }
+            QCOMPARE(stored, 1);
+            QCOMPARE(db.ClientQuery(QStringLiteral("select count(*) from 部门 where 部门名 = '%1'").arg(name)), "1");
+        }
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '部门'"), "3");
+    }
+
     // add-ruleset and remove-ruleset keep the screen's checks; a wrong call is the usage.
     void ruleSetCommands_data() { AddEngineRows(); }
     void ruleSetCommands()
@@ -855,7 +939,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 18);
+        QCOMPARE(pgTables.size(), 22);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

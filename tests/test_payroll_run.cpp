@@ -144,7 +144,7 @@ private slots:
         QVERIFY(SeedMonths(db));
         QVERIFY(db.Exec("insert into 休假 values (1002, 2026, 3, 1)"));  // within the allowance so far
         CPayrollRun run;
-        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}}));
+        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}, {}}));
         QCOMPARE(run.Store(db.Connection(), false).inserted, 2);
 
         auto attendance = OpenScreen<CAttendanceDlg>(db.Connection());
@@ -256,7 +256,7 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedMonths(db));
         CPayrollRun run;
-        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}}));
+        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}, {}}));
         QCOMPARE(run.Store(db.Connection(), false).inserted, 2);
         // From another client: 3000 whose figures are those of 3333 (A = 3333), and one that tells nothing.
         QVERIFY(db.Exec("insert into 工资 values (1003, 2026, 3, 3000, 266.64, 66.66, 6.666, 16.665, 3.333, 499.95, "
@@ -393,8 +393,8 @@ private slots:
         QVERIFY(SeedMonths(db));
         auto other = db.OpenSecondConnection();
         CPayrollRun first, second;
-        QVERIFY(first.Load(db.Connection(), {2026, 3, {}, {}}));
-        QVERIFY(second.Load(*other, {2026, 3, {}, {}}));
+        QVERIFY(first.Load(db.Connection(), {2026, 3, {}, {}, {}}));
+        QVERIFY(second.Load(*other, {2026, 3, {}, {}, {}}));
         QCOMPARE(first.Store(db.Connection(), false).inserted, 2);
         const CPayrollRun::StoreResult late = second.Store(*other, false);
         QCOMPARE(late.outcome, CPayrollRun::StoreResult::Done);

@@ -2,12 +2,14 @@
 // the operator's role, read anew for each command.
 #include "app/MainFrame.h"
 #include "app/MainMenu.h"
+#include "app/ScreenCommands.h"
 #include "base/PasswordHash.h"
 #include "controls/TemplateDialog.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/LoginCheck.h"
+#include "domain/records/Operators.h"
 #include "domain/records/Roles.h"
 #include "domain/records/Schema.h"
 #include "screens/query/AttendanceSalaryQueryDlg.h"
@@ -17,7 +19,6 @@
 #include "screens/records/OperatorUserDlg.h"
 #include "controls/MultiColumnCombo.h"
 #include "tests/support/MessageRecorder.h"
-#include "tests/support/ModalWatch.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestDatabase.h"
 
@@ -42,7 +43,7 @@ const std::map<Role, std::set<int>>& OpenedBy()
                                           ID_QUERY_STATISTICS};
     static const std::map<Role, std::set<int>> opened = [] {
         std::map<Role, std::set<int>> m;
-        m[Role::Hr] = {ID_EMPLOYEE, ID_IMPORT_EMPLOYEE, ID_DEPARTMENT_LIST, ID_STATE_LIST, ID_POST_LIST, ID_TRAINING,
+        m[Role::Hr] = {ID_EMPLOYEE, ID_IMPORT_EMPLOYEE, ID_CONTRACT, ID_REMINDERS, ID_DEPARTMENT_LIST, ID_STATE_LIST, ID_POST_LIST, ID_TRAINING,
                        ID_ATTENDANCE, ID_IMPORT_ATTENDANCE, ID_RESOURCE, ID_PARTY_MEMBER, ID_LEAVE, ID_UNION};
         m[Role::Payroll] = {ID_SALARY, ID_PAYROLL_RUN, ID_SPECIAL_DEDUCTION, ID_PAYSLIP, ID_ATTENDANCE, ID_LEAVE};
         m[Role::Viewer] = {};
@@ -56,7 +57,7 @@ const std::map<Role, std::set<int>>& OpenedBy()
 const std::map<Role, QStringList>& ChangedBy()
 {
     static const std::map<Role, QStringList> changed = {
-        {Role::Hr, {"员工", "培训", "考勤", "资源", "党员", "休假", "工会", "部门", "人员状态", "职务"}},
+        {Role::Hr, {"员工", "员工档案", "劳动合同", "调动记录", "培训", "考勤", "资源", "党员", "休假", "工会", "部门", "人员状态", "职务"}},
         {Role::Payroll, {"工资", "专项附加扣除"}},
         {Role::Viewer, {}},
     };
@@ -149,8 +150,9 @@ private slots:
         TestFrame frame(&db.Connection(), nullptr);
         QVERIFY(frame.OnCreate());
         messages.Clear();  // the view's background picture is not beside the tests
-        // Commands whose screen is a file dialog or more than one window.
-        const std::set<int> notOpened = {ID_SYS_BACKUP, ID_SYS_RESTORE, ID_IMPORT_EMPLOYEE, ID_IMPORT_ATTENDANCE};
+        // Commands whose screen is a file dialog, more than one window or modal.
+        const std::set<int> notOpened = {ID_SYS_BACKUP, ID_SYS_RESTORE, ID_IMPORT_EMPLOYEE, ID_IMPORT_ATTENDANCE,
+                                         ID_REMINDERS};
         for (const MenuPopup& popup : MainMenu()) {
             for (const MenuCommand& item : popup.items) {
                 const int command = item.command;
@@ -159,26 +161,23 @@ private slots:
                 const bool may = MayOpen(Role(role), command);
                 QCOMPARE(action->isEnabled(), may);
                 if (OpenToAll(command) || (may && notOpened.count(command))) continue;
-                int shown = 0;
-                if (may) {
-                    OnNextModal([&](QWidget* w) {
-                        shown = qobject_cast<CTemplateDialog*>(w) ? 1 : -1;
-                        QTest::keyClick(w, Qt::Key_Escape);
-                    });
-                } else {
-                    // Runs inside a screen's loop should one open, and closes it.
-                    QTimer::singleShot(0, [&] {
-                        if (QWidget* modal = QApplication::activeModalWidget()) shown = -1, modal->close();
-                    });
-                }
+                // Should a refused command open a modal window after all, it is closed and counted.
+                bool modal = false;
+                QTimer::singleShot(0, [&] {
+                    if (QWidget* w = QApplication::activeModalWidget()) modal = true, w->close();
+                });
                 messages.Clear();
                 frame.OnCommand(command);
                 QCoreApplication::processEvents();
+                QVERIFY2(!modal, item.text);
+                QPointer<QWidget> screen = OpenScreenOf(command);
                 if (may) {
-                    QVERIFY2(shown == 1, item.text);
+                    QVERIFY2(qobject_cast<CTemplateDialog*>(screen.data()), item.text);
                     QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
+                    screen->close();
+                    QTRY_VERIFY(!screen);
                 } else {
-                    QVERIFY2(shown == 0, item.text);
+                    QVERIFY2(!screen, item.text);
                     QCOMPARE(messages.Texts(), QStringList{kNoPermissionMessage});
                 }
             }
@@ -277,10 +276,32 @@ private slots:
 
         QVERIFY(other->ExecuteQuietly("delete from 操作用户 where 用户名 = 'op'", {}));
         messages.Clear();
-        frame.OnCommand(ID_QUERY_EMPLOYEE);
-        QCOMPARE(messages.Texts(), QStringList{kNoPermissionMessage});
+        frame.OnCommand(ID_QUERY_EMPLOYEE);  // the login it asks for admits nobody new here
+        QCOMPARE(messages.Texts(), (QStringList{"当前操作员已不存在，请重新登录！", kNoPermissionMessage}));
+        QVERIFY(!OpenScreenOf(ID_QUERY_EMPLOYEE));
         QVERIFY(!frame.CommandAction(ID_QUERY_EMPLOYEE)->isEnabled());
         QVERIFY(frame.CommandAction(ID_SYS_LOGOUT)->isEnabled());
+    }
+
+    // 注销 closes this operator's screens and asks for a login; cancelling it ends the program.
+    void logout()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(Admit(db, "op", Role::Admin));
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        QVERIFY(frame.OnCreate());
+        frame.OnCommand(ID_QUERY_UNION);
+        QPointer<QWidget> screen = OpenScreenOf(ID_QUERY_UNION);
+        QVERIFY(screen);
+        frame.OnCommand(ID_SYS_LOGOUT);
+        QCOMPARE(frame.m_logins, 2);
+        QTRY_VERIFY(!screen);
+        QVERIFY(frame.m_ended.empty());
+        frame.m_loginResult = IDCANCEL;
+        frame.OnCommand(ID_SYS_LOGOUT);
+        QCOMPARE(frame.m_ended, std::vector<int>{0});
     }
 
     // The operators screen: a role per operator, the password typed twice, and
@@ -322,8 +343,8 @@ private slots:
         ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
         QCOMPARE(Picked(*dlg, IDC_OPERATOR_ROLE), QStringLiteral("系统管理员"));
         QCOMPARE(run(IDC_MODIFY, {}, {}, {}, "人事专员"), QStringList{kLastAdminMessage});
-        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
-        QCOMPARE(run(IDC_DELETE, {}, {}, {}, {}), QStringList{kLastAdminMessage});
+        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);  // the one logged in, too (quorvan-admin remove-operator meets the rule)
+        QCOMPARE(run(IDC_DELETE, {}, {}, {}, {}), QStringList{kDeleteCurrentOperator});
         QCOMPARE(Stored(db, "select count(*) from 操作用户 where 用户名 = 'boss'"), (std::vector<QStringList>{{"1"}}));
 
         // A role alone changes without a password; with a second administrator the first may go.

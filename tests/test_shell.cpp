@@ -1,4 +1,5 @@
 #include "app/AboutDlg.h"
+#include "app/DatabaseCommands.h"
 #include "base/AppGlobals.h"
 #include "app/GuideWindow.h"
 #include "app/LoginDlg.h"
@@ -14,9 +15,13 @@
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "domain/operations/BackupFile.h"
+#include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
 #include "controls/DialogTemplates.h"
 #include "app/MainMenu.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/TestDatabase.h"
@@ -46,6 +51,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <signal.h>
 
@@ -54,14 +60,22 @@ Q_DECLARE_METATYPE(MessageButtons)
 
 namespace {
 
-// A frame whose process end is only recorded.
+// A frame whose process end is only recorded, and whose login (after the
+// first) answers as told.
 class TestFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
     std::vector<int> m_ended;
+    int m_logins = 0;
+    std::optional<int> m_loginAnswer;
 
 protected:
     void EndProcess(int exitCode) override { m_ended.push_back(exitCode); }
+    int RunLogin() override
+    {
+        ++m_logins;
+        return m_loginAnswer ? *m_loginAnswer : CMainFrame::RunLogin();
+    }
 };
 
 struct Run {
@@ -367,7 +381,7 @@ private slots:
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "系统维护", "帮助(&H)", "退出系统(&Q)"}));
+                                      "休假管理", "工会管理", "信息查询", "系统维护", "窗口(&W)", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
@@ -376,7 +390,7 @@ private slots:
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询", "统计分析"}));
         QStringList personnel;
         for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
-        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "部门设置", "人员状态设置", "职务设置"}));
+        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置", "人员状态设置", "职务设置"}));
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
         QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "工资条"}));
@@ -384,7 +398,7 @@ private slots:
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
         QStringList help;
-        for (QAction* a : frame.menuBar()->actions()[11]->menu()->actions()) help << a->text();
+        for (QAction* a : frame.menuBar()->actions()[12]->menu()->actions()) help << a->text();  // after 窗口
         QCOMPARE(help, (QStringList{"使用说明(&H)", "关于 Quorvan(&A)..."}));
         QCOMPARE(frame.CommandAction(ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
         std::vector<int> appCommands;
@@ -453,18 +467,110 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
-        int shown = 0;
-        QPointer<QWidget> screen;
-        OnNextModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<CTemplateDialog*>(w);
-            shown = dialog ? dialog->TemplateId() : -1;
-            screen = w;
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
-        QCOMPARE(shown, templateId);
-        QVERIFY(!screen);  // destroyed once closed
+        // A window of its own, not modal: the main window stays usable.
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        auto* dialog = qobject_cast<CTemplateDialog*>(screen.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->TemplateId(), templateId);
         QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(screen->window(), screen.data());
+        // Chosen again: the same window.
+        frame.CommandAction(command)->trigger();
+        QCOMPARE(OpenScreenOf(command), screen.data());
+        frame.FillWindowMenu();
+        QStringList entries;
+        for (QAction* a : frame.WindowMenu()->actions()) entries << a->text();
+        QCOMPARE(entries, QStringList{screen->windowTitle()});
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);  // destroyed once closed
+        QVERIFY(!OpenScreenOf(command));
+    }
+
+    // An operator removed meanwhile (by a restore, or on another desk) logs in
+    // again before its next command runs; one that still exists does not.
+    void removedOperatorLogsInAgain_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("screenShown");
+        QTest::newRow("still there") << "管理员" << int(IDCANCEL) << false << true;
+        QTest::newRow("removed, login cancelled") << "离职者" << int(IDCANCEL) << true << false;
+        QTest::newRow("removed, logged in again") << "离职者" << int(IDOK) << true << true;
+    }
+    void removedOperatorLogsInAgain()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, screenShown);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 操作用户 values ('管理员', 'x')"));
+        db.Connection().SetOperatorName(operatorName);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        frame.m_loginAnswer = answer;
+        frame.CommandAction(ID_EMPLOYEE)->trigger();
+        QCOMPARE(frame.m_logins, asked ? 1 : 0);
+        QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
+        QPointer<QWidget> screen = OpenScreenOf(ID_EMPLOYEE);  // a window of its own
+        QCOMPARE(bool(screen), screenShown);
+        if (screen) QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // 系统维护: a backup from the menu is logged; the restore screen refuses a
+    // backup holding what the program does not make, and restores its own.
+    void maintenanceScreens()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 部门 values (1, '人事部')"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("b.qbak");
+        QString chosen = file;
+        const FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest&) { return chosen; });
+        MessageRecorder messages;
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));  // where the safety copy goes
+
+        BackupDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"数据库已备份到：\n" + file});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select 操作 from 操作日志 order by 序号 desc limit 1").trimmed(),
+                 QString("备份"));
+
+        // The same data with a trigger planted in it, behind a valid checksum.
+        const QString payload = dir.filePath("payload.db");
+        QVERIFY(QFile::copy(db.SqliteFile(), payload));
+        QVERIFY(TestDatabase::SqliteClientQuery(payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") !=
+                "<error>");
+        QString reason;
+        chosen = dir.filePath("evil.qbak");
+        QVERIFY(WriteBackupFile(chosen, CraftedHeader(ProgramSchemaVersion()), payload, reason));
+        QVERIFY(db.Exec("delete from 部门"));
+        messages.Clear();
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"备份文件中含有本程序不会建立的触发器evil1。无法恢复。\n数据库未作任何改动。"});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select count(*) from 部门").trimmed(), QString("0"));
+
+        chosen = file;
+        messages.Clear();
+        messages.QueueAnswer(IDYES);
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts().size(), 2);
+        QVERIFY2(messages.Texts()[0].startsWith("将用"), qPrintable(messages.Texts()[0]));
+        QCOMPARE(messages.Texts()[1], QString("数据库已恢复。"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());  // the desk's own connection is on the restored file
+        QVERIFY(rs.Open("select 部门名 from 部门") && !rs.IsEOF());
+        QCOMPARE(rs.GetFieldText(0), QString("人事部"));
+        rs.Close();
+        QVERIFY(QDir::setCurrent(previousFolder));
+        SetFileDialogPresenter(previous);
     }
 
     // Every screen of the menu has its section in the guide that the program reads.
@@ -504,21 +610,24 @@ private slots:
         TestFrame frame(&db.Connection(), nullptr);
         QString anchor, current, atTop;
         bool aboveTheScreen = false;
-        OnNextModal([&](QWidget* screen) {
-            QWidget* focus = screen->focusWidget();
-            QTest::keyClick(focus ? focus : screen, Qt::Key_F1);
-            if (CGuideWindow* guide = OpenGuideWindow()) {
-                anchor = guide->CurrentAnchor();
-                aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
-                if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
-                [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
-                    atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
-                    return atTop == title;
-                });
-            }
-            QTest::keyClick(screen, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QWidget* focus = screen->focusWidget();
+        QTest::keyClick(focus ? focus : screen.data(), Qt::Key_F1);
+        if (CGuideWindow* guide = OpenGuideWindow()) {
+            anchor = guide->CurrentAnchor();
+            aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
+            if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
+            [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+                atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
+                return atTop == title;
+            });
+        }
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
         QCOMPARE(anchor, GuideAnchor(command));
         QVERIFY(aboveTheScreen);
         QCOMPARE(current, title);

@@ -28,7 +28,9 @@ const std::vector<CommandRights>& RightsTable()
 {
     static const std::vector<CommandRights> table = {
         {ID_OPERATOR_USER, {W, N, N, N}, {QStringLiteral("操作用户"), kRoleTable}},
-        {ID_EMPLOYEE, {W, W, N, N}, {QStringLiteral("员工")}},
+        {ID_EMPLOYEE, {W, W, N, N}, {QStringLiteral("员工"), QStringLiteral("员工档案"), QStringLiteral("调动记录")}},
+        {ID_CONTRACT, {W, W, N, N}, {QStringLiteral("劳动合同")}},
+        {ID_REMINDERS, {R, R, N, N}, {}},
         {ID_IMPORT_EMPLOYEE, {W, W, N, N}, {QStringLiteral("员工")}},
         {ID_DEPARTMENT_LIST, {W, W, N, N}, {QStringLiteral("部门")}},
         {ID_STATE_LIST, {W, W, N, N}, {QStringLiteral("人员状态")}},

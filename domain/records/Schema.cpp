@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr ColumnType I = ColumnType::Integer;
@@ -79,6 +81,22 @@ const TableDef* FindTable(const QString& name)
     return nullptr;
 }
 
+bool StatementReads(const QString& sql, const QString& table)
+{
+    const QRegularExpression reads(QStringLiteral("\\b(from|join)\\s+") + QRegularExpression::escape(table) +
+                                       QStringLiteral("(\\s|\\)|,|$)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return reads.match(sql).hasMatch();
+}
+
+QStringList MoneyColumns(const TableDef& table)
+{
+    QStringList names;
+    for (const ColumnDef& c : table.columns)
+        if (c.type == ColumnType::Money) names << QString::fromUtf8(c.name);
+    return names;
+}
+
 QStringList CreateTableStatements(DbEngine engine)
 {
     QStringList statements;
@@ -86,22 +104,29 @@ QStringList CreateTableStatements(DbEngine engine)
     return statements;
 }
 
+QString Int32OutOfRange(const TableDef& t, const QString& prefix)
+{
+    QStringList outOfRange;
+    for (const ColumnDef& c : t.columns)
+        if (c.type == ColumnType::Integer)
+            outOfRange
+                << QStringLiteral("%1%2 NOT BETWEEN -2147483648 AND 2147483647").arg(prefix, QString::fromUtf8(c.name));
+    return outOfRange.join(QStringLiteral(" OR "));
+}
+
 QStringList Int32GuardStatements(DbEngine engine)
 {
     QStringList statements;
     if (engine != DbEngine::Sqlite) return statements;
     for (const TableDef& t : SchemaTables()) {
-        QStringList outOfRange;
-        for (const ColumnDef& c : t.columns)
-            if (c.type == ColumnType::Integer)
-                outOfRange << QStringLiteral("NEW.%1 NOT BETWEEN -2147483648 AND 2147483647").arg(QString::fromUtf8(c.name));
+        const QString outOfRange = Int32OutOfRange(t, QStringLiteral("NEW."));
         if (outOfRange.isEmpty()) continue;
         const QString table = QString::fromUtf8(t.name);
         for (const char* event : {"insert", "update"}) {
-            statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
-                                         "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
-                              .arg(table, QString::fromLatin1(event), QString::fromLatin1(event).toUpper(),
-                                   outOfRange.join(QStringLiteral(" OR ")));
+            statements << QStringLiteral(
+                              "CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
+                              "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
+                              .arg(table, QString::fromLatin1(event), QString::fromLatin1(event).toUpper(), outOfRange);
         }
     }
     return statements;
@@ -146,6 +171,11 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          true},
+        // The login's failures per name as typed (the login throttle); bookkeeping, not data.
+        {5,
+         {"登录限制", {{"用户名", T, NotNull}, {"失败次数", I, NotNull}, {"最后失败时间", T, NotNull}}, {"用户名"}},
+         {},
+         false},
         // What each 工资 row was computed from, one row per salary row and with its
         // key, written and removed with it: the attendance and leave, the
         // adjustment and the pay before deductions, 现部门 and 现职位 at the time,
@@ -159,6 +189,30 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          false},
+        // What an office keeps on each person beside the register: the profile
+        // (dates as text yyyy-MM-dd), the labour contracts and the moves between
+        // departments and posts.
+        {7,
+         {"员工档案",
+          {{"员工号", I, NotNull}, {"身份证号", T}, {"出生日期", T}, {"入职日期", T}, {"参加工作日期", T},
+           {"联系电话", T}, {"银行账号", T}, {"离职日期", T}, {"离职原因", T}, {"备注", T}},
+          {"员工号"}},
+         {},
+         true},
+        {7,
+         {"劳动合同",
+          {{"员工号", I, NotNull}, {"合同编号", T, NotNull}, {"合同类型", T, NotNull}, {"开始日期", T, NotNull},
+           {"结束日期", T}, {"试用期结束日期", T}, {"备注", T}},
+          {"合同编号"}},
+         {{"劳动合同_员工号", {"员工号"}}},
+         true},
+        {7,
+         {"调动记录",
+          {{"员工号", I, NotNull}, {"日期", T, NotNull}, {"原部门", T}, {"新部门", T}, {"原职位", T}, {"新职位", T},
+           {"原因", T}},
+          {}},
+         {{"调动记录_员工号", {"员工号", "日期"}}},
+         true},
         // Each operator's role (the trimmed name as the login keeps it).
         {8, {"操作员角色", {{"用户名", T, NotNull}, {"角色", T, NotNull}}, {"用户名"}}, {}, true},
     };

@@ -27,6 +27,10 @@ struct TableDef {
 
 const std::vector<TableDef>& SchemaTables();
 const TableDef* FindTable(const QString& name);
+// Whether a select reads the table (names it after from or join).
+bool StatementReads(const QString& sql, const QString& table);
+// The names of the table's money columns, in table order.
+QStringList MoneyColumns(const TableDef& table);
 
 // The picker statements of the employee and lookup tables; the two "%s" take
 // the picker aliases (PickerStatement). Both columns of a lookup entry hold its name.
@@ -43,6 +47,10 @@ QStringList CreateTableStatements(DbEngine engine);
 // "<table>_int32_update" for every table with an integer column, each created
 // only when missing. Empty for PostgreSQL.
 QStringList Int32GuardStatements(DbEngine engine);
+// The guards' condition: a row of one of the twelve tables holds an integer
+// outside 32 bits, its columns named with the prefix ("NEW." in the guards);
+// empty for a table without integer columns.
+QString Int32OutOfRange(const TableDef& t, const QString& prefix);
 
 class CDbConnection;
 // Adds the missing guards to an older database, in one transaction and without a

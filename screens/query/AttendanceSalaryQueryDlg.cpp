@@ -37,10 +37,12 @@ QueryScreen ScreenData(bool seesPay)
     s.columnWidths = {60, 100, 100, 160, 60, 60, 60, 60, 100, 100, 160, 60, 60, 100, 100, 160, 100, 100, 160};
     s.workbookFile = QStringLiteral("kqgz.xls");
     s.columnCount = 19;
+    s.totalsOf = QStringLiteral("工资");
     if (!seesPay) {
         s.columnWidths = {60, 100, 100, 160, 60, 160, 100, 100, 160};
         s.workbookFile = QStringLiteral("kq.xls");
         s.columnCount = 9;
+        s.totalsOf.clear();
     }
     return s;
 }

@@ -2,9 +2,10 @@
 
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
-#include "controls/ExportProgress.h"
-#include "domain/records/TableImport.h"
 #include "controls/ControlIds.h"
+#include "controls/ExportProgress.h"
+#include "controls/WindowMemory.h"
+#include "domain/records/TableImport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,10 +23,10 @@ namespace {
 class CImportRows : public CListRows {
 public:
     explicit CImportRows(const CTableImport& import) : m_import(import) {}
-    int RowCount() const override { return static_cast<int>(m_import.Rows().size()); }
+    int RowCount() const override { return static_cast<int>(m_import.RowCount()); }
     QString Text(int row, int column) const override
     {
-        const ImportRow& r = m_import.Rows()[size_t(row)];
+        const ImportRow r = m_import.Row(size_t(row));
         if (column == 0) return QString::number(r.line);
         if (column <= r.values.size()) return r.values[column - 1];
         return r.IsGood() ? QStringLiteral("正确") : r.reasons.join(u'；');
@@ -36,12 +37,6 @@ private:
 };
 
 // The folder of the last file chosen in this run; first the home folder.
-QString& LastFolder()
-{
-    static QString folder = QDir::homePath();
-    return folder;
-}
-
 // Reads and checks the file under a busy cursor; a workbook, which takes the
 // office some seconds, also under a modal progress window, so that no other
 // screen can be opened meanwhile.
@@ -67,10 +62,10 @@ void RunImportScreen(const QString& table, CDbConnection* connection)
     const TableDef* def = CTableImport::ImportTable(table);
     if (!def || !connection) return;
     const QString title = table == u"员工" ? QStringLiteral("导入员工信息") : QStringLiteral("导入考勤信息");
-    const QString path = QFileDialog::getOpenFileName(nullptr, title, LastFolder(),
+    const QString path = QFileDialog::getOpenFileName(nullptr, title, WindowMemory::StartFolder(QStringLiteral("import")),
                                                       QStringLiteral("表格文件 (*.csv *.xls *.xlsx *.ods)"));
     if (path.isEmpty()) return;
-    LastFolder() = QFileInfo(path).absolutePath();
+    WindowMemory::RememberFileFolder(QStringLiteral("import"), path);
 
     CTableImport import(*connection, *def);
     if (!CheckFile(import, path)) {
@@ -106,9 +101,11 @@ bool CImportDlg::OnInitDialog()
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
     // The first bad row is the one to look at.
-    const auto& rows = m_import.Rows();
-    const auto firstBad = std::find_if(rows.begin(), rows.end(), [](const ImportRow& r) { return !r.IsGood(); });
-    if (firstBad != rows.end()) list->SelectRow(int(firstBad - rows.begin()));
+    for (size_t i = 0; i < m_import.RowCount() && bad > 0; ++i)
+        if (!m_import.Row(i).IsGood()) {
+            list->SelectRow(int(i));
+            break;
+        }
     list->setFocus();
     return false;
 }

@@ -2,9 +2,11 @@
 
 #include "base/PasswordHash.h"
 #include "data/DbTransaction.h"
-#include "data/NumberText.h"
 #include "domain/records/Roles.h"
 #include "controls/ControlIds.h"
+#include "data/DbConnection.h"
+#include "data/NumberText.h"
+#include "domain/records/Operators.h"
 
 #include <QLineEdit>
 
@@ -62,8 +64,26 @@ void COperatorUserDlg::ReadInput()
 void COperatorUserDlg::OnClickList()
 {
     CMaintenanceDlg::OnClickList();
-    for (int field : {Password, Confirm}) FieldRef(field).clear();
-    for (int box : {kPasswordBox, kConfirmBox}) Control<QLineEdit>(box)->clear();
+    for (int field : {Password, Confirm}) WipeText(FieldRef(field));
+    for (int box : {kPasswordBox, kConfirmBox}) CUiHelper::WipeEntry(Control<QLineEdit>(box));
+}
+
+void COperatorUserDlg::ClearInput()
+{
+    // The typed passwords go before the other entries are emptied.
+    for (int field : {Password, Confirm}) WipeText(FieldRef(field));
+    for (int box : {kPasswordBox, kConfirmBox}) CUiHelper::WipeEntry(Control<QLineEdit>(box));
+    CMaintenanceDlg::ClearInput();
+}
+
+QString COperatorUserDlg::CheckInputFor(StatementKind kind)
+{
+    QString message = CheckInput();
+    // Refused before the question; the last operator is counted when the delete runs.
+    if (kind == StatementKind::Delete && message.isEmpty() && m_pConnection &&
+        TrimCWhiteSpace(m_pConnection->OperatorName()) == Field(UserName))
+        message = kDeleteCurrentOperator;
+    return message;
 }
 
 StatementParams COperatorUserDlg::ParamsOf(const MaintenanceStatement& statement) const
@@ -106,41 +126,40 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
         m_ui.ShowWarning(QStringLiteral("两次输入的密码不一致！"));
         return false;
     }
+    if (const QString problem = Field(Password).isEmpty() ? QString() : PasswordProblem(Field(UserName), Field(Password));
+        !problem.isEmpty()) {
+        m_ui.ShowWarning(problem);
+        return false;
+    }
     return true;
 }
 
 bool COperatorUserDlg::Run(StatementKind kind)
 {
     if (!m_pConnection) return false;
+    if (kind == StatementKind::Delete) {
+        const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
+        const OperatorDeletion deletion = DeleteOperator(*m_pConnection, Field(UserName), loaded ? &*loaded : nullptr);
+        if (!deletion.message.isEmpty()) m_ui.ShowWarning(deletion.message);
+        return deletion.outcome == OperatorDeletion::Deleted;
+    }
     const std::optional<Role> role = PickedRole();
     // The operator and its role change together, under the lock of the roles, so
-    // that two desks cannot remove the last two administrators at once.
+    // that two desks cannot demote the last two administrators at once.
     CDbTransaction transaction(*m_pConnection);
     if (!transaction.IsActive() || !transaction.LockTable(kRoleTable)) return false;
-    const std::optional<bool> noAdmin =
-        kind == StatementKind::Insert ? std::optional<bool>(false)
-                                      : WouldLeaveNoAdmin(*m_pConnection, Field(UserName),
-                                                          kind == StatementKind::Delete ? std::nullopt : role);
+    if (kind == StatementKind::Insert)
+        return RunOwnStatement(kind) && StoreOperatorRole(*m_pConnection, Field(UserName), role.value_or(Role::Viewer)) &&
+               transaction.Commit();
+    const std::optional<bool> noAdmin = WouldLeaveNoAdmin(*m_pConnection, Field(UserName), role);
     if (!noAdmin) return false;
-    if (*noAdmin) {
+    if (*noAdmin && role) {
         m_ui.ShowWarning(kLastAdminMessage);
         return false;
     }
-    bool ok = true;
-    switch (kind) {
-    case StatementKind::Insert:
-        ok = RunOwnStatement(kind) && StoreOperatorRole(*m_pConnection, Field(UserName), role.value_or(Role::Viewer));
-        break;
-    case StatementKind::Update:
-        // No role picked (a row of an older database without one): the role stays as it is.
-        ok = (Field(Password).isEmpty() || RunOwnStatement(kind)) &&
-             (!role || ReadOperatorRole(*m_pConnection, Field(UserName)) == role ||
-              StoreOperatorRole(*m_pConnection, Field(UserName), *role));
-        break;
-    case StatementKind::Delete:
-        ok = RunOwnStatement(kind) &&
-             ExecuteAndLog(*m_pConnection, DeleteFrom(kRoleTable, {QStringLiteral("用户名")}), {TextParam(Field(UserName))});
-        break;
-    }
-    return ok && transaction.Commit();
+    // No role picked (a row of an older database without one): the role stays as it is.
+    return (Field(Password).isEmpty() || RunOwnStatement(kind)) &&
+           (!role || ReadOperatorRole(*m_pConnection, Field(UserName)) == role ||
+            StoreOperatorRole(*m_pConnection, Field(UserName), *role)) &&
+           transaction.Commit();
 }

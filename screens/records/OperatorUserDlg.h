@@ -15,8 +15,11 @@ public:
 protected:
     void ReadInput() override;
     void OnClickList() override;
-    bool MayRun(StatementKind kind) override;
+    void ClearInput() override;
+    QString CheckInputFor(StatementKind kind) override;
     bool Run(StatementKind kind) override;
+    bool MayRun(StatementKind kind) override;
+    bool ChecksStoredKeys() const override { return false; }  // names compare without trailing blanks, after the question
     StatementParams ParamsOf(const MaintenanceStatement& statement) const override;
 
 private:

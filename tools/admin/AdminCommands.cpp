@@ -2,20 +2,24 @@
 
 #include "base/AppGlobals.h"
 #include "base/CommandLine.h"
+#include "base/PasswordHash.h"
 #include "base/Settings.h"
 #include "base/WorkFolder.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "domain/payroll/RuleSets.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/operations/DatabaseSetup.h"
 #include "domain/records/LookupLists.h"
 #include "domain/records/Schema.h"
+#include "domain/records/PersonStore.h"
 #include "tools/admin/AdminUsage.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
 #include "tools/admin/PayrollCommand.h"
+#include "tools/admin/ProfileCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +68,7 @@ bool ConnectExisting(CDbConnection& c, const ServerSettings& s) { return Connect
 
 int Init(bool demo) { return InitDatabase(ReadServerSettings(QString::fromUtf8(g_strIniFile)), demo, Log()); }
 
+// The line read is wiped by the caller once used.
 std::string ReadHidden(const char* prompt)
 {
     std::fprintf(stderr, "%s", prompt);
@@ -89,10 +94,20 @@ bool ReadNewPassword(QString& password)
         password = QString::fromUtf8(fromEnv);
         return true;
     }
-    password = QString::fromStdString(ReadHidden("Password: "));
-    if (isatty(STDIN_FILENO) && QString::fromStdString(ReadHidden("Repeat password: ")) != password) {
-        Err() << "the passwords differ; nothing was stored\n";
-        return false;
+    std::string line = ReadHidden("Password: ");
+    password = QString::fromStdString(line);
+    WipeBytes(line);
+    if (isatty(STDIN_FILENO)) {
+        std::string again = ReadHidden("Repeat password: ");
+        QString repeated = QString::fromStdString(again);
+        WipeBytes(again);
+        const bool same = repeated == password;
+        WipeText(repeated);
+        if (!same) {
+            Err() << "the passwords differ; nothing was stored\n";
+            WipeText(password);
+            return false;
+        }
     }
     return true;
 }
@@ -109,8 +124,20 @@ int AddOperator(const QString& typedName, const QString& role = {})
         Err() << "the password is empty; nothing was stored\n";
         return 1;
     }
-    return StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
-                         ToolOperatorName(QStringLiteral("quorvan-admin")), role);
+    const int code = StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
+                                   ToolOperatorName(QStringLiteral("quorvan-admin")), role);
+    WipeText(password);
+    return code;
+}
+
+int RemoveOperatorCommand(const QString& typedName)
+{
+    if (TrimCWhiteSpace(typedName).isEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    return RemoveOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, Log(),
+                          ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
 // "rule sets: 原规则 (default), 现行规则 from 2027-01".
@@ -175,8 +202,17 @@ int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const 
 {
     const std::optional<int> value = LookupNumber(number);
     const LookupEntry entry{value ? QString::number(*value) : number, TrimCWhiteSpace(typedName)};
+    if (const QString message = CheckLookupText(entry); !message.isEmpty()) return Refused(message);
+    // Checked under the table's write lock, so that commands adding one name at once store it once.
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive() || !transaction.LockTable(list.table)) {
+        Err() << "cannot store in " << list.table << ": " << transaction.Error().simplified() << "\n";
+        return 1;
+    }
     if (const QString message = CheckLookupEntry(rs, list, entry, nullptr); !message.isEmpty()) return Refused(message);
-    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)})) return 1;
+    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)}) ||
+        !transaction.Commit())
+        return 1;
     Out() << "added " << entry.number << " " << entry.name << " to " << list.table << "\n";
     return 0;
 }
@@ -288,6 +324,32 @@ int RemoveRuleSet(const QStringList& args)
     return 0;
 }
 
+// The list of 到期提醒, one line per item; --days N widens or narrows both windows.
+int Reminders(const QStringList& args)
+{
+    ReminderWindows windows = ReadReminderWindows(QString::fromUtf8(g_strIniFile));
+    if (args.size() == 3 && args[1] == u"--days") {
+        const std::optional<int> days = WholeNumber(args[2]);
+        if (!days || *days < 0) {
+            Err() << "--days takes a number of days (0 or more)\n";
+            return 2;
+        }
+        windows.contractDays = windows.probationDays = *days;
+    } else if (args.size() != 1) {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!ConnectForChanges(c, s)) return 1;
+    if (!HasPersonTables(c)) {
+        Err() << "the database has no labour contracts yet: open it once with write access\n";
+        return 1;
+    }
+    for (const ReminderItem& item : LoadDueReminders(c, QDate::currentDate(), windows)) Out() << ReminderLine(item) << "\n";
+    return 0;
+}
+
 // One line per command and its words; a command reaches them only through its row of the table.
 int RunCommand(const QStringList& args)
 {
@@ -307,6 +369,7 @@ int RunCommand(const QStringList& args)
     if (command == u"set-role" && args.size() == 3)
         return SetOperatorRoleCommand(ReadServerSettings(QString::fromUtf8(g_strIniFile)), args[1], args[2], Log(),
                                       ToolOperatorName(QStringLiteral("quorvan-admin")));
+    if (command == u"remove-operator" && args.size() == 2) return RemoveOperatorCommand(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {
         const int code = RunImportCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
@@ -325,6 +388,17 @@ int RunCommand(const QStringList& args)
     }
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
+    if (command == u"reminders") return Reminders(args);
+    if (command == u"profile" && args.size() >= 2) {
+        const int code = RunProfileCommand(args.mid(1), [](CDbConnection& c) {
+            return ConnectExisting(c, ReadServerSettings(QString::fromUtf8(g_strIniFile)));
+        });
+        if (code != kProfileUsageFault) return code;
+    }
+    if (command == u"help" && args.size() == 1) {
+        Out() << Usage();
+        return 0;
+    }
     if (const std::optional<int> code = RunOperationsCommand(args, Log())) return *code;
     PrintUsage();
     return 2;
@@ -357,5 +431,6 @@ int RunAdminCommand(const QStringList& arguments)
     // File names mean what they meant in the shell, whatever folder the tool works in.
     const QStringList args = WithAbsolutePaths(line.rest, QDir::currentPath());
     if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, args.value(0) == u"init")) return 1;
+    RemoveDeadLeftoversOf(ReadServerSettings(QString::fromUtf8(g_strIniFile)));
     return RunCommand(args);
 }

@@ -312,7 +312,8 @@ const std::vector<AdminUsage>& AdminUsages()
          {{"--role", "系统管理员, 人事专员, 薪资专员 or 查询员"}},
          "Add the operator NAME, or change the password of an existing one. The password is read twice without "
          "echo, or taken from the environment variable QUORVAN_OPERATOR_PASSWORD. Passwords are stored as "
-         "argon2id hashes. A new operator gets the role ROLE, by default 系统管理员 when it is the first operator "
+         "argon2id hashes. A new password needs at least 8 characters and must differ from the name. "
+         "A new operator gets the role ROLE, by default 系统管理员 when it is the first operator "
          "and 查询员 otherwise; an existing one keeps its role unless --role is given."},
         {{"set-role NAME ROLE"},
          "give the operator NAME the role ROLE",
@@ -320,18 +321,25 @@ const std::vector<AdminUsage>& AdminUsages()
          "Give the existing operator NAME the role ROLE: 系统管理员 (everything), 人事专员 (the personnel records), "
          "薪资专员 (the salaries) or 查询员 (the query screens, read only). The last 系统管理员 keeps the role. "
          "The change is logged in 操作日志 and counts at that operator's next command."},
+        {{"remove-operator NAME"},
+         "remove an operator (never the last one)",
+         {},
+         "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed (不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
         {{"show"},
          "what the database holds",
          {},
          "Print which database the settings name, the rows of every table, the rule sets, the operators and the "
          "employees."},
-        {{"import employees|attendance [--skip-bad] [--dry-run] FILE"},
-         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\nwith one bad row nothing is stored",
+        {{"import employees|attendance|contracts [--skip-bad] [--dry-run] FILE"},
+         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\nor 劳动合同 (员工 with the optional profile columns);\n"
+         "with one bad row nothing is stored",
          {{"--skip-bad", "store only the good rows and skip the bad ones"},
           {"--dry-run", "check FILE and list what would be stored; store nothing"}},
          "Add the rows of FILE, a CSV file (UTF-8, with or without byte order mark) or the first sheet of a "
-         "workbook, to 员工 (employees) or 考勤 (attendance); rows that are there are never changed. The first row "
-         "names every column of the table once, in any order. Each row is checked as the screens check it; each "
+         "workbook, to 员工 (employees), 考勤 (attendance) or 劳动合同 (labour contracts); rows that are there are "
+         "never changed. The first row names every column of the table once, in any order; an employee file may "
+         "add the profile columns 身份证号, 出生日期, 入职日期, 参加工作日期, 联系电话 and 银行账号, stored in 员工档案. "
+         "Each row is checked as the screens check it; each "
          "bad row is named on standard error as 第N行： with its reasons. The rows and their 操作日志 entries go in "
          "in one transaction. Workbooks are read through LibreOffice Calc; a CSV file needs no office."},
         {{"backup FILE"},
@@ -379,6 +387,20 @@ const std::vector<AdminUsage>& AdminUsages()
          "a total line. Rows already stored stay as they are; --recompute updates those whose figures would "
          "change. Everything is stored in one transaction with its 操作日志 rows; with one refused row nothing is "
          "stored and the reasons are on standard error."},
+        {{"reminders [--days N]"},
+         "what is due: contracts and probations ending\n(within N days), employees without a contract",
+         {{"--days", "the window for contracts and probations, in days"}},
+         "Print what is due today, one line per item with the date, the days left (剩余N天 or 已过N天), 员工号, "
+         "姓名 and what is due, separated by tabs: labour contracts ending within the window (30 days; "
+         "contract_days in section [Reminders] of SysSet.ini) or ended without a later one, probations ending "
+         "within theirs (15 days; probation_days), employees without a contract, and employees whose next "
+         "contract must be open-ended. --days N sets both windows."},
+        {{"profile NUMBER [--pdf FILE]"},
+         "the employee's 员工档案卡 as text, or as an A4 PDF",
+         {{"--pdf", "write the card as an A4 PDF to FILE"}},
+         "Print the profile card of the employee NUMBER: the profile, labour contracts, moves, training, this "
+         "year's attendance and leave, the last 12 salaries, party and union records, with the ID and bank "
+         "account numbers masked; with --pdf write it to FILE as an A4 page."},
     };
     return usages;
 }
