@@ -8,6 +8,7 @@
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
 #include "app/MainMenu.h"
+#include "domain/records/Roles.h"
 #include "domain/records/PersonStore.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,29 @@ bool CMainFrame::OnCreate()
         // Ages grow with the days; the first login of a day finds them to update.
         UpdateChangedAges(*m_pConnection, QDate::currentDate());
     }
+    UpdateMenuRights();
     return true;
+}
+
+void CMainFrame::UpdateMenuRights()
+{
+    const std::optional<Role> role = m_pConnection ? SessionRole(*m_pConnection) : std::optional<Role>(Role::Admin);
+    for (const auto& [command, action] : m_actions)
+        action->setEnabled(!RoleGoverns(command) || (role && CommandAccess(*role, command) != Access::None));
+}
+
+void CMainFrame::OnLogout()
+{
+    // The next operator finds none of this one's screens open.
+    for (QWidget* screen : OpenScreenWindows()) screen->close();
+    const bool shown = isVisible();
+    hide();
+    if (RunLogin() != IDOK) {
+        EndProcess(0);
+        return;
+    }
+    UpdateMenuRights();
+    if (shown) show();
 }
 
 void CMainFrame::RunSplash()
@@ -165,6 +188,7 @@ void CMainFrame::OnCommand(int command)
 {
     switch (command) {
     case ID_SYS_EXIT: OnSysExit(); return;
+    case ID_SYS_LOGOUT: OnLogout(); return;
     case ID_APP_ABOUT:
     case ID_HELP:
     case ID_FILE_NEW:
@@ -172,6 +196,7 @@ void CMainFrame::OnCommand(int command)
     default:
         if (!OperatorStillLoggedIn()) return;
         RunScreen(command, m_pConnection, this);
+        UpdateMenuRights();  // the role was read anew
         return;
     }
 }

@@ -31,6 +31,8 @@ public:
 
     CQuorvanView* View() const { return m_pView; }
     QLabel* StatusPane(int index) const;
+    // Enables the menu items that the operator's role (as last read) may use.
+    void UpdateMenuRights();
     // "窗口": the open screens, each raised by its entry.
     QMenu* WindowMenu() const { return m_pWindowMenu; }
     void FillWindowMenu();
@@ -45,6 +47,8 @@ protected:
     virtual void EndProcess(int exitCode);
     virtual void RunSplash();
     virtual int RunLogin();
+    // 注销: the window goes and the login comes back; cancelling it ends the program.
+    virtual void OnLogout();
     // A command of an operator that a restore or another desk removed asks for a login first.
     bool OperatorStillLoggedIn();
 

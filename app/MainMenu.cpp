@@ -3,7 +3,7 @@
 const std::vector<MenuPopup>& MainMenu()
 {
     static const std::vector<MenuPopup> menu = {
-        {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}}, 0},
+        {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}, {"注销", ID_SYS_LOGOUT}}, 0},
         {"人事管理",
          {{"员工信息", ID_EMPLOYEE},
           {"导入员工信息...", ID_IMPORT_EMPLOYEE},

@@ -23,6 +23,7 @@
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
 #include "app/MainMenu.h"
+#include "domain/records/Roles.h"
 #include "screens/payroll/PayrollRunDlg.h"
 #include "screens/records/ContractDlg.h"
 #include "screens/records/PersonDialogs.h"
@@ -93,6 +94,8 @@ QWidget* OpenScreenOf(int command)
 
 bool RunScreen(int command, CDbConnection* connection, QWidget* parent)
 {
+    // The menu is not the only fence: the role is read anew for every command.
+    if (connection && RoleGoverns(command) && !CheckCommandAccess(*connection, command)) return true;
     if (QWidget* open = OpenScreenOf(command)) {
         if (open->isMinimized()) open->showNormal();
         open->raise();

@@ -40,6 +40,8 @@ inline constexpr int IDC_MINUTES = 1082;          // union activity minutes
 inline constexpr int IDC_OPERATOR_PASSWORD = 1007;
 inline constexpr int IDC_OPERATOR_LIST = 1008;
 inline constexpr int IDC_OPERATOR_NAME = 1009;
+inline constexpr int IDC_OPERATOR_ROLE = 1010;
+inline constexpr int IDC_OPERATOR_CONFIRM = 1011;
 
 // Employees.
 inline constexpr int IDC_EDUCATION = 1009;

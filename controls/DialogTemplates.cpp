@@ -52,15 +52,20 @@ std::vector<DialogTemplate> MakeTemplates()
     t.push_back({IDD_SPLASH, "", 422, 292, kSongTi, kPointSize, kSplash, {}});
 
     // No system menu, so no close box.
-    t.push_back({IDD_OPERATOR_USER, "操作用户维护", 260, 185, kSongTi, kPointSize, kModalNoSysMenu,
+    // A second row under the name and the password: the role, and the password again.
+    t.push_back({IDD_OPERATOR_USER, "操作用户维护", 260, 205, kSongTi, kPointSize, kModalNoSysMenu,
         {
             {IDC_STATIC, ControlKind::StaticText, "用户名：", 7, 143, 33, 8, kStatic},
             {IDC_STATIC, ControlKind::StaticText, "密码：", 109, 143, 33, 8, kStatic},
             {IDC_OPERATOR_PASSWORD, ControlKind::Edit, "", 155, 140, 97, 14, kPassword},
-            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 7, 166, 58, 18, kPushButton},
-            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 70, 166, 58, 18, kPushButton},
-            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 133, 166, 58, 18, kPushButton},
-            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 196, 166, 58, 18, kDefPushButton},
+            {IDC_STATIC, ControlKind::StaticText, "角色：", 7, 163, 33, 8, kStatic},
+            {IDC_OPERATOR_ROLE, ControlKind::DropDownList, "", 44, 160, 58, 80, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "确认密码：", 109, 163, 45, 8, kStatic},
+            {IDC_OPERATOR_CONFIRM, ControlKind::Edit, "", 155, 160, 97, 14, kPassword},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 7, 186, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 70, 186, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 133, 186, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 196, 186, 58, 18, kDefPushButton},
             {IDC_OPERATOR_LIST, ControlKind::ListView, "", 7, 7, 248, 121, kReportList},
             {IDC_OPERATOR_NAME, ControlKind::Edit, "", 44, 141, 58, 14, kEdit},
         }});

@@ -169,6 +169,16 @@ public:
     // the audit trail records it with every change.
     void SetOperatorName(const QString& name) { m_operator = name; }
     const QString& OperatorName() const { return m_operator; }
+    // The admitted operator's role, as the login and each command read it. A
+    // connection whose operator no login admitted (the tools) has none and is
+    // not fenced by roles.
+    void SetOperatorRole(const QString& role)
+    {
+        m_role = role;
+        m_roleFenced = true;
+    }
+    const QString& OperatorRole() const { return m_role; }
+    bool RoleFenced() const { return m_roleFenced; }
 
     // How many CDbTransaction objects are open on it: the outermost one is the
     // engine's transaction, the inner ones are savepoints within it.
@@ -219,6 +229,8 @@ private:
 
     QString m_connectionString;
     QString m_operator;
+    QString m_role;
+    bool m_roleFenced = false;
     int m_transactionDepth = 0;
     QStringList m_changedTables;
     std::unique_ptr<CDbChanges> m_changes;

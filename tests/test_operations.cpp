@@ -1,3 +1,4 @@
+#include "domain/records/Roles.h"
 #include "domain/records/LoginCheck.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
@@ -50,7 +51,7 @@ bool MakeReadOnly(CDbConnection& c)
 }
 
 const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "5 登录限制",
-                                     "6 工资明细", "7 员工档案、劳动合同和调动记录"};
+                                     "6 工资明细", "7 员工档案、劳动合同和调动记录", "8 操作员角色"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
@@ -262,6 +263,9 @@ private slots:
         CDbRecordset rs;
         rs.SetConnection(&c);
         QVERIFY(CheckOperatorLogin(c, rs, "admin", kLegacyPassword));
+        // Whoever could log in before roles came keeps every right.
+        QCOMPARE(SessionRole(c), std::optional<Role>(Role::Admin));
+        QCOMPARE(db.ClientQuery("select 用户名 || ':' || 角色 from 操作员角色"), QStringLiteral("admin:系统管理员"));
 
         // Opened again it is current: nothing is written, so a read-only database opens too.
         const TableSnapshot upgraded = Snapshot(c, AllTables());

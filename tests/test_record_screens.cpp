@@ -51,6 +51,13 @@ void ForEachEngine(AddCase addCase)
     QUORVAN_REQUIRE_DATABASE(db);               \
     QVERIFY(SeedStaff(db))
 
+// The operator screen's password, typed twice.
+void TypePassword(const CTemplateDialog& dlg, const QString& password)
+{
+    Type(dlg, IDC_OPERATOR_PASSWORD, password);
+    Type(dlg, IDC_OPERATOR_CONFIRM, password);
+}
+
 }  // namespace
 
 class TestRecordScreens : public QObject {
@@ -293,12 +300,12 @@ private slots:
         OPEN_FIXTURE(db);
         QVERIFY(db.Exec("insert into 操作用户 values ('admin', 'legacy')"));
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
-        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin"}}));
+        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin", ""}}));  // no role: inserted past the program
         QVERIFY(ListOf(*dlg, 1008)->isEnabled());
 
         MessageRecorder boxes;
         Type(*dlg, 1009, "admin");
-        Type(*dlg, 1007, "x");
+        TypePassword(*dlg, "x");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "用户名admin已经存在！"}));
@@ -306,25 +313,28 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 操作用户"), (Rows_t{{"1"}}));
 
         Type(*dlg, 1009, "李 会计");
-        Type(*dlg, 1007, "pa;ss'word");
+        TypePassword(*dlg, "pa;ss'word");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         const QString stored = Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0);
         QVERIFY(IsPasswordHash(stored));
-        CDbRecordset rs;
-        rs.SetConnection(&db.Connection());
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
-        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "李 会计", "password"));
+        // Checked as the login checks it, without logging in on the screen's connection.
+        const auto passwordIs = [&db](const QString& password) {
+            return VerifyPassword(Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0), password);
+        };
+        QVERIFY(passwordIs("pa;ss'word"));
+        QVERIFY(!passwordIs("password"));
 
         ClickRow(*dlg, 1, 1008);  // ordered by name: admin, then 李 会计
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));
         QCOMPARE(TextOf(*dlg, 1007), QString());  // never shows a password
+        QCOMPARE(TextOf(*dlg, IDC_OPERATOR_CONFIRM), QString());
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);  // an untouched password box is refused after the question
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "密码不能为空！"}));
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+        QVERIFY(passwordIs("pa;ss'word"));
         // A new password: eight characters at least, not the name; each refusal stores nothing.
         const struct {
             const char* password;
@@ -336,20 +346,20 @@ private slots:
         };
         for (const auto& r : refusals) {
             boxes.Clear();
-            Type(*dlg, 1007, r.password);
+            TypePassword(*dlg, r.password);
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kModify);
             QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", QString::fromUtf8(r.problems)}));
-            QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+            QVERIFY(passwordIs("pa;ss'word"));
         }
-        Type(*dlg, 1007, "密码密码密码密码");
+        TypePassword(*dlg, "密码密码密码密码");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "密码密码密码密码"));
+        QVERIFY(passwordIs("密码密码密码密码"));
         QCOMPARE(TextOf(*dlg, 1007), QString());  // the box is emptied after the store
         // The name in other case is the name too.
         Type(*dlg, 1009, "Supervisor");
-        Type(*dlg, 1007, "SUPERVISOR");
+        TypePassword(*dlg, "SUPERVISOR");
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
@@ -531,7 +541,7 @@ private slots:
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         MessageRecorder recorder;
         Type(*dlg, IDC_OPERATOR_NAME, name);
-        Type(*dlg, IDC_OPERATOR_PASSWORD, password);
+        TypePassword(*dlg, password);
         recorder.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         QCOMPARE(recorder.Texts(), boxes);
@@ -552,7 +562,7 @@ private slots:
         MessageRecorder boxes;
         for (const char* name : {"alice ", "alice"}) {
             Type(*dlg, IDC_OPERATOR_NAME, name);
-            Type(*dlg, IDC_OPERATOR_PASSWORD, "long enough");
+            TypePassword(*dlg, "long enough");
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kAdd);
         }
@@ -564,7 +574,7 @@ private slots:
         QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam("alicia"), TextParam("x")}, 1));
         dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         ClickRow(*dlg, 1, IDC_OPERATOR_LIST);  // "alice", "alice ", "alicia"
-        Type(*dlg, IDC_OPERATOR_PASSWORD, "new password");
+        TypePassword(*dlg, "new password");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
         const Rows_t passwords = Stored(db, "select 密码 from 操作用户 order by 用户名");

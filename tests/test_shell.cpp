@@ -23,6 +23,7 @@
 #include "app/MainMenu.h"
 #include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestDatabase.h"
 
@@ -59,21 +60,6 @@ Q_DECLARE_METATYPE(MessageIcon)
 Q_DECLARE_METATYPE(MessageButtons)
 
 namespace {
-
-// Runs `then` on the next modal window as soon as it is up.
-void OnNextModal(std::function<void(QWidget*)> then)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, then] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        then(modal);
-    });
-    timer->start();
-}
 
 // A frame whose process end is only recorded, and whose login (after the
 // first) answers as told.

@@ -364,7 +364,8 @@ private slots:
     }
 
     // init makes the indexes; an older database gains them with its rows as they
-    // were; a read-only older one is used without them.
+    // were; a read-only older one is used without them (by the steps before the
+    // operator roles, which no database goes without).
     void indexesComeWithInitAndTheUpgrade_data() { AddEngineRows(); }
     void indexesComeWithInitAndTheUpgrade()
     {
@@ -389,7 +390,10 @@ private slots:
             QVERIFY(AddFixture(db) && MakeOlder(db));
             const TableSnapshot before = Snapshot(db.Connection(), AllTables());
             QVERIFY(MakeReadOnly(db.Connection()));
-            const UpgradeResult r = UpgradeDatabase(db.Connection());
+            std::vector<MigrationStep> beforeRoles;
+            for (const MigrationStep& step : MigrationSteps())
+                if (step.version < 8) beforeRoles.push_back(step);
+            const UpgradeResult r = UpgradeDatabase(db.Connection(), beforeRoles);
             QCOMPARE(r.status, UpgradeResult::Deferred);
             QVERIFY(UpgradeMessage(r).isEmpty());  // the program starts
             QCOMPARE(Snapshot(db.Connection(), AllTables()), before);

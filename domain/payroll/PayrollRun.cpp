@@ -9,6 +9,7 @@
 #include "data/ResultRows.h"
 #include "domain/payroll/SpecialDeductions.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 
 #include <QDate>
 
@@ -369,6 +370,11 @@ CPayrollRun::Plan CPayrollRun::Planned(bool recompute) const
 CPayrollRun::StoreResult CPayrollRun::Store(CDbConnection& connection, bool recompute, const Progress& progress)
 {
     StoreResult result;
+    if (!MayChangeNow(connection, {kSalaryTable, kPayDetailTable})) {
+        result.outcome = StoreResult::Refused;
+        result.message = kNoPermissionMessage;
+        return result;
+    }
     const Plan before = Planned(recompute);
     if (!before.refusals.isEmpty()) {
         result.outcome = StoreResult::Refused;

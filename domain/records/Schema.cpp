@@ -213,6 +213,8 @@ const std::vector<AddedTableDef>& AddedTables()
           {}},
          {{"调动记录_员工号", {"员工号", "日期"}}},
          true},
+        // Each operator's role (the trimmed name as the login keeps it).
+        {8, {"操作员角色", {{"用户名", T, NotNull}, {"角色", T, NotNull}}, {"用户名"}}, {}, true},
     };
     return tables;
 }

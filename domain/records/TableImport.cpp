@@ -11,6 +11,7 @@
 #include "data/ResultRows.h"
 #include "office/CalcSession.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 #include "domain/records/AttendanceChecks.h"
 
 #include <QDir>
@@ -591,6 +592,10 @@ bool CTableImport::StoreGoodRows()
 {
     m_paidMonths.clear();
     m_fault.clear();
+    if (!MayChangeNow(m_connection, {QString::fromUtf8(m_table.name)})) {
+        m_fault = kNoPermissionMessage;
+        return false;
+    }
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
     std::vector<size_t> good;  // the entries of the good rows, in order

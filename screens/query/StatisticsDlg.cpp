@@ -5,6 +5,7 @@
 #include "controls/MultiColumnCombo.h"
 #include "controls/WindowMemory.h"
 #include "data/DbAction.h"
+#include "domain/records/Roles.h"
 #include "controls/ListFill.h"
 #include "screens/query/StatisticsExport.h"
 
@@ -75,9 +76,9 @@ CStatisticsDlg::CStatisticsDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_STATISTICS, parent), m_pConnection(connection)
 {
     if (auto* picker = Control<CMultiColumnCombo>(kEntryPicker))
-        connect(picker, &QComboBox::activated, this, [this](int index) {
+        connect(picker, &QComboBox::activated, this, [this, picker](int) {
             CDbAction action(m_pConnection);
-            ShowEntry(index);
+            ShowEntry(picker->GetColumnText(0).toInt());  // the entry's number: a role may see fewer entries
         });
     const std::pair<int, Format> saves[] = {{kSavePng, Format::Png}, {kSavePdf, Format::Pdf}, {kSaveCsv, Format::Csv}};
     for (auto [id, format] : saves)
@@ -108,7 +109,9 @@ bool CStatisticsDlg::OnInitDialog()
     picker->SetColumnWidths({0, 10});
     picker->CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
     const std::vector<StatisticsEntry>& entries = StatisticsEntries();
-    for (size_t i = 0; i < entries.size(); ++i) picker->AddRow({QString::number(i), entries[i].text});
+    const bool seesPay = !m_pConnection || SessionSeesPay(*m_pConnection);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (seesPay || !entries[i].pay) picker->AddRow({QString::number(i), entries[i].text});
     picker->SetCurSel(0);
 
     Control<QWidget>(kChart)->setAccessibleDescription(QStringLiteral("图中的数字见右侧的表格"));
@@ -120,6 +123,7 @@ void CStatisticsDlg::ShowEntry(int index)
 {
     const std::vector<StatisticsEntry>& entries = StatisticsEntries();
     if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    if (entries[static_cast<size_t>(index)].pay && m_pConnection && !SessionSeesPay(*m_pConnection)) return;
     {
         BusyCursor busy;
         std::optional<StatisticsTable> table = ComputeStatistics(m_recordset, entries[static_cast<size_t>(index)]);

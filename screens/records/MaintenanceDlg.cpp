@@ -9,6 +9,7 @@
 #include "data/DbConnection.h"
 #include "controls/ListFill.h"
 #include "data/ResultRows.h"
+#include "domain/records/Roles.h"
 #include "domain/records/InputChecks.h"
 
 #include <QLabel>
@@ -115,6 +116,10 @@ bool CMaintenanceDlg::OnInitDialog()
     const std::pair<int, int> icons[] = {{kAddButton, 163}, {kModifyButton, 162}, {kDeleteButton, 164}, {IDOK, 160}};
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
+    // A role that may only read the table sees it without the buttons that change it.
+    if (m_pConnection && !SessionMayChange(*m_pConnection, m_screen.insert.change.audited.table))
+        for (int id : {kAddButton, kModifyButton, kDeleteButton})
+            if (auto* button = Control<QWidget>(id)) button->setEnabled(false);
 
     if (const TableDef* table = FindAnyTable(m_screen.totalsOf)) List().SetTotalColumns(MoneyColumns(*table));
     SetUpPickers();
@@ -332,6 +337,7 @@ const MaintenanceStatement& CMaintenanceDlg::Statement(StatementKind kind) const
 
 bool CMaintenanceDlg::ConfirmAndRun(StatementKind kind)
 {
+    if (m_pConnection && !CheckMayChange(*m_pConnection, Statement(kind).change.audited.table)) return false;
     QString message = CheckInputFor(kind);
     if (Faulted()) return false;  // shown already; the entries keep what was typed
     if (message.isEmpty()) message = RefusalReasons(kind);

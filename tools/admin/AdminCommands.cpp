@@ -112,7 +112,7 @@ bool ReadNewPassword(QString& password)
     return true;
 }
 
-int AddOperator(const QString& typedName)
+int AddOperator(const QString& typedName, const QString& role = {})
 {
     if (TrimCWhiteSpace(typedName).isEmpty()) {
         PrintUsage();
@@ -125,7 +125,7 @@ int AddOperator(const QString& typedName)
         return 1;
     }
     const int code = StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
-                                   ToolOperatorName(QStringLiteral("quorvan-admin")));
+                                   ToolOperatorName(QStringLiteral("quorvan-admin")), role);
     WipeText(password);
     return code;
 }
@@ -365,6 +365,10 @@ int RunCommand(const QStringList& args)
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
+    if (command == u"add-operator" && args.size() == 4 && args[2] == u"--role") return AddOperator(args[1], args[3]);
+    if (command == u"set-role" && args.size() == 3)
+        return SetOperatorRoleCommand(ReadServerSettings(QString::fromUtf8(g_strIniFile)), args[1], args[2], Log(),
+                                      ToolOperatorName(QStringLiteral("quorvan-admin")));
     if (command == u"remove-operator" && args.size() == 2) return RemoveOperatorCommand(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {

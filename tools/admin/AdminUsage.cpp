@@ -307,16 +307,24 @@ const std::vector<AdminUsage>& AdminUsages()
          "Create the tables, and with --demo lookup rows and a small demo workforce with the operator admin, "
          "whose password is printed once. An existing embedded database is never overwritten; on a server the "
          "database must exist and be empty."},
-        {{"add-operator NAME"},
+        {{"add-operator NAME [--role ROLE]"},
          "store an operator; the password is read without\necho, or from QUORVAN_OPERATOR_PASSWORD",
-         {},
+         {{"--role", "系统管理员, 人事专员, 薪资专员 or 查询员"}},
          "Add the operator NAME, or change the password of an existing one. The password is read twice without "
          "echo, or taken from the environment variable QUORVAN_OPERATOR_PASSWORD. Passwords are stored as "
-         "argon2id hashes. A new password needs at least 8 characters and must differ from the name."},
+         "argon2id hashes. A new password needs at least 8 characters and must differ from the name. "
+         "A new operator gets the role ROLE, by default 系统管理员 when it is the first operator "
+         "and 查询员 otherwise; an existing one keeps its role unless --role is given."},
+        {{"set-role NAME ROLE"},
+         "give the operator NAME the role ROLE",
+         {},
+         "Give the existing operator NAME the role ROLE: 系统管理员 (everything), 人事专员 (the personnel records), "
+         "薪资专员 (the salaries) or 查询员 (the query screens, read only). The last 系统管理员 keeps the role. "
+         "The change is logged in 操作日志 and counts at that operator's next command."},
         {{"remove-operator NAME"},
          "remove an operator (never the last one)",
          {},
-         "Remove the operator NAME, with its 操作日志 row. The last operator is never removed (不能删除最后一个操作员！)."},
+         "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed (不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
         {{"show"},
          "what the database holds",
          {},
