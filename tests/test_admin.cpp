@@ -42,7 +42,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n17\n22\n12");
+const QString kComplete = QStringLiteral("ok\n23\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -137,9 +137,11 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资",
-                                            "工资明细", "工资规则", "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源",
-                                            "部门"}));
+        QStringList names{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "工资明细", "工资规则",
+                          "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源", "部门", "缴费参数", "缴费基数",
+                          "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
+        names.sort();
+        QCOMPARE(tables.keys(), names);
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -806,7 +808,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 17);
+        QCOMPARE(pgTables.size(), 23);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/records/Schema.h"
 
 #include <QDateTime>
@@ -112,6 +113,10 @@ const std::vector<MigrationStep>& MigrationSteps()
         {4, QStringLiteral("工资规则和专项附加扣除"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 4); }, true},
         // Without it a salary shows its stored figures, and its 应发工资 where they tell it.
         {6, QStringLiteral("工资明细"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 6); }, true},
+        // Without them 现行规则 pays the basic pay at today's rates, as before they came;
+        // the first settings row is those rates, so stored figures stay as they are.
+        {9, QStringLiteral("缴费参数和工资项目"),
+         [](CDbConnection& c) { return CreateAddedTablesOf(c, 9) && RunAll(c, FirstPayItemRows()); }, true},
     };
     return steps;
 }

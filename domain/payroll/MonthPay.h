@@ -1,5 +1,6 @@
 #pragma once
 #include "domain/payroll/CumulativeWithholding.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/payroll/RuleSets.h"
 #include "domain/payroll/SalaryComputation.h"
 #include "data/StatementParams.h"
@@ -38,6 +39,20 @@ struct MonthPayInput {
     // 现行规则 only: this month's special deduction and the year's earlier stored months.
     Fen specialDeduction = 0;
     std::vector<EarlierMonth> earlierMonths;
+    ContributionSettings settings = DefaultContributionSettings();
+    ContributionBases bases;
+    std::vector<PayItemAmount> items;
+    bool bonusSeparate = true;  // the employee's choice for the year
+    bool withLines = false;     // the database keeps 工资明细项目
+};
+
+// A line of 工资明细项目: an item, a contribution with its base and rate, the bonus's tax.
+struct PayLine {
+    QString name;
+    QString kind;
+    std::optional<Fen> base;
+    std::optional<int> rate;  // parts per 10,000
+    Fen amount = 0;
 };
 
 struct MonthPay {
@@ -52,6 +67,11 @@ struct MonthPay {
     QString post;
     std::optional<Fen> specialDeduction;   // 现行规则 only
     std::optional<Fen> cumulativeTaxable;  // 现行规则 only
+    Fen incomeItems = 0;     // income items and the bonus, in 应发工资
+    Fen deductionItems = 0;  // off after tax
+    Fen bonusTax = 0;        // part of 个人所得税
+    std::vector<PayLine> lines;  // 现行规则 with withLines only
+    bool withLines = false;
 };
 
 struct MonthPayResult {
@@ -83,6 +103,9 @@ bool RemovePayDetail(CDbConnection& connection, const QString& employee, const Q
 // amounts of 现行规则 NULL.
 QString PayDetailInsert(bool currentRules);
 StatementParams PayDetailParams(int employee, int year, int month, const MonthPay& pay);
+// The lines of a pay, those with a base (contributions) or those without, apart.
+QString PayLineInsert(bool withBase);
+std::vector<StatementParams> PayLineParams(int employee, int year, int month, const MonthPay& pay, bool withBase);
 
 // The stored figures of a 工资 row: 基本工资 and the nine, as doubles.
 using StoredSalary = std::array<double, 1 + kSalaryFigureCount>;

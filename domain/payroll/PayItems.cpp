@@ -1,0 +1,218 @@
+#include "domain/payroll/PayItems.h"
+
+#include "data/DbCatalog.h"
+#include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "data/NumberText.h"
+
+namespace {
+
+constexpr Fen kMaxPayAmount = Fen(10000000) * 100;
+constexpr int kBoundedCount = kContributionCount - 1;  // 工会费 has a rate only
+
+// A rate as typed in per cent: as ParseAmount reads it, that is parts per 10,000.
+std::optional<int> ParseRate(const QString& text)
+{
+    const std::optional<Fen> rate = ParseAmount(text);
+    if (!rate || *rate > kRateScale) return std::nullopt;
+    return static_cast<int>(*rate);
+}
+
+QString RateText(int rate) { return AmountText(rate) + u'%'; }
+
+std::optional<Fen> StoredFen(CDbRecordset& rs, int column)
+{
+    double value = 0;
+    rs.GetValueDouble(column, value);
+    return FenOfStored(value);
+}
+
+bool IsNull(CDbRecordset& rs, int column) { return rs.GetFieldText(column).isEmpty(); }
+
+}  // namespace
+
+const QStringList& ContributionNames()
+{
+    static const QStringList names{QStringLiteral("养老保险"), QStringLiteral("医疗保险"), QStringLiteral("失业保险"),
+                                   QStringLiteral("工伤保险"), QStringLiteral("生育保险"), QStringLiteral("公积金"),
+                                   QStringLiteral("工会费")};
+    return names;
+}
+
+QStringList ContributionColumns()
+{
+    QStringList columns;
+    for (int i = 0; i < kBoundedCount; ++i)
+        for (const char* part : {"费率", "下限", "上限"}) columns << ContributionNames()[i] + QString::fromUtf8(part);
+    columns << ContributionNames()[kBoundedCount] + QStringLiteral("费率");
+    return columns;
+}
+
+QStringList FirstPayItemRows()
+{
+    QStringList values{QStringLiteral("1900"), QStringLiteral("1")};
+    const ContributionSettings defaults = DefaultContributionSettings();
+    for (int i = 0; i < kContributionCount; ++i) {
+        values << AmountText(defaults[size_t(i)].rate);
+        if (i < kBoundedCount) values << QStringLiteral("null") << QStringLiteral("null");
+    }
+    QStringList rows{QStringLiteral("insert into 缴费参数 values(") + values.join(u',') + u')'};
+    rows << QStringLiteral("insert into 工资项目 values('绩效奖金','收入','是',1,''),('岗位津贴','收入','是',2,''),"
+                           "('交通补贴','收入','是',3,''),('餐费补贴','收入','是',4,''),"
+                           "('全年一次性奖金','收入','是',5,'全年一次性奖金'),('其他扣款','扣款','否',6,'')");
+    return rows;
+}
+
+std::optional<Fen> ParsePayAmount(const QString& text)
+{
+    const std::optional<Fen> amount = ParseAmount(text);
+    if (!amount || *amount > kMaxPayAmount) return std::nullopt;
+    return amount;
+}
+
+QString PayAmountRefusal(const QString& field)
+{
+    return field + QStringLiteral("必须是0到10000000的金额，最多两位小数");
+}
+
+ContributionEntry CheckContributionEntry(const QStringList& texts)
+{
+    ContributionEntry entry;
+    const QStringList columns = ContributionColumns();
+    int at = 0;
+    for (int i = 0; i < kContributionCount; ++i) {
+        ContributionRule& rule = entry.settings[size_t(i)];
+        const QString rateText = texts.value(at);
+        if (const std::optional<int> rate = ParseRate(rateText)) rule.rate = *rate;
+        else entry.refusals << columns[at] + QStringLiteral("必须是0到100的百分数，最多两位小数");
+        ++at;
+        if (i == kBoundedCount) break;
+        for (std::optional<Fen>* bound : {&rule.floor, &rule.cap}) {
+            const QString text = texts.value(at).trimmed();
+            if (!text.isEmpty()) {
+                *bound = ParsePayAmount(text);
+                if (!*bound) entry.refusals << PayAmountRefusal(columns[at]);
+            }
+            ++at;
+        }
+        if (rule.floor && rule.cap && *rule.floor > *rule.cap)
+            entry.refusals << ContributionNames()[i] + QStringLiteral("的下限不能大于上限");
+    }
+    return entry;
+}
+
+bool HasPayItemTables(CDbConnection& connection)
+{
+    const std::optional<QStringList> tables = ListTables(connection);
+    return tables && tables->contains(kPayLineTable);
+}
+
+std::optional<ContributionSettings> ReadContributionSettings(CDbRecordset& rs, int year, int month)
+{
+    if (!HasPayItemTables(*rs.Connection())) return DefaultContributionSettings();
+    const QString y = QString::number(year);
+    if (!rs.Open(QStringLiteral("select ") + ContributionColumns().join(u',') +
+                     QStringLiteral(" from 缴费参数 where 起始年<? or (起始年=? and 起始月<=?) order by 起始年 desc, 起始月 desc"),
+                 {NumberParam(y), NumberParam(y), NumberParam(QString::number(month))}))
+        return std::nullopt;
+    if (rs.IsEOF()) return DefaultContributionSettings();
+    ContributionSettings s;
+    int column = 0;
+    for (int i = 0; i < kContributionCount; ++i) {
+        const std::optional<Fen> rate = StoredFen(rs, column++);
+        if (!rate || *rate < 0 || *rate > kRateScale) return std::nullopt;
+        s[size_t(i)].rate = static_cast<int>(*rate);
+        if (i == kBoundedCount) break;
+        for (std::optional<Fen>* bound : {&s[size_t(i)].floor, &s[size_t(i)].cap}) {
+            if (!IsNull(rs, column)) {
+                *bound = StoredFen(rs, column);
+                if (!*bound) return std::nullopt;
+            }
+            ++column;
+        }
+    }
+    return s;
+}
+
+std::optional<ContributionBases> ReadContributionBases(CDbRecordset& rs, int employee, int year, int month)
+{
+    if (!HasPayItemTables(*rs.Connection())) return ContributionBases{};
+    const QString y = QString::number(year);
+    if (!rs.Open(QStringLiteral("select 社保基数, 公积金基数 from 缴费基数 where 员工号=? and (起始年<? or (起始年=? and 起始月<=?)) "
+                                "order by 起始年 desc, 起始月 desc"),
+                 {NumberParam(QString::number(employee)), NumberParam(y), NumberParam(y), NumberParam(QString::number(month))}))
+        return std::nullopt;
+    ContributionBases bases;
+    if (rs.IsEOF()) return bases;
+    bases.social = StoredFen(rs, 0);
+    bases.housing = StoredFen(rs, 1);
+    if (!bases.social || !bases.housing) return std::nullopt;
+    return bases;
+}
+
+QString PayItemKind(const QString& type, const QString& taxed, const QString& kind)
+{
+    return type == u"扣款" ? kDeductionLine : kind == kBonusLine ? kBonusLine : taxed == u"是" ? kTaxableLine : kExemptLine;
+}
+
+QString PayItemAmountsSelect(bool allEmployees)
+{
+    return QStringLiteral("select %1e.项目, i.类型, i.计税, i.种类, e.金额 from 工资加减项 e join 工资项目 i on i.名称=e.项目 "
+                          "where %2e.年=? and e.月=? order by %3i.序号, e.项目")
+        .arg(allEmployees ? QStringLiteral("e.员工号, ") : QString(), allEmployees ? QString() : QStringLiteral("e.员工号=? and "),
+             allEmployees ? QStringLiteral("e.员工号, ") : QString());
+}
+
+std::optional<std::vector<PayItemAmount>> ReadPayItemAmounts(CDbRecordset& rs, int employee, int year, int month)
+{
+    std::vector<PayItemAmount> items;
+    if (!HasPayItemTables(*rs.Connection())) return items;
+    if (!rs.Open(PayItemAmountsSelect(false), {NumberParam(QString::number(employee)), NumberParam(QString::number(year)),
+                                               NumberParam(QString::number(month))}))
+        return std::nullopt;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        PayItemAmount item;
+        item.name = rs.GetFieldText(0);
+        item.kind = PayItemKind(rs.GetFieldText(1), rs.GetFieldText(2), rs.GetFieldText(3));
+        const std::optional<Fen> amount = StoredFen(rs, 4);
+        if (!amount) return std::nullopt;
+        item.amount = *amount;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool DefaultBonusSeparate(int year) { return year <= kSeparateBonusLastYear; }
+
+std::optional<bool> ReadBonusSeparate(CDbRecordset& rs, int employee, int year)
+{
+    if (!HasPayItemTables(*rs.Connection())) return DefaultBonusSeparate(year);
+    if (!rs.Open(QStringLiteral("select 计税方式 from 年终奖计税 where 员工号=? and 年=?"),
+                 {NumberParam(QString::number(employee)), NumberParam(QString::number(year))}))
+        return std::nullopt;
+    if (rs.IsEOF()) return DefaultBonusSeparate(year);
+    return rs.GetFieldText(0) == kSeparateBonus;
+}
+
+void AddEarlierLine(EarlierMonth& month, const QString& kind, Fen amount)
+{
+    if (kind == kExemptLine) month.outsideIncome += amount;
+    else if (kind == kDeductionLine) month.outsideIncome -= amount;
+    else if (kind == kSeparateBonusLine) {
+        month.outsideIncome += amount;
+        month.separateBonus = true;
+    } else if (kind == kBonusTaxLine) month.bonusTax += amount;
+}
+
+QStringList DescribeContributionSettings(const ContributionSettings& settings)
+{
+    QStringList lines;
+    const auto bound = [](const std::optional<Fen>& b) { return b ? AmountText(*b) : QStringLiteral("无"); };
+    for (int i = 0; i < kContributionCount; ++i) {
+        const ContributionRule& r = settings[size_t(i)];
+        QString line = ContributionNames()[i] + u' ' + RateText(r.rate);
+        if (i < kBoundedCount) line += QStringLiteral(" 下限 %1 上限 %2").arg(bound(r.floor), bound(r.cap));
+        lines << line;
+    }
+    return lines;
+}
