@@ -188,6 +188,9 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("员工: 12 rows"));
         QVERIFY(r.out.contains("\nrule sets: 原规则 (default)\n"));
+        // The first settings are the rates 现行规则 takes without them.
+        QVERIFY(r.out.contains("  养老保险 8.00% 下限 无 上限 无\n  医疗保险 2.00% 下限 无 上限 无\n"));
+        QVERIFY(r.out.contains("  公积金 12.00% 下限 无 上限 无\n  工会费 0.15%\n"));
     }
 
     // Killed at any moment, init leaves no database or a complete one, and the

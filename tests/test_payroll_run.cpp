@@ -3,6 +3,9 @@
 #include "screens/payroll/SalaryDlg.h"
 #include "screens/records/AttendanceDlg.h"
 #include "screens/records/LeaveDlg.h"
+#include "data/DbRecordset.h"
+#include "data/NumberText.h"
+#include "domain/payroll/PayrollRun.h"
 #include "domain/records/TableImport.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
@@ -405,6 +408,72 @@ private slots:
         QCOMPARE(Stored(db, "select 员工号, 基本工资 from 工资 where 月 = 3 order by 员工号"),
                  (Rows_t{{"1001", "6000.00"}, {"1002", "4000.00"}}));
         QCOMPARE(Stored(db, "select count(*) from 工资明细"), (Rows_t{{"2"}}));
+    }
+
+    // 现行规则 with settings, bases, items and the annual bonus: the run stores
+    // the figures an office computes by hand, the lines a payslip adds up from,
+    // and the salary screen's gathering computes the same.
+    void payItemsAndBases_data() { AddEngineRows(); }
+    void payItemsAndBases()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        // 养老 and 医疗 on 3,000 to 20,000, 失业 unbounded, 公积金 on 2,000 to 30,000.
+        QVERIFY(db.Exec("insert into 缴费参数 values (2027, 1, 8, 3000, 20000, 2, 3000, 20000, 0.5, null, null, "
+                        "0, null, null, 0, null, null, 12, 2000, 30000, 0.15)"));
+        QVERIFY(db.Exec("insert into 缴费基数 values (1001, 2026, 1, 9000, 9000), (1001, 2027, 1, 2500, 40000)"));
+        QVERIFY(db.Exec("insert into 工资项目 values ('独生子女费', '收入', '否', 7, '')"));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 1, '绩效奖金', 1000), (1001, 2027, 1, '独生子女费', 50), "
+                        "(1001, 2027, 1, '其他扣款', 200), (1002, 2027, 1, '全年一次性奖金', 36001), "
+                        "(1002, 2027, 2, '全年一次性奖金', 12000)"));
+        for (int month : {1, 2}) {
+            CPayrollRun run;
+            QVERIFY(run.Load(db.Connection(), {2027, month, {}, {}}));
+            run.SetBasicPay(0, month == 1 ? "8000" : "");
+            run.SetBasicPay(1, "5000");
+            run.SetBasicPay(2, "");
+            QCOMPARE(run.Store(db.Connection(), false).outcome, CPayrollRun::StoreResult::Done);
+        }
+        const QString figures = "select 员工号, 月, 养老保险, 医疗保险, 失业保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                                "from 工资 order by 员工号, 月";
+        // 1001: bases 3,000 (floor) and 30,000 (cap); taxable 9,000 − 5,000 − 3,912.50 at 3 %;
+        // paid 8,000 + 1,050 − 3,917.00 − 2.63 − 200. 1002: the bonus of January on its own
+        // (the 10 % row at 36,001), February's merged: (22,000 − 10,000 − 2,250) × 3 %.
+        QCOMPARE(Stored(db, figures),
+                 (Rows_t{{"1001", "1", "240.00", "60.00", "12.50", "3600.00", "4.50", "2.63", "4930.37"},
+                         {"1002", "1", "400.00", "100.00", "25.00", "600.00", "7.50", "3390.10", "36478.40"},
+                         {"1002", "2", "400.00", "100.00", "25.00", "600.00", "7.50", "292.50", "15575.00"}}));
+        QCOMPARE(Stored(db, "select 应发工资 from 工资明细 where 员工号 = 1001"), (Rows_t{{"9050.00"}}));
+        QCOMPARE(Stored(db, "select 序号, 名称, 类别, 金额 from 工资明细项目 where 员工号 = 1001 and 序号 <= 3 order by 序号"),
+                 (Rows_t{{"1", "绩效奖金", "计税收入", "1000.00"}, {"2", "其他扣款", "扣款", "200.00"},
+                         {"3", "独生子女费", "免税收入", "50.00"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细项目 where 序号 <= 3 and 员工号 = 1001 and 基数 is null and 费率 is null"),
+                 (Rows_t{{"3"}}));
+        QCOMPARE(Stored(db, "select 名称, 基数, 费率, 金额 from 工资明细项目 where 员工号 = 1001 and 类别 = '缴费' order by 序号"),
+                 (Rows_t{{"养老保险", "3000.00", "8.00", "240.00"}, {"医疗保险", "3000.00", "2.00", "60.00"},
+                         {"失业保险", "2500.00", "0.50", "12.50"}, {"工伤保险", "2500.00", "0.00", "0.00"},
+                         {"生育保险", "2500.00", "0.00", "0.00"}, {"公积金", "30000.00", "12.00", "3600.00"},
+                         {"工会费", "3000.00", "0.15", "4.50"}}));
+        QCOMPARE(Stored(db, "select 类别, 金额 from 工资明细项目 where 员工号 = 1002 and 类别 <> '缴费' order by 月, 序号"),
+                 (Rows_t{{"单独计税奖金", "36001.00"}, {"年终奖个税", "3390.10"}, {"计税收入", "12000.00"}}));
+
+        // The salary screen's gathering of the same months computes the same.
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(db.Connection());
+        QVERIFY(sets);
+        for (const auto& [employee, month, basic, tax] :
+             {std::tuple{"1001", "1", "8000", "2.63"}, std::tuple{"1002", "2", "5000", "292.50"}}) {
+            const RuleSetStart* set = RuleSetFor(*sets, 2027, LeadingInteger(QString::fromUtf8(month)));
+            const std::optional<MonthPayInput> in = GatherMonthInput(rs, employee, "2027", month, basic, set);
+            QVERIFY(in);
+            const MonthPayResult pay = ComputeMonthPay(*in, set);
+            QVERIFY(pay.pay);
+            QCOMPARE(pay.pay->figures.incomeTax, QString::fromUtf8(tax));
+        }
     }
 
     // quorvan-admin payroll: the lines, the total and the exit codes.

@@ -196,7 +196,8 @@ std::vector<std::array<qint64, 9>> Independent(const std::vector<ItemMonth>& mon
         qint64 contributions = 0;
         for (int i = 0; i < 7; ++i) {
             const qint64 own = i == 5 ? m.housingBase : m.socialBase;
-            const qint64 base = own < 0 ? m.basic : clamp(own, s[size_t(i)]);
+            // 工会费 on 养老保险's base as taken.
+            const qint64 base = own < 0 ? m.basic : clamp(own, s[size_t(i == 6 ? 0 : i)]);
             f[size_t(i)] = (base * s[size_t(i)].rate + 5000) / 10000;
             contributions += f[size_t(i)];
             if (i != 6) deductible += f[size_t(i)];

@@ -159,7 +159,8 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
         const ContributionRule& rule = in.settings[size_t(i)];
         const std::optional<Fen>& own = i == kHousingFund ? in.bases.housing : in.bases.social;
         Fen base = w.basicPay;
-        if (own) {
+        if (i == kUnionFee) base = w.bases[0];  // 养老保险's, as taken
+        else if (own) {
             base = *own;
             if (rule.floor && base < *rule.floor) base = *rule.floor;
             if (rule.cap && base > *rule.cap) base = *rule.cap;

@@ -27,7 +27,7 @@ std::optional<Fen> StoredFen(CDbRecordset& rs, int column)
     return FenOfStored(value);
 }
 
-bool IsNull(CDbRecordset& rs, int column) { return rs.GetFieldText(column).isEmpty(); }
+bool IsNull(CDbRecordset& rs, int column) { return rs.GetFieldValue(column).vt == VT_NULL; }
 
 }  // namespace
 
