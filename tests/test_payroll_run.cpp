@@ -460,9 +460,23 @@ private slots:
         QCOMPARE(Stored(db, "select 类别, 金额 from 工资明细项目 where 员工号 = 1002 and 类别 <> '缴费' order by 月, 序号"),
                  (Rows_t{{"单独计税奖金", "36001.00"}, {"年终奖个税", "3390.10"}, {"计税收入", "12000.00"}}));
 
-        // The salary screen's gathering of the same months computes the same.
+        // The payslip shows each item and contribution, and adds up to the fen.
         CDbRecordset rs;
         rs.SetConnection(&db.Connection());
+        const std::optional<std::vector<PayslipRow>> slips = CPayslipDlg::LoadRows(rs, 2027, 1, {});
+        QVERIFY(slips && slips->size() == 2);
+        QCOMPARE(slips->at(0).items, QStringLiteral("绩效奖金 +1000.00，其他扣款 −200.00，独生子女费 +50.00"));
+        QVERIFY(slips->at(0).contributions.startsWith(QStringLiteral("养老保险 3000.00×8.00%=240.00，医疗保险 3000.00×2.00%=60.00")));
+        QCOMPARE(slips->at(1).items, QStringLiteral("全年一次性奖金（单独计税） +36001.00，年终奖个税 −3390.10"));
+        const Fen deductions[] = {20000, 0};
+        for (size_t k = 0; k < 2; ++k) {
+            const PayslipRow& slip = slips->at(k);
+            Fen paid = *ParseAmount(slip.gross) - deductions[k];
+            for (int i = 1; i <= 8; ++i) paid -= *ParseAmount(slip.figures[i]);
+            QCOMPARE(AmountText(paid), slip.figures[9]);
+        }
+
+        // The salary screen's gathering of the same months computes the same.
         const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(db.Connection());
         QVERIFY(sets);
         for (const auto& [employee, month, basic, tax] :

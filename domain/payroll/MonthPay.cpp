@@ -350,3 +350,47 @@ std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail,
     if (!gross || !basic) return std::nullopt;
     return StoredGross{*gross - *basic, *gross, {}};
 }
+
+std::optional<std::map<int, std::vector<PayLine>>> ReadPayLines(CDbConnection& connection, int year, int month)
+{
+    std::map<int, std::vector<PayLine>> lines;
+    if (!HasPayItemTables(connection)) return lines;
+    const auto rows = connection.Query(QStringLiteral("select 员工号, 名称, 类别, 基数, 费率, 金额 from 工资明细项目 "
+                                                      "where 年=? and 月=? order by 员工号, 序号"),
+                                       {NumberParam(QString::number(year)), NumberParam(QString::number(month))});
+    if (!rows) return std::nullopt;
+    for (int r = 0; r < rows->RowCount(); ++r) {
+        PayLine line;
+        line.name = VariantToText(rows->Value(r, 1));
+        line.kind = VariantToText(rows->Value(r, 2));
+        const std::optional<Fen> amount = FenOfStored(VariantToReal(rows->Value(r, 5)));
+        if (!amount) return std::nullopt;
+        line.amount = *amount;
+        if (rows->Kind(r, 3) != CResultRows::CellKind::Null) {
+            line.base = FenOfStored(VariantToReal(rows->Value(r, 3)));
+            const std::optional<Fen> rate = FenOfStored(VariantToReal(rows->Value(r, 4)));
+            if (!line.base || !rate) return std::nullopt;
+            line.rate = static_cast<int>(*rate);
+        }
+        lines[VariantToInt(rows->Value(r, 0))].push_back(std::move(line));
+    }
+    return lines;
+}
+
+PayLineTexts PayLineTextsOf(const std::vector<PayLine>& lines)
+{
+    QStringList items, contributions;
+    for (const PayLine& line : lines) {
+        if (line.kind == kContributionLine)
+            contributions << QStringLiteral("%1 %2×%3%=%4")
+                                 .arg(line.name, AmountText(line.base.value_or(0)), AmountText(line.rate.value_or(0)),
+                                      AmountText(line.amount));
+        else {
+            const bool off = line.kind == kDeductionLine || line.kind == kBonusTaxLine;
+            QString name = line.name;
+            if (line.kind == kSeparateBonusLine) name += QStringLiteral("（单独计税）");
+            items << name + u' ' + Signed(off ? -line.amount : line.amount);
+        }
+    }
+    return {items.join(QStringLiteral("，")), contributions.join(QStringLiteral("，"))};
+}
