@@ -63,9 +63,9 @@ QString StoredPassword(CDbConnection& c, const QString& name)
 // The help lines of the import command, as the help prints them after show.
 const QString kImportHelp = QStringLiteral(
     "       quorvan-admin show                   what the database holds\n"
-    "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
-    "                                            with one bad row nothing is stored\n"
+    "       quorvan-admin import employees|attendance|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+    "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
     "         --skip-bad                         store only the good rows and skip the bad ones\n"
     "         --dry-run                          check FILE and list what would be stored; store nothing\n");
 
@@ -312,9 +312,9 @@ private slots:
             "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
             "       quorvan-admin show                   what the database holds\n"
-            "       quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE\n"
-            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工 or 考勤;\n"
-            "                                            with one bad row nothing is stored\n"
+            "       quorvan-admin import employees|attendance|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+            "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
             "         --skip-bad                         store only the good rows and skip the bad ones\n"
             "         --dry-run                          check FILE and list what would be stored; store nothing\n"
             "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
@@ -413,7 +413,7 @@ private slots:
         QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
         QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
         QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
-        QTest::newRow("the table") << "import " << QStringList{"attendance", "employees"};
+        QTest::newRow("the table") << "import " << QStringList{"attendance", "bases", "employees", "pay-items"};
         QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
         QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
         QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};

@@ -12,6 +12,8 @@
 #include "tests/support/Shots.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
@@ -488,6 +490,65 @@ private slots:
             QVERIFY(pay.pay);
             QCOMPARE(pay.pay->figures.incomeTax, QString::fromUtf8(tax));
         }
+    }
+
+    // quorvan-admin import bases / pay-items: every bad row named with its field,
+    // nothing stored while one is bad, then the months already paid named.
+    void importBasesAndItems_data() { AddEngineRows(); }
+    void importBasesAndItems()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2027, 2, 8000, 640, 160, 40, 0, 0, 960, 12, 36, 6152)"));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 3, '绩效奖金', 100)"));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const auto write = [&](const QString& name, const QString& text) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+        };
+        QVERIFY(write("bases.csv", "员工号,起始年,起始月,社保基数,公积金基数\n"
+                                   "1001,2027,1,6000,6000.5\n"
+                                   "1002,2026,12,6000,6000\n"
+                                   "1002,2027,1,-1,10000000.01\n"
+                                   "1003,2027,13,1,1\n"
+                                   "1003,2027,2,1.234,1\n"));
+        AdminRun r = Admin(dir.path(), {"import", "bases", dir.filePath("bases.csv")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("第3行：原规则的月份不使用工资加减项和缴费基数\n"
+                                  "第4行：社保基数必须是0到10000000的金额，最多两位小数；公积金基数必须是0到10000000的金额，最多两位小数\n"
+                                  "第5行："),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains("第6行：社保基数必须是0到10000000的金额，最多两位小数\n"));
+        QCOMPARE(Stored(db, "select count(*) from 缴费基数"), (Rows_t{{"0"}}));
+
+        QVERIFY(write("bases.csv", "员工号,起始年,起始月,社保基数,公积金基数\n1001,2027,1,6000,6000.5\n"));
+        r = Admin(dir.path(), {"import", "bases", dir.filePath("bases.csv")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "以下员工该月的工资已经计算，缴费基数改变后请重新计算工资：员工号1001的2027年2月\n");
+        QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "1", "6000.00", "6000.50"}}));
+
+        QVERIFY(write("items.csv", "员工号,年,月,项目,金额\n"
+                                   "1001,2027,3,绩效奖金,200\n"
+                                   "1001,2027,3,加班费,200\n"
+                                   "1002,2027,3,交通补贴,300\n"
+                                   "1002,2027,3,交通补贴,300\n"
+                                   "9999,2027,3,交通补贴,300\n"));
+        r = Admin(dir.path(), {"import", "pay-items", dir.filePath("items.csv")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("第2行：工资加减项中已有员工号1001的2027年3月“绩效奖金”\n"
+                                  "第3行：项目“加班费”不在工资项目表中\n"
+                                  "第5行：工资加减项中已有员工号1002的2027年3月“交通补贴”\n"
+                                  "第6行：员工号9999不存在\n"),
+                 qPrintable(r.err));
+        QVERIFY(write("items.csv", "员工号,年,月,项目,金额\n1001,2027,2,其他扣款,50\n1002,2027,3,交通补贴,300\n"));
+        r = Admin(dir.path(), {"import", "pay-items", dir.filePath("items.csv")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "以下员工该月的工资已经计算，工资加减项改变后请重新计算工资：员工号1001的2027年2月\n");
+        QCOMPARE(Stored(db, "select count(*) from 工资加减项"), (Rows_t{{"3"}}));
     }
 
     // quorvan-admin payroll: the lines, the total and the exit codes.

@@ -4,6 +4,12 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "data/ResultRows.h"
+#include "domain/records/AttendanceChecks.h"
+
+#include <memory>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -215,4 +221,65 @@ QStringList DescribeContributionSettings(const ContributionSettings& settings)
         lines << line;
     }
     return lines;
+}
+
+std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QString& table)
+{
+    const bool bases = table == kBaseTable;
+    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(connection);
+    if (!sets) return std::nullopt;
+    auto items = std::make_shared<QSet<QString>>();
+    using EntryKey = std::tuple<int, int, int, QString>;
+    auto entries = std::make_shared<std::set<EntryKey>>();
+    if (!bases) {
+        const auto names = connection.Query(QStringLiteral("select 名称 from 工资项目"), {});
+        const auto stored = connection.Query(QStringLiteral("select 员工号, 年, 月, 项目 from 工资加减项"), {});
+        if (!names || !stored) return std::nullopt;
+        for (int r = 0; r < names->RowCount(); ++r) items->insert(VariantToText(names->Value(r, 0)));
+        for (int r = 0; r < stored->RowCount(); ++r)
+            entries->emplace(VariantToInt(stored->Value(r, 0)), VariantToInt(stored->Value(r, 1)),
+                             VariantToInt(stored->Value(r, 2)), VariantToText(stored->Value(r, 3)));
+    }
+    return [bases, sets = *sets, items, entries](const QStringList& v) {
+        QStringList reasons;
+        const QString year = v.value(1), month = v.value(2);
+        if (const QString r = YearMonthRangeRefusal(year, month); !r.isEmpty()) return QStringList{r};
+        const int y = LeadingInteger(year), m = LeadingInteger(month);
+        const QStringList amounts = bases ? QStringList{QStringLiteral("社保基数"), QStringLiteral("公积金基数")}
+                                          : QStringList{QStringLiteral("金额")};
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            if (!ParsePayAmount(v.value(bases ? 3 + i : 4))) reasons << PayAmountRefusal(amounts[i]);
+        const RuleSetStart* set = RuleSetFor(sets, y, m);
+        if (!set || set->rules != kCurrentRules) reasons << kOriginalRulesRefusal;
+        if (!bases) {
+            const QString item = v.value(3);
+            if (!items->contains(item)) reasons << QStringLiteral("项目“%1”不在工资项目表中").arg(item);
+            const EntryKey key{LeadingInteger(v.value(0)), y, m, item};
+            if (entries->count(key))
+                reasons << QStringLiteral("工资加减项中已有员工号%1的%2年%3月“%4”").arg(v.value(0), year, month, item);
+            else if (reasons.isEmpty())
+                entries->insert(key);  // a second row of the key in the file is refused
+        }
+        return reasons;
+    };
+}
+
+QString PaidMonthsNotice(CDbConnection& connection, const QString& table, const std::vector<QStringList>& rows)
+{
+    const auto paid = connection.Query(QStringLiteral("select 员工号, 年, 月 from 工资 order by 员工号, 年, 月"), {});
+    if (!paid) return {};
+    const bool fromOn = table == kBaseTable;  // a base counts from its month on
+    QStringList months;
+    for (int r = 0; r < paid->RowCount(); ++r) {
+        const int e = VariantToInt(paid->Value(r, 0)), y = VariantToInt(paid->Value(r, 1)), m = VariantToInt(paid->Value(r, 2));
+        for (const QStringList& row : rows) {
+            const int k = LeadingInteger(row.value(1)) * 100 + LeadingInteger(row.value(2));
+            if (LeadingInteger(row.value(0)) == e && (fromOn ? y * 100 + m >= k : y * 100 + m == k)) {
+                months << QStringLiteral("员工号%1的%2年%3月").arg(e).arg(y).arg(m);
+                break;
+            }
+        }
+    }
+    if (months.isEmpty()) return {};
+    return QStringLiteral("以下员工该月的工资已经计算，%1改变后请重新计算工资：").arg(table) + months.join(QStringLiteral("、"));
 }

@@ -229,7 +229,8 @@ bool CTableImport::Check(TableFileContent content)
             row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
         } else {
             CheckRow(row, lookups);
-            if (row.IsGood() && m_table.key.size() == 3) CheckAttendanceRanges(row);
+            if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
+            if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
             std::optional<Key> key = Key{};
             for (size_t k = 0; k < keyColumns.size() && key; ++k) {
                 if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
@@ -244,7 +245,8 @@ bool CTableImport::Check(TableFileContent content)
                     if (m_table.key.size() == 1)
                         row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
                     else
-                        row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
+                        row.reasons << QStringLiteral("%1中已有员工号%2的%3年%4月记录")
+                                           .arg(QString::fromUtf8(m_table.name))
                                            .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
                 }
                 if (row.IsGood()) seen.emplace(*key, row.line);
@@ -411,7 +413,7 @@ bool CTableImport::StoreGoodRows()
     else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
     const StatementBatch logBatch = log.get();
     if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
-    if (!refusal && m_table.key.size() == 3) NotePaidMonths(insert.rows);
+    if (!refusal && IsAttendance()) NotePaidMonths(insert.rows);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
     if (!refusal) return true;
     m_paidMonths.clear();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CDbConnection;
@@ -58,7 +59,12 @@ public:
     // already, to be computed again; empty when there are none.
     QString PaidMonthsNotice() const;
 
+    // Checks of a row beyond the columns' types, on the rows that pass those: the
+    // reasons, empty for a good row. For tables whose rules live above this layer.
+    void SetRowCheck(std::function<QStringList(const QStringList& values)> check) { m_rowCheck = std::move(check); }
+
 private:
+    bool IsAttendance() const { return qstrcmp(m_table.name, "考勤") == 0; }
     // The checks of new attendance beyond its columns' types.
     void CheckAttendanceRanges(ImportRow& row) const;
     void NotePaidMonths(const std::vector<StatementParams>& rows);
@@ -73,4 +79,5 @@ private:
     std::vector<ImportRow> m_rows;
     int m_nGood = 0;
     QStringList m_paidMonths;
+    std::function<QStringList(const QStringList&)> m_rowCheck;
 };
