@@ -41,6 +41,9 @@ inline constexpr int ID_HELP = 57670;
 inline constexpr int ID_PAYSLIP = 32845;
 // 工资管理 → 月度工资.
 inline constexpr int ID_PAYROLL_RUN = 32852;
+// 工资管理 → 缴费基数, 工资项目.
+inline constexpr int ID_CONTRIBUTION_BASE = 32861;
+inline constexpr int ID_PAY_ITEM = 32862;
 
 // Commands reached only through the accelerators.
 inline constexpr int ID_FILE_NEW = 57600;

@@ -4,6 +4,7 @@
 #include "screens/payroll/PayslipDlg.h"
 #include "screens/payroll/RuleSetDlg.h"
 #include "screens/payroll/SalaryDlg.h"
+#include "screens/payroll/PayItemDlgs.h"
 #include "screens/payroll/SpecialDeductionDlg.h"
 #include "screens/query/AttendanceSalaryQueryDlg.h"
 #include "screens/query/AuditLogDlg.h"
@@ -75,6 +76,8 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
+    case ID_CONTRIBUTION_BASE: RunModal<CContributionBaseDlg>(connection); return true;
+    case ID_PAY_ITEM: RunModal<CPayItemDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
     case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
     case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;

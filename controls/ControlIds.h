@@ -106,6 +106,13 @@ inline constexpr int IDC_PAYROLL_GRID = 1151;
 inline constexpr int IDC_PAYROLL_SAVE = 1152;
 inline constexpr int IDC_PAYROLL_PROGRESS = 1153;
 inline constexpr int IDC_PAYROLL_SUMMARY = 1154;
+inline constexpr int IDC_SOCIAL_BASE = 1161;
+inline constexpr int IDC_HOUSING_BASE = 1162;
+inline constexpr int IDC_PAY_ITEM_NAME = 1163;
+inline constexpr int IDC_PAY_ITEM_TYPE = 1164;
+inline constexpr int IDC_PAY_ITEM_TAXED = 1165;
+inline constexpr int IDC_PAY_ITEM_ORDER = 1166;
+inline constexpr int IDC_PAY_ITEM_KIND = 1167;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

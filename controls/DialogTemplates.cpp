@@ -375,6 +375,46 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDOK, ControlKind::DefPushButton, "退出(&Q)", 316, 200, 58, 18, kDefPushButton},
         }});
 
+    // An employee's contribution bases from a month on.
+    t.push_back({IDD_CONTRIBUTION_BASE, "缴费基数", 400, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "姓名：", 7, 136, 50, 8, kStatic},
+            {IDC_EMPLOYEE, ControlKind::DropDownList, "", 59, 133, 70, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "起始年：", 137, 136, 50, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 189, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "起始月：", 247, 136, 50, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 299, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "社保基数：", 7, 156, 50, 8, kStatic},
+            {IDC_SOCIAL_BASE, ControlKind::Edit, "", 59, 153, 70, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "公积金基数：", 137, 156, 50, 8, kStatic},
+            {IDC_HOUSING_BASE, ControlKind::Edit, "", 189, 153, 70, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
+    // The pay items: name, income or deduction, taxable or not, their order.
+    t.push_back({IDD_PAY_ITEM, "工资项目", 400, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "名称：", 7, 136, 40, 8, kStatic},
+            {IDC_PAY_ITEM_NAME, ControlKind::Edit, "", 49, 133, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "类型：", 137, 136, 40, 8, kStatic},
+            {IDC_PAY_ITEM_TYPE, ControlKind::DropDownList, "", 179, 133, 50, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "计税：", 237, 136, 40, 8, kStatic},
+            {IDC_PAY_ITEM_TAXED, ControlKind::DropDownList, "", 279, 133, 50, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "序号：", 7, 156, 40, 8, kStatic},
+            {IDC_PAY_ITEM_ORDER, ControlKind::Edit, "", 49, 153, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "种类：", 137, 156, 40, 8, kStatic},
+            {IDC_PAY_ITEM_KIND, ControlKind::DropDownList, "", 179, 153, 90, 100, kDropDownList},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
     // Payslips: 预览 is the default button, 退出 closes like Esc.
     t.push_back({IDD_PAYSLIP, "工资条", 312, 62, kSongTi, kPointSize, kModalDialog,
         {

@@ -1,3 +1,4 @@
+#include "screens/payroll/PayItemDlgs.h"
 #include "screens/payroll/PayrollRunDlg.h"
 #include "screens/payroll/PayslipDlg.h"
 #include "screens/payroll/SalaryDlg.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum { kAdd = 1003, kModify = 1004, kEmployee = 1071, kYear = 1086, kMonth = 1058, kBasic = 1085 };
+enum { kAdd = 1003, kModify = 1004, kDelete = 1005, kEmployee = 1071, kYear = 1086, kMonth = 1058, kBasic = 1085 };
 using G = CPayrollGridModel;
 
 // 1001 (人事部) was paid 5000 in February and has March attendance with all four
@@ -427,7 +428,7 @@ private slots:
         QVERIFY(db.Exec("insert into 缴费参数 values (2027, 1, 8, 3000, 20000, 2, 3000, 20000, 0.5, null, null, "
                         "0, null, null, 0, null, null, 12, 2000, 30000, 0.15)"));
         QVERIFY(db.Exec("insert into 缴费基数 values (1001, 2026, 1, 9000, 9000), (1001, 2027, 1, 2500, 40000)"));
-        QVERIFY(db.Exec("insert into 工资项目 values ('独生子女费', '收入', '否', 7, '')"));
+        QVERIFY(db.Exec("insert into 工资项目 values ('独生子女费', '收入', '否', 7, '普通')"));
         QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 1, '绩效奖金', 1000), (1001, 2027, 1, '独生子女费', 50), "
                         "(1001, 2027, 1, '其他扣款', 200), (1002, 2027, 1, '全年一次性奖金', 36001), "
                         "(1002, 2027, 2, '全年一次性奖金', 12000)"));
@@ -549,6 +550,87 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, "以下员工该月的工资已经计算，工资加减项改变后请重新计算工资：员工号1001的2027年2月\n");
         QCOMPARE(Stored(db, "select count(*) from 工资加减项"), (Rows_t{{"3"}}));
+    }
+
+    // 缴费基数: the checks, 原规则 months refused, the paid-month notice.
+    void baseScreen_data() { AddEngineRows(); }
+    void baseScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2027, 3, 8000, 640, 160, 40, 0, 0, 960, 12, 36, 6152)"));
+        auto dlg = OpenScreen<CContributionBaseDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("缴费基数"));
+        MessageRecorder boxes;
+        const auto submit = [&](const QStringList& entry) {
+            QVERIFY(Pick(*dlg, kEmployee, "1001"));
+            Type(*dlg, IDC_YEAR, entry[0]);
+            Type(*dlg, IDC_MONTH, entry[1]);
+            Type(*dlg, IDC_SOCIAL_BASE, entry[2]);
+            Type(*dlg, IDC_HOUSING_BASE, entry[3]);
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kAdd);
+        };
+        const std::pair<QStringList, QString> refused[] = {
+            {{"", "1", "1", "1"}, "起始年不能为空！"},
+            {{"2026", "12", "6000", "6000"}, "原规则的月份不使用工资加减项和缴费基数！"},
+            {{"2027", "1", "-5", "10000000.01"},
+             "社保基数必须是0到10000000的金额，最多两位小数！公积金基数必须是0到10000000的金额，最多两位小数！"},
+            {{"2027", "1", "6000.123", "6000"}, "社保基数必须是0到10000000的金额，最多两位小数！"},
+        };
+        for (const auto& [entry, message] : refused) {
+            submit(entry);
+            QCOMPARE(boxes.Texts(), QStringList{message});
+        }
+        QCOMPARE(Stored(db, "select count(*) from 缴费基数"), (Rows_t{{"0"}}));
+        submit({"2027", "2", "6000", "6000.5"});
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "该员工2027年2月起已有1个月的工资已经计算，缴费基数改变后请重新计算工资。"}));
+        QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "2", "6000.00", "6000.50"}}));
+        SaveShot(dlg->grab(), "contribution_base.png");
+    }
+
+    // 工资项目: an item in use is never deleted; one annual bonus item at most.
+    void payItemScreen_data() { AddEngineRows(); }
+    void payItemScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 3, '绩效奖金', 100)"));
+        auto dlg = OpenScreen<CPayItemDlg>(db.Connection());
+        QCOMPARE(Rows(*dlg).size(), size_t(6));
+        QCOMPARE(Rows(*dlg).front(), (QStringList{"绩效奖金", "收入", "是", "1", "普通"}));
+        MessageRecorder boxes;
+        const auto submit = [&](int button, const QStringList& entry) {
+            Type(*dlg, IDC_PAY_ITEM_NAME, entry[0]);
+            QVERIFY(Pick(*dlg, IDC_PAY_ITEM_TYPE, entry[1]));
+            QVERIFY(Pick(*dlg, IDC_PAY_ITEM_TAXED, entry[2]));
+            Type(*dlg, IDC_PAY_ITEM_ORDER, entry[3]);
+            QVERIFY(Pick(*dlg, IDC_PAY_ITEM_KIND, entry[4]));
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, button);
+        };
+        submit(kAdd, {"年终奖", "收入", "是", "7", "全年一次性奖金"});
+        QCOMPARE(boxes.Texts(), QStringList{"已有全年一次性奖金项目！"});
+        submit(kAdd, {"借款", "扣款", "否", "0", "普通"});
+        QCOMPARE(boxes.Texts(), QStringList{"序号必须是1到999的整数！"});
+        submit(kAdd, {"独生子女费", "收入", "否", "7", "普通"});
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(Stored(db, "select 类型, 计税 from 工资项目 where 名称 = '独生子女费'"), (Rows_t{{"收入", "否"}}));
+        ClickRow(*dlg, 0);
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(boxes.Texts(), QStringList{"该工资项目已有1条工资加减项，不能删除！"});
+        QCOMPARE(Stored(db, "select count(*) from 工资项目"), (Rows_t{{"7"}}));
+        SaveShot(dlg->grab(), "pay_items.png");
     }
 
     // quorvan-admin payroll: the lines, the total and the exit codes.

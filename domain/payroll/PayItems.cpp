@@ -63,9 +63,9 @@ QStringList FirstPayItemRows()
         if (i < kBoundedCount) values << QStringLiteral("null") << QStringLiteral("null");
     }
     QStringList rows{QStringLiteral("insert into 缴费参数 values(") + values.join(u',') + u')'};
-    rows << QStringLiteral("insert into 工资项目 values('绩效奖金','收入','是',1,''),('岗位津贴','收入','是',2,''),"
-                           "('交通补贴','收入','是',3,''),('餐费补贴','收入','是',4,''),"
-                           "('全年一次性奖金','收入','是',5,'全年一次性奖金'),('其他扣款','扣款','否',6,'')");
+    rows << QStringLiteral("insert into 工资项目 values('绩效奖金','收入','是',1,'普通'),('岗位津贴','收入','是',2,'普通'),"
+                           "('交通补贴','收入','是',3,'普通'),('餐费补贴','收入','是',4,'普通'),"
+                           "('全年一次性奖金','收入','是',5,'全年一次性奖金'),('其他扣款','扣款','否',6,'普通')");
     return rows;
 }
 

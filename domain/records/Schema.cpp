@@ -183,10 +183,10 @@ const std::vector<AddedTableDef>& AddedTables()
          true},
         // 计税方式 of an employee's annual one-off bonus in a tax year: 单独计税 or 并入综合所得.
         {9, {"年终奖计税", {{"员工号", I, NotNull}, {"年", I, NotNull}, {"计税方式", T, NotNull}}, {"员工号", "年"}}, {}, true},
-        // 类型 收入 or 扣款, 计税 是 or 否, 种类 全年一次性奖金 for the annual bonus, else empty.
+        // 类型 收入 or 扣款, 计税 是 or 否, 种类 全年一次性奖金 for the annual bonus, else 普通.
         {9,
          {"工资项目",
-          {{"名称", T, NotNull}, {"类型", T, NotNull}, {"计税", T, NotNull}, {"序号", I, NotNull}, {"种类", T, NotNull, "''"}},
+          {{"名称", T, NotNull}, {"类型", T, NotNull}, {"计税", T, NotNull}, {"序号", I, NotNull}, {"种类", T, NotNull, "'普通'"}},
           {"名称"}},
          {},
          true},
