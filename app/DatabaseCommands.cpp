@@ -72,7 +72,7 @@ void BackupDatabaseCommand(CDbConnection& connection)
     BackupResult result;
     {
         const CBusyCursor busy;
-        result = WriteBackup(connection, file);
+        result = BackupDatabase(connection, file);
     }
     if (result.status == BackupResult::Written) ui.ShowInfo(QStringLiteral("数据库已备份到：\n") + file);
     else ui.ShowError(QStringLiteral("备份失败：%1\n未写入备份文件。").arg(BackupFailure(result)));

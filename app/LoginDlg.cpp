@@ -1,8 +1,9 @@
 #include "app/LoginDlg.h"
 
+#include "base/MessagePresenter.h"
+#include "base/PasswordHash.h"
 #include "domain/records/LoginCheck.h"
 #include "domain/records/LoginThrottle.h"
-#include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "data/DbAction.h"
 #include "controls/DialogTemplates.h"
@@ -12,9 +13,12 @@
 CLoginDlg::CLoginDlg(CDbConnection* connection, QWidget* parent, CLoginThrottle* throttle)
     : CTemplateDialog(IDD_LOGIN, parent),
       m_pConnection(connection),
-      m_throttle(throttle ? *throttle : CLoginThrottle::Program())
+      m_ownThrottle(throttle ? nullptr : std::make_unique<CLoginThrottle>(connection)),
+      m_throttle(throttle ? *throttle : *m_ownThrottle)
 {
 }
+
+CLoginDlg::~CLoginDlg() = default;
 
 bool CLoginDlg::OnInitDialog()
 {
@@ -32,7 +36,7 @@ void CLoginDlg::OnOK()
     auto* name = Control<QLineEdit>(kUserNameEdit);
     auto* password = Control<QLineEdit>(kPasswordEdit);
     const QString typedName = name ? name->text() : QString();
-    const QString typedPassword = password ? password->text() : QString();
+    QString typedPassword = password ? password->text() : QString();
 
     // A name that must wait is not checked at all.
     if (const int wait = m_throttle.SecondsToWait(typedName); wait > 0) {
@@ -45,7 +49,9 @@ void CLoginDlg::OnOK()
     const bool accepted =
         m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
     m_recordset.Close();
+    WipeText(typedPassword);  // the entry keeps its copy for another try, until the dialog ends
     if (accepted) {
+        CUiHelper::WipeEntry(password);
         m_throttle.Succeeded(typedName);
         CTemplateDialog::OnOK();
         return;

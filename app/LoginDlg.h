@@ -4,13 +4,15 @@
 #include "data/DbRecordset.h"
 #include "controls/ControlIds.h"
 
+#include <memory>
+
 class CDbConnection;
 class CLoginThrottle;
 
 // The login (template 130): an operator name and password checked against the
 // operator table. DoModal gives IDOK once they were accepted and IDCANCEL when
 // the operator gave up; a refused attempt leaves the dialog open. A name that
-// failed too often must wait (CLoginThrottle, the program's own by default)
+// failed too often must wait (CLoginThrottle, by default one on the connection)
 // before it is checked again; a fault of the database is shown as such and
 // does not count as a failure.
 class CLoginDlg : public CTemplateDialog {
@@ -20,6 +22,7 @@ public:
     static constexpr int kPasswordEdit = IDC_LOGIN_PASSWORD;
 
     explicit CLoginDlg(CDbConnection* connection, QWidget* parent = nullptr, CLoginThrottle* throttle = nullptr);
+    ~CLoginDlg() override;
 
 protected:
     bool OnInitDialog() override;
@@ -30,6 +33,7 @@ private:
     void SelectUserName();
 
     CDbConnection* m_pConnection;
+    std::unique_ptr<CLoginThrottle> m_ownThrottle;
     CLoginThrottle& m_throttle;
     CDbRecordset m_recordset;
     CUiHelper m_ui;

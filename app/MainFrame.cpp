@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "domain/records/LoginCheck.h"
 #include "app/LoginDlg.h"
 #include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
@@ -134,8 +135,18 @@ void CMainFrame::OnCommand(int command)
     case ID_HELP:
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
-    default: RunScreen(command, m_pConnection); return;
+    default:
+        if (!OperatorStillLoggedIn()) return;
+        RunScreen(command, m_pConnection);
+        return;
     }
+}
+
+bool CMainFrame::OperatorStillLoggedIn()
+{
+    if (!m_pConnection || OperatorStillExists(*m_pConnection) != false) return true;
+    m_ui.ShowWarning(QStringLiteral("当前操作员已不存在，请重新登录！"));
+    return RunLogin() == IDOK;
 }
 
 void CMainFrame::OnSysExit()

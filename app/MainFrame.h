@@ -41,6 +41,8 @@ protected:
     virtual void EndProcess(int exitCode);
     virtual void RunSplash();
     virtual int RunLogin();
+    // A command of an operator that a restore or another desk removed asks for a login first.
+    bool OperatorStillLoggedIn();
 
 private:
     void CreateStatusBar();

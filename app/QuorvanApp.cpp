@@ -124,6 +124,7 @@ bool CQuorvanApp::InitInstance()
     if (!EnterWorkFolder()) return false;
     m_pConnection = std::make_unique<CDbConnection>();
     const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    RemoveDeadLeftoversOf(settings);
     if (!OpenSettingsConnection(*m_pConnection, settings)) {
         m_ui.ShowError(QStringLiteral("数据库连接失败!"));
         return false;

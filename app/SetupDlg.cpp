@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "base/WorkFolder.h"
 #include "domain/operations/DatabaseSetup.h"
+#include "domain/records/Operators.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -72,8 +73,7 @@ private:
 
 void RemoveDatabaseFile(const QString& file)
 {
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
+    for (const char* suffix : {"", "-journal", ".lock"}) QFile::remove(file + QLatin1String(suffix));
 }
 
 }  // namespace
@@ -165,6 +165,7 @@ QString CSetupDlg::CheckInput() const
     if (CurrentChoice() != Choice::Server) {
         if (m_operatorName->text().trimmed().isEmpty()) messages += QStringLiteral("操作员名不能为空！");
         if (m_password->text().isEmpty()) messages += QStringLiteral("密码不能为空！");
+        else messages += PasswordProblem(m_operatorName->text(), m_password->text());
         if (m_password->text() != m_passwordAgain->text()) messages += QStringLiteral("两次输入的密码不一致！");
         return messages;
     }
@@ -188,7 +189,9 @@ void CSetupDlg::OnOK()
     }
     const Choice choice = CurrentChoice();
     const bool done = choice == Choice::Server ? SetUpServer() : SetUpEmbedded(choice == Choice::DemoDatabase);
-    if (done) QDialog::accept();
+    if (!done) return;
+    for (QLineEdit* entry : {m_password, m_passwordAgain, m_serverPassword}) CUiHelper::WipeEntry(entry);
+    QDialog::accept();
 }
 
 bool CSetupDlg::EnterFolder(QStringList& made)

@@ -1,6 +1,8 @@
 #include "base/PasswordHash.h"
 
 #include <sodium.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -15,12 +17,12 @@ bool SodiumReady()
 QString HashPassword(const QString& password)
 {
     if (!SodiumReady()) return {};
-    const QByteArray bytes = password.toUtf8();
+    QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return {};
-    return QString::fromLatin1(out);
+    const bool hashed = crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0;
+    WipeBytes(bytes);
+    return hashed ? QString::fromLatin1(out) : QString();
 }
 
 bool IsPasswordHash(const QString& stored)
@@ -32,8 +34,10 @@ bool VerifyPassword(const QString& hash, const QString& password)
 {
     if (!SodiumReady() || !IsPasswordHash(hash)) return false;
     const QByteArray h = hash.toLatin1();
-    const QByteArray p = password.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+    QByteArray p = password.toUtf8();
+    const bool verified = crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+    WipeBytes(p);
+    return verified;
 }
 
 const QString& DummyPasswordHash()
@@ -42,4 +46,30 @@ const QString& DummyPasswordHash()
     static const QString hash = QStringLiteral(
         "$argon2id$v=19$m=65536,t=2,p=1$TLYCRqJGS49M33OJITyFnQ$gkhomVoNEzDUeCCAnRSpZMEyHJXIAwYELBMV/C086Tw");
     return hash;
+}
+
+void WipeText(QString& text)
+{
+    // A shared copy would be detached (copied) by writing: only a sole copy is overwritten.
+    if (text.isDetached() && !text.isEmpty()) sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+void WipeBytes(QByteArray& bytes)
+{
+    if (bytes.isDetached() && !bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+void WipeBytes(std::string& bytes)
+{
+    if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+bool KeepSecretsOutOfCoreDumps()
+{
+    const rlimit none{0, 0};
+    const bool noCore = setrlimit(RLIMIT_CORE, &none) == 0;
+    return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && noCore;
 }

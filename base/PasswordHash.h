@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+
+#include <string>
 
 // Operator passwords are stored as argon2id hashes in libsodium's string form.
 
@@ -16,3 +19,14 @@ bool VerifyPassword(const QString& hash, const QString& password);
 // verification an attempt without a hash of its own still runs so that every
 // attempt takes the same time. The result of checking against it is never used.
 const QString& DummyPasswordHash();
+
+// Overwrites a password's characters (when this is their only copy) and empties
+// it, so that the memory it leaves holds no password.
+void WipeText(QString& text);
+void WipeBytes(QByteArray& bytes);
+void WipeBytes(std::string& bytes);
+
+// Switches core dumps off for the process (not dumpable, core size 0), so that
+// no dump holds the passwords it has read. Called first thing by the program and
+// quorvan-admin; false when the system refused.
+bool KeepSecretsOutOfCoreDumps();

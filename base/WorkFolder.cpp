@@ -27,15 +27,6 @@ bool IsReadyToRun(const QString& programFolder)
     return QFileInfo(programFolder + QStringLiteral("/printmod")).isDir();
 }
 
-bool SyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 QString DataFolderFor(const QString& programFolder)
@@ -129,4 +120,13 @@ bool WritePrivateFile(const QString& path, const QByteArray& bytes)
     }
     SyncFolder(target.absolutePath());
     return true;
+}
+
+bool SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }

@@ -46,3 +46,6 @@ void RemoveMadeFolders(const QStringList& made);
 // Replaces the file with the bytes: written to a new file of mode 0600 beside it,
 // synced, then renamed over it. False, and the file untouched, on failure.
 bool WritePrivateFile(const QString& path, const QByteArray& bytes);
+
+// Makes the folder's entries (a new or renamed file) durable; false when that failed.
+bool SyncFolder(const QString& folder);

@@ -2,8 +2,11 @@
 
 #include "base/AppGlobals.h"
 #include "base/MessagePresenter.h"
+#include "base/PasswordHash.h"
 #include "controls/ListView.h"
 #include "data/NumberText.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -45,6 +48,14 @@ int CUiHelper::AskYesNo(QString text) const
 }
 
 void CUiHelper::Trim(QString& text) { text = TrimCWhiteSpace(text); }
+
+void CUiHelper::WipeEntry(QLineEdit* entry)
+{
+    if (!entry) return;
+    QString held = entry->text();
+    entry->setText(QString());  // replaces the entry's text and its undo history: held is the last copy
+    WipeText(held);
+}
 
 void CUiHelper::SetColumnWidths(CListView& list, std::initializer_list<int> widths) const
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CListView;
+class QLineEdit;
 
 // The message boxes every screen shows, with the program's caption, and two
 // small chores the screens repeat. Holds no state; owners keep one by value.
@@ -26,6 +27,9 @@ public:
     // Removes blank, tab, line feed, vertical tab, form feed and carriage return
     // at both ends; characters inside stay.
     static void Trim(QString& text);
+
+    // Empties a password entry, overwriting the text it held (its undo history goes too).
+    static void WipeEntry(QLineEdit* entry);
 
     // One width per column from the left; a negative width leaves that column
     // as it is. Widths beyond the list's columns are not used.

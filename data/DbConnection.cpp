@@ -115,7 +115,7 @@ bool CDbConnection::OpenParsed()
         engine = std::make_unique<COdbcEngine>();
     if (engine) engine->SetAnswerDeadline(m_answerDeadline);
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
-                                  values["DSN"].trimmed(), values["Driver"].trimmed()}))
+                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_bProgramSession}))
         return false;
     m_pEngine = std::move(engine);
     m_nTransactionDepth = 0;
@@ -228,28 +228,39 @@ bool CDbConnection::Execute(const QString& statement, const StatementParams& par
 std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString& statement,
                                                     const std::vector<StatementParams>& rows)
 {
-    if (!MaySend()) return BatchRefusal{index, -1, LastError()};
     const DbEngine engine = Engine();
     bool notANumber = false;
     const auto values = [&](size_t row, BoundValues& bound) {
         notANumber = !BindStatementParams(rows[row], engine, bound);
         return !notANumber;
     };
+    std::optional<BatchRefusal> refusal = ExecuteBound(statement, rows.size(), values);
+    if (refusal) {
+        refusal->batch = index;
+        if (notANumber) *refusal = BatchRefusal{index, refusal->row, QStringLiteral("a number-class value is not a number")};
+    }
+    return refusal;
+}
+
+std::optional<BatchRefusal> CDbConnection::ExecuteBound(const QString& statement, size_t rowCount,
+                                                        const BatchRowValues& rowValues)
+{
+    if (!MaySend()) return BatchRefusal{0, -1, LastError(), m_bLost ? DbFault::Lost : LastFault()};
     std::int64_t failedRow = -1;
-    const bool ok = m_pEngine->ExecuteBatch(statement, rows.size(), values, failedRow);
+    const bool ok = m_pEngine->ExecuteBatch(statement, rowCount, rowValues, failedRow);
     NoteResult(ok);
     if (ok) return std::nullopt;
-    return BatchRefusal{index, failedRow, notANumber ? QStringLiteral("a number-class value is not a number") : m_pEngine->LastError()};
+    return BatchRefusal{0, failedRow, m_pEngine->LastError(), m_lastFault};
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     for (size_t b = 0; b < batches.size(); ++b)
         if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows)) return refusal;  // rolled back as it goes
-    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 
@@ -257,9 +268,9 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement,
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
-    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     if (auto refusal = RunBatch(0, statement, rows)) return refusal;
-    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error()};
+    if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 
@@ -311,9 +322,50 @@ bool CDbConnection::CopyDatabaseTo(const QString& file)
     return !DatabaseFile().isEmpty() && m_pEngine->CopyDatabaseTo(file);
 }
 
-bool CDbConnection::ReplaceDatabaseFrom(const QString& file)
+bool CDbConnection::ReplaceDatabaseFile(const QString& file)
 {
-    return !DatabaseFile().isEmpty() && m_pEngine->ReplaceDatabaseFrom(file);
+    if (DatabaseFile().isEmpty() || !m_pEngine->ReplaceDatabaseFile(file)) return false;
+    m_nTransactionDepth = 0;
+    return true;
+}
+
+bool CDbConnection::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                                      const std::function<bool(const char*, qint64)>& sink)
+{
+    return !DatabaseFile().isEmpty() && m_pEngine->ReadDatabaseImage(start, sink);
+}
+
+bool CDbConnection::ClaimSoleUse(int& others)
+{
+    others = -1;
+    return IsOpen() && m_pEngine->ClaimSoleUse(others);
+}
+
+void CDbConnection::ReleaseSoleUse()
+{
+    if (IsOpen()) m_pEngine->ReleaseSoleUse();
+}
+
+bool CDbConnection::OpenMemory(const QByteArray& image, bool readOnly)
+{
+    return OpenDirect([&](CSqliteEngine& engine) { return engine.OpenImage(image, readOnly); });
+}
+
+bool CDbConnection::OpenReadOnlyFile(const QString& file)
+{
+    return OpenDirect([&](CSqliteEngine& engine) { return engine.OpenReadOnly(file); });
+}
+
+bool CDbConnection::OpenDirect(const std::function<bool(CSqliteEngine&)>& open)
+{
+    Close();
+    m_strConnection.clear();  // nothing to reopen
+    auto engine = std::make_unique<CSqliteEngine>();
+    if (!m_bHasObject || !open(*engine)) return false;
+    m_pEngine = std::move(engine);
+    m_nTransactionDepth = 0;
+    m_bLost = false;
+    return true;
 }
 
 bool CDbConnection::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,

@@ -7,12 +7,14 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CDbEngine;
+class CSqliteEngine;
 class CResultRows;
 
 // One statement and the rows of values it runs for, one '?' list per row.
@@ -28,6 +30,7 @@ struct BatchRefusal {
     size_t batch = 0;
     std::int64_t row = -1;
     QString message;
+    DbFault fault = DbFault::Refused;  // the class of the failure, as it was met
 };
 
 // The program's one database connection. It takes the provider connection string
@@ -90,6 +93,10 @@ public:
     // comes back. No message of its own.
     std::optional<BatchRefusal> ExecuteMany(const std::vector<StatementBatch>& batches);
     std::optional<BatchRefusal> ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows);
+    // One statement prepared once for rowCount rows whose values the caller binds
+    // itself (row by row, in order, into values it may reuse), inside the caller's
+    // transaction: for bulk work that makes nothing per row. No message of its own.
+    std::optional<BatchRefusal> ExecuteBound(const QString& statement, size_t rowCount, const BatchRowValues& rowValues);
 
     static QString BuildConnectionString(const QString& provider, const QString& host,
                                          const QString& database, const QString& userName,
@@ -128,10 +135,31 @@ public:
     QString DatabaseFile() const;
 
     // Whole-database copies of an embedded database (false for a server): a
-    // consistent copy into a new file that never writes to the database, and the
-    // replacement of all of it by a database file in one write transaction.
+    // consistent copy into a new file (made 0600) that never writes to the
+    // database, and the replacement of the database file by another in one
+    // rename, after which the connection is open on the new file.
     bool CopyDatabaseTo(const QString& file);
-    bool ReplaceDatabaseFrom(const QString& file);
+    bool ReplaceDatabaseFile(const QString& file);
+    // Inside a read transaction that has read the embedded database: the file's
+    // bytes as they stand, to the sink in large blocks after its size (false
+    // for a server, or a database with a write-ahead log).
+    bool ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                           const std::function<bool(const char*, qint64)>& sink);
+
+    // A connection of a desk or command (set before Connect): on the embedded
+    // engine it holds a shared lock on <database>.lock while open, on
+    // PostgreSQL it connects with application_name 'quorvan'.
+    void SetProgramSession(bool session) { m_bProgramSession = session; }
+    // Whether no other program session uses the database; on the embedded
+    // engine it then stays so until ReleaseSoleUse (or Close). others: how
+    // many do, -1 when that cannot be told.
+    bool ClaimSoleUse(int& others);
+    void ReleaseSoleUse();
+    // A private in-memory SQLite database holding the image's pages (empty:
+    // a new database); read-only when asked. For checks of a database image.
+    bool OpenMemory(const QByteArray& image, bool readOnly);
+    // The embedded database read-only: the file (a full path), never written.
+    bool OpenReadOnlyFile(const QString& file);
     // Appends the rows [first, first + count) of a result to the table's
     // columns, every value exactly as it is, NULLs included (quietly).
     bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first, int count);
@@ -158,6 +186,8 @@ public:
 
 private:
     bool OpenParsed();
+    // An SQLite database opened by the engine's own call, outside any connection string.
+    bool OpenDirect(const std::function<bool(CSqliteEngine&)>& open);
     // One batch of ExecuteMany inside its transaction.
     std::optional<BatchRefusal> RunBatch(size_t index, const QString& statement, const std::vector<StatementParams>& rows);
     // Whether a statement may go out now; in an action, the first one reopens
@@ -178,6 +208,7 @@ private:
     QString m_strOperator;
     int m_nTransactionDepth = 0;
     bool m_bHasObject = true;
+    bool m_bProgramSession = false;
     std::unique_ptr<CDbEngine> m_pEngine;
 
     DbFault m_lastFault = DbFault::None;

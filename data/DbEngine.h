@@ -49,6 +49,9 @@ struct DbLocation {
     // Provider ODBC: a data source name, or a driver name.
     QString dsn;
     QString driver;
+    // A desk or command of the program (not a scratch copy): it shows itself to
+    // a restore, which refuses a database that another such session uses.
+    bool programSession = false;
 };
 
 // One database engine behind CDbConnection. Every operation runs on the calling
@@ -93,8 +96,25 @@ public:
     // A consistent copy of the whole database into a new file, without writing
     // to the database; an engine without a database file cannot.
     virtual bool CopyDatabaseTo(const QString& /*file*/) { return false; }
-    // Replaces the whole database by the database in the file, in one write transaction.
-    virtual bool ReplaceDatabaseFrom(const QString& /*file*/) { return false; }
+    // Inside a read transaction that has read the database: its file's bytes,
+    // consistent while the transaction lasts, in large blocks to the sink; the
+    // size first. False when the engine cannot (a server, a write-ahead log).
+    virtual bool ReadDatabaseImage(const std::function<bool(qint64 size)>& /*start*/,
+                                   const std::function<bool(const char*, qint64)>& /*sink*/)
+    {
+        return false;
+    }
+    // Replaces the embedded database file by the file in one rename and opens it.
+    virtual bool ReplaceDatabaseFile(const QString& /*file*/) { return false; }
+    // Whether no other program session uses the database; when none does, the
+    // engine keeps it so (the embedded lock file held exclusively) until
+    // ReleaseSoleUse. others: how many do (-1 when not known).
+    virtual bool ClaimSoleUse(int& others)
+    {
+        others = 0;
+        return true;
+    }
+    virtual void ReleaseSoleUse() {}
     // Appends the rows [first, first + count) of a result to the table, each
     // cell exactly as it is (NULL as NULL) into the column of its place. This
     // one sends multi-row inserts; an engine may have a faster way.

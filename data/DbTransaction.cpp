@@ -39,7 +39,10 @@ bool CDbTransaction::Run(const QString& statement, bool reported)
 {
     const bool ok = reported ? m_connection.Execute(statement, {}, CDbRecordset::adCmdText)
                              : m_connection.ExecuteQuietly(statement, {});
-    if (!ok) m_strError = m_connection.LastError();
+    if (!ok) {
+        m_strError = m_connection.LastError();
+        m_fault = m_connection.LastFault();
+    }
     return ok;
 }
 

@@ -33,6 +33,8 @@ public:
     bool IsActive() const { return m_bActive; }
     // The engine's reason when beginning, a lock or committing failed.
     const QString& Error() const { return m_strError; }
+    // The class of that failure, as it was met (before any rollback).
+    DbFault Fault() const { return m_fault; }
 
     // Makes schema changes of several desks take turns: PostgreSQL holds an
     // advisory lock to the end of the transaction (SQLite's write lock does already).
@@ -59,6 +61,7 @@ private:
     int m_nLevel = 0;  // 1 for the outermost, then one more per savepoint
     bool m_bActive = false;
     QString m_strError;
+    DbFault m_fault = DbFault::None;
 };
 
 // What a select inside a transaction adds so that the rows it reads stay as they

@@ -329,10 +329,11 @@ bool CPostgresEngine::Open(const DbLocation& location)
     // at the TCP level is given up after about 30 s.
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "keepalives",
                           "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                          "client_encoding", "options", nullptr};
+                          "client_encoding", "options", "application_name", nullptr};
+    // A restore counts the program's other sessions by their name.
     const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
                             password.constData(), "5", "1", "10", "5", "3", "30000", "UTF8", "-c DateStyle=ISO",
-                            nullptr};
+                            location.programSession ? kProgramSessionName : "", nullptr};
     m_conn = PQconnectdbParams(keys, values, 0);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         Fail(m_conn ? PQerrorMessage(m_conn) : "out of memory", nullptr);
@@ -700,4 +701,15 @@ bool CPostgresEngine::InsertRows(const QString& table, const QStringList& column
         }
     }
     return ok;
+}
+
+bool CPostgresEngine::ClaimSoleUse(int& others)
+{
+    others = -1;
+    const auto rows = Query(QStringLiteral("select count(*) from pg_stat_activity where application_name = ? and "
+                                           "datname = current_database() and pid <> pg_backend_pid()"),
+                            {BoundValue{BoundValue::Kind::Text, QByteArray(kProgramSessionName), 0, 0.0}});
+    if (!rows || rows->RowCount() != 1) return false;
+    others = static_cast<int>(rows->Value(0, 0).integer);
+    return others == 0;
 }

@@ -15,6 +15,8 @@ class CAnswerWatchdog;
 // the socket (shutdown(2)) when a wait for the server outlasts the answer
 // deadline, so no statement holds the GUI thread longer than that; the
 // statement then fails as not answering and the connection is broken.
+inline constexpr char kProgramSessionName[] = "quorvan";
+
 class CPostgresEngine : public CDbEngine {
 public:
     static constexpr std::chrono::milliseconds kDefaultAnswerDeadline{35000};
@@ -38,6 +40,8 @@ public:
     bool StillConnected() override;
     void SetAnswerDeadline(std::chrono::milliseconds deadline) override { m_deadline = deadline; }
     QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
+    // The program's sessions connect with application_name 'quorvan'; counts the others.
+    bool ClaimSoleUse(int& others) override;
     // COPY FROM STDIN in the text format.
     bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
                     int count) override;

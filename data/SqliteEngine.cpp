@@ -1,14 +1,25 @@
 #include "data/SqliteEngine.h"
 
+#include "base/WorkFolder.h"
 #include "data/ResultRows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <new>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -36,8 +47,86 @@ struct DatabaseGuard {
     ~DatabaseGuard() { sqlite3_close_v2(db); }
 };
 
+// A new file of mode 0600 from its first byte (the data is personal); an
+// existing one is left as it is.
+bool CreatePrivateFile(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
 
+// The lock file <database>.lock, opened once per process however many
+// connections of the process use the database, so that the process's own
+// connections never conflict with each other's locks.
+class CSqliteEngine::CUseLock {
+public:
+    static std::shared_ptr<CUseLock> Shared(const QString& database)
+    {
+        static std::map<QString, std::weak_ptr<CUseLock>> open;
+        const QString path = database + QStringLiteral(".lock");
+        if (auto held = open[path].lock()) return held;
+        auto lock = std::shared_ptr<CUseLock>(new CUseLock(path));
+        if (lock->m_fd < 0 || !lock->WaitShared()) return nullptr;
+        open[path] = lock;
+        return lock;
+    }
+    static std::unique_ptr<CUseLock> Unshared(const QString& database)
+    {
+        std::unique_ptr<CUseLock> lock(new CUseLock(database + QStringLiteral(".lock")));
+        return lock->m_fd < 0 ? nullptr : std::move(lock);
+    }
+    ~CUseLock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CUseLock(const CUseLock&) = delete;
+    CUseLock& operator=(const CUseLock&) = delete;
+
+    bool TryExclusive() { return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+    // A restore holds the lock for a while: a desk starting meanwhile waits for it.
+    bool WaitShared()
+    {
+        for (int waited = 0; waited < 30000; waited += 50) {
+            if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0) return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void Unlock() { ::flock(m_fd, LOCK_UN); }
+
+    // The other processes holding a lock on the file, from the kernel's list; -1 when it cannot be read.
+    int OtherHolders() const
+    {
+        struct stat st {};
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (::fstat(m_fd, &st) != 0 || !locks.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray id = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(qulonglong(st.st_ino));
+        const QByteArray self = QByteArray::number(qlonglong(::getpid()));
+        QList<QByteArray> pids;
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            // "1: FLOCK  ADVISORY  READ  1234 08:01:5678 0 EOF"; waiting locks have "->" first.
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() < 6 || f[1] != "FLOCK" || f[5] != id || f[4] == self || pids.contains(f[4])) continue;
+            pids << f[4];
+        }
+        return static_cast<int>(pids.size());
+    }
+
+private:
+    explicit CUseLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {}
+    int m_fd;
+};
+
+CSqliteEngine::CSqliteEngine() = default;
 CSqliteEngine::~CSqliteEngine() { Close(); }
 
 bool CSqliteEngine::Open(const DbLocation& location)
@@ -45,9 +134,58 @@ bool CSqliteEngine::Open(const DbLocation& location)
     Close();
     const QString file = QDir::current().absoluteFilePath(location.catalog + QStringLiteral(".db"));
     if (location.catalog.isEmpty() || !QFileInfo(file).isFile()) return false;  // never create one here
+    if (location.programSession) {
+        m_pUseLock = CUseLock::Shared(file);
+        if (!m_pUseLock) {
+            Refuse(QStringLiteral("database is locked"));
+            m_nFailure = SQLITE_BUSY;
+            return false;
+        }
+    }
     // GUI thread only, so SQLite's own locking is not needed.
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (!OpenFile(file, SQLITE_OPEN_READWRITE)) {
+        m_pUseLock.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CSqliteEngine::OpenReadOnly(const QString& file)
+{
+    Close();
+    if (!QFileInfo(file).isFile() || !OpenFile(file, SQLITE_OPEN_READONLY)) return false;
+    // Nothing that a stored schema names runs with this connection's rights.
+    return Execute(QStringLiteral("pragma trusted_schema=off"), {}) &&
+           Execute(QStringLiteral("pragma query_only=on"), {});
+}
+
+bool CSqliteEngine::OpenImage(const QByteArray& image, bool readOnly)
+{
+    Close();
+    if (!OpenFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY)) return false;
+    if (image.isEmpty()) return true;
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.size())));
+    if (!bytes) {
+        Close();
+        return false;
+    }
+    std::memcpy(bytes, image.constData(), static_cast<size_t>(image.size()));
+    const unsigned flags =
+        SQLITE_DESERIALIZE_FREEONCLOSE | (readOnly ? SQLITE_DESERIALIZE_READONLY : SQLITE_DESERIALIZE_RESIZEABLE);
+    if (sqlite3_deserialize(m_db, "main", bytes, image.size(), image.size(), flags) != SQLITE_OK) {
+        Fail();
+        Close();
+        return false;
+    }
+    return Execute(QStringLiteral("pragma trusted_schema=off"), {}) &&
+           (!readOnly || Execute(QStringLiteral("pragma query_only=on"), {}));
+}
+
+bool CSqliteEngine::OpenFile(const QString& file, int flags)
+{
+    // URI names ("file:…?mode=ro") for the read-only attachments of a restore; a
+    // plain path (always absolute here) is taken as it is.
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         Fail();
         Close();
         return false;
@@ -55,17 +193,21 @@ bool CSqliteEngine::Open(const DbLocation& location)
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // A file that is not a database opens but fails at the first read.
     if (!Query(QStringLiteral("select count(*) from sqlite_master"), {})) {
+        const QString reason = m_strError;
         Close();
+        m_strError = reason;
         return false;
     }
     const auto encoding = Query(QStringLiteral("pragma encoding"), {});
     m_bUtf8 = encoding && encoding->RowCount() == 1 && encoding->CellText(0, 0) == QLatin1String("UTF-8");
-    m_strFile = file;
+    m_strFile = file == u":memory:" ? QString() : file;
     return true;
 }
 
 void CSqliteEngine::Close()
 {
+    ReleaseSoleUse();
+    m_pUseLock.reset();
     if (!m_db) return;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -284,6 +426,10 @@ bool CSqliteEngine::CopyDatabaseTo(const QString& file)
         return false;
     }
     DatabaseGuard copy;
+    if (!CreatePrivateFile(file)) {
+        Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     if (sqlite3_open_v2(file.toUtf8().constData(), &copy.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         Refuse(copy.db ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : QStringLiteral("out of memory"));
@@ -294,19 +440,100 @@ bool CSqliteEngine::CopyDatabaseTo(const QString& file)
     return CopyPages(m_db, copy.db, copy.db);
 }
 
-bool CSqliteEngine::ReplaceDatabaseFrom(const QString& file)
+bool CSqliteEngine::ReplaceDatabaseFile(const QString& file)
 {
-    if (!m_db) {
+    if (!m_db || m_strFile.isEmpty()) {
         Refuse(QStringLiteral("not open"));
         return false;
     }
-    DatabaseGuard source;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        Refuse(source.db ? QString::fromUtf8(sqlite3_errmsg(source.db)) : QStringLiteral("out of memory"));
+    // The lock file stays held across the swap; the database is closed first, so no
+    // journal of it is left to apply to the new file.
+    const QString database = m_strFile;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_strFile.clear();
+    const bool renamed = ::rename(QFile::encodeName(file).constData(), QFile::encodeName(database).constData()) == 0;
+    const QString reason = renamed ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (renamed) SyncFolder(QFileInfo(database).absolutePath());
+    if (!OpenFile(database, SQLITE_OPEN_READWRITE)) return false;
+    if (!renamed) Refuse(reason);
+    return renamed;
+}
+
+bool CSqliteEngine::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                                      const std::function<bool(const char*, qint64)>& sink)
+{
+    if (!m_db || m_strFile.isEmpty() || sqlite3_get_autocommit(m_db)) {
+        Refuse(QStringLiteral("no read transaction"));
         return false;
     }
-    return CopyPages(source.db, m_db, m_db);
+    // With a write-ahead log the file alone is not the database.
+    const auto mode = Query(QStringLiteral("pragma journal_mode"), {});
+    if (!mode || mode->RowCount() != 1 ||
+        mode->CellText(0, 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        Refuse(QStringLiteral("the database uses a write-ahead log"));
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(m_strFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && start(st.st_size);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr qint64 kBlock = qint64(4) << 20;
+    std::unique_ptr<char[]> buffer(new char[kBlock]);
+    qint64 left = st.st_size;
+    while (ok && left > 0) {
+        const ssize_t n = ::read(fd, buffer.get(), static_cast<size_t>(std::min(left, kBlock)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Refuse(n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                         : QStringLiteral("the database file ended early"));
+            ok = false;
+            break;
+        }
+        ok = sink(buffer.get(), n);
+        left -= n;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool CSqliteEngine::ClaimSoleUse(int& others)
+{
+    others = -1;
+    if (m_strFile.isEmpty()) return false;
+    ReleaseSoleUse();
+    CUseLock* lock = m_pUseLock.get();
+    if (!lock) {
+        m_pSoleLock = CUseLock::Unshared(m_strFile);
+        lock = m_pSoleLock.get();
+    }
+    if (!lock) {
+        Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (lock->TryExclusive()) {
+        m_bSole = true;
+        others = 0;
+        return true;
+    }
+    others = lock->OtherHolders();
+    if (others == 0) others = -1;  // a holder that the list did not show
+    // A refused conversion may have dropped the shared lock.
+    if (m_pUseLock) m_pUseLock->WaitShared();
+    m_pSoleLock.reset();
+    return false;
+}
+
+void CSqliteEngine::ReleaseSoleUse()
+{
+    if (!m_bSole) return;
+    m_bSole = false;
+    if (m_pSoleLock) m_pSoleLock.reset();
+    else if (m_pUseLock) m_pUseLock->WaitShared();
 }
 
 bool CSqliteEngine::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,

@@ -1,6 +1,8 @@
 #pragma once
 #include "data/DbEngine.h"
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -8,13 +10,17 @@ struct sqlite3_stmt;
 // working directory, which must exist. Text goes in and out as UTF-8 bytes.
 class CSqliteEngine : public CDbEngine {
 public:
-    CSqliteEngine() = default;
+    CSqliteEngine();
     CSqliteEngine(const CSqliteEngine&) = delete;
     CSqliteEngine& operator=(const CSqliteEngine&) = delete;
     ~CSqliteEngine() override;
 
     DbEngine Kind() const override { return DbEngine::Sqlite; }
     bool Open(const DbLocation& location) override;
+    // The file read-only, with nothing of its stored schema trusted to run.
+    bool OpenReadOnly(const QString& file);
+    // A private in-memory database holding the image (empty: a new one).
+    bool OpenImage(const QByteArray& image, bool readOnly);
     bool IsOpen() const override { return m_db != nullptr; }
     void Close() override;
     bool Execute(const QString& statement, const BoundValues& values) override;
@@ -29,12 +35,20 @@ public:
     // Through SQLite's backup API: all pages in one step, under one read lock of
     // the database (or, replacing it, one write transaction).
     bool CopyDatabaseTo(const QString& file) override;
-    bool ReplaceDatabaseFrom(const QString& file) override;
+    bool ReplaceDatabaseFile(const QString& file) override;
+    // The file read directly under the transaction's shared lock (rollback journal only).
+    bool ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
+                           const std::function<bool(const char*, qint64)>& sink) override;
+    // The program sessions' lock file <database>.lock taken exclusively.
+    bool ClaimSoleUse(int& others) override;
+    void ReleaseSoleUse() override;
     // One prepared insert, run once per row.
     bool InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
                     int count) override;
 
 private:
+    class CUseLock;
+    bool OpenFile(const QString& file, int flags);
     // The prepared statement with its values bound; null on failure.
     sqlite3_stmt* Prepare(const QString& statement, const BoundValues& values);
     // The prepared statement, one statement with that many '?'; null on failure.
@@ -52,4 +66,7 @@ private:
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;
     int m_nFailure = 0;  // extended result code of the last failure
+    std::shared_ptr<CUseLock> m_pUseLock;   // a program session's shared lock
+    std::unique_ptr<CUseLock> m_pSoleLock;  // the exclusive lock of a connection without a shared one
+    bool m_bSole = false;
 };

@@ -47,6 +47,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -136,6 +138,127 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
 }
 
 // True while a process of the group is alive (zombies waiting for their parent do not count).
+constexpr const char* kProfilePrefix = "quorvan-calc-";
+
+// The profiles "quorvan-calc-<pid>-XXXXXX" of this user whose program has ended
+// (killed, say, before it could remove them) are removed; those of running
+// programs, of other users and of any other form are left alone.
+void RemoveProfilesOfEndedPrograms(const std::string& tempRoot) {
+    DIR* dir = ::opendir(tempRoot.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = kProfilePrefix;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        long pid = 0;
+        const char* digits = name.c_str() + prefix.size();
+        const auto [end, ec] = std::from_chars(digits, name.c_str() + name.size(), pid);
+        if (ec != std::errc() || end == digits || *end != '-' || pid <= 0 || pid == ::getpid())
+            continue;
+        const std::string path = tempRoot + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;  // still running (or another's process of that number): kept
+        ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    ::closedir(dir);
+}
+
+// fork() on one thread that lasts as long as the process: the parent-death
+// signal of a child follows the thread that forked it, and the calls that start
+// an office run on threads that end right after. inChild runs in the child and
+// must not return; it may only make async-signal-safe calls.
+pid_t ForkOnLastingThread(const std::function<void()>& inChild) {
+    struct Job {
+        const std::function<void()>* inChild;
+        pid_t result = -1;
+        int error = 0;
+        bool done = false;
+    };
+    struct Forker {
+        std::mutex mutex;
+        std::condition_variable changed;
+        Job* job = nullptr;
+    };
+    // Never destroyed: its thread waits on it until the process ends.
+    static Forker* const forker = [] {
+        auto* f = new Forker;
+        std::thread([f] {
+            std::unique_lock lock(f->mutex);
+            for (;;) {
+                f->changed.wait(lock, [f] { return f->job && !f->job->done; });
+                const pid_t p = ::fork();
+                if (p == 0) {
+                    (*f->job->inChild)();
+                    ::_exit(127);
+                }
+                f->job->result = p;
+                f->job->error = errno;
+                f->job->done = true;
+                f->changed.notify_all();
+            }
+        }).detach();
+        return f;
+    }();
+    std::unique_lock lock(forker->mutex);
+    forker->changed.wait(lock, [] { return forker->job == nullptr; });
+    Job job{&inChild};
+    forker->job = &job;
+    forker->changed.notify_all();
+    forker->changed.wait(lock, [&job] { return job.done; });
+    forker->job = nullptr;
+    forker->changed.notify_all();
+    errno = job.error;
+    return job.result;
+}
+
+// In the forked child: leader of a new process group, with a watchdog that ends
+// the whole office with the program. The watchdog (this process) asks for
+// SIGUSR1 when the program ends (PR_SET_PDEATHSIG, set before the office
+// starts), runs the office as its child and then waits: for the signal, upon
+// which it kills its process group, or for the office's end, whose status it
+// takes as its own. Async-signal-safe calls only.
+[[noreturn]] void RunOfficeWithWatchdog(pid_t program, char* const* argv, char* const* envp) {
+    ::setpgid(0, 0);
+    const int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+    }
+    sigset_t watched, before;
+    ::sigemptyset(&watched);
+    ::sigaddset(&watched, SIGUSR1);
+    ::sigaddset(&watched, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &watched, &before);
+    if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != program)
+        ::_exit(127);  // the program ended already (or cannot be watched): no office
+    const pid_t office = ::fork();
+    if (office < 0)
+        ::_exit(127);
+    if (office == 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::execve(argv[0], argv, envp);
+        ::_exit(127);
+    }
+    for (;;) {
+        int signal = 0;
+        if (::sigwait(&watched, &signal) != 0)
+            continue;
+        if (signal == SIGUSR1) {
+            ::kill(0, SIGKILL);  // the whole group, this watchdog included
+            ::_exit(137);
+        }
+        int status = 0;
+        if (::waitpid(office, &status, WNOHANG) == office)
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+}
+
 bool GroupAlive(pid_t group) {
     if (::kill(-group, 0) != 0 && errno == ESRCH)
         return false;
@@ -437,7 +560,10 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
         return QC_ERR_OFFICE;
     }
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvan-calc-XXXXXX";
+    const std::string tempRoot = tmp && *tmp ? tmp : "/tmp";
+    RemoveProfilesOfEndedPrograms(tempRoot);
+    // The profile carries the program's process id, so that a later start can tell whose it is.
+    std::string pattern = tempRoot + "/" + kProfilePrefix + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> dir(pattern.begin(), pattern.end());
     dir.push_back('\0');
     if (!::mkdtemp(dir.data())) {
@@ -476,23 +602,13 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    const pid_t child = ::fork();
+    const pid_t parent = ::getpid();
+    const pid_t child = ForkOnLastingThread([&] { RunOfficeWithWatchdog(parent, argv.data(), envp.data()); });
     if (child < 0) {
         calc->error = "the office could not be started: " + std::string(std::strerror(errno));
         life.unlock();
         calc->RemoveProfile();
         return QC_ERR_OFFICE;
-    }
-    if (child == 0) {
-        ::setpgid(0, 0);
-        const int devnull = ::open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            ::dup2(devnull, 0);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
     }
     ::setpgid(child, child);
     calc->reaped = false;

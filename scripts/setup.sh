@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev  # the statistics charts; Qt6Charts' CMake files need Qt6OpenGL's
   libqt6sql6-odbc unixodbc odbc-postgresql libsqliteodbc  # provider ODBC and its tests
-  libsodium-dev libsqlite3-dev libpq-dev libcsv-dev
+  libsodium-dev libsqlite3-dev libpq-dev libcsv-dev libssl-dev
   fonts-arphic-uming fonts-wqy-microhei
   xdg-utils sqlite3 postgresql
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common

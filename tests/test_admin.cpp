@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -42,7 +43,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n23\n22\n12");
+const QString kComplete = QStringLiteral("ok\n24\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -138,8 +139,8 @@ private slots:
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
         QStringList names{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "工资明细", "工资规则",
-                          "操作日志", "操作用户", "数据库版本", "考勤", "职务", "资源", "部门", "缴费参数", "缴费基数",
-                          "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
+                          "操作日志", "操作用户", "数据库版本", "登录限制", "考勤", "职务", "资源", "部门", "缴费参数",
+                          "缴费基数", "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
         names.sort();
         QCOMPARE(tables.keys(), names);
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
@@ -231,7 +232,7 @@ private slots:
         qInfo("%d of 20 kills left a database being built", killedWhileBuilding);
     }
 
-    // Work files of a process that is gone are removed; those of a living one stay.
+    // Work files of a process that is gone are removed, whichever database they were for; those of a living one stay.
     void initClearsOnlyLeftoversOfEndedInits()
     {
         QTemporaryDir dir;
@@ -251,7 +252,7 @@ private slots:
         }
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
         QCOMPARE(WorkFiles(dir.path()), QStringList{leftovers[2]});
-        QVERIFY(QFile::exists(dir.filePath(leftovers[3])));
+        QVERIFY(!QFile::exists(dir.filePath(leftovers[3])));
     }
 
     void initThatCannotCreateLeavesNothing()
@@ -275,7 +276,7 @@ private slots:
             const QString file = dir.filePath("Quorvan.db");
             QVERIFY(TestDatabase::SqliteClientQuery(file, CreateTableStatements(DbEngine::Sqlite).join(";")) != "<error>");
             QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "0");
-            QCOMPARE(Admin(dir.path(), command, "pw").exitCode, 0);
+            QCOMPARE(Admin(dir.path(), command, "password one").exitCode, 0);
             QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "22");
             QCOMPARE(TestDatabase::SqliteClientQuery(file, "insert into 休假 values(1, 2024, 1, 4294967297)"), "<error>");
         }
@@ -297,11 +298,46 @@ private slots:
         QVERIFY(VerifyPassword(stored, "s3cret pass"));
         QVERIFY(!VerifyPassword(stored, "s3cret pas"));
 
-        QCOMPARE(Admin(dir.path(), {"add-operator", "张 三"}, "other").exitCode, 0);  // changes, not duplicates
-        QVERIFY(VerifyPassword(StoredPassword(c, "张 三"), "other"));
+        QCOMPARE(Admin(dir.path(), {"add-operator", "张 三"}, "other pass").exitCode, 0);  // changes, not duplicates
+        QVERIFY(VerifyPassword(StoredPassword(c, "张 三"), "other pass"));
 
         QCOMPARE(Admin(dir.path(), {"add-operator"}).exitCode, 2);
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
+    }
+
+    // remove-operator never removes the last operator; each refusal exits 1 and leaves
+    // the operators and the trail as they were.
+    void removeOperator_data() { AddEngineRows(); }
+    void removeOperator()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        for (const char* name : {"alice", "bob"})
+            QCOMPARE(Admin(dir.path(), {"add-operator", name}, "long password").exitCode, 0);
+        const auto state = [&] {
+            return db.ClientQuery("select 用户名 from 操作用户 order by 用户名") + " / " +
+                   db.ClientQuery("select count(*) from 操作日志");
+        };
+
+        AdminRun r = Admin(dir.path(), {"remove-operator", "alice "});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "removed operator alice\n");
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '删除' and 表名 = '操作用户'"), "1");
+        const QString before = state();
+        struct {
+            const char* name;
+            const char* err;
+        } refusals[] = {{"bob", "不能删除最后一个操作员！\n"}, {"carol", "no operator carol in "}};
+        for (const auto& refusal : refusals) {
+            r = Admin(dir.path(), {"remove-operator", refusal.name});
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.startsWith(QString::fromUtf8(refusal.err)), qPrintable(r.err));
+            QCOMPARE(state(), before);
+        }
+        QCOMPARE(Admin(dir.path(), {"remove-operator"}).exitCode, 2);
     }
 
     // The usage as operators read it: on stdout for --help and help, on stderr with exit 2 for a wrong command.
@@ -311,6 +347,7 @@ private slots:
             "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
             "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+            "       quorvan-admin remove-operator NAME   remove an operator (never the last one)\n"
             "       quorvan-admin show                   what the database holds\n"
             "       quorvan-admin import employees|attendance|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
             "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
@@ -504,14 +541,18 @@ private slots:
         QTest::addColumn<QString>("output");       // in stdout or stderr
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1();
-            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "pw" << 0
+            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "password one" << 0
                                                  << QStringList{"alice"} << "added operator alice\n";
-            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "pw" << 0
+            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "password one" << 0
                                                      << QStringList{"alice "} << "changed the password of operator alice\n";
-            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "pw" << 0
+            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "password one" << 0
                                                           << QStringList{"alice", "alice "} << "changed the password";
             QTest::newRow(n + " empty password") << e << QStringList{"alice"} << "alice" << "" << 1
                                                  << QStringList{"alice"} << "the password is empty; nothing was stored\n";
+            QTest::newRow(n + " short password") << e << QStringList{"alice"} << "alice" << "1234567" << 1
+                                                 << QStringList{"alice"} << "密码至少需要8个字符！\n";
+            QTest::newRow(n + " password is the name") << e << QStringList{} << "supervisor" << "SuperVisor" << 1
+                                                       << QStringList{} << "密码不能与用户名相同！\n";
             QTest::newRow(n + " blank name") << e << QStringList{} << "   " << "pw" << 2 << QStringList{} << "usage:";
         }
     }
@@ -736,6 +777,39 @@ private slots:
         QCOMPARE(lookup({"add", table, "3"}).exitCode, 2);
     }
 
+    // Six commands adding one name at once store it once; the others are refused as a duplicate.
+    void concurrentLookupAdds_data() { AddEngineRows(); }
+    void concurrentLookupAdds()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        QCOMPARE(Admin(dir.path(), {"show"}).exitCode, 0);  // upgraded once, before the race
+        for (int round = 0; round < 3; ++round) {
+            const QString name = QStringLiteral("部门%1").arg(round);
+            std::vector<std::unique_ptr<QProcess>> commands;
+            for (int i = 0; i < 6; ++i) {
+                auto p = std::make_unique<QProcess>();
+                p->setWorkingDirectory(dir.path());
+                p->start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin",
+                         {"lookup", "add", "部门", QString::number(round * 10 + i), name});
+                commands.push_back(std::move(p));
+            }
+            int stored = 0;
+            for (auto& p : commands) {
+                QVERIFY(p->waitForFinished(60000));
+                const QString err = QString::fromUtf8(p->readAllStandardError());
+                if (p->exitCode() == 0) ++stored;
+                else QCOMPARE(err, QStringLiteral("该名称已经存在！\n"));
+            }
+            QCOMPARE(stored, 1);
+            QCOMPARE(db.ClientQuery(QStringLiteral("select count(*) from 部门 where 部门名 = '%1'").arg(name)), "1");
+        }
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '部门'"), "3");
+    }
+
     // add-ruleset and remove-ruleset keep the screen's checks; a wrong call is the usage.
     void ruleSetCommands_data() { AddEngineRows(); }
     void ruleSetCommands()
@@ -811,7 +885,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 23);
+        QCOMPARE(pgTables.size(), 24);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(OptionPlace)
 
@@ -158,12 +159,44 @@ private slots:
 
     // quorvan-admin on a working folder: init makes the folder, the other commands
     // need it; the settings and the database are that folder's.
+    // Neither program can leave a core dump: while each waits (the program at its
+    // first-run setup, quorvan-admin for a password) its core size is 0 and it is
+    // not dumpable (its /proc files then belong to root, and its memory cannot be read).
+    void noCoreDumps()
+    {
+        QTemporaryDir temp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_DATA_HOME", temp.filePath("xdg"));
+        env.remove("QUORVAN_OPERATOR_PASSWORD");
+        const std::pair<QString, QStringList> programs[] = {{RunDir() + "/quorvan", {"--user"}},
+                                                           {RunDir() + "/quorvan-admin", {"add-operator", "clerk"}}};
+        for (const auto& [program, args] : programs) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(temp.path());
+            p.start(program, args);
+            QVERIFY(p.waitForStarted());
+            const QString proc = QStringLiteral("/proc/%1/").arg(p.processId());
+            QByteArray limits;
+            // The limit is set before anything else; the exec may still be under way at first.
+            QTRY_VERIFY_WITH_TIMEOUT((limits = [&] {
+                QFile f(proc + "limits");
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }()).contains(QByteArray("Max core file size        0                    0")), 10000);
+            QFile memory(proc + "mem");
+            if (geteuid() != 0) QVERIFY(!memory.open(QIODevice::ReadOnly));
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+
     void adminWorksOnTheWorkFolder()
     {
         QTemporaryDir temp;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", temp.filePath("data"));
-        env.insert("QUORVAN_OPERATOR_PASSWORD", "pw");
+        env.insert("QUORVAN_OPERATOR_PASSWORD", "clerk password");
         const QString admin = RunDir() + "/quorvan-admin";
         const QString user = temp.filePath("data/quorvan");
 

@@ -3,12 +3,13 @@
 
 #include "base/WorkFolder.h"
 #include "controls/ListView.h"
-#include "office/ExcelSheet.h"
+#include "app/MainMenu.h"
 #include "controls/ExportProgress.h"
+#include "office/CalcSession.h"
+#include "office/ExcelSheet.h"
 #include "office/WarmOffice.h"
 #include "screens/query/WorkbookExport.h"
-#include "office/CalcSession.h"
-#include "app/MainMenu.h"
+#include "tests/support/FormulaTexts.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
@@ -238,6 +239,25 @@ private slots:
         QCOMPARE(CExcelSheet::CellName(row, column), name);
     }
 
+    // The texts that the CSV writers guard with an apostrophe go into a workbook as the texts they are.
+    void formulaTextsStayTexts() {
+        InstallTemplate(QStringLiteral("ghhd.xls"));
+        std::vector<QStringList> rows;
+        for (qsizetype i = 0; i < kFormulaTexts.size(); i += 4) rows.push_back(kFormulaTexts.mid(i, 4));
+        while (rows.back().size() < 4) rows.back() << QString();
+        MessageRecorder messages;
+        QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("ghhd.xls"), 4, Folder()));
+        const Sheet after = ReadSheet(Output(QStringLiteral("ghhd.xls")));
+        QVERIFY2(after.ok, qPrintable(after.error));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                const QString expected = QString(rows[r][c]).replace(u'\r', u'\n');  // the office keeps CR as LF
+                const CellState& cell = after.At(int(r) + 3, c + 2);
+                QCOMPARE(cell.text, expected);
+                QCOMPARE(cell.kind, expected.isEmpty() ? int(QC_CELL_EMPTY) : int(QC_CELL_TEXT));
+            }
+    }
+
     // 2 x 4 into B3:E4, each cell framed; texts stay texts; nothing else changes.
     // The print folder does not exist before: the export makes it.
     void writesRowsFromB3WithBorders() {
@@ -287,6 +307,9 @@ private slots:
         QCOMPARE(after.boldB2, 1);
         QCOMPARE(after.lastRow, 4);
         QCOMPARE(after.lastColumn, 5);
+        // The workbook holds personal data: its owner's alone.
+        QCOMPARE(QFileInfo(Output(QStringLiteral("ghhd.xls"))).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     // Every export starts from the template: a shorter one leaves no rows of the
@@ -488,20 +511,27 @@ private slots:
     // The program started on a query screen has its office; SIGTERM ends the
     // program, and the office and its profile go with it, while it still starts
     // or once it runs.
+    //
+    // Killed (SIGKILL), the program cannot end it: the office ends with it all the
+    // same, and the profile it leaves is removed by the next office that starts.
     void terminationEndsTheOffice_data() {
         QTest::addColumn<int>("waitMs");
-        QTest::newRow("office starting") << 0;
-        QTest::newRow("office running") << 4000;
+        QTest::addColumn<int>("signal");
+        QTest::newRow("office starting") << 0 << int(SIGTERM);
+        QTest::newRow("office running") << 4000 << int(SIGTERM);
+        QTest::newRow("killed while the office starts") << 0 << int(SIGKILL);
+        QTest::newRow("killed while the office runs") << 4000 << int(SIGKILL);
     }
     void terminationEndsTheOffice() {
         QFETCH(int, waitMs);
+        QFETCH(int, signal);
         const QString dir = Folder();
         for (const QStringList& args : {QStringList{QStringLiteral("init"), QStringLiteral("--demo")},
                                         QStringList{QStringLiteral("add-operator"), QStringLiteral("admin")}}) {
             QProcess admin;
             admin.setWorkingDirectory(dir);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUORVAN_OPERATOR_PASSWORD"), QStringLiteral("s3cret"));
+            env.insert(QStringLiteral("QUORVAN_OPERATOR_PASSWORD"), QStringLiteral("s3cret pass"));
             admin.setProcessEnvironment(env);
             admin.start(RunDir() + QStringLiteral("/quorvan-admin"), args);
             QVERIFY(admin.waitForFinished(60000));
@@ -516,7 +546,7 @@ private slots:
         program.setProcessEnvironment(env);
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvan-under-test"),
                       {QStringLiteral("--message-log"), dir + QStringLiteral("/messages.log"), QStringLiteral("--log-in"),
-                       QStringLiteral("admin:s3cret"), QStringLiteral("--open"),
+                       QStringLiteral("admin:s3cret pass"), QStringLiteral("--open"),
                        QString::number(ID_QUERY_ATTENDANCE_SALARY)});
         QVERIFY(program.waitForStarted());
         QElapsedTimer timer;
@@ -528,11 +558,20 @@ private slots:
         QTest::qWait(waitMs);
         QCOMPARE(Profiles(m_temp.path()).size(), 1);
 
-        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         const bool ended = program.waitForFinished(10000);
         if (!ended)
             program.kill(), program.waitForFinished();
         QVERIFY(ended);
+        if (signal == SIGKILL) {
+            QTRY_COMPARE_WITH_TIMEOUT(OfficeProcesses(m_temp.path()), QStringList(), 10000);
+            const QStringList left = Profiles(m_temp.path());
+            QCOMPARE(left.size(), 1);
+            CCalcSession next;
+            QVERIFY2(next.Load() == QC_OK && next.Start() == QC_OK, qPrintable(next.Error()));
+            QVERIFY(!Profiles(m_temp.path()).contains(left.front()));
+            next.Quit();
+        }
         QCOMPARE(LeftoversAfter(m_temp.path(), 2000), QStringList());
         QFile log(dir + QStringLiteral("/messages.log"));
         QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");  // no box on the way

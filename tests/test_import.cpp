@@ -1,4 +1,5 @@
 #include "app/ScreenCommands.h"
+#include "data/DbAction.h"
 #include "data/DbRecordset.h"
 #include "domain/records/AuditTrail.h"
 #include "screens/records/ImportDlg.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -40,8 +43,7 @@ QStringList Outcome(const CTableImport& import)
 {
     if (!import.Fault().isEmpty()) return {import.Fault()};
     QStringList out;
-    for (const ImportRow& row : import.Rows())
-        if (!row.IsGood()) out << row.Message();
+    for (const ImportRow& row : import.BadRows()) out << row.Message();
     out << QStringLiteral("good %1").arg(import.GoodCount());
     return out;
 }
@@ -129,6 +131,10 @@ private slots:
                                     "1002,2024,1,0,0\n1002,2024,2,0,0,0,,\n1002,2024,3,0,0,0,7\n",
                 {"第2行：员工号9999不存在", "第4行：与第3行重复", "第5行：考勤中已有员工号1003的2023年12月记录",
                  "第6行：应有6个值，实有5个", "第8行：应有6个值，实有7个", "good 2"});
+            // A NUL would cut the text where a reader stops: the row is bad, in or out of quotes.
+            add("nul", "e.csv",
+                kEmployeeHeader + QByteArray("2001,新\0人,,25,,,,,,,\n2002,\"a\0\",,25,,,\0,,,,\n2003,好,,25,,,,,,,\n", 66),
+                {"第2行：第2列含有空字符", "第3行：第2列含有空字符；第7列含有空字符", "good 1"});
             add("employee rows", "e.csv",
                 kEmployeeHeader + "1001,重复,男,30,,,,,,,\n2001,新人,,25,,,,,,,\n2001,又一个,女,26,,,,,,,\n"
                                   "2002,,未知,,,,,,,,\n2003,某,女,40,本科,某校,离职,财务部,总监,人事部,经理\n"
@@ -205,15 +211,15 @@ private slots:
         const bool checked = import.Check(WriteFile(dir.filePath("staff.CSV"), csv));
         qputenv("QUORVAN_CALC_PLUGIN", (qEnvironmentVariable("QUORVAN_RUN_DIR") + "/libquorvan-calc.so").toUtf8());
         QVERIFY2(checked, qPrintable(import.Fault()));
-        QCOMPARE(import.Rows().size(), size_t(2));
+        QCOMPARE(import.RowCount(), size_t(2));
         const QString school = QString::fromUtf8("北京" + lineEnd + "大学");
-        QCOMPARE(import.Rows()[0].line, 2);
-        QCOMPARE(import.Rows()[0].values, (QStringList{"2001", "赵,六", "男", "31", "本\"科", school, "在职", "人事部", "职员", "技术部", "经理"}));
-        QCOMPARE(import.Rows()[1].line, 5);
-        QCOMPARE(import.Rows()[1].values, (QStringList{"2002", "钱七", "女", "27", "", "", "", "", "", "", ""}));
+        QCOMPARE(import.Row(0).line, 2);
+        QCOMPARE(import.Row(0).values, (QStringList{"2001", "赵,六", "男", "31", "本\"科", school, "在职", "人事部", "职员", "技术部", "经理"}));
+        QCOMPARE(import.Row(1).line, 5);
+        QCOMPARE(import.Row(1).values, (QStringList{"2002", "钱七", "女", "27", "", "", "", "", "", "", ""}));
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, "select * from 员工 where 员工号 > 2000 order by 员工号"),
-                 (Rows_t{import.Rows()[0].values, import.Rows()[1].values}));
+                 (Rows_t{import.Row(0).values, import.Row(1).values}));
         // Optional columns left empty are empty texts, as the screen stores them.
         QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号 = 2002 and 文化程度 = '' and 现职位 = ''"), (Rows_t{{"1"}}));
     }
@@ -244,6 +250,34 @@ private slots:
                           "{\"员工号\":1002,\"年\":2024,\"月\":1,\"迟到时间\":1,\"加班时间\":2,\"出差天数\":3}"}}));
     }
 
+    // A hundred thousand rows, bound from the kept texts: exactly the file's rows
+    // and one add per row in the trail, its texts escaped as the trail escapes them.
+    void hundredThousandRows_data() { AddEngineRows(); }
+    void hundredThousandRows()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QByteArray csv = kEmployeeHeader;
+        for (int i = 0; i < 100000; ++i)
+            csv += QByteArray::number(200000 + i) + ",\"员工\"\"" + QByteArray::number(i) + "\\\",男," +
+                   QByteArray::number(20 + i % 40) + ",\"本\t科\",,,,,,\n";
+        QTemporaryDir dir;
+        CTableImport import(db.Connection(), *CTableImport::ImportTable("员工"));
+        QVERIFY2(import.Check(WriteFile(dir.filePath("e.csv"), csv)), qPrintable(import.Fault()));
+        QCOMPARE(import.GoodCount(), 100000);
+        QVERIFY2(import.StoreGoodRows(), qPrintable(import.Fault()));
+        QCOMPARE(db.ClientQuery("select count(*), min(员工号), max(员工号), sum(年龄) from 员工"),
+                 QStringLiteral("100000|200000|299999|3950000"));
+        QCOMPARE(db.ClientQuery("select 员工名称 || '|' || 文化程度 from 员工 where 员工号 = 200007"),
+                 QStringLiteral("员工\"7\\|本\t科"));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '添加' and 表名 = '员工'"), QStringLiteral("100000"));
+        QCOMPARE(db.ClientQuery("select 键 || ' ' || 新值 from 操作日志 where 键 = '员工号=299999'"),
+                 QStringLiteral("员工号=299999 {\"员工号\":299999,\"员工名称\":\"员工\\\"99999\\\\\",\"性别\":\"男\","
+                                "\"年龄\":59,\"文化程度\":\"本\\t科\",\"毕业学校\":\"\",\"人员状态\":\"\",\"原部门\":\"\","
+                                "\"原职位\":\"\",\"现部门\":\"\",\"现职位\":\"\"}"));
+    }
+
     // An imported row is logged as the employee screen's insert logs the same row.
     void logsAsTheScreensDo_data() { AddEngineRows(); }
     void logsAsTheScreensDo()
@@ -262,7 +296,7 @@ private slots:
 
         QVERIFY(db.Exec("delete from 员工 where 员工号 = 2001") && db.Exec("delete from 操作日志"));
         StatementParams params;
-        const ImportRow& row = import.Rows().front();
+        const ImportRow row = import.Row(0);
         const TableDef& table = import.Table();
         for (size_t c = 0; c < table.columns.size(); ++c) params.push_back({row.values[qsizetype(c)], table.columns[c].paramClass()});
         QVERIFY(ExecuteAndLogQuietly(db.Connection(), InsertInto("员工").sql, params, InsertInto("员工").audited));
@@ -272,7 +306,8 @@ private slots:
     }
 
     // A refusal of the database, at any row or at the start, leaves the table as it
-    // was; the message names the row it refused.
+    // was; the message names the row it refused. A database that cannot take the
+    // rows at all (read-only, locked, not answering) is told in its fault's words.
     void refusalStoresNothing_data()
     {
         QTest::addColumn<DbEngine>("engine");
@@ -284,6 +319,7 @@ private slots:
             QTest::newRow(n + "log refused") << e << "log";
         }
         QTest::newRow("sqlite locked") << DbEngine::Sqlite << "locked";
+        QTest::newRow("postgresql not answering") << DbEngine::PostgreSql << "frozen";
     }
     void refusalStoresNothing()
     {
@@ -307,11 +343,13 @@ private slots:
         QVERIFY(other);
         Rows_t before = Stored(db, kAttendanceRows);
         QString expected = "数据库拒绝写入，未导入任何数据：";
+        qint64 backend = 0;
         if (refusal == "read-only") {
+            expected = "数据库是只读的，未导入任何数据";
             QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite ? "pragma query_only = 1"
                                                                                : "set default_transaction_read_only = on", {}));
         } else if (refusal == "meanwhile") {
-            const ImportRow& row = import.Rows()[1100];  // in a later round of the pipeline
+            const ImportRow row = import.Row(1100);  // in a later round of the pipeline
             QVERIFY(other->ExecuteQuietly("insert into 考勤 values (?, ?, ?, 7, 7, 7)",
                                           {NumberParam(row.values[0]), NumberParam(row.values[1]), NumberParam(row.values[2])}));
             before = With(before, {{row.values[0], row.values[1], row.values[2], "7", "7", "7"}});
@@ -323,13 +361,27 @@ private slots:
                         ? db.Exec("create temp trigger refuse before insert on 操作日志 when new.键 = '" + key +
                                   "' begin select raise(abort, 'refused'); end")
                         : db.Exec("alter table 操作日志 add constraint refuse check (键 <> '" + key + "') not valid"));
+        } else if (refusal == "frozen") {
+            expected = "数据库服务器没有响应，未导入任何数据";
+            db.Connection().SetAnswerDeadline(std::chrono::seconds(2));
+            CDbRecordset rs;
+            rs.SetConnection(&db.Connection());
+            QVERIFY(rs.Open("select pg_backend_pid()") && rs.GetFieldText(0).toLongLong() > 0);
+            backend = rs.GetFieldText(0).toLongLong();
         } else {
+            expected = "数据库正被其他程序或用户锁定，未导入任何数据";
             QVERIFY(other->ExecuteQuietly("begin exclusive", {}));
         }
         const Rows_t logBefore = Stored(db, "select * from 操作日志");
-        QVERIFY(!import.StoreGoodRows());
+        if (backend > 0) QVERIFY(::kill(pid_t(backend), SIGSTOP) == 0);
+        const bool stored = import.StoreGoodRows();
+        if (backend > 0) ::kill(pid_t(backend), SIGCONT);
+        QVERIFY(!stored);
         QCOMPARE(Stored(db, "select * from 操作日志"), logBefore);
-        QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(), qPrintable(import.Fault()));
+        if (expected.endsWith(u'：'))
+            QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(), qPrintable(import.Fault()));
+        else
+            QCOMPARE(import.Fault(), expected);
         QVERIFY(!import.Fault().contains('\n'));
         other->ExecuteQuietly("rollback", {});
         QCOMPARE(Stored(db, kAttendanceRows), before);
@@ -337,6 +389,7 @@ private slots:
             QVERIFY(db.Exec("alter table 操作日志 drop constraint refuse"));
         // The connection is usable again.
         if (refusal == "read-only") return;
+        CDbAction next(&db.Connection());  // a lost connection is reopened by the next action
         QVERIFY(db.Connection().ExecuteQuietly("insert into 考勤 values (1002, 1999, 1, 0, 0, 0)", {}));
     }
 
@@ -385,11 +438,11 @@ private slots:
         QVERIFY2(fromCsv.Check(DataFile(csv)), qPrintable(fromCsv.Fault()));
         QVERIFY2(fromWorkbook.Check(DataFile(workbook)), qPrintable(fromWorkbook.Fault()));
         QCOMPARE(fromWorkbook.GoodCount(), good);
-        QCOMPARE(fromWorkbook.Rows().size(), fromCsv.Rows().size());
-        for (size_t i = 0; i < fromCsv.Rows().size(); ++i) {
-            QCOMPARE(fromWorkbook.Rows()[i].line, fromCsv.Rows()[i].line);
-            QCOMPARE(fromWorkbook.Rows()[i].values, fromCsv.Rows()[i].values);
-            QCOMPARE(fromWorkbook.Rows()[i].reasons, fromCsv.Rows()[i].reasons);
+        QCOMPARE(fromWorkbook.RowCount(), fromCsv.RowCount());
+        for (size_t i = 0; i < fromCsv.RowCount(); ++i) {
+            QCOMPARE(fromWorkbook.Row(i).line, fromCsv.Row(i).line);
+            QCOMPARE(fromWorkbook.Row(i).values, fromCsv.Row(i).values);
+            QCOMPARE(fromWorkbook.Row(i).reasons, fromCsv.Row(i).reasons);
         }
         QCOMPARE(OfficeProfiles(), QStringList());
     }
@@ -542,7 +595,7 @@ private slots:
         QVERIFY(RunScreen(ID_IMPORT_EMPLOYEE, &db.Connection()));
         other->ExecuteQuietly("rollback", {});
         QCOMPARE(messages.Texts().size(), 2);
-        QVERIFY2(messages.Texts()[1].startsWith("数据库拒绝写入，未导入任何数据："), qPrintable(messages.Texts()[1]));
+        QCOMPARE(messages.Texts()[1], QStringLiteral("数据库正被其他程序或用户锁定，未导入任何数据"));
         QCOMPARE(Stored(db, "select * from 员工 order by 员工号"), before);
         QCOMPARE(Stored(db, "select count(*) from 操作日志"), (Rows_t{{"0"}}));
     }

@@ -5,12 +5,15 @@
 #include "base/PasswordHash.h"
 #include "data/DbFault.h"
 #include "data/DbRecordset.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -44,7 +47,7 @@ QString StoredPassword(TestDatabase& db, const QString& name)
 
 // A clock that moves only when the test says so.
 struct TestClock {
-    std::chrono::steady_clock::time_point now{};
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
     CLoginThrottle::Clock Get()
     {
         return [this] { return now; };
@@ -294,7 +297,7 @@ private slots:
     {
         using std::chrono::seconds;
         TestClock clock;
-        CLoginThrottle throttle(clock.Get());
+        CLoginThrottle throttle(nullptr, clock.Get());
         const int waits[] = {0, 0, 0, 0, 30, 60, 120, 240, 480, 900, 900};
         for (int wait : waits) {
             throttle.Failed(QStringLiteral("admin"));
@@ -315,14 +318,17 @@ private slots:
 
     // Seven wrong passwords: five refusals, then the wait at once without asking the
     // database; another name is checked; after the wait the right password works.
+    // The counts are the database's: each failure is a 登录失败 row without the password.
+    void dialogThrottles_data() { AddEngineRows(); }
     void dialogThrottles()
     {
-        TestDatabase db(DbEngine::Sqlite);
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(AddOperator(db, "admin", "#hash:pw"));
         QVERIFY(AddOperator(db, "guest", "#hash:gg"));
         TestClock clock;
-        CLoginThrottle throttle(clock.Get());
+        CLoginThrottle throttle(&db.Connection(), clock.Get());
         LoginDialog login(db.Connection(), throttle);
         QVERIFY(login.name && login.password && login.ok);
 
@@ -335,9 +341,41 @@ private slots:
         QCOMPARE(login.name->selectedText(), QStringLiteral("admin"));
         QCOMPARE(login.Try("guest", "wrong"), QStringList{kRefused});
 
+        QCOMPARE(db.ClientQuery("select 失败次数 from 登录限制 where 用户名 = 'admin'"), QStringLiteral("5"));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '登录失败' and 键 = '用户名=admin'"),
+                 QStringLiteral("5"));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 原值 like '%wrong%' or 新值 like '%wrong%' "
+                                "or 键 like '%wrong%'"),
+                 QStringLiteral("0"));
+
+        // Another throttle on the database (another desk, a restart) knows the count.
+        CLoginThrottle other(&db.Connection(), clock.Get());
+        QCOMPARE(other.SecondsToWait(QStringLiteral("admin")), 20);
         clock.now += std::chrono::seconds(20);
         QCOMPARE(login.Try("admin", "pw"), QStringList());
         QCOMPARE(login.dlg.result(), 1);
+        QCOMPARE(db.ClientQuery("select count(*) from 登录限制 where 用户名 = 'admin'"), QStringLiteral("0"));
+        QCOMPARE(db.ClientQuery("select 失败次数 from 登录限制 where 用户名 = 'guest'"), QStringLiteral("1"));
+    }
+
+    // Two runs of the program, one after the other: the second still makes the name wait.
+    void throttleOutlivesTheProgram_data() { AddEngineRows(); }
+    void throttleOutlivesTheProgram()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(AddOperator(db, "admin", "#hash:right password"));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        // (The pictures the work folder lacks are told first.)
+        const auto logins = [](const ProgramRun& run) { return run.messages.filter(QStringLiteral("用户")); };
+        for (int attempt = 1; attempt <= 5; ++attempt)
+            QCOMPARE(logins(RunProgram(dir.path(), {"--try-log-in", "admin:wrong password"})), QStringList{kRefused});
+        const QStringList last = logins(RunProgram(dir.path(), {"--try-log-in", "admin:right password"}));
+        QCOMPARE(last.size(), 1);
+        QVERIFY2(last.front().startsWith(QStringLiteral("用户“admin”登录失败次数过多，请等待")), qPrintable(last.front()));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '登录失败'"), QStringLiteral("5"));
     }
 
     // A fault of the database at login is told as such and counts as no failure.
@@ -347,7 +385,7 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(AddOperator(db, "admin", "#hash:pw"));
         TestClock clock;
-        CLoginThrottle throttle(clock.Get());
+        CLoginThrottle throttle(&db.Connection(), clock.Get());
         LoginDialog login(db.Connection(), throttle);
         for (int attempt = 1; attempt <= 4; ++attempt) QCOMPARE(login.Try("admin", "wrong"), QStringList{kRefused});
 

@@ -263,6 +263,20 @@ private slots:
         QCOMPARE(Rows(*second), Stored(db, rows));  // read again
         QCOMPARE(TextOf(*second, kName), QString());
 
+        // Taking the number or the name that the other desk gave the row is no duplicate: the row is stale.
+        const struct {
+            const char *firstNumber, *firstName, *secondNumber, *secondName;
+        } changes[] = {{"4", "计划财务部", "4", "财务处"}, {"4", "财务部", "5", "财务部"}};
+        for (const auto& change : changes) {
+            ClickRow(*second, 1);
+            ClickRow(*first, 1);
+            Submit(*first, boxes, kModify, change.firstNumber, change.firstName);
+            Submit(*second, boxes, kModify, change.secondNumber, change.secondName);
+            QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", stale}));
+            QCOMPARE(Rows(*second), Stored(db, rows));  // read again
+        }
+        QCOMPARE(Stored(db, rows), (Rows_t{{"1", "人事部"}, {"4", "财务部"}}));
+
         ClickRow(*second, 1);
         ClickRow(*first, 1);
         Submit(*first, boxes, kModify, "3", "财务部");

@@ -6,17 +6,21 @@
 #include "domain/operations/Migrations.h"
 #include "domain/records/AuditTrail.h"
 #include "tests/support/AdminRun.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/TableSnapshot.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+
+#include <csignal>
 
 Q_DECLARE_METATYPE(DbEngine)
 
@@ -45,7 +49,7 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "6 工资明细",
+const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "5 登录限制", "6 工资明细",
                                      "9 缴费参数和工资项目"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
@@ -93,6 +97,22 @@ QStringList LogLines(CDbConnection& c)
     return lines;
 }
 
+// The log's rows whole, "序号|时间|…|新值", oldest first.
+QStringList LogRows(CDbConnection& c)
+{
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open("select 序号, 时间, 操作员, 操作, 表名, 键, 原值, 新值 from 操作日志 order by 序号"))
+        return {"<cannot read>"};
+    QStringList rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < 8; ++i) cells << rs.GetFieldText(i);
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
 QString LastLogValue(CDbConnection& c)
 {
     CDbRecordset rs;
@@ -125,7 +145,8 @@ QString Sha256(const QString& file) { return QCryptographicHash::hash(ReadAll(fi
 // Files that a restore leaves only when it goes on: safety copies, unpacked payloads.
 QStringList Leftovers(const QString& dir)
 {
-    return QDir(dir).entryList({"*before-restore*", "*.restore-*", "*.payload-*", "*.part"}, QDir::Files);
+    return QDir(dir).entryList({"*before-restore*", "*.restore-*", "*.restored-*", "*.payload-*", "*.part*"},
+                               QDir::Files);
 }
 
 // The folder's SysSet.ini names the database, the backup goes to F there.
@@ -168,6 +189,41 @@ struct BackedUpDatabase {
     QString file = here.File("b.qbak");
     bool Make() { return FillRows(db.Connection()) && WriteBackup(db.Connection(), file).status == BackupResult::Written; }
 };
+
+// A payload as the program's steps make it at the version, with two employees
+// and a department; version 0: the database of the program before versions.
+bool MakePayload(const QString& file, int version)
+{
+    QFile::remove(file);
+    if (version == 0)
+        return QFile::copy(LegacyDatabaseFile(), file) &&
+               QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    if (!WriteAll(file, {})) return false;
+    CDbConnection c;
+    if (!c.Connect(".", file.chopped(3), "sa", "", -1)) return false;
+    for (const MigrationStep& step : MigrationSteps()) {
+        if (step.version > version) break;
+        if (!step.apply(c) ||
+            !c.ExecuteQuietly("insert into 数据库版本 values(?,?,'2026-01-01 00:00:00')",
+                              {NumberParam(QString::number(step.version)), TextParam(step.description)}))
+            return false;
+    }
+    return c.ExecuteQuietly("insert into 员工 (员工号, 员工名称) values (11, '赵一'), (12, '钱二')", {}) &&
+           c.ExecuteQuietly("insert into 部门 values (3, '财务部')", {});
+}
+
+// Overwrites the page of the table's rows with bytes no page holds.
+bool DamagePageOf(const QString& file, const QString& table)
+{
+    const int page =
+        TestDatabase::SqliteClientQuery(file, "select rootpage from sqlite_master where name='" + table + "'")
+            .trimmed()
+            .toInt();
+    const int size = TestDatabase::SqliteClientQuery(file, "pragma page_size").trimmed().toInt();
+    QFile f(file);
+    return page > 1 && size > 0 && f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * size) &&
+           f.write(QByteArray(size, '\x5a')) == size;
+}
 
 const QRegularExpression kCreated("^created: (.*)$", QRegularExpression::MultilineOption);
 
@@ -224,7 +280,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
         const TableSnapshot before = Snapshot(db.Connection(), TwelveTables());
-        const AdminRun r = Admin(dir.path(), {"add-operator", "新人"}, "pw");
+        const AdminRun r = Admin(dir.path(), {"add-operator", "新人"}, "new password");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(Versions(db.Connection()), kCurrentVersions);
         TableSnapshot after = Snapshot(db.Connection(), TwelveTables());
@@ -256,7 +312,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "pw");
+        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password");
         QCOMPARE(admin.exitCode, 1);
         QCOMPARE(admin.err, QStringLiteral("%1: schema version %2 is newer than this program's %3; use a newer quorvan-admin\n")
                                 .arg(AdminName(db))
@@ -306,7 +362,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "pw");
+        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password");
         QCOMPARE(admin.exitCode, 1);
         QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
                                                           .arg(ProgramSchemaVersion())),
@@ -350,7 +406,17 @@ private slots:
                                  .arg(ProgramSchemaVersion())
                                  .arg(AllTables().size()));
         QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::Permissions(0x0600));  // rw for its owner alone
-        QCOMPARE(Snapshot(source.Connection(), AllTables()), atBackup);  // a backup writes nothing
+        // A backup changes no data; the log names it with its size and checksum.
+        TableSnapshot afterBackup = Snapshot(source.Connection(), AllTables());
+        const QStringList backupRow = afterBackup["操作日志"].mid(atBackup["操作日志"].size());
+        afterBackup["操作日志"] = atBackup["操作日志"];
+        QCOMPARE(afterBackup, atBackup);
+        QCOMPARE(backupRow.size(), 1);
+        QCOMPARE(LastLogValue(source.Connection()),
+                 QStringLiteral("{\"备份文件\":\"%1\",\"大小\":\"%2\",\"校验和\":\"%3\"}")
+                     .arg(file)
+                     .arg(QFileInfo(file).size())
+                     .arg(QString::fromLatin1(ReadAll(file).right(65).left(64))));
         const QString created = kCreated.match(QString::fromUtf8(ReadAll(file).left(200))).captured(1);
 
         std::unique_ptr<TestDatabase> other;
@@ -361,6 +427,10 @@ private slots:
         TestDatabase& target = other ? *other : source;
         if (other) QVERIFY(FillRows(target.Connection()));
         QVERIFY(ChangeRows(target.Connection()));
+        // A change logged after the backup: the restore keeps its log row.
+        QVERIFY(ExecuteAndLogQuietly(target.Connection(), InsertInto("职务").sql,
+                                     {NumberParam("9"), TextParam("新职务")}, InsertInto("职务").audited));
+        const QStringList liveLog = LogRows(target.Connection());
         AdminFolder there;
         QVERIFY(WriteIni(there.dir.path(), target));
         const QStringList args = yesLast ? QStringList{"restore", file, "--yes"} : QStringList{"restore", "--yes", file};
@@ -373,13 +443,24 @@ private slots:
                                   .arg(AdminName(target), file, created, there.File(safety[0])));
 
         CDbConnection& c = target.Connection();
+        QVERIFY(c.Open(QString(), -1));  // an embedded database is a new file now
         TableSnapshot restored = Snapshot(c, DataTables());
         TableSnapshot expected = atBackup;
         expected.remove("操作日志");
         QCOMPARE(restored, expected);
-        const QStringList log = LogLines(c);
-        QCOMPARE(log, QStringList(logAtBackup) << "3 恢复 ");
+        // Every live log row as it was, each of the backup's rows once, then the restore's.
+        const QStringList log = LogRows(c);
+        QCOMPARE(log.mid(0, liveLog.size()), liveLog);
+        QStringList contents;
+        for (const QString& row : log) contents << row.section('|', 1);
+        for (const QString& row : LogRows(source.Connection()).mid(0, logAtBackup.size()))
+            QCOMPARE(contents.count(row.section('|', 1)), 1);
+        QVERIFY2(log.last().contains("|恢复|"), qPrintable(log.last()));
         QCOMPARE(LastLogValue(c), QStringLiteral("{\"备份文件\":\"%1\",\"备份时间\":\"%2\"}").arg(file, created));
+        if (target.Engine() == DbEngine::Sqlite && target.OdbcDriver().isEmpty()) {
+            QCOMPARE(QFile::permissions(target.SqliteFile()) & 0x0777, QFileDevice::Permissions(0x0600));
+            QCOMPARE(QFile::permissions(there.File(safety[0])) & 0x0777, QFileDevice::Permissions(0x0600));
+        }
 
         // The safety copy holds the data as it was before.
         QVERIFY(ReadBackupFile(there.File(safety[0]), there.File("check.db")).status == BackupFileCheck::Valid);
@@ -410,9 +491,10 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         CDbConnection& c = current.Connection();
+        QVERIFY(c.Open(QString(), -1));
         QCOMPARE(Snapshot(c, TwelveTables()), old);
         QCOMPARE(Versions(c), kCurrentVersions);
-        QCOMPARE(LogLines(c), QStringList{"1 恢复 "});
+        QCOMPARE(LogLines(c), (QStringList{"1 添加 职务", "2 添加 职务", "3 恢复 "}));  // the live log stays
         QCOMPARE(UpgradeDatabase(c).status, UpgradeResult::Current);
     }
 
@@ -460,11 +542,7 @@ private slots:
         const qint64 full = bytes.size();
         const qsizetype header = bytes.indexOf("\n\n") + 2;
         const QString kind = damage.section(':', 0, 0), where = damage.section(':', 1);
-        BackupHeader crafted;
-        crafted.created = "2026-01-01 00:00:00";
-        crafted.program = "1.0";
-        crafted.schemaVersion = ProgramSchemaVersion();
-        crafted.source = "test";
+        BackupHeader crafted = CraftedHeader(ProgramSchemaVersion());
         QString reason;
         if (kind == "cut") {
             bytes.truncate(where == "header" ? header : where == "half" ? full / 2 : where == "1" ? full - 1 : where.toInt());
@@ -511,6 +589,230 @@ private slots:
         QCOMPARE(Leftovers(QFileInfo(dbFile).absolutePath()), QStringList());
     }
 
+    // Hostile payloads behind a valid checksum are refused before anything is
+    // written; payloads of every older version the program made are restored.
+    void onlyWhatTheProgramMakesIsRestored_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("sql");        // statements on lines, run on the payload; "damage" breaks a page
+        QTest::addColumn<QString>("adminText");  // %1 the file; empty: restored
+        QTest::addColumn<QString>("screenText");
+        const int v = ProgramSchemaVersion();
+        const QString done = "; nothing was restored";
+        struct Case {
+            const char* tag;
+            int version;
+            QString sql, admin, screen;
+        };
+        const std::vector<Case> cases = {
+            {"trigger", v, "create trigger evil1 after insert on 员工 begin delete from 工资; end",
+             "%1 holds a trigger evil1 that this program does not make" + done,
+             "备份文件中含有本程序不会建立的触发器evil1。"},
+            {"a guard's name on another trigger", v,
+             "drop trigger \"部门_int32_insert\"\ncreate trigger \"部门_int32_insert\" before insert on 部门 begin "
+             "delete from 工资; end",
+             "%1 holds a trigger 部门_int32_insert that this program does not make" + done,
+             "备份文件中含有本程序不会建立的触发器部门_int32_insert。"},
+            {"view in place of a table", v, "drop table 部门\ncreate view 部门 as select 1 as 部门号, 'x' as 部门名",
+             "%1 holds a view 部门 that this program does not make" + done, "备份文件中含有本程序不会建立的视图部门。"},
+            {"extra table", v, "create table 别的 (甲 INTEGER)",
+             "%1 holds a table 别的 that this program does not make" + done, "备份文件中含有本程序不会建立的表别的。"},
+            {"changed column type", v,
+             "drop table 部门\ncreate table 部门 (部门号 INTEGER, 部门名 INTEGER, PRIMARY KEY (部门号)) STRICT",
+             "%1 holds the table 部门 with the column 部门名 of type INTEGER, not TEXT" + done,
+             "备份文件中的表部门的列部门名类型为INTEGER，应为TEXT。"},
+            {"missing column", v, "drop table 部门\ncreate table 部门 (部门号 INTEGER, PRIMARY KEY (部门号)) STRICT",
+             "%1 holds the table 部门 without the column 部门名" + done, "备份文件中的表部门缺少列部门名。"},
+            {"missing table", v, "drop table 党员", "%1 holds no table 党员" + done, "备份文件中缺少表党员。"},
+            {"value beyond 32 bits", v,
+             "drop trigger \"员工_int32_insert\"\ndrop trigger \"员工_int32_update\"\nupdate 员工 set 年龄=5000000000",
+             "%1 holds a value that this program does not store: integer out of range" + done,
+             "备份文件中含有本程序不会保存的值：integer out of range。"},  // a guard may be missing, the value not
+            {"damaged page", v, "damage", "%1 is damaged: ", "备份文件中的数据库已损坏："},
+            {"version 1, before versions were kept", 0, "", "", ""},
+            {"version 2", 2, "", "", ""},
+            {"version 3", 3, "", "", ""},
+        };
+        for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
+            for (const Case& c : cases)
+                QTest::addRow("%s: %s", qPrintable(TestDatabase::EngineName(engine)), c.tag)
+                    << engine << c.version << c.sql << c.admin << c.screen;
+    }
+    void onlyWhatTheProgramMakesIsRestored()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(int, version);
+        QFETCH(QString, sql);
+        QFETCH(QString, adminText);
+        QFETCH(QString, screenText);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(FillRows(db.Connection()));
+        AdminFolder here;
+        const QString payload = here.File("payload.db");
+        QVERIFY(MakePayload(payload, version));
+        if (sql == "damage") {
+            QVERIFY(DamagePageOf(payload, "员工"));
+        } else if (!sql.isEmpty()) {
+            CDbConnection c;
+            QVERIFY(c.Connect(".", payload.chopped(3), "sa", "", -1));
+            for (const QString& statement : sql.split('\n'))
+                QVERIFY2(c.ExecuteQuietly(statement, {}), qPrintable(c.LastError()));
+        }
+        TableSnapshot expected;
+        if (adminText.isEmpty()) {
+            CDbConnection c;
+            QVERIFY(c.Connect(".", payload.chopped(3), "sa", "", -1));
+            expected = Snapshot(c, TwelveTables());
+        }
+        const QString file = here.File("b.qbak");
+        QString reason;
+        QVERIFY(WriteBackupFile(file, CraftedHeader(std::max(version, 1)), payload, reason));
+        QFile::remove(payload);
+        const TableSnapshot before = Snapshot(db.Connection(), AllTables());
+        const QStringList liveLog = LogLines(db.Connection());
+
+        QVERIFY(WriteIni(here.dir.path(), db));
+        const AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
+        CDbConnection& c = db.Connection();
+        QVERIFY(c.Open(QString(), -1));
+        if (adminText.isEmpty()) {
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(Snapshot(c, TwelveTables()), expected);
+            QCOMPARE(Versions(c), kCurrentVersions);
+            QCOMPARE(LogLines(c), QStringList(liveLog) << QString::number(liveLog.size() + 1) + " 恢复 ");
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        const QString expectedErr = QString(adminText).replace("%1", file);
+        if (adminText.endsWith(done())) QCOMPARE(r.err, expectedErr + "\n");
+        else QVERIFY2(r.err.startsWith(expectedErr), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith("; nothing was restored\n"), qPrintable(r.err));
+        QCOMPARE(Snapshot(c, AllTables()), before);
+        QCOMPARE(QDir(here.dir.path()).entryList({"*before-restore*"}), QStringList());
+        if (!screenText.isEmpty()) {
+            CRestore screen(c, file);
+            QVERIFY(!screen.Verified());
+            QVERIFY2(ScreenRestoreMessage(screen.Status()).startsWith(screenText),
+                     qPrintable(ScreenRestoreMessage(screen.Status())));
+        }
+        QCOMPARE(Leftovers(here.dir.path()), QStringList());
+        if (engine == DbEngine::Sqlite) QCOMPARE(Leftovers(QFileInfo(db.SqliteFile()).absolutePath()), QStringList());
+    }
+    static QString done() { return QStringLiteral("; nothing was restored"); }
+
+    // Another desk or command on the database: refused, with how many; once it is gone the restore goes on.
+    void restoreRefusedWhileInUse_data() { AddEngineRows(); }
+    void restoreRefusedWhileInUse()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(FillRows(db.Connection()));
+        AdminFolder here;
+        const QString file = here.File("b.qbak");
+        QCOMPARE(WriteBackup(db.Connection(), file).status, BackupResult::Written);
+        QVERIFY(ChangeRows(db.Connection()));
+        const TableSnapshot before = Snapshot(db.Connection(), AllTables());
+        auto desk = std::make_unique<CDbConnection>();
+        desk->SetProgramSession(true);
+        QVERIFY(desk->Connect(db.Host(), db.Catalog(), "postgres", "", -1, db.Provider()));
+
+        QVERIFY(WriteIni(here.dir.path(), db));
+        AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
+        QCOMPARE(r.err, "the database is in use by 1 other program(s); close them first; nothing was restored\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(Snapshot(db.Connection(), AllTables()), before);
+        QCOMPARE(QDir(here.dir.path()).entryList({"*before-restore*"}), QStringList());
+        if (engine == DbEngine::PostgreSql) {
+            CRestore screen(db.Connection(), file);
+            QVERIFY(screen.Verified());
+            QVERIFY(!screen.Run());
+            QCOMPARE(ScreenRestoreMessage(screen.Status()), "数据库正在被其他1个程序使用，请先关闭它们！");
+        }
+        desk.reset();
+        r = Admin(here.dir.path(), {"restore", "--yes", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+    }
+
+    // A restore killed at its question leaves its files; the next command's start removes them.
+    void killedRestoreLeavesNothingAfterTheNextStart()
+    {
+        BackedUpDatabase fixture;
+        QUORVAN_REQUIRE_DATABASE(fixture.db);
+        QVERIFY(fixture.Make());
+        const QString dbFolder = QFileInfo(fixture.db.SqliteFile()).absolutePath();
+        const QString sum = Sha256(fixture.db.SqliteFile());
+        QVERIFY(WriteIni(fixture.here.dir.path(), fixture.db));
+        QProcess p;
+        p.setReadChannel(QProcess::StandardError);
+        p.setWorkingDirectory(fixture.here.dir.path());
+        p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", {"restore", fixture.file});
+        QByteArray err;
+        while (!err.contains("[y/N]") && p.waitForReadyRead(30000)) err += p.readAllStandardError();
+        QVERIFY2(err.contains("[y/N]"), err.constData());
+        const QStringList made = Leftovers(dbFolder);
+        QCOMPARE(made.size(), 2);  // the unpacked payload and the new database
+        for (const QString& name : made)
+            QCOMPARE(QFile::permissions(dbFolder + "/" + name) & 0x0777, QFileDevice::Permissions(0x0600));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(Leftovers(dbFolder), made);
+        const AdminRun r = Admin(fixture.here.dir.path(), {"help"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(Leftovers(dbFolder), QStringList());
+        QCOMPARE(Sha256(fixture.db.SqliteFile()), sum);
+    }
+
+    // A backup of a server killed while it fills its payload leaves it; the next command's start removes it.
+    void killedBackupLeavesNothingAfterTheNextStart()
+    {
+        TestDatabase db(DbEngine::PostgreSql);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) select i, 2024, 1, 5000 from generate_series(1, 300000) i"));
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), db));
+        QProcess p;
+        p.setWorkingDirectory(here.dir.path());
+        p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", {"backup", here.File("b.qbak")});
+        QVERIFY(p.waitForStarted());
+        QStringList made;
+        while (made.isEmpty() && p.state() == QProcess::Running) made = Leftovers(here.dir.path());
+        QVERIFY2(!made.isEmpty(), "the backup ended before its payload was seen");
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(!Leftovers(here.dir.path()).isEmpty());
+        QCOMPARE(Admin(here.dir.path(), {"help"}).exitCode, 0);
+        QCOMPARE(Leftovers(here.dir.path()), QStringList());
+        QVERIFY(!QFile::exists(here.File("b.qbak")));
+    }
+
+    // A backup written by the program before its faster path restores on both engines.
+    void backupOfTheEarlierWriterRestores_data() { AddEngineRows(); }
+    void backupOfTheEarlierWriterRestores()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        AdminFolder here;
+        QVERIFY(WriteIni(here.dir.path(), db));
+        const QString file = qEnvironmentVariable("QUORVAN_SOURCE_DIR") + "/tests/data/old-format.qbak";
+        const AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        CDbConnection& c = db.Connection();
+        QVERIFY(c.Open(QString(), -1));
+        const TableSnapshot restored = Snapshot(c, {"员工", "部门"});
+        QCOMPARE(restored["员工"],
+                 (QStringList{"I:1 | T:张伟 | T:男 | I:30 | NULL | NULL | NULL | NULL | NULL | NULL | NULL",
+                              "I:2 | T:李娜 | T:女 | I:28 | NULL | NULL | NULL | NULL | NULL | NULL | NULL"}));
+        QCOMPARE(restored["部门"], QStringList{"I:1 | T:人事部"});
+        QCOMPARE(LogLines(c), (QStringList{"1 添加 部门", "2 恢复 "}));
+    }
+
     // The question on stderr: only "y" or "yes" goes on; a held lock stops it before the safety copy.
     void restoreAsksFirst_data()
     {
@@ -554,6 +856,7 @@ private slots:
                                      .arg(ProgramSchemaVersion());
         QCOMPARE(r.err, question + errEnd);
         if (locked) QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
+        QVERIFY(db.Connection().Open(QString(), -1));
         if (exitCode == 0) {
             QCOMPARE(QDir(here.dir.path()).entryList({"*-before-restore-*.qbak"}).size(), 1);
             QVERIFY(Snapshot(db.Connection(), AllTables()) != before);
@@ -610,7 +913,8 @@ private slots:
     {
         QTest::addColumn<QString>("target");  // in the folder
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no such folder") << "none/b.qbak" << "unable to open database file";
+        QTest::newRow("no such folder") << "none/b.qbak"
+                                        << "No such file or directory";
         QTest::newRow("a folder of that name") << "taken" << "Is a directory";
     }
     void backupThatCannotBeWritten()
@@ -761,7 +1065,9 @@ private slots:
         }
         QCOMPARE(Sha256(sourceFile), sum);
         QCOMPARE(StoredTables(server.Connection()), serverTables);
-        QCOMPARE(QDir(here.dir.path()).entryList(QDir::Files), files);
+        QStringList after = QDir(here.dir.path()).entryList(QDir::Files);
+        after.removeAll("desk.db.lock");  // a command's lock beside an embedded database it opened
+        QCOMPARE(after, files);
     }
 
     void databaseWithoutTheTablesIsLeftAlone_data() { AddEngineRows(true); }

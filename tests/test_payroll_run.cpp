@@ -526,11 +526,13 @@ private slots:
         QVERIFY(r.err.contains("第6行：社保基数必须是0到10000000的金额，最多两位小数\n"));
         QCOMPARE(Stored(db, "select count(*) from 缴费基数"), (Rows_t{{"0"}}));
 
-        QVERIFY(write("bases.csv", "员工号,起始年,起始月,社保基数,公积金基数\n1001,2027,1,6000,6000.5\n"));
+        QVERIFY(write("bases.csv", "员工号,起始年,起始月,社保基数,公积金基数\n1001,2027,1,06000,6000.5\n"));
         r = Admin(dir.path(), {"import", "bases", dir.filePath("bases.csv")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, "以下员工该月的工资已经计算，缴费基数改变后请重新计算工资：员工号1001的2027年2月\n");
         QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "1", "6000.00", "6000.50"}}));
+        QCOMPARE(Stored(db, "select 新值 from 操作日志 where 表名 = '缴费基数'"),
+                 (Rows_t{{"{\"员工号\":1001,\"起始年\":2027,\"起始月\":1,\"社保基数\":6000.00,\"公积金基数\":6000.50}"}}));
 
         QVERIFY(write("items.csv", "员工号,年,月,项目,金额\n"
                                    "1001,2027,3,绩效奖金,200\n"

@@ -270,6 +270,7 @@ void TestPayslip::pdfHoldsEveryRow()
     QVERIFY(seen.nameFocused);
     QCOMPARE(seen.filter, QStringLiteral("PDF 文件 (*.pdf)"));
     QCOMPARE(boxes.Texts(), QStringList{"已保存：" + pdf});
+    QCOMPARE(QFileInfo(pdf).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     if (!ShotDir().isEmpty()) QFile::copy(pdf, QDir(ShotDir()).filePath(QStringLiteral("payslips-%1.pdf").arg(numbers.size())));
 
     const QStringList words = PdfWords(pdf);

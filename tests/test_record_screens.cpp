@@ -305,15 +305,56 @@ private slots:
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "密码不能为空！"}));
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
         QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
-        Type(*dlg, 1007, "new");
+        // A new password: eight characters at least, not the name; each refusal stores nothing.
+        const struct {
+            const char* password;
+            const char* problems;
+        } refusals[] = {
+            {"new", "密码至少需要8个字符！"},
+            {"密码密码密码密", "密码至少需要8个字符！"},  // seven characters, more bytes
+            {"李 会计", "密码至少需要8个字符！密码不能与用户名相同！"},
+        };
+        for (const auto& r : refusals) {
+            boxes.Clear();
+            Type(*dlg, 1007, r.password);
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kModify);
+            QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", QString::fromUtf8(r.problems)}));
+            QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+        }
+        Type(*dlg, 1007, "密码密码密码密码");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "new"));
+        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "密码密码密码密码"));
+        QCOMPARE(TextOf(*dlg, 1007), QString());  // the box is emptied after the store
+        // The name in other case is the name too.
+        Type(*dlg, 1009, "Supervisor");
+        Type(*dlg, 1007, "SUPERVISOR");
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "密码不能与用户名相同！"}));
 
+        // The operator logged in on this desk cannot be deleted, nor the last one.
+        db.Connection().SetOperatorName("admin");
+        ClickRow(*dlg, 0, 1008);
+        boxes.Clear();
+        Press(*dlg, kDelete);
+        QCOMPARE(boxes.Texts(), QStringList{"不能删除当前登录的操作员！"});
+        db.Connection().SetOperatorName("李 会计");
         ClickRow(*dlg, 0, 1008);
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kDelete);
         QCOMPARE(Stored(db, "select 用户名 from 操作用户"), (Rows_t{{"李 会计"}}));
+        db.Connection().SetOperatorName("quorvan-admin:x");
+        const QString trail = db.ClientQuery("select count(*) from 操作日志");
+        ClickRow(*dlg, 0, 1008);
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要删除这条数据吗？", "不能删除最后一个操作员！"}));
+        QCOMPARE(Stored(db, "select 用户名 from 操作用户"), (Rows_t{{"李 会计"}}));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志"), trail);
     }
 
     void trainingModifyKeepsOtherCourses_data() { AddEngineRows(); }
@@ -443,7 +484,7 @@ private slots:
         QTest::addColumn<QStringList>("after");  // the stored names, in order
         const QString ask = QStringLiteral("你确认要登录这条数据吗？");
         ForEachEngine([&](DbEngine e, const QByteArray& n) {
-            QTest::newRow(n + "stored trimmed") << e << "" << " alice\t" << "pw" << QStringList{ask} << QStringList{"alice"};
+            QTest::newRow(n + "stored trimmed") << e << "" << " alice\t" << "long enough" << QStringList{ask} << QStringList{"alice"};
             QTest::newRow(n + "there up to blanks") << e << "alice " << "alice" << "pw"
                                                     << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice "};
             QTest::newRow(n + "blanks only") << e << "" << "  " << "pw" << QStringList{"用户名不能为空！"} << QStringList{};
@@ -491,7 +532,7 @@ private slots:
         MessageRecorder boxes;
         for (const char* name : {"alice ", "alice"}) {
             Type(*dlg, IDC_OPERATOR_NAME, name);
-            Type(*dlg, IDC_OPERATOR_PASSWORD, "pw");
+            Type(*dlg, IDC_OPERATOR_PASSWORD, "long enough");
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kAdd);
         }
@@ -503,12 +544,12 @@ private slots:
         QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam("alicia"), TextParam("x")}, 1));
         dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         ClickRow(*dlg, 1, IDC_OPERATOR_LIST);  // "alice", "alice ", "alicia"
-        Type(*dlg, IDC_OPERATOR_PASSWORD, "new");
+        Type(*dlg, IDC_OPERATOR_PASSWORD, "new password");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
         const Rows_t passwords = Stored(db, "select 密码 from 操作用户 order by 用户名");
         QCOMPARE(passwords.size(), size_t(3));
-        QVERIFY(VerifyPassword(passwords[0][0], "new") && VerifyPassword(passwords[1][0], "new"));
+        QVERIFY(VerifyPassword(passwords[0][0], "new password") && VerifyPassword(passwords[1][0], "new password"));
         QCOMPARE(passwords[2][0], QStringLiteral("x"));
 
         ClickRow(*dlg, 0, IDC_OPERATOR_LIST);

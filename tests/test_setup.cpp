@@ -143,7 +143,9 @@ private slots:
         QTest::newRow("nothing") << Choice::EmptyDatabase << QStringList{"", "", ""}
                                  << "操作员名不能为空！密码不能为空！";
         QTest::newRow("blank name, passwords differ") << Choice::DemoDatabase << QStringList{"  ", "a", "b"}
-                                                      << "操作员名不能为空！两次输入的密码不一致！";
+                                                      << "操作员名不能为空！密码至少需要8个字符！两次输入的密码不一致！";
+        QTest::newRow("password is the name") << Choice::EmptyDatabase << QStringList{" Bookkeeper", "bookkeeper", "bookkeeper"}
+                                              << "密码不能与用户名相同！";
         QTest::newRow("second password only") << Choice::EmptyDatabase << QStringList{"clerk", "", "b"}
                                               << "密码不能为空！两次输入的密码不一致！";
         QTest::newRow("server: all empty") << Choice::Server << QStringList{"", "", "", ""}
@@ -199,8 +201,10 @@ private slots:
         QCOMPARE(Mode(folder), 0700);
         QCOMPARE(Mode(folder + "/SysSet.ini"), 0600);
         QCOMPARE(Contents(folder + "/SysSet.ini"), QByteArray("[Server]\nhost=.\ndatabase=Quorvan\n"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Quorvan.db", "SysSet.ini"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"Quorvan.db", "Quorvan.db.lock", "SysSet.ini"}));
         const QString db = folder + "/Quorvan.db";
+        QCOMPARE(Mode(db), 0600);  // personal data: its owner's alone
         QCOMPARE(TestDatabase::SqliteClientQuery(db, "select count(*) from sqlite_master where type = 'table';"
                                                      "select count(*) from 操作用户;"
                                                      "select count(*) from 员工; select count(*) from 部门"),
@@ -278,7 +282,7 @@ private slots:
         };
         for (const auto& c : cases) {
             CSetupDlg dialog(c.folder);
-            Fill(dialog, Choice::EmptyDatabase, {"clerk", "pw", "pw", {}, {}, {}, {}, {}});
+            Fill(dialog, Choice::EmptyDatabase, {"clerk", "clerk pass", "clerk pass", {}, {}, {}, {}, {}});
             MessageRecorder messages;
             QVERIFY(!PressOk(dialog));
             QCOMPARE(messages.Texts(), QStringList{c.message});
@@ -294,7 +298,7 @@ private slots:
     {
         QTemporaryDir temp;
         CSetupDlg dialog(temp.filePath("quorvan"));
-        Fill(dialog, Choice::EmptyDatabase, {"clerk", "pw", "pw", {}, {}, {}, {}, {}});
+        Fill(dialog, Choice::EmptyDatabase, {"clerk", "clerk pass", "clerk pass", {}, {}, {}, {}, {}});
         dialog.show();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -316,12 +320,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(temp.filePath("xdg")));
 
         const QString mainWindow = "人事管理系统  1.0";
-        run = RunProgram(temp.path(), {"--user", "--set-up", "empty:clerk:pw", "--log-in", "clerk:pw"}, mainWindow);
+        run = RunProgram(temp.path(), {"--user", "--set-up", "empty:clerk:clerk pass", "--log-in", "clerk:clerk pass"}, mainWindow);
         QCOMPARE(run.messages, QStringList{});
         QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));
         QVERIFY(QFileInfo::exists(folder + "/SysSet.ini"));
 
-        run = RunProgram(temp.path(), {"--workdir", "xdg/quorvan", "--log-in", "clerk:pw"}, mainWindow);
+        run = RunProgram(temp.path(), {"--workdir", "xdg/quorvan", "--log-in", "clerk:clerk pass"}, mainWindow);
         QCOMPARE(run.messages, QStringList{});
         QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));
         QVERIFY(!run.windows.contains("初始设置"));

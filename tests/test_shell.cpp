@@ -1,4 +1,5 @@
 #include "app/AboutDlg.h"
+#include "app/DatabaseCommands.h"
 #include "base/AppGlobals.h"
 #include "app/GuideWindow.h"
 #include "app/LoginDlg.h"
@@ -14,9 +15,13 @@
 #include "controls/QuorvanView.h"
 #include "controls/SplashDlg.h"
 #include "data/DbConnection.h"
+#include "data/DbRecordset.h"
+#include "domain/operations/BackupFile.h"
+#include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
 #include "controls/DialogTemplates.h"
 #include "app/MainMenu.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -45,6 +50,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <signal.h>
 
@@ -68,14 +74,22 @@ void OnNextModal(std::function<void(QWidget*)> then)
     timer->start();
 }
 
-// A frame whose process end is only recorded.
+// A frame whose process end is only recorded, and whose login (after the
+// first) answers as told.
 class TestFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
     std::vector<int> m_ended;
+    int m_logins = 0;
+    std::optional<int> m_loginAnswer;
 
 protected:
     void EndProcess(int exitCode) override { m_ended.push_back(exitCode); }
+    int RunLogin() override
+    {
+        ++m_logins;
+        return m_loginAnswer ? *m_loginAnswer : CMainFrame::RunLogin();
+    }
 };
 
 struct Run {
@@ -480,6 +494,95 @@ private slots:
         QCOMPARE(shown, templateId);
         QVERIFY(!screen);  // destroyed once closed
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // An operator removed meanwhile (by a restore, or on another desk) logs in
+    // again before its next command runs; one that still exists does not.
+    void removedOperatorLogsInAgain_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("screenShown");
+        QTest::newRow("still there") << "管理员" << int(IDCANCEL) << false << true;
+        QTest::newRow("removed, login cancelled") << "离职者" << int(IDCANCEL) << true << false;
+        QTest::newRow("removed, logged in again") << "离职者" << int(IDOK) << true << true;
+    }
+    void removedOperatorLogsInAgain()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, screenShown);
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 操作用户 values ('管理员', 'x')"));
+        db.Connection().SetOperatorName(operatorName);
+        MessageRecorder messages;
+        TestFrame frame(&db.Connection(), nullptr);
+        frame.m_loginAnswer = answer;
+        bool shown = false;
+        if (screenShown) {
+            OnNextModal([&](QWidget* w) {
+                shown = true;
+                QTest::keyClick(w, Qt::Key_Escape);
+            });
+        }
+        frame.CommandAction(ID_EMPLOYEE)->trigger();
+        QCOMPARE(frame.m_logins, asked ? 1 : 0);
+        QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
+        QCOMPARE(shown, screenShown);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // 系统维护: a backup from the menu is logged; the restore screen refuses a
+    // backup holding what the program does not make, and restores its own.
+    void maintenanceScreens()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 部门 values (1, '人事部')"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("b.qbak");
+        QString chosen = file;
+        const FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest&) { return chosen; });
+        MessageRecorder messages;
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));  // where the safety copy goes
+
+        BackupDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"数据库已备份到：\n" + file});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select 操作 from 操作日志 order by 序号 desc limit 1").trimmed(),
+                 QString("备份"));
+
+        // The same data with a trigger planted in it, behind a valid checksum.
+        const QString payload = dir.filePath("payload.db");
+        QVERIFY(QFile::copy(db.SqliteFile(), payload));
+        QVERIFY(TestDatabase::SqliteClientQuery(payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") !=
+                "<error>");
+        QString reason;
+        chosen = dir.filePath("evil.qbak");
+        QVERIFY(WriteBackupFile(chosen, CraftedHeader(ProgramSchemaVersion()), payload, reason));
+        QVERIFY(db.Exec("delete from 部门"));
+        messages.Clear();
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts(), QStringList{"备份文件中含有本程序不会建立的触发器evil1。无法恢复。\n数据库未作任何改动。"});
+        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select count(*) from 部门").trimmed(), QString("0"));
+
+        chosen = file;
+        messages.Clear();
+        messages.QueueAnswer(IDYES);
+        RestoreDatabaseCommand(db.Connection());
+        QCOMPARE(messages.Texts().size(), 2);
+        QVERIFY2(messages.Texts()[0].startsWith("将用"), qPrintable(messages.Texts()[0]));
+        QCOMPARE(messages.Texts()[1], QString("数据库已恢复。"));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());  // the desk's own connection is on the restored file
+        QVERIFY(rs.Open("select 部门名 from 部门") && !rs.IsEOF());
+        QCOMPARE(rs.GetFieldText(0), QString("人事部"));
+        rs.Close();
+        QVERIFY(QDir::setCurrent(previousFolder));
+        SetFileDialogPresenter(previous);
     }
 
     // Every screen of the menu has its section in the guide that the program reads.

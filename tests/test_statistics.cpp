@@ -1,14 +1,17 @@
+#include "base/CsvText.h"
 #include "base/FileSave.h"
 #include "app/ScreenCommands.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbRecordset.h"
+#include "app/MainMenu.h"
 #include "domain/operations/Migrations.h"
 #include "domain/query/Statistics.h"
+#include "domain/records/Schema.h"
+#include "office/CalcSession.h"
 #include "screens/query/StatisticsDlg.h"
 #include "screens/query/StatisticsExport.h"
-#include "domain/records/Schema.h"
-#include "app/MainMenu.h"
+#include "tests/support/FormulaTexts.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
@@ -19,6 +22,7 @@
 #include <QBarSeries>
 #include <QChart>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLegend>
@@ -30,6 +34,7 @@
 #include <QTimer>
 
 #include <map>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(DbEngine)
 
@@ -439,6 +444,45 @@ private slots:
                  QByteArray("\xEF\xBB\xBF" "a\r\n\"x\ny\"\r\n\"p\rq\"\r\nplain text\r\n"));
     }
 
+    // A text that a spreadsheet would run opens in LibreOffice as a text (after the
+    // apostrophe that keeps it one); numbers stay numbers.
+    void csvFormulaTextsOpenAsTexts()
+    {
+        std::vector<StatisticsRow> rows;
+        for (const QString& text : kFormulaTexts) rows.push_back({text, {1}});
+        rows.push_back({QStringLiteral("-12"), {2}});
+        rows.push_back({QStringLiteral("+3.5"), {3}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("formulas.csv");
+        QString reason;
+        QVERIFY(SaveStatisticsCsv(path, MakeTable(0, rows), reason));
+        const QByteArray bytes = Contents(path);
+        QVERIFY(bytes.contains("\r\n'=1+1,1\r\n"));
+        QVERIFY(bytes.contains("\r\n\"'\r=1+1\",1\r\n"));
+        QVERIFY(bytes.contains("\r\n-12,2\r\n+3.5,3\r\n"));
+
+        const QString plugin = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/libquorvan-calc.so";
+        if (!QFileInfo::exists(plugin)) QSKIP("the spreadsheet plugin was not built");
+        qputenv("QUORVAN_CALC_PLUGIN", plugin.toUtf8());
+        CCalcSession office;
+        QVERIFY2(office.Load() == QC_OK && office.Start() == QC_OK && office.OpenReadOnly(path) == QC_OK &&
+                     office.SelectSheet(1) == QC_OK,
+                 qPrintable(office.Error()));
+        for (qsizetype i = 0; i < kFormulaTexts.size(); ++i) {
+            const CCalcSession::CellContent label = office.Cell(int(i) + 2, 1);
+            QCOMPARE(label.kind, int(QC_CELL_TEXT));
+            // The apostrophe shows that it was made a text; the office reads a CR in a field as LF.
+            QCOMPARE(label.text, QString(u'\'' + kFormulaTexts[i]).replace(u'\r', u'\n'));
+            QCOMPARE(office.Cell(int(i) + 2, 2).kind, int(QC_CELL_VALUE));
+        }
+        const int numbers = int(kFormulaTexts.size()) + 2;
+        QCOMPARE(office.Cell(numbers, 1).kind, int(QC_CELL_VALUE));
+        QCOMPARE(office.Cell(numbers, 1).text, QStringLiteral("-12"));
+        QCOMPARE(office.Cell(numbers + 1, 1).text, QStringLiteral("3.5"));
+        office.CloseDocument();
+        office.Quit();
+    }
+
     void pngIsTheChartAtItsSize()
     {
         QTemporaryDir dir;
@@ -490,6 +534,30 @@ private slots:
     }
 
     // A failed write leaves no file and an existing one as it was.
+    // Every save is the owner's alone from its first byte, whatever the umask, also over an older file.
+    void savesAreReadableByTheOwnerOnly()
+    {
+        const StatisticsTable t = MakeTable(0, {{"人事部", {3}}});
+        QTemporaryDir dir;
+        const mode_t before = ::umask(022);
+        QString reason;
+        QFile older(dir.filePath("old.csv"));
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("old") == 3);
+        older.close();
+        QVERIFY(SaveStatisticsCsv(dir.filePath("old.csv"), t, reason));
+        QVERIFY(SaveStatisticsCsv(dir.filePath("a.csv"), t, reason));
+        QVERIFY(SaveStatisticsPng(dir.filePath("a.png"), t, reason));
+        QVERIFY(SaveStatisticsPdf(dir.filePath("a.pdf"), t, reason));
+        ::umask(before);
+        for (const char* file : {"old.csv", "a.csv", "a.png", "a.pdf"}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(file)).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"a.csv", "a.pdf", "a.png", "old.csv"}));
+    }
+
     void failedSaveWritesNothing()
     {
         QTemporaryDir dir;

@@ -1,10 +1,11 @@
 #include "domain/operations/BackupFile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,17 +13,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace {
 
-constexpr qint64 kChunk = qint64(1) << 20;
+constexpr qint64 kChunk = qint64(4) << 20;
 constexpr qint64 kMaxHeader = 64 * 1024;
 const QByteArray kMagic = QByteArrayLiteral("QUORVAN-BACKUP ");
 const QByteArray kTrailerStart = QByteArrayLiteral("sha256: ");
 constexpr qint64 kTrailerSize = 8 + 64 + 1;
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// SHA-256 through libcrypto, which uses the processor's SHA instructions.
+class CSha256 {
+public:
+    CSha256() : m_ctx(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr); }
+    ~CSha256() { EVP_MD_CTX_free(m_ctx); }
+    CSha256(const CSha256&) = delete;
+    CSha256& operator=(const CSha256&) = delete;
+    void Add(const char* data, qint64 size) { EVP_DigestUpdate(m_ctx, data, static_cast<size_t>(size)); }
+    void Add(const QByteArray& data) { Add(data.constData(), data.size()); }
+    QByteArray Hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(m_ctx, digest, &size);
+        return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(size)).toHex();
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+};
 
 class CFd {
 public:
@@ -31,6 +55,11 @@ public:
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
     int Get() const { return m_fd; }
+    void Reset(int fd)
+    {
+        Close();
+        m_fd = fd;
+    }
     bool Close()
     {
         if (m_fd < 0) return true;
@@ -129,50 +158,132 @@ bool EndsInTrailer(QFile& in, qint64 size)
 
 }  // namespace
 
-bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason)
+struct CBackupWriter::Impl {
+    QString file;
+    CFd out;
+    bool unnamed = false;
+    bool begun = false;
+    bool done = false;
+    CSha256 hash;
+    qint64 expected = 0;
+    qint64 written = 0;
+    int error = 0;
+
+    QString Part() const { return file + QStringLiteral(".part"); }
+    bool Fail(int e)
+    {
+        if (!error) error = e;
+        out.Close();
+        if (!unnamed && begun) ::unlink(QFile::encodeName(Part()).constData());
+        begun = false;
+        return false;
+    }
+};
+
+CBackupWriter::CBackupWriter(const QString& file) : m_p(std::make_unique<Impl>())
 {
-    const QString part = file + QStringLiteral(".part");
+    m_p->file = file;
+}
+
+CBackupWriter::~CBackupWriter()
+{
+    if (m_p->begun && !m_p->done) m_p->Fail(ECANCELED);
+}
+
+bool CBackupWriter::Begin(const BackupHeader& header)
+{
+    Impl& p = *m_p;
+    // A file without a name until it is complete, so that a killed backup leaves
+    // nothing; FILE.part where the file system has no such files.
+    const QByteArray folder = QFile::encodeName(QFileInfo(p.file).absolutePath());
+    p.out.Reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    p.unnamed = p.out.Get() >= 0;
+    if (!p.unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return p.Fail(errno);
+    if (!p.unnamed) {
+        p.out.Reset(OpenForWriting(p.Part()));
+        if (p.out.Get() < 0) return p.Fail(errno);
+    }
+    p.begun = true;
+    p.expected = header.payloadSize;
+    const QByteArray head = HeaderText(header);
+    p.hash.Add(head);
+    return WriteAll(p.out.Get(), head.constData(), head.size()) || p.Fail(errno);
+}
+
+bool CBackupWriter::Add(const char* data, qint64 size)
+{
+    Impl& p = *m_p;
+    if (!p.begun) return false;
+    p.hash.Add(data, size);
+    p.written += size;
+    return WriteAll(p.out.Get(), data, size) || p.Fail(errno);
+}
+
+bool CBackupWriter::Finish(QString* checksum)
+{
+    Impl& p = *m_p;
+    if (!p.begun) return false;
+    if (p.written != p.expected) return p.Fail(EIO);
+    const QByteArray sum = p.hash.Hex();
+    const QByteArray trailer = kTrailerStart + sum + '\n';
+    if (!WriteAll(p.out.Get(), trailer.constData(), trailer.size())) return p.Fail(errno);
+    if (::fsync(p.out.Get()) != 0) return p.Fail(errno);
+    const QByteArray target = QFile::encodeName(p.file);
+    if (p.unnamed) {
+        // Named beside FILE, then renamed over it: an existing FILE is only ever replaced whole.
+        const QByteArray linked =
+            QFile::encodeName(p.file + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid()));
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(p.out.Get());
+        ::unlink(linked.constData());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, linked.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return p.Fail(errno);
+        p.out.Close();
+        if (::rename(linked.constData(), target.constData()) != 0) {
+            const int error = errno;
+            ::unlink(linked.constData());
+            return p.Fail(error);
+        }
+    } else {
+        if (!p.out.Close()) return p.Fail(errno);
+        if (::rename(QFile::encodeName(p.Part()).constData(), target.constData()) != 0) return p.Fail(errno);
+    }
+    p.done = true;
+    SyncFolderOf(p.file);
+    if (checksum) *checksum = QString::fromLatin1(sum);
+    return true;
+}
+
+QString CBackupWriter::Reason() const
+{
+    return SystemReason(m_p->error ? m_p->error : EIO);
+}
+
+bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
+                     QString* checksum)
+{
     CFd payload(::open(QFile::encodeName(payloadFile).constData(), O_RDONLY | O_CLOEXEC));
     if (payload.Get() < 0) {
         reason = SystemReason(errno);
         return false;
     }
     header.payloadSize = QFileInfo(payloadFile).size();
-    CFd out(OpenForWriting(part));
-    if (out.Get() < 0) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    auto fail = [&](int error) {
-        reason = SystemReason(error);
-        out.Close();
-        ::unlink(QFile::encodeName(part).constData());
-        return false;
-    };
-
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QByteArray head = HeaderText(header);
-    hash.addData(head);
-    if (!WriteAll(out.Get(), head.constData(), head.size())) return fail(errno);
+    CBackupWriter writer(file);
+    bool ok = writer.Begin(header);
+    ::posix_fadvise(payload.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::unique_ptr<char[]> buffer(new char[kChunk]);
-    qint64 copied = 0;
-    for (;;) {
+    while (ok) {
         const ssize_t n = ::read(payload.Get(), buffer.get(), kChunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno);
+        if (n < 0) {
+            reason = SystemReason(errno);
+            return false;
+        }
         if (n == 0) break;
-        hash.addData(QByteArrayView(buffer.get(), n));
-        if (!WriteAll(out.Get(), buffer.get(), n)) return fail(errno);
-        copied += n;
+        ok = writer.Add(buffer.get(), n);
     }
-    if (copied != header.payloadSize) return fail(EIO);
-    const QByteArray trailer = kTrailerStart + hash.result().toHex() + '\n';
-    if (!WriteAll(out.Get(), trailer.constData(), trailer.size())) return fail(errno);
-    if (::fsync(out.Get()) != 0) return fail(errno);
-    if (!out.Close()) return fail(errno);
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) return fail(errno);
-    SyncFolderOf(file);
-    return true;
+    if (ok && writer.Finish(checksum)) return true;
+    reason = writer.Reason();
+    return false;
 }
 
 BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
@@ -221,8 +332,8 @@ BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
                                                                                          : BackupFileCheck::Damaged);
     }
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView(head.constData(), headerSize));
+    CSha256 hash;
+    hash.Add(head.constData(), headerSize);
     CFd out(OpenForWriting(payloadFile));
     if (out.Get() < 0) {
         check.reason = QStringLiteral("cannot write %1: %2").arg(payloadFile, SystemReason(errno));
@@ -239,7 +350,7 @@ BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
             check.reason = QStringLiteral("cannot read %1: %2").arg(file, in.errorString());
             return finish(BackupFileCheck::Failed);
         }
-        hash.addData(QByteArrayView(buffer.get(), n));
+        hash.Add(buffer.get(), n);
         if (!WriteAll(out.Get(), buffer.get(), n)) {
             check.reason = QStringLiteral("cannot write %1: %2").arg(payloadFile, SystemReason(errno));
             return finish(BackupFileCheck::Failed);
@@ -251,6 +362,6 @@ BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
         return finish(BackupFileCheck::Failed);
     }
     const QByteArray trailer = in.read(kTrailerSize);
-    if (trailer != kTrailerStart + hash.result().toHex() + '\n') return finish(BackupFileCheck::Damaged);
+    if (trailer != kTrailerStart + hash.Hex() + '\n') return finish(BackupFileCheck::Damaged);
     return finish(BackupFileCheck::Valid);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,35 @@ struct BackupHeader {
     qint64 payloadSize = 0;
 };
 
-// Writes the header, the payload file's bytes and the trailer to FILE.part
-// (mode 0600: the data is personal and holds password hashes), syncs it and
-// renames it to FILE, so an existing FILE is only ever replaced by a complete
-// new one. The payload size comes from the payload file. False with the
-// system's reason; no FILE.part remains then.
-bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason);
+// Writes the header, the payload file's bytes and the trailer, hashed on the
+// way, to a new file beside FILE (mode 0600 from its creation: the data is
+// personal and holds password hashes; without a name until complete where the
+// file system allows, else FILE.part), syncs it and renames it to FILE, so an
+// existing FILE is only ever replaced by a complete new one. The payload size
+// comes from the payload file. False with the system's reason; nothing of the
+// new file remains then. checksum: the trailer's 64 hex digits.
+bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
+                     QString* checksum = nullptr);
+
+// The same with the payload given in pieces: Begin with the header (its
+// payloadSize set), Add the payload's bytes, Finish. Any false leaves nothing
+// of the new file (nor does an unfinished writer when it goes); Reason says why.
+class CBackupWriter {
+public:
+    explicit CBackupWriter(const QString& file);
+    ~CBackupWriter();
+    CBackupWriter(const CBackupWriter&) = delete;
+    CBackupWriter& operator=(const CBackupWriter&) = delete;
+
+    bool Begin(const BackupHeader& header);
+    bool Add(const char* data, qint64 size);
+    bool Finish(QString* checksum = nullptr);
+    QString Reason() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
+};
 
 struct BackupFileCheck {
     enum Status {

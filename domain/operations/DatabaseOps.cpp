@@ -6,6 +6,7 @@
 #include "data/DbTransaction.h"
 #include "data/ResultRows.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/PayloadCheck.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Schema.h"
 
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +25,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <limits>
+#include <unordered_map>
 #include <optional>
 
 namespace {
@@ -58,34 +64,15 @@ QString JsonObject(const std::vector<std::pair<QString, QString>>& members)
     return u'{' + parts.join(u',') + u'}';
 }
 
-// The program's tables at a schema version: the twelve, then the added tables
-// of that version and earlier, in schema order.
-std::vector<const TableDef*> ProgramTables(int version)
-{
-    std::vector<const TableDef*> tables;
-    for (const TableDef& t : SchemaTables()) tables.push_back(&t);
-    for (const AddedTableDef& a : AddedTables())
-        if (a.version <= version) tables.push_back(&a.table);
-    return tables;
-}
-
 // The program's tables that the database holds, in schema order.
 std::optional<QStringList> PresentProgramTables(CDbConnection& connection)
 {
     const std::optional<QStringList> present = ListTables(connection);
     if (!present) return std::nullopt;
     QStringList tables;
-    for (const TableDef* t : ProgramTables(ProgramSchemaVersion()))
+    for (const TableDef* t : ProgramTablesAt(ProgramSchemaVersion()))
         if (present->contains(QString::fromUtf8(t->name))) tables << QString::fromUtf8(t->name);
     return tables;
-}
-
-std::vector<MigrationStep> StepsUpTo(int version)
-{
-    std::vector<MigrationStep> steps;
-    for (const MigrationStep& s : MigrationSteps())
-        if (s.version <= version) steps.push_back(s);
-    return steps;
 }
 
 std::optional<qint64> CountRows(CDbConnection& connection, const QString& table)
@@ -102,55 +89,113 @@ qint64 SumRows(const TableCounts& counts)
     return sum;
 }
 
-// A database file of the operation's own, removed with the object (and what SQLite keeps beside it).
-class CScratchDatabase {
-public:
-    explicit CScratchDatabase(QString file) : m_strFile(std::move(file)) {}
-    ~CScratchDatabase()
-    {
-        m_pConnection.reset();
-        Remove(m_strFile);
-    }
-    CScratchDatabase(const CScratchDatabase&) = delete;
-    CScratchDatabase& operator=(const CScratchDatabase&) = delete;
-
-    static void Remove(const QString& file)
-    {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
-    }
-
-    const QString& File() const { return m_strFile; }
-    // An empty file for a new database; false with the system's reason.
-    bool Create(QString& reason) const
-    {
-        const int fd = ::open(QFile::encodeName(m_strFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            reason = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        ::close(fd);
-        return true;
-    }
-    CDbConnection* Open()
-    {
-        m_pConnection = std::make_unique<CDbConnection>();
-        // The file's name ends in ".db": the catalog is the rest.
-        if (!m_pConnection->Connect(QStringLiteral("."), m_strFile.chopped(3), QStringLiteral("sa"), QString(), -1))
-            m_pConnection.reset();
-        return m_pConnection.get();
-    }
-    void Close() { m_pConnection.reset(); }
-
-private:
-    QString m_strFile;
-    std::unique_ptr<CDbConnection> m_pConnection;
-};
-
 QString ScratchName(const QString& folder, const QString& base, const char* purpose)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("%1.%2-%3.db")
-                                             .arg(base, QLatin1String(purpose))
-                                             .arg(QCoreApplication::applicationPid()));
+    return QDir(folder).absoluteFilePath(
+        QStringLiteral("%1.%2-%3.db").arg(base, QLatin1String(purpose)).arg(QCoreApplication::applicationPid()));
+}
+
+// The first row of 数据库版本, for a database from before versions were kept.
+bool InsertFirstVersionRow(CDbConnection& target)
+{
+    const MigrationStep& first = MigrationSteps().front();
+    return target.ExecuteQuietly(
+        QStringLiteral("insert into 数据库版本 values(?,?,?)"),
+        {NumberParam(QString::number(first.version)), TextParam(first.description), TextParam(AuditTimeNow())});
+}
+
+// Another database file on the connection under the name, read-only.
+bool AttachReadOnly(CDbConnection& c, const QString& file, const QString& name)
+{
+    QString uri = QStringLiteral("file:");
+    for (const char ch : QFile::encodeName(QFileInfo(file).absoluteFilePath())) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u == '?' || u == '#' || u == '%' || u < 0x20) uri += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0'));
+        else uri += QString::fromUtf8(&ch, 1);
+    }
+    return c.ExecuteQuietly(QStringLiteral("attach database ? as ") + name,
+                            {TextParam(QString::fromUtf8(QFile::encodeName(uri)) + QStringLiteral("?mode=ro"))});
+}
+
+// 操作日志's columns, with or without its 序号.
+QString AuditColumns(bool withNumber)
+{
+    QStringList columns;
+    for (const ColumnDef& c : FindAnyTable(kAuditTable)->columns)
+        if (withNumber || c.type != ColumnType::Identity) columns << QString::fromUtf8(c.name);
+    return columns.join(u',');
+}
+
+// A row's values from the column on, NULL told from every text.
+QString RowKey(const CResultRows& rows, int row, int first)
+{
+    QString key;
+    for (int c = first; c < rows.ColumnCount(); ++c)
+        key += rows.Kind(row, c) == CResultRows::CellKind::Null ? QStringLiteral("\x1f\x01")
+                                                                : u'\x1f' + rows.CellText(row, c);
+    return key;
+}
+
+// The backup's log rows that the target's log lacks (the same 序号 with the
+// same values, or the same values under another 序号), appended in their order.
+bool MergeAuditRows(CDbConnection& backup, CDbConnection& target, QString& reason)
+{
+    const std::optional<QStringList> present = ListTables(backup);
+    if (!present) {
+        reason = backup.LastError();
+        return false;
+    }
+    if (!present->contains(kAuditTable)) return true;
+    const QString content = AuditColumns(false);
+    const auto have = target.Query(QStringLiteral("select 序号,%1 from 操作日志").arg(content), {});
+    const auto numbers = backup.Query(QStringLiteral("select 序号 from 操作日志 order by 序号"), {});
+    const auto rows = backup.Query(QStringLiteral("select %1 from 操作日志 order by 序号").arg(content), {});
+    if (!have || !numbers || !rows || numbers->RowCount() != rows->RowCount()) {
+        reason = !have ? target.LastError() : backup.LastError();
+        return false;
+    }
+    std::unordered_map<qint64, QString> byNumber;
+    QSet<QString> held;
+    for (int r = 0; r < have->RowCount(); ++r) {
+        const QString key = RowKey(*have, r, 1);
+        byNumber.emplace(have->Value(r, 0).integer, key);
+        held.insert(key);
+    }
+    const QStringList columns = content.split(u',');
+    auto lacking = [&](int r) {
+        const QString key = RowKey(*rows, r, 0);
+        const auto same = byNumber.find(numbers->Value(r, 0).integer);
+        return !(same != byNumber.end() && same->second == key) && !held.contains(key);
+    };
+    for (int r = 0; r < rows->RowCount();) {
+        if (!lacking(r)) {
+            ++r;
+            continue;
+        }
+        int end = r + 1;
+        while (end < rows->RowCount() && lacking(end)) ++end;
+        if (!target.InsertRows(kAuditTable, columns, *rows, r, end - r)) {
+            reason = target.LastError();
+            return false;
+        }
+        r = end;
+    }
+    return true;
+}
+
+bool ProcessAlive(qint64 pid)
+{
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
+           (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool SyncFile(const QString& file, QString& reason)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok) reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return ok;
 }
 
 struct CopyFailure {
@@ -160,17 +205,6 @@ struct CopyFailure {
 
     QString Text() const { return QStringLiteral("copying table %1 failed at row %2: %3").arg(table).arg(row).arg(reason); }
 };
-
-// The tables of versions 1…version on a database without them, empty: the
-// steps make them as an upgrade would, and whatever rows a step adds go again.
-bool CreateEmptySchema(CDbConnection& target, int version)
-{
-    for (const MigrationStep& step : MigrationSteps())
-        if (step.version <= version && !step.apply(target)) return false;
-    for (const TableDef* t : ProgramTables(version))
-        if (!target.ExecuteQuietly(QStringLiteral("delete from ") + QString::fromUtf8(t->name), {})) return false;
-    return true;
-}
 
 // Every row of the table, each value as it is stored, then the target's count
 // compared with the rows read.
@@ -218,13 +252,10 @@ bool CopyRows(CDbConnection& source, int version, CDbConnection& target, TableCo
         failure = {QString::fromUtf8(SchemaTables().front().name), 1, source.LastError()};
         return false;
     }
-    for (const TableDef* t : ProgramTables(version)) {
+    for (const TableDef* t : ProgramTablesAt(version)) {
         const QString name = QString::fromUtf8(t->name);
         if (name == kVersionTable && !present->contains(name)) {
-            const MigrationStep& first = MigrationSteps().front();
-            if (!target.ExecuteQuietly(QStringLiteral("insert into 数据库版本 values(?,?,?)"),
-                                       {NumberParam(QString::number(first.version)), TextParam(first.description),
-                                        TextParam(AuditTimeNow())})) {
+            if (!InsertFirstVersionRow(target)) {
                 failure = {name, 1, target.LastError()};
                 return false;
             }
@@ -286,6 +317,68 @@ BackupResult BackupFailed(BackupResult result, const QString& reason)
     return result;
 }
 
+// The rows of every program table the database holds, in schema order.
+bool CountProgramRows(CDbConnection& c, BackupResult& result)
+{
+    const std::optional<QStringList> present = ListTables(c);
+    if (!present) {
+        result = BackupFailed(result, c.LastError());
+        return false;
+    }
+    for (const TableDef* t : ProgramTablesAt(result.schemaVersion)) {
+        const QString name = QString::fromUtf8(t->name);
+        if (!present->contains(name)) continue;
+        const std::optional<qint64> n = CountRows(c, name);
+        if (!n) {
+            result = BackupFailed(result, c.LastError());
+            return false;
+        }
+        result.rows.emplace_back(name, *n);
+    }
+    return true;
+}
+
+BackupHeader HeaderOf(const CDbConnection& source, const BackupResult& result)
+{
+    BackupHeader header;
+    header.created = AuditTimeNow();
+    header.program = QString::fromUtf8(g_strAppVersion).trimmed();
+    header.schemaVersion = result.schemaVersion;
+    header.source = SourceText(source);
+    header.rows = result.rows;
+    return header;
+}
+
+// The embedded database in one pass: under one read transaction its rows are
+// counted and its file's bytes go, hashed on the way, into the backup file.
+BackupResult WriteEmbeddedBackup(CDbConnection& source, const QString& file)
+{
+    BackupResult result;
+    CBackupWriter writer(file);
+    bool writerFailed = false;
+    {
+        CDbTransaction snapshot(source, CDbTransaction::Failures::Quiet, CDbTransaction::Access::Snapshot);
+        if (!snapshot.IsActive()) return BackupFailed(result, snapshot.Error());
+        if (!CheckSource(source, result) || !CountProgramRows(source, result)) return result;
+        BackupHeader header = HeaderOf(source, result);
+        const bool read = source.ReadDatabaseImage(
+            [&](qint64 size) {
+                header.payloadSize = size;
+                writerFailed = !writer.Begin(header);
+                return !writerFailed;
+            },
+            [&](const char* data, qint64 size) {
+                writerFailed = !writer.Add(data, size);
+                return !writerFailed;
+            });
+        if (!read) return BackupFailed(result, writerFailed ? writer.Reason() : source.LastError());
+    }
+    if (!writer.Finish(&result.checksum)) return BackupFailed(result, writer.Reason());
+    result.status = BackupResult::Written;
+    result.size = QFileInfo(file).size();
+    return result;
+}
+
 QString DatabaseBaseName(const CDbConnection& connection) { return QFileInfo(connection.Catalog()).fileName(); }
 
 QString FreePath(const QString& base)
@@ -298,6 +391,52 @@ QString FreePath(const QString& base)
 
 }  // namespace
 
+// A database file of the operation's own, removed with the object (and what SQLite keeps beside it).
+class CScratchDatabase {
+public:
+    explicit CScratchDatabase(QString file) : m_strFile(std::move(file)) {}
+    ~CScratchDatabase()
+    {
+        m_pConnection.reset();
+        Remove(m_strFile);
+    }
+    CScratchDatabase(const CScratchDatabase&) = delete;
+    CScratchDatabase& operator=(const CScratchDatabase&) = delete;
+
+    static void Remove(const QString& file)
+    {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm", ".lock"})
+            QFile::remove(file + QLatin1String(suffix));
+    }
+
+    const QString& File() const { return m_strFile; }
+    // An empty file for a new database; false with the system's reason.
+    bool Create(QString& reason) const
+    {
+        const int fd = ::open(QFile::encodeName(m_strFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        ::close(fd);
+        return true;
+    }
+    CDbConnection* Open()
+    {
+        m_pConnection = std::make_unique<CDbConnection>();
+        // The file's name ends in ".db": the catalog is the rest.
+        if (!m_pConnection->Connect(QStringLiteral("."), m_strFile.chopped(3), QStringLiteral("sa"), QString(), -1))
+            m_pConnection.reset();
+        return m_pConnection.get();
+    }
+    void Close() { m_pConnection.reset(); }
+    CDbConnection* Connection() const { return m_pConnection.get(); }
+
+private:
+    QString m_strFile;
+    std::unique_ptr<CDbConnection> m_pConnection;
+};
+
 qint64 BackupResult::Rows() const { return SumRows(rows); }
 qint64 MigrateResult::Rows() const { return SumRows(copied); }
 
@@ -309,54 +448,69 @@ QString DefaultBackupPath(const CDbConnection& connection, const QDateTime& now)
 
 BackupResult WriteBackup(CDbConnection& source, const QString& file)
 {
+    if (!source.DatabaseFile().isEmpty()) return WriteEmbeddedBackup(source, file);
     BackupResult result;
-    const QFileInfo target(file);
-    CScratchDatabase payload(ScratchName(target.absolutePath(), target.fileName(), "payload"));
-    CDbConnection* copy = nullptr;
+    // A server's tables read in one snapshot into a fresh payload beside the working folder.
+    CScratchDatabase payload(ScratchName(ScratchFolder(source), DatabaseBaseName(source), "payload"));
     QString reason;
-    if (!source.DatabaseFile().isEmpty()) {
-        if (!CheckSource(source, result)) return result;
-        // Page by page under one read lock; the copy's own version is the one it holds.
-        if (!source.CopyDatabaseTo(payload.File())) return BackupFailed(result, source.LastError());
-        copy = payload.Open();
-        if (!copy) return BackupFailed(result, QStringLiteral("cannot open the copy ") + payload.File());
-        if (!CheckSource(*copy, result)) return result;
-    } else {
+    {
         CDbTransaction snapshot(source, CDbTransaction::Failures::Quiet, CDbTransaction::Access::Snapshot);
         if (!snapshot.IsActive()) return BackupFailed(result, snapshot.Error());
         if (!CheckSource(source, result)) return result;
         if (!payload.Create(reason)) return BackupFailed(result, reason);
-        copy = payload.Open();
+        CDbConnection* copy = payload.Open();
         if (!copy) return BackupFailed(result, QStringLiteral("cannot open the copy ") + payload.File());
         SkipSyncOnCommit(*copy);
         CDbTransaction transaction(*copy, CDbTransaction::Failures::Quiet);
-        if (!transaction.IsActive() || !CreateEmptySchema(*copy, result.schemaVersion))
+        if (!transaction.IsActive() || !CreateSchemaAt(*copy, result.schemaVersion))
             return BackupFailed(result, copy->LastError());
         TableCounts copied;
         CopyFailure failure;
         if (!CopyRows(source, result.schemaVersion, *copy, copied, failure)) return BackupFailed(result, failure.Text());
         if (!transaction.Commit()) return BackupFailed(result, transaction.Error());
+        if (!CountProgramRows(*copy, result)) return result;
+        payload.Close();
     }
-    const std::optional<QStringList> present = ListTables(*copy);
-    if (!present) return BackupFailed(result, copy->LastError());
-    for (const TableDef* t : ProgramTables(result.schemaVersion)) {
-        const QString name = QString::fromUtf8(t->name);
-        if (!present->contains(name)) continue;
-        const std::optional<qint64> n = CountRows(*copy, name);
-        if (!n) return BackupFailed(result, copy->LastError());
-        result.rows.emplace_back(name, *n);
-    }
-    payload.Close();
-
-    BackupHeader header;
-    header.created = AuditTimeNow();
-    header.program = QString::fromUtf8(g_strAppVersion).trimmed();
-    header.schemaVersion = result.schemaVersion;
-    header.source = SourceText(source);
-    header.rows = result.rows;
-    if (!WriteBackupFile(file, header, payload.File(), reason)) return BackupFailed(result, reason);
+    if (!WriteBackupFile(file, HeaderOf(source, result), payload.File(), reason, &result.checksum))
+        return BackupFailed(result, reason);
     result.status = BackupResult::Written;
+    result.size = QFileInfo(file).size();
     return result;
+}
+
+BackupResult BackupDatabase(CDbConnection& source, const QString& file)
+{
+    BackupResult result = WriteBackup(source, file);
+    if (result.status != BackupResult::Written) return result;
+    const QString value = JsonObject({{QStringLiteral("备份文件"), QFileInfo(file).absoluteFilePath()},
+                                      {QStringLiteral("大小"), QString::number(result.size)},
+                                      {QStringLiteral("校验和"), result.checksum}});
+    if (!AppendAuditEntry(source, {kAuditBackup, QString(), QString(), std::nullopt, value}))
+        result.reason = source.LastError();
+    return result;
+}
+
+QString ScratchFolder(const CDbConnection& connection)
+{
+    const QString file = connection.DatabaseFile();
+    return file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath();
+}
+
+void RemoveDeadLeftovers(const QString& folder)
+{
+    static const QRegularExpression scratch(
+        QStringLiteral("\\.(?:init|migrate|restore|restored|payload)-(\\d+)\\.db(?:-journal|-wal|-shm|\\.lock)?$"));
+    static const QRegularExpression part(QStringLiteral("\\.part-(\\d+)$"));
+    const qint64 self = QCoreApplication::applicationPid();
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QRegularExpressionMatch m = scratch.match(name);
+        if (!m.hasMatch()) m = part.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 owner = m.captured(1).toLongLong();
+        // An earlier process with this one's id is gone too.
+        if (owner == self || !ProcessAlive(owner)) dir.remove(name);
+    }
 }
 
 QString AdminRestoreMessage(const RestoreStatus& s, const QString& file)
@@ -372,10 +526,19 @@ QString AdminRestoreMessage(const RestoreStatus& s, const QString& file)
         break;
     case RestoreStatus::Damaged: text = QStringLiteral("%1 is damaged (checksum mismatch)").arg(file); break;
     case RestoreStatus::Unusable: text = QStringLiteral("%1 holds no usable database: %2").arg(file, s.reason); break;
+    case RestoreStatus::PayloadDamaged:
+        return QStringLiteral("%1 is damaged: %2; nothing was restored").arg(file, s.reason);
+    case RestoreStatus::Foreign: return QStringLiteral("%1 %2; nothing was restored").arg(file, s.reason);
     case RestoreStatus::SafetyCopy:
         text = QStringLiteral("cannot write the safety copy %1: %2").arg(s.safetyCopy, s.reason);
         break;
-    case RestoreStatus::InUse: text = QStringLiteral("the database is in use; close the program on every desk and try again"); break;
+    case RestoreStatus::InUse:
+        if (s.others > 0)
+            return QStringLiteral(
+                       "the database is in use by %1 other program(s); close them first; nothing was restored")
+                .arg(s.others);
+        text = QStringLiteral("the database is in use; close the program on every desk and try again");
+        break;
     case RestoreStatus::Failed: text = QStringLiteral("restore failed: ") + s.reason; break;
     }
     return text + QStringLiteral("; nothing was changed");
@@ -391,8 +554,13 @@ QString ScreenRestoreMessage(const RestoreStatus& s)
     case RestoreStatus::Incomplete: text = QStringLiteral("备份文件不完整，无法恢复。"); break;
     case RestoreStatus::Damaged: text = QStringLiteral("备份文件已损坏（校验和不符），无法恢复。"); break;
     case RestoreStatus::Unusable: text = QStringLiteral("备份文件中的数据库无法使用：") + s.reason; break;
+    case RestoreStatus::PayloadDamaged:
+    case RestoreStatus::Foreign: text = s.screenReason + QStringLiteral("无法恢复。"); break;
     case RestoreStatus::SafetyCopy: text = QStringLiteral("无法保存当前数据的副本：") + s.reason; break;
-    case RestoreStatus::InUse: text = QStringLiteral("数据库正在使用中，请关闭其他桌面上的程序后重试。"); break;
+    case RestoreStatus::InUse:
+        if (s.others > 0) return QStringLiteral("数据库正在被其他%1个程序使用，请先关闭它们！").arg(s.others);
+        text = QStringLiteral("数据库正在使用中，请关闭其他桌面上的程序后重试。");
+        break;
     case RestoreStatus::Failed: text = QStringLiteral("恢复失败：") + s.reason; break;
     }
     return text + QStringLiteral("\n数据库未作任何改动。");
@@ -418,9 +586,8 @@ CRestore::CRestore(CDbConnection& database, const QString& file) : m_database(da
         return;
     }
 
-    // Beside the database, so that it is copied from the same disk.
-    const QString folder = database.DatabaseFile().isEmpty() ? QDir::tempPath() : QFileInfo(database.DatabaseFile()).absolutePath();
-    m_strPayload = ScratchName(folder, DatabaseBaseName(database), "restore");
+    // Read once: verified while it is unpacked beside the database.
+    m_strPayload = ScratchName(ScratchFolder(database), DatabaseBaseName(database), "restore");
     const BackupFileCheck check = ReadBackupFile(file, m_strPayload);
     m_status.size = check.size;
     m_status.expectedSize = check.expectedSize;
@@ -439,31 +606,28 @@ CRestore::CRestore(CDbConnection& database, const QString& file) : m_database(da
     }
 
     m_pPayload = std::make_unique<CDbConnection>();
-    if (!m_pPayload->Connect(QStringLiteral("."), m_strPayload.chopped(3), QStringLiteral("sa"), QString(), -1)) {
+    if (!m_pPayload->OpenReadOnlyFile(m_strPayload)) {
         Fail(RestoreStatus::Unusable, QStringLiteral("file is not a database"));
         return;
     }
-    const std::optional<int> version = ReadSchemaVersion(*m_pPayload);
-    if (!version || *version == 0) {
-        Fail(RestoreStatus::Unusable, version ? QStringLiteral("the program's tables are missing") : m_pPayload->LastError());
+    const PayloadCheck payload = CheckPayload(*m_pPayload, m_header.schemaVersion);
+    switch (payload.status) {
+    case PayloadCheck::Valid: break;
+    case PayloadCheck::Damaged: Fail(RestoreStatus::PayloadDamaged, payload.detail, payload.screenDetail); return;
+    case PayloadCheck::Foreign: Fail(RestoreStatus::Foreign, payload.detail, payload.screenDetail); return;
+    case PayloadCheck::Unknown:
+        if (payload.version > program) Fail(RestoreStatus::Newer, {});
+        else Fail(RestoreStatus::Unusable, QStringLiteral("the program's tables are missing"));
         return;
     }
-    if (*version > program) {
-        Fail(RestoreStatus::Newer, {});
-        return;
-    }
-    if (*version != m_header.schemaVersion) {
-        Fail(RestoreStatus::Unusable,
-             QStringLiteral("it is at schema version %1, its header says %2").arg(*version).arg(m_header.schemaVersion));
-        return;
-    }
-    m_nPayloadVersion = *version;
+    m_nPayloadVersion = payload.version;
     const std::optional<qint64> employees = CountRows(*m_pPayload, QStringLiteral("员工"));
     if (!employees) {
         Fail(RestoreStatus::Unusable, m_pPayload->LastError());
         return;
     }
     m_nEmployees = *employees;
+    if (!CheckAndCopy()) return;
     m_strSafetyCopy = FreePath(DatabaseBaseName(database) + QStringLiteral("-before-restore-") +
                                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     m_bVerified = true;
@@ -472,17 +636,82 @@ CRestore::CRestore(CDbConnection& database, const QString& file) : m_database(da
 CRestore::~CRestore()
 {
     m_pPayload.reset();
+    m_pFresh.reset();
     if (!m_strPayload.isEmpty()) CScratchDatabase::Remove(m_strPayload);
 }
 
-bool CRestore::Fail(RestoreStatus::Problem problem, const QString& reason)
+bool CRestore::Fail(RestoreStatus::Problem problem, const QString& reason, const QString& screenReason)
 {
     m_status.problem = problem;
     m_status.reason = reason;
+    m_status.screenReason = screenReason.isEmpty() ? reason : screenReason;
     m_bVerified = false;
     m_pPayload.reset();
+    m_pFresh.reset();
     if (!m_strPayload.isEmpty()) CScratchDatabase::Remove(m_strPayload);
     return false;
+}
+
+// The backup's rows, all but its log, into a new database of the program's own
+// schema at the backup's version (the types and guards check every value), then
+// upgraded to the current version.
+bool CRestore::CheckAndCopy()
+{
+    const int version = m_nPayloadVersion;
+    m_pFresh = std::make_unique<CScratchDatabase>(
+        ScratchName(ScratchFolder(m_database), DatabaseBaseName(m_database), "restored"));
+    QString reason;
+    if (!m_pFresh->Create(reason)) return Fail(RestoreStatus::Failed, reason);
+    CDbConnection* fresh = m_pFresh->Open();
+    if (!fresh) return Fail(RestoreStatus::Failed, QStringLiteral("cannot open ") + m_pFresh->File());
+    SkipSyncOnCommit(*fresh);  // synced as a whole before it is used
+    if (!AttachReadOnly(*fresh, m_strPayload, QStringLiteral("备份")))
+        return Fail(RestoreStatus::Failed, fresh->LastError());
+    const std::optional<QStringList> present = ListTables(*m_pPayload);
+    if (!present) return Fail(RestoreStatus::Failed, m_pPayload->LastError());
+    auto foreignValue = [&](const QString& why) {
+        return Fail(RestoreStatus::Foreign, QStringLiteral("holds a value that this program does not store: ") + why,
+                    QStringLiteral("备份文件中含有本程序不会保存的值：") + why + u'。');
+    };
+    {
+        CDbTransaction transaction(*fresh, CDbTransaction::Failures::Quiet);
+        if (!transaction.IsActive() || !CreateSchemaAt(*fresh, version))
+            return Fail(RestoreStatus::Failed, fresh->LastError());
+        // The guards' test once per table after the copy costs a fraction of theirs once per row.
+        const auto guards =
+            fresh->Query(QStringLiteral("select name from main.sqlite_master where type='trigger'"), {});
+        if (!guards) return Fail(RestoreStatus::Failed, fresh->LastError());
+        for (int r = 0; r < guards->RowCount(); ++r)
+            if (!fresh->ExecuteQuietly(QStringLiteral("drop trigger main.\"%1\"").arg(guards->CellText(r, 0)), {}))
+                return Fail(RestoreStatus::Failed, fresh->LastError());
+        for (const TableDef* t : ProgramTablesAt(version)) {
+            const QString name = QString::fromUtf8(t->name);
+            if (name == kAuditTable) continue;  // merged with the live log by Run
+            if (name == kVersionTable && !present->contains(name)) {
+                if (!InsertFirstVersionRow(*fresh)) return Fail(RestoreStatus::Failed, fresh->LastError());
+                continue;
+            }
+            // The same columns in the same order (the check saw to that): SQLite copies the
+            // records as they are, and the tables are STRICT, whose types quick_check verified.
+            if (!fresh->ExecuteQuietly(QStringLiteral("insert into main.%1 select * from 备份.%1").arg(name), {}))
+                return foreignValue(fresh->LastError());
+            if (const QString outOfRange = Int32OutOfRange(*t, QString()); !outOfRange.isEmpty()) {
+                const auto found =
+                    fresh->Query(QStringLiteral("select 1 from main.%1 where %2 limit 1").arg(name, outOfRange), {});
+                if (!found) return Fail(RestoreStatus::Failed, fresh->LastError());
+                if (found->RowCount() > 0) return foreignValue(QStringLiteral("integer out of range"));
+            }
+        }
+        for (const QString& sql : Int32GuardStatements(fresh->Engine()))
+            if (!fresh->ExecuteQuietly(sql, {})) return Fail(RestoreStatus::Failed, fresh->LastError());
+        const UpgradeResult upgraded = UpgradeDatabase(*fresh);
+        if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
+            return Fail(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
+        if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
+    }
+    if (!fresh->ExecuteQuietly(QStringLiteral("detach database 备份"), {}))
+        return Fail(RestoreStatus::Failed, fresh->LastError());
+    return true;
 }
 
 QString CRestore::LogValue() const
@@ -493,8 +722,18 @@ QString CRestore::LogValue() const
 
 bool CRestore::Run()
 {
-    if (!m_bVerified || !m_pPayload) return false;
-    // Another desk writing: nothing is done, not even the safety copy.
+    if (!m_bVerified || !m_pPayload || !m_pFresh) return false;
+    // Another desk or command of the program on the database: nothing is done, not even the safety copy.
+    int others = -1;
+    if (!m_database.ClaimSoleUse(others)) {
+        m_status.others = others;
+        return Fail(RestoreStatus::InUse, m_database.LastError());
+    }
+    struct SoleUse {
+        CDbConnection& c;
+        ~SoleUse() { c.ReleaseSoleUse(); }
+    } sole{m_database};
+    // Another program writing (a lock held): the same.
     {
         CDbTransaction probe(m_database, CDbTransaction::Failures::Quiet);
         const std::optional<QStringList> tables = PresentProgramTables(m_database);
@@ -512,59 +751,75 @@ bool CRestore::Run()
     const bool replaced = m_database.DatabaseFile().isEmpty() ? ReplaceTables() : ReplaceFile();
     if (!replaced) QFile::remove(m_strSafetyCopy);
     m_pPayload.reset();
+    m_pFresh.reset();
     return replaced;
 }
 
+// The live log into the new database, the backup's rows it lacks, the "恢复"
+// row; then the new file takes the database's name in one rename.
 bool CRestore::ReplaceFile()
 {
-    CDbConnection& payload = *m_pPayload;
-    SkipSyncOnCommit(payload);
-    const UpgradeResult upgraded = UpgradeDatabase(payload);
-    if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
-        return Fail(RestoreStatus::Failed, upgraded.reason);
-    if (!AddMissingInt32Guards(payload)) return Fail(RestoreStatus::Failed, payload.LastError());
-    payload.SetOperatorName(m_database.OperatorName());
-    if (!AppendAuditEntry(payload, {kAuditRestore, QString(), QString(), std::nullopt, LogValue()}))
-        return Fail(RestoreStatus::Failed, payload.LastError());
-    m_pPayload.reset();  // closed before its pages are read
-    if (!m_database.ReplaceDatabaseFrom(m_strPayload)) {
-        const QString reason = m_database.LastError();
-        return Fail(CDbTransaction::IsLockConflict(reason) ? RestoreStatus::InUse : RestoreStatus::Failed, reason);
+    CDbConnection& fresh = *m_pFresh->Connection();
+    const std::optional<QStringList> live = ListTables(m_database);
+    if (!live) return Fail(RestoreStatus::Failed, m_database.LastError());
+    if (!AttachReadOnly(fresh, m_database.DatabaseFile(), QStringLiteral("现行")))
+        return Fail(RestoreStatus::Failed, fresh.LastError());
+    {
+        CDbTransaction transaction(fresh, CDbTransaction::Failures::Quiet);
+        if (!transaction.IsActive()) return Fail(RestoreStatus::Failed, transaction.Error());
+        if (live->contains(kAuditTable) &&
+            !fresh.ExecuteQuietly(
+                QStringLiteral("insert into main.操作日志 (%1) select %1 from 现行.操作日志").arg(AuditColumns(true)),
+                {}))
+            return Fail(RestoreStatus::Failed, fresh.LastError());
+        QString reason;
+        if (!MergeAuditRows(*m_pPayload, fresh, reason)) return Fail(RestoreStatus::Failed, reason);
+        fresh.SetOperatorName(m_database.OperatorName());
+        if (!AppendAuditEntry(fresh, {kAuditRestore, QString(), QString(), std::nullopt, LogValue()}))
+            return Fail(RestoreStatus::Failed, fresh.LastError());
+        if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
     }
+    if (!fresh.ExecuteQuietly(QStringLiteral("detach database 现行"), {}))
+        return Fail(RestoreStatus::Failed, fresh.LastError());
+    m_pFresh->Close();
+    QString reason;
+    if (!SyncFile(m_pFresh->File(), reason)) return Fail(RestoreStatus::Failed, reason);
+    if (!m_database.ReplaceDatabaseFile(m_pFresh->File())) return Fail(RestoreStatus::Failed, m_database.LastError());
     return true;
 }
 
+// A server's tables: every data table's rows replaced by the new database's,
+// the log kept and merged, in one transaction.
 bool CRestore::ReplaceTables()
 {
     CDbConnection& live = m_database;
-    const int version = m_nPayloadVersion;
+    CDbConnection& fresh = *m_pFresh->Connection();
     CDbTransaction transaction(live, CDbTransaction::Failures::Quiet);
     std::optional<QStringList> tables = PresentProgramTables(live);
     if (!transaction.IsActive() || !tables || !transaction.LockSchema() || !transaction.LockTablesExclusive(*tables)) {
         const QString reason = tables ? transaction.Error() : live.LastError();
         return Fail(CDbTransaction::IsLockConflict(reason) ? RestoreStatus::InUse : RestoreStatus::Failed, reason);
     }
-    const std::optional<int> current = ReadSchemaVersion(live);
-    if (!current) return Fail(RestoreStatus::Failed, live.LastError());
-    if (*current > version) {
-        // Tables of later versions than the backup's go, so that the later steps make them anew.
-        for (const QString& table : *tables)
-            if (!live.ExecuteQuietly(QStringLiteral("DROP TABLE ") + table, {})) return Fail(RestoreStatus::Failed, live.LastError());
-        if (!CreateEmptySchema(live, version)) return Fail(RestoreStatus::Failed, live.LastError());
-    } else {
-        const UpgradeResult upgraded = UpgradeDatabase(live, StepsUpTo(version));
-        if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
-            return Fail(RestoreStatus::Failed, upgraded.reason);
-        for (const TableDef* t : ProgramTables(version))
-            if (!live.ExecuteQuietly(QStringLiteral("delete from ") + QString::fromUtf8(t->name), {}))
-                return Fail(RestoreStatus::Failed, live.LastError());
+    const UpgradeResult upgraded = UpgradeDatabase(live);
+    if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
+        return Fail(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
+    const std::vector<const TableDef*> all = ProgramTablesAt(ProgramSchemaVersion());
+    for (const TableDef* t : all) {
+        const QString name = QString::fromUtf8(t->name);
+        if (name != kAuditTable && !live.ExecuteQuietly(QStringLiteral("delete from ") + name, {}))
+            return Fail(RestoreStatus::Failed, live.LastError());
     }
-    TableCounts copied;
-    CopyFailure failure;
-    if (!CopyRows(*m_pPayload, version, live, copied, failure)) return Fail(RestoreStatus::Failed, failure.Text());
+    for (const TableDef* t : all) {
+        const QString name = QString::fromUtf8(t->name);
+        if (name == kAuditTable) continue;
+        qint64 copied = 0;
+        CopyFailure failure;
+        if (!CopyTable(fresh, live, name, copied, failure)) return Fail(RestoreStatus::Failed, failure.Text());
+    }
     QString reason;
-    if (!FinishCopy(live, version, {kAuditRestore, QString(), QString(), std::nullopt, LogValue()}, reason))
-        return Fail(RestoreStatus::Failed, reason);
+    if (!MergeAuditRows(*m_pPayload, live, reason)) return Fail(RestoreStatus::Failed, reason);
+    if (!AppendAuditEntry(live, {kAuditRestore, QString(), QString(), std::nullopt, LogValue()}))
+        return Fail(RestoreStatus::Failed, live.LastError());
     if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
     return true;
 }
@@ -607,7 +862,7 @@ MigrateResult MigrateDatabase(CDbConnection& source, CDbConnection& target)
         result.reason = transaction.Error();
         return result;
     }
-    if (!CreateEmptySchema(target, *version)) {
+    if (!CreateSchemaAt(target, *version)) {
         result.reason = target.LastError();
         return result;
     }

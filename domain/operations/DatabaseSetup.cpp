@@ -6,9 +6,11 @@
 #include "data/DbTransaction.h"
 #include "data/OdbcEngine.h"
 #include "data/NumberText.h"
+#include "domain/operations/DatabaseOps.h"
+#include "domain/operations/DemoData.h"
 #include "domain/operations/Migrations.h"
 #include "domain/records/AuditTrail.h"
-#include "domain/operations/DemoData.h"
+#include "domain/records/Operators.h"
 #include "domain/records/Schema.h"
 
 #include <QCoreApplication>
@@ -65,12 +67,6 @@ int AlreadyExists(const QString& file, SetupLog& log)
     return 1;
 }
 
-bool ProcessAlive(qint64 pid)
-{
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
-           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
 bool SyncPath(const QString& path, int flags)
 {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
@@ -93,26 +89,18 @@ int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
     const QString base = target.fileName().chopped(3);  // without ".db"
     const qint64 pid = QCoreApplication::applicationPid();
 
-    // Leftovers of inits that were killed; an earlier process with our pid is gone too.
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(base) +
-                                      QStringLiteral("\\.init-(\\d+)\\.db(-journal)?$"));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch()) continue;
-        const qint64 owner = m.captured(1).toLongLong();
-        if (owner == pid || !ProcessAlive(owner)) folder.remove(name);
-    }
+    RemoveDeadLeftovers(folder.absolutePath());
 
     ServerSettings building = s;
     building.database = s.database + QStringLiteral(".init-%1").arg(pid);
     const QString work = EmbeddedDatabaseFile(building);
     const auto removeWork = [&work] {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
+        for (const char* suffix : {"", "-journal", ".lock"}) QFile::remove(work + QLatin1String(suffix));
     };
-    QFile create(work);
-    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return InitFailed(log);
-    create.close();
+    // 0600 from the first byte: the database holds personal data; its journal takes the same mode.
+    const int fd = open(QFile::encodeName(work).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return InitFailed(log);
+    close(fd);
 
     bool ok = false;
     {
@@ -131,11 +119,21 @@ int InitEmbedded(const ServerSettings& s, bool demo, SetupLog& log)
         removeWork();
         return exists ? AlreadyExists(file, log) : InitFailed(log);
     }
+    QFile::remove(work + QStringLiteral(".lock"));
     SyncPath(folder.absolutePath(), O_DIRECTORY);
     return 0;
 }
 
 }  // namespace
+
+void RemoveDeadLeftoversOf(const ServerSettings& s)
+{
+    RemoveDeadLeftovers(QDir::currentPath());
+    if (IsEmbeddedDatabase(s)) {
+        const QString folder = QFileInfo(EmbeddedDatabaseFile(s)).absolutePath();
+        if (folder != QDir::currentPath()) RemoveDeadLeftovers(folder);
+    }
+}
 
 bool IsEmbeddedDatabase(const ServerSettings& s) { return CDbConnection::IsEmbedded(s.provider, s.host); }
 
@@ -151,6 +149,7 @@ QString DescribeDatabase(const ServerSettings& s)
 
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)
 {
+    c.SetProgramSession(true);
     return c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider, {s.dsn, s.driver});
 }
 
@@ -233,6 +232,10 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
     const QString table = QStringLiteral("操作用户");
     // The name as the login and the operator screen match it: "alice " is alice.
     const QString name = TrimCWhiteSpace(typedName);
+    if (const QString problem = PasswordProblem(name, password); !problem.isEmpty()) {
+        log.err << problem << "\n";
+        return 1;
+    }
     const QString hash = HashPassword(password);
     if (hash.isEmpty()) {
         log.err << "cannot hash the password\n";
@@ -253,6 +256,31 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
         : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
     if (!ok) return 1;
     log.out << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
+    return 0;
+}
+
+int RemoveOperator(const ServerSettings& s, const QString& typedName, SetupLog& log, const QString& changedBy)
+{
+    const QString name = TrimCWhiteSpace(typedName);
+    CDbConnection c;
+    if (!ConnectForChanges(c, s, log, changedBy)) return 1;
+    CDbRecordset rs;
+    rs.SetConnection(&c);
+    if (!rs.Open(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)})) {
+        log.err << "cannot read the operator table of " << DescribeDatabase(s) << "\n";
+        return 1;
+    }
+    int rows = 0;
+    rs.GetValueInt(0, rows);
+    rs.Close();
+    if (rows == 0) {
+        log.err << "no operator " << name << " in " << DescribeDatabase(s) << "; nothing was removed\n";
+        return 1;
+    }
+    const OperatorDeletion deletion = DeleteOperator(c, name);
+    if (!deletion.message.isEmpty()) log.err << deletion.message << "\n";
+    if (deletion.outcome != OperatorDeletion::Deleted) return 1;
+    log.out << "removed operator " << name << "\n";
     return 0;
 }
 

@@ -21,6 +21,11 @@ QString EmbeddedDatabaseFile(const ServerSettings& s);
 // The file, or "database NAME on HOST".
 QString DescribeDatabase(const ServerSettings& s);
 
+// Removes what killed backups, restores, migrations and inits left in the
+// working folder and beside the embedded database: at the start of every
+// command and of the program.
+void RemoveDeadLeftoversOf(const ServerSettings& s);
+
 // Opens the connection that the settings name (no message).
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s);
 // Whether the program works on the connection's database system (SQLite and
@@ -56,6 +61,8 @@ bool ConnectForChanges(CDbConnection& c, const ServerSettings& s, SetupLog& log,
 // of that name. 1 when nothing was stored.
 int StoreOperator(const ServerSettings& s, const QString& name, const QString& password, SetupLog& log,
                   const QString& changedBy);
+// Removes the operator of that name, unless it is the last one. 1 when nothing was removed.
+int RemoveOperator(const ServerSettings& s, const QString& name, SetupLog& log, const QString& changedBy);
 
 // What a database holds of operators, asked as the program would open it.
 enum class OperatorTableState { Unreachable, NoTable, NoOperator, Ready };

@@ -111,6 +111,8 @@ const std::vector<MigrationStep>& MigrationSteps()
         {3, QStringLiteral("统计索引"), [](CDbConnection& c) { return RunAll(c, CreateAddedIndexStatements(3)); }, true},
         // Without these tables every month computes by 原规则, as before they came.
         {4, QStringLiteral("工资规则和专项附加扣除"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 4); }, true},
+        // Without it the running program keeps the login's failures.
+        {5, QStringLiteral("登录限制"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 5); }, true},
         // Without it a salary shows its stored figures, and its 应发工资 where they tell it.
         {6, QStringLiteral("工资明细"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 6); }, true},
         // Without them 现行规则 pays the basic pay at today's rates, as before they came;
@@ -122,6 +124,24 @@ const std::vector<MigrationStep>& MigrationSteps()
 }
 
 int ProgramSchemaVersion() { return MigrationSteps().back().version; }
+
+std::vector<const TableDef*> ProgramTablesAt(int version)
+{
+    std::vector<const TableDef*> tables;
+    for (const TableDef& t : SchemaTables()) tables.push_back(&t);
+    for (const AddedTableDef& a : AddedTables())
+        if (a.version <= version) tables.push_back(&a.table);
+    return tables;
+}
+
+bool CreateSchemaAt(CDbConnection& target, int version)
+{
+    for (const MigrationStep& step : MigrationSteps())
+        if (step.version <= version && !step.apply(target)) return false;
+    for (const TableDef* t : ProgramTablesAt(version))
+        if (!target.ExecuteQuietly(QStringLiteral("delete from ") + QString::fromUtf8(t->name), {})) return false;
+    return true;
+}
 
 bool CreateCurrentSchema(CDbConnection& connection)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CDbConnection;
+struct TableDef;
 
 // The schema's versions: ordered steps, each applied once and recorded as one
 // row of 数据库版本 (版本, 说明, 应用时间). The database's version is the largest
@@ -56,6 +57,14 @@ std::optional<int> ReadSchemaVersion(CDbConnection& connection);
 // The current schema on an empty database, with every 数据库版本 row, inside
 // the caller's transaction.
 bool CreateCurrentSchema(CDbConnection& connection);
+
+// The program's tables at a schema version: the twelve, then the added tables
+// of that version and earlier, in schema order.
+std::vector<const TableDef*> ProgramTablesAt(int version);
+// The schema of versions 1…version on a database without it, its tables
+// empty: the steps make it as an upgrade would, and whatever rows a step adds
+// go again. Inside the caller's transaction.
+bool CreateSchemaAt(CDbConnection& target, int version);
 
 // What the program says when it cannot go on (newer or failed), else empty.
 QString UpgradeMessage(const UpgradeResult& result);

@@ -240,15 +240,18 @@ std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QStri
             entries->emplace(VariantToInt(stored->Value(r, 0)), VariantToInt(stored->Value(r, 1)),
                              VariantToInt(stored->Value(r, 2)), VariantToText(stored->Value(r, 3)));
     }
-    return [bases, sets = *sets, items, entries](const QStringList& v) {
+    return [bases, sets = *sets, items, entries](QStringList& v) {
         QStringList reasons;
         const QString year = v.value(1), month = v.value(2);
         if (const QString r = YearMonthRangeRefusal(year, month); !r.isEmpty()) return QStringList{r};
         const int y = LeadingInteger(year), m = LeadingInteger(month);
         const QStringList amounts = bases ? QStringList{QStringLiteral("社保基数"), QStringLiteral("公积金基数")}
                                           : QStringList{QStringLiteral("金额")};
-        for (qsizetype i = 0; i < amounts.size(); ++i)
-            if (!ParsePayAmount(v.value(bases ? 3 + i : 4))) reasons << PayAmountRefusal(amounts[i]);
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            QString& text = v[bases ? 3 + i : 4];
+            if (const std::optional<Fen> amount = ParsePayAmount(text)) text = AmountText(*amount);  // as stored
+            else reasons << PayAmountRefusal(amounts[i]);
+        }
         const RuleSetStart* set = RuleSetFor(sets, y, m);
         if (!set || set->rules != kCurrentRules) reasons << kOriginalRulesRefusal;
         if (!bases) {

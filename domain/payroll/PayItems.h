@@ -89,11 +89,11 @@ void AddEarlierLine(EarlierMonth& month, const QString& kind, Fen amount);
 // The settings in force as "养老保险 8.00% 下限 3000.00 上限 —" lines, for the admin tool.
 QStringList DescribeContributionSettings(const ContributionSettings& settings);
 
-// The checks of an imported row of 缴费基数 or 工资加减项 (values in table order)
-// beyond its columns' types: the month, the amounts, the item, the rule set of
+// The checks of an imported row of 缴费基数 or 工资加减项 (values in table order,
+// amounts then put as stored) beyond its columns' types: the month, the amounts, the item, the rule set of
 // the month (原规则 refuses), an item already stored for the month. None when
 // what they need cannot be read.
-using PayRowCheck = std::function<QStringList(const QStringList& values)>;
+using PayRowCheck = std::function<QStringList(QStringList& values)>;
 std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QString& table);
 // After storing rows of either table: the salaries already stored that they
 // change, to be computed again; empty when there are none.

@@ -1,5 +1,6 @@
 #include "domain/query/Statistics.h"
 
+#include "base/CsvText.h"
 #include "base/FileSave.h"
 #include "data/DbRecordset.h"
 #include "data/FieldValue.h"
@@ -260,15 +261,6 @@ bool MakeRows(CDbRecordset& rs, const StatisticsEntry& entry, std::vector<Statis
     return false;
 }
 
-// Only a comma, a double quote, CR or LF makes a field quoted; its quotes doubled.
-QString CsvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n')) return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 }  // namespace
 
 QString StatisticsTable::FigureText(FigureKind kind, double value)
@@ -303,19 +295,6 @@ std::optional<StatisticsTable> ComputeStatistics(CDbRecordset& recordset, const 
     for (const StatisticsRow& row : table.rows)
         for (size_t i = 0; i < table.totals.size() && i < row.figures.size(); ++i) table.totals[i] += row.figures[i];
     return table;
-}
-
-QByteArray CsvBytes(const QStringList& headers, const std::vector<QStringList>& rows)
-{
-    QString text;
-    const auto line = [&text](const QStringList& cells) {
-        QStringList fields;
-        for (const QString& cell : cells) fields << CsvField(cell);
-        text += fields.join(u',') + QStringLiteral("\r\n");
-    };
-    line(headers);
-    for (const QStringList& row : rows) line(row);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 bool SaveStatisticsCsv(const QString& path, const StatisticsTable& table, QString& reason)

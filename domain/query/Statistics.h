@@ -66,9 +66,6 @@ struct StatisticsTable {
 // Runs the entry's statements and makes its table; none when a statement did not open.
 std::optional<StatisticsTable> ComputeStatistics(CDbRecordset& recordset, const StatisticsEntry& entry);
 
-// The headers and rows as CSV: UTF-8 with a byte order mark, commas, CRLF line
-// ends, a field quoted only when it holds a comma, a double quote, CR or LF.
-QByteArray CsvBytes(const QStringList& headers, const std::vector<QStringList>& rows);
 
 // Written whole or not at all (SaveFileWhole); false with the system's reason.
 bool SaveStatisticsCsv(const QString& path, const StatisticsTable& table, QString& reason);

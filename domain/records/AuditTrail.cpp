@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -324,9 +325,9 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
 // A loaded value as the statement parameters carry it, a fraction bound as a number; none for NULL.
 Match LoadedMatch(const FieldValue& v) { return IsReal(v) ? NumberParam(FormatShortest(v.real)) : MatchOf(v); }
 
-// Whether a row of the table still holds every loaded value; none when that
-// cannot be read. The rows found stay locked to the end of the transaction.
-std::optional<bool> StillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded)
+}  // namespace
+
+std::optional<bool> RowStillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded)
 {
     QStringList conditions;
     StatementParams params;
@@ -345,6 +346,8 @@ std::optional<bool> StillAsLoaded(CDbConnection& connection, const QString& tabl
     return rs.GetRecordCount() > 0;
 }
 
+namespace {
+
 enum class Outcome { Done, Failed, Stale };
 
 Outcome RunAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
@@ -357,7 +360,7 @@ Outcome RunAndLog(CDbConnection& connection, const QString& statement, const Sta
     CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockTable(rows.Name())) return Outcome::Failed;
     if (asLoaded) {
-        const std::optional<bool> still = StillAsLoaded(connection, rows.Name(), *asLoaded);
+        const std::optional<bool> still = RowStillAsLoaded(connection, rows.Name(), *asLoaded);
         if (!still) return Outcome::Failed;
         if (!*still) return Outcome::Stale;
     }
@@ -473,4 +476,84 @@ bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const St
     else if (outcome == Outcome::Failed && !connection.ActionFaulted())
         AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
     return outcome == Outcome::Done;
+}
+
+namespace {
+
+BoundValue TextValue(const QString& text)
+{
+    BoundValue v;
+    v.text = text.toUtf8();
+    return v;
+}
+
+// AppendJsonString over UTF-8: the same escapes, bytes from 0x80 on as they are.
+void AppendJsonUtf8(QByteArray& out, std::string_view text)
+{
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+CInsertLogBinder::CInsertLogBinder(CDbConnection& connection, const TableDef& table)
+    : m_table(table),
+      m_statement(AuditEntrySql(false, true)),
+      m_time(TextValue(AuditTimeNow())),
+      m_operator(TextValue(connection.OperatorName())),
+      m_action(TextValue(kAuditInsert)),
+      m_tableName(TextValue(QString::fromUtf8(table.name)))
+{
+    for (const ColumnDef& c : table.columns) m_jsonNames.push_back(JsonString(QString::fromUtf8(c.name)).toUtf8() + ':');
+    for (const char* k : IdentityColumns(table)) {
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            if (qstrcmp(table.columns[i].name, k) == 0) m_identity.push_back(i);
+        m_keyNames.push_back(QByteArray(k) + '=');
+    }
+}
+
+void CInsertLogBinder::Bind(const std::vector<std::string_view>& texts, BoundValues& values) const
+{
+    values.resize(6);
+    if (values[0].text.isEmpty()) {
+        values[0] = m_time;
+        values[1] = m_operator;
+        values[2] = m_action;
+        values[3] = m_tableName;
+    }
+    QByteArray& key = values[4].text;
+    key.resize(0);
+    for (size_t i = 0; i < m_identity.size(); ++i) {
+        if (i > 0) key += ',';
+        key += m_keyNames[i];
+        key.append(texts[m_identity[i]].data(), qsizetype(texts[m_identity[i]].size()));
+    }
+    QByteArray& json = values[5].text;
+    json.resize(0);
+    json += '{';
+    for (size_t c = 0; c < texts.size() && c < m_table.columns.size(); ++c) {
+        if (c > 0) json += ',';
+        json += m_jsonNames[c];
+        if (m_table.columns[c].type == ColumnType::Text) AppendJsonUtf8(json, texts[c]);
+        else json.append(texts[c].data(), qsizetype(texts[c].size()));
+    }
+    json += '}';
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/DbConnection.h"
+#include "data/DbEngine.h"
 #include "data/FieldValue.h"
 #include "data/StatementParams.h"
 
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 // The audit trail: every insert, update and delete that a screen or command
 // makes in a data table leaves one 操作日志 row per changed row, with the time,
@@ -47,6 +50,7 @@ inline const QString kAuditUpdate = QStringLiteral("修改");
 inline const QString kAuditDelete = QStringLiteral("删除");
 inline const QString kAuditRestore = QStringLiteral("恢复");
 inline const QString kAuditMigrate = QStringLiteral("迁移");
+inline const QString kAuditBackup = QStringLiteral("备份");
 
 // A row of the statement's table as a screen loaded it: the stored values of
 // the table's columns that its list statement gave (typed values, not texts).
@@ -58,6 +62,11 @@ struct LoadedRow {
 // When a screen finds the row it loaded changed or gone.
 inline const QString kStaleRowMessage = QStringLiteral(
     "这条记录已被其他用户修改或删除，本次操作没有保存。\n列表已重新读取，请重新选择这条记录后再试。");
+
+// Whether a row of the table still holds every loaded value (IS NOT DISTINCT
+// FROM); none when that cannot be read. Inside a transaction the rows found stay
+// locked to its end.
+std::optional<bool> RowStillAsLoaded(CDbConnection& connection, const QString& table, const LoadedRow& loaded);
 
 // Runs the statement in one transaction with the log rows of the rows it
 // changes: reads the rows its where matches, runs it, reads the changed rows
@@ -100,3 +109,24 @@ bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const 
 // insert runs. For a batch of CDbConnection::ExecuteMany after the
 // insert's own, so data and log go in (or stay out) together.
 StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows);
+
+struct TableDef;
+// The same rows for bulk work, bound one at a time straight from each row's
+// stored texts (CDbConnection::ExecuteBound), making nothing per row once its
+// buffers have grown. For tables of integer and text columns only: the texts are
+// UTF-8, integers in their canonical form.
+class CInsertLogBinder {
+public:
+    CInsertLogBinder(CDbConnection& connection, const TableDef& table);
+    const QString& Statement() const { return m_statement; }
+    // One text per column, in table order; the values of the row's 操作日志 insert.
+    void Bind(const std::vector<std::string_view>& texts, BoundValues& values) const;
+
+private:
+    const TableDef& m_table;
+    QString m_statement;
+    BoundValue m_time, m_operator, m_action, m_tableName;
+    std::vector<QByteArray> m_jsonNames;  // "\"column\":" of each column
+    std::vector<size_t> m_identity;       // the identity columns' places
+    std::vector<QByteArray> m_keyNames;   // "column=" of each identity column
+};

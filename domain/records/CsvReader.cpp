@@ -6,6 +6,8 @@
 
 #include <csv.h>
 
+#include <cstring>
+
 namespace {
 
 // The offset of the first byte that does not belong to a well-formed UTF-8
@@ -54,75 +56,151 @@ int LineOfOffset(const QByteArray& bytes, qsizetype offset)
     return line;
 }
 
-struct Reading {
-    std::vector<TableFileRow>* rows;
-    QStringList cells;
-    int recordLine = 1;  // where the record being read started
-};
-
-void OnField(void* data, size_t size, void* state)
-{
-    static_cast<Reading*>(state)->cells.append(QString::fromUtf8(static_cast<const char*>(data), qsizetype(size)));
-}
-
-void OnRecordEnd(int, void* state)
-{
-    auto* reading = static_cast<Reading*>(state);
-    const qsizetype width = reading->cells.size();
-    reading->rows->push_back({reading->recordLine, std::move(reading->cells)});
-    reading->cells = QStringList();
-    reading->cells.reserve(width);  // the next record is likely as wide
-}
-
 // libcsv's state between records (ROW_NOT_BEGUN).
 constexpr int kRowNotBegun = 0;
+constexpr qint64 kBlockBytes = 1 << 20;
 
 QString QuoteFault(int line) { return QStringLiteral("第%1行：引号不成对").arg(line); }
 
+// The parse of one CSV text fed in pieces that each end at a line end.
+class CCsvStream {
+public:
+    explicit CCsvStream(const TableRowSink& sink) : m_sink(sink)
+    {
+        m_ready = csv_init(&m_parser, CSV_STRICT | CSV_STRICT_FINI) == 0;
+        if (!m_ready) m_fault = QString::fromUtf8(csv_strerror(CSV_ENOMEM));
+    }
+    ~CCsvStream()
+    {
+        if (m_ready) csv_free(&m_parser);
+    }
+    CCsvStream(const CCsvStream&) = delete;
+    CCsvStream& operator=(const CCsvStream&) = delete;
+
+    // Whole lines (the last may lack its end only at the end of the text); false once faulted or stopped.
+    bool Feed(const char* begin, qsizetype n)
+    {
+        if (!m_fault.isEmpty() || m_stopped) return false;
+        if (m_first) {
+            m_first = false;
+            if (n >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3, n -= 3;
+        }
+        const QByteArray view = QByteArray::fromRawData(begin, n);
+        if (const qsizetype bad = FirstInvalidUtf8(view); bad >= 0) {
+            m_fault = QStringLiteral("第%1行：不是UTF-8文本，请另存为“CSV UTF-8”").arg(m_line - 1 + LineOfOffset(view, bad));
+            return false;
+        }
+        // Fed line by line, so that every record knows the line it starts on.
+        for (qsizetype at = 0; at < n; ++m_line) {
+            qsizetype end = at;
+            while (end < n && begin[end] != '\n' && begin[end] != '\r') ++end;
+            if (end < n) end += (begin[end] == '\r' && end + 1 < n && begin[end + 1] == '\n') ? 2 : 1;
+            if (m_parser.pstate == kRowNotBegun) m_recordLine = m_line;
+            const size_t length = size_t(end - at);
+            if (csv_parse(&m_parser, begin + at, length, OnField, OnRecordEnd, this) != length && !m_stopped) {
+                const int error = csv_error(&m_parser);
+                m_fault = error == CSV_EPARSE ? QuoteFault(m_line) : QString::fromUtf8(csv_strerror(error));
+                return false;
+            }
+            if (m_stopped) return false;
+            at = end;
+        }
+        return true;
+    }
+
+    // After the last piece: the fault, empty when the text was read whole.
+    QString Finish()
+    {
+        if (m_fault.isEmpty() && !m_stopped && m_ready && csv_fini(&m_parser, OnField, OnRecordEnd, this) != 0)
+            m_fault = QuoteFault(m_recordLine);  // a quote still open: the record it is in started on recordLine
+        return m_fault;
+    }
+
+private:
+    static void OnField(void* data, size_t size, void* state)
+    {
+        auto* self = static_cast<CCsvStream*>(state);
+        self->m_row.cells.append(QString::fromUtf8(static_cast<const char*>(data), qsizetype(size)));
+    }
+
+    static void OnRecordEnd(int, void* state)
+    {
+        auto* self = static_cast<CCsvStream*>(state);
+        if (self->m_stopped) return;
+        const qsizetype width = self->m_row.cells.size();
+        self->m_row.line = self->m_recordLine;
+        if (!self->m_sink(self->m_row)) self->m_stopped = true;
+        self->m_row.cells = QStringList();
+        self->m_row.cells.reserve(width);  // the next record is likely as wide
+    }
+
+    const TableRowSink& m_sink;
+    csv_parser m_parser{};
+    bool m_ready = false;
+    bool m_first = true;
+    bool m_stopped = false;
+    int m_line = 1;
+    int m_recordLine = 1;  // where the record being read started
+    TableFileRow m_row;
+    QString m_fault;
+};
+
+// Where the text may be cut so that the first part ends with a whole line: after
+// its last LF, or after a last CR that is surely no CRLF; 0 when nowhere.
+qsizetype LastLineEnd(const QByteArray& bytes)
+{
+    for (qsizetype i = bytes.size() - 1; i >= 0; --i) {
+        if (bytes[i] == '\n') return i + 1;
+        if (bytes[i] == '\r' && i + 1 < bytes.size()) return i + 1;
+    }
+    return 0;
+}
+
+TableFileContent Collected(const std::function<QString(const TableRowSink&)>& read)
+{
+    TableFileContent content;
+    content.fault = read([&content](TableFileRow& row) {
+        content.rows.push_back(std::move(row));
+        return true;
+    });
+    if (!content.fault.isEmpty()) content.rows.clear();
+    return content;
+}
+
 }  // namespace
+
+QString StreamCsvData(const QByteArray& bytes, const TableRowSink& sink)
+{
+    CCsvStream stream(sink);
+    stream.Feed(bytes.constData(), bytes.size());
+    return stream.Finish();
+}
 
 TableFileContent ReadCsvData(const QByteArray& data)
 {
-    TableFileContent content;
-    QByteArray bytes = data;
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (const qsizetype bad = FirstInvalidUtf8(bytes); bad >= 0) {
-        content.fault = QStringLiteral("第%1行：不是UTF-8文本，请另存为“CSV UTF-8”").arg(LineOfOffset(bytes, bad));
-        return content;
-    }
+    return Collected([&data](const TableRowSink& sink) { return StreamCsvData(data, sink); });
+}
 
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        content.fault = QString::fromUtf8(csv_strerror(CSV_ENOMEM));
-        return content;
-    }
-    Reading reading{&content.rows, {}, 1};
-    // Fed line by line, so that every record knows the line it starts on.
-    const char* const begin = bytes.constData();
-    const qsizetype n = bytes.size();
-    int line = 1;
-    for (qsizetype at = 0; at < n; ++line) {
-        qsizetype end = at;
-        while (end < n && begin[end] != '\n' && begin[end] != '\r') ++end;
-        if (end < n) end += (begin[end] == '\r' && end + 1 < n && begin[end + 1] == '\n') ? 2 : 1;
-        if (parser.pstate == kRowNotBegun) reading.recordLine = line;
-        const size_t length = size_t(end - at);
-        if (csv_parse(&parser, begin + at, length, OnField, OnRecordEnd, &reading) != length) {
-            const int error = csv_error(&parser);
-            content.fault = error == CSV_EPARSE ? QuoteFault(line) : QString::fromUtf8(csv_strerror(error));
-            csv_free(&parser);
-            content.rows.clear();
-            return content;
+QString StreamCsvFile(const QString& path, const TableRowSink& sink)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) return ReadWholeFile(path);
+    CCsvStream stream(sink);
+    QByteArray pending;
+    for (;;) {
+        const QByteArray block = file.read(kBlockBytes);
+        if (file.error() != QFileDevice::NoError)
+            return QStringLiteral("无法读取文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        pending += block;
+        const bool atEnd = block.isEmpty();
+        const qsizetype cut = atEnd ? pending.size() : LastLineEnd(pending);
+        if (cut > 0) {
+            if (!stream.Feed(pending.constData(), cut)) break;
+            pending.remove(0, cut);
         }
-        at = end;
+        if (atEnd) break;
     }
-    // A quote still open at the end: the record it is in started on recordLine.
-    if (csv_fini(&parser, OnField, OnRecordEnd, &reading) != 0) {
-        content.fault = QuoteFault(reading.recordLine);
-        content.rows.clear();
-    }
-    csv_free(&parser);
-    return content;
+    return stream.Finish();
 }
 
 QString ReadWholeFile(const QString& path, QByteArray* bytes)
@@ -141,7 +219,5 @@ QString ReadWholeFile(const QString& path, QByteArray* bytes)
 
 TableFileContent ReadCsvFile(const QString& path)
 {
-    QByteArray bytes;
-    if (QString fault = ReadWholeFile(path, &bytes); !fault.isEmpty()) return {std::move(fault), {}};
-    return ReadCsvData(bytes);
+    return Collected([&path](const TableRowSink& sink) { return StreamCsvFile(path, sink); });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // One row of a table file as it stands: where it starts and its cells.
@@ -24,6 +25,14 @@ struct TableFileContent {
 // UTF-8 ("第N行：不是UTF-8文本，请另存为“CSV UTF-8”").
 TableFileContent ReadCsvFile(const QString& path);
 TableFileContent ReadCsvData(const QByteArray& bytes);
+
+// Takes each row as it is read; false stops the reading.
+using TableRowSink = std::function<bool(TableFileRow& row)>;
+// The same, a row at a time, reading the file in blocks so that memory does not
+// grow with it. The fault is empty when the whole file was read (or the sink
+// stopped it); rows given before a fault was found were given.
+QString StreamCsvFile(const QString& path, const TableRowSink& sink);
+QString StreamCsvData(const QByteArray& bytes, const TableRowSink& sink);
 
 // Empty when the file can be read, with its bytes when asked for; otherwise
 // "无法读取文件<path>：<reason>".

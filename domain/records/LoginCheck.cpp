@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
+#include "data/ResultRows.h"
 #include "domain/records/AuditTrail.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
@@ -36,4 +37,14 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
         ExecuteAndLogQuietly(connection, update.sql, {TextParam(hash), TextParam(rowName)}, update.audited);
     }
     return true;
+}
+
+std::optional<bool> OperatorStillExists(CDbConnection& connection)
+{
+    const QString name = connection.OperatorName();
+    if (name.isEmpty()) return true;
+    const auto rows =
+        connection.Query(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)});
+    if (!rows || rows->RowCount() != 1) return std::nullopt;
+    return rows->Value(0, 0).integer > 0;
 }

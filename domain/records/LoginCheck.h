@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 class CDbConnection;
 class CDbRecordset;
 
@@ -20,3 +22,9 @@ class CDbRecordset;
 // The result set must be bound to the connection; it is left open on the row.
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword);
+
+// Whether the operator that the connection holds (the login's) is still in
+// 操作用户: a restore or another desk may have removed it. None when the
+// table cannot be read (the fault is the next statement's to show); true
+// when no operator logged in.
+std::optional<bool> OperatorStillExists(CDbConnection& connection);

@@ -86,22 +86,29 @@ QStringList CreateTableStatements(DbEngine engine)
     return statements;
 }
 
+QString Int32OutOfRange(const TableDef& t, const QString& prefix)
+{
+    QStringList outOfRange;
+    for (const ColumnDef& c : t.columns)
+        if (c.type == ColumnType::Integer)
+            outOfRange
+                << QStringLiteral("%1%2 NOT BETWEEN -2147483648 AND 2147483647").arg(prefix, QString::fromUtf8(c.name));
+    return outOfRange.join(QStringLiteral(" OR "));
+}
+
 QStringList Int32GuardStatements(DbEngine engine)
 {
     QStringList statements;
     if (engine != DbEngine::Sqlite) return statements;
     for (const TableDef& t : SchemaTables()) {
-        QStringList outOfRange;
-        for (const ColumnDef& c : t.columns)
-            if (c.type == ColumnType::Integer)
-                outOfRange << QStringLiteral("NEW.%1 NOT BETWEEN -2147483648 AND 2147483647").arg(QString::fromUtf8(c.name));
+        const QString outOfRange = Int32OutOfRange(t, QStringLiteral("NEW."));
         if (outOfRange.isEmpty()) continue;
         const QString table = QString::fromUtf8(t.name);
         for (const char* event : {"insert", "update"}) {
-            statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
-                                         "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
-                              .arg(table, QString::fromLatin1(event), QString::fromLatin1(event).toUpper(),
-                                   outOfRange.join(QStringLiteral(" OR ")));
+            statements << QStringLiteral(
+                              "CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
+                              "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
+                              .arg(table, QString::fromLatin1(event), QString::fromLatin1(event).toUpper(), outOfRange);
         }
     }
     return statements;
@@ -146,6 +153,11 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          true},
+        // The login's failures per name as typed (the login throttle); bookkeeping, not data.
+        {5,
+         {"登录限制", {{"用户名", T, NotNull}, {"失败次数", I, NotNull}, {"最后失败时间", T, NotNull}}, {"用户名"}},
+         {},
+         false},
         // What each 工资 row was computed from, one row per salary row and with its
         // key, written and removed with it: the attendance and leave, the
         // adjustment and the pay before deductions, 现部门 and 现职位 at the time,

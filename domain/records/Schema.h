@@ -43,6 +43,10 @@ QStringList CreateTableStatements(DbEngine engine);
 // "<table>_int32_update" for every table with an integer column, each created
 // only when missing. Empty for PostgreSQL.
 QStringList Int32GuardStatements(DbEngine engine);
+// The guards' condition: a row of one of the twelve tables holds an integer
+// outside 32 bits, its columns named with the prefix ("NEW." in the guards);
+// empty for a table without integer columns.
+QString Int32OutOfRange(const TableDef& t, const QString& prefix);
 
 class CDbConnection;
 // Adds the missing guards to an older database, in one transaction and without a

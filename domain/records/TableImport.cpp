@@ -14,14 +14,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
-#include <future>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -187,75 +191,148 @@ QStringList CTableImport::ColumnNames() const
     return names;
 }
 
-bool CTableImport::Check(const QString& path) { return Check(ReadTableFile(path)); }
+// The state of one check, from the header on.
+struct CTableImport::Checking {
+    std::vector<int> cellOfColumn;
+    qsizetype width = 0;
+    Lookups lookups;
+    std::unordered_map<Key, int, KeyHash> seen;  // row identity -> the line it was first seen on
+    std::vector<qsizetype> keyColumns;
+};
+
+bool CTableImport::Check(const QString& path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return CheckRows([&path](const TableRowSink& sink) { return StreamCsvFile(path, sink); });
+    return Check(ReadTableFile(path));
+}
 
 bool CTableImport::Check(TableFileContent content)
 {
-    m_rows.clear();
-    m_nGood = 0;
-    m_fault = content.fault;
-    if (!m_fault.isEmpty()) return false;
-    std::vector<TableFileRow> rows;
-    rows.reserve(content.rows.size());
-    for (TableFileRow& r : content.rows) {
-        if (IsBlank(r.cells)) continue;
-        for (QString& cell : r.cells) cell = cell.trimmed();
-        rows.push_back(std::move(r));
-    }
-    std::vector<int> cellOfColumn;
-    if (!rows.empty() && !MapHeader(rows.front(), cellOfColumn)) return false;
-    if (rows.size() < 2) {
-        m_fault = QStringLiteral("文件中没有数据行");
-        return false;
-    }
-    Lookups lookups;
-    if (!ReadLookups(lookups)) return false;
+    return CheckRows([&content](const TableRowSink& sink) {
+        for (TableFileRow& row : content.rows)
+            if (!sink(row)) break;
+        return content.fault;
+    });
+}
 
-    const qsizetype width = UsedWidth(rows.front().cells);
-    const size_t columns = m_table.columns.size();
-    std::unordered_map<Key, int, KeyHash> seen;  // row identity -> the line it was first seen on
-    seen.reserve(rows.size());
-    std::vector<qsizetype> keyColumns;
-    for (const char* k : m_table.key) keyColumns.push_back(ColumnNames().indexOf(QString::fromUtf8(k)));
-    m_rows.reserve(rows.size() - 1);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const TableFileRow& source = rows[i];
-        ImportRow row;
-        row.line = source.line;
-        row.values.reserve(qsizetype(columns));
-        for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(cellOfColumn[c]);
-        const qsizetype given = std::max(UsedWidth(source.cells), std::min(width, source.cells.size()));
-        if (given != width) {
-            row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(width).arg(given);
-        } else {
-            CheckRow(row, lookups);
-            if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
-            if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
-            std::optional<Key> key = Key{};
-            for (size_t k = 0; k < keyColumns.size() && key; ++k) {
-                if (const std::optional<int> part = ImportInteger(row.values[keyColumns[k]])) key->parts[k] = *part;
-                else key.reset();
-            }
-            if (key) {
-                // The row identity of an earlier good row makes the later row bad;
-                // a row that is bad anyway leaves its identity to the next one.
-                const auto first = seen.find(*key);
-                if (first != seen.end()) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
-                if (lookups.stored.count(*key)) {
-                    if (m_table.key.size() == 1)
-                        row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
-                    else
-                        row.reasons << QStringLiteral("%1中已有员工号%2的%3年%4月记录")
-                                           .arg(QString::fromUtf8(m_table.name))
-                                           .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
-                }
-                if (row.IsGood()) seen.emplace(*key, row.line);
-            }
+bool CTableImport::CheckRows(const std::function<QString(const TableRowSink&)>& read)
+{
+    m_index.clear();
+    m_badRows.clear();
+    m_goodValues.clear();
+    m_fault.clear();
+    std::unique_ptr<Checking> checking;
+    bool refused = false;
+    const QString fault = read([&](TableFileRow& row) {
+        if (IsBlank(row.cells)) return true;
+        for (QString& cell : row.cells) cell = cell.trimmed();
+        if (checking) {
+            CheckDataRow(row, *checking);
+            return true;
         }
-        if (row.IsGood()) ++m_nGood;
-        m_rows.push_back(std::move(row));
+        checking = std::make_unique<Checking>();
+        if (!MapHeader(row, checking->cellOfColumn) || !ReadLookups(checking->lookups)) {
+            refused = true;
+            return false;
+        }
+        checking->width = UsedWidth(row.cells);
+        const QStringList names = ColumnNames();
+        for (const char* k : m_table.key) checking->keyColumns.push_back(names.indexOf(QString::fromUtf8(k)));
+        return true;
+    });
+    if (!refused && !fault.isEmpty()) m_fault = fault;
+    if (m_fault.isEmpty() && m_index.empty()) m_fault = QStringLiteral("文件中没有数据行");
+    if (m_fault.isEmpty()) return true;
+    m_index.clear();
+    m_badRows.clear();
+    m_goodValues.clear();
+    return false;
+}
+
+void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
+{
+    const size_t columns = m_table.columns.size();
+    ImportRow row;
+    row.line = source.line;
+    row.values.reserve(qsizetype(columns));
+    for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(checking.cellOfColumn[c]);
+    const qsizetype given = std::max(UsedWidth(source.cells), std::min(checking.width, source.cells.size()));
+    if (given != checking.width) {
+        row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(checking.width).arg(given);
+        Keep(std::move(row));
+        return;
     }
-    return true;
+    // A NUL would cut the text where the database or a reader stops; such a row
+    // is told by that alone, so that no message carries the NUL on.
+    for (qsizetype c = 0; c < source.cells.size(); ++c)
+        if (source.cells[c].contains(QChar(0))) row.reasons << QStringLiteral("第%1列含有空字符").arg(c + 1);
+    if (!row.IsGood()) {
+        Keep(std::move(row));
+        return;
+    }
+    CheckRow(row, checking.lookups);
+    if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
+    if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
+    std::optional<Key> key = Key{};
+    for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
+        if (const std::optional<int> part = ImportInteger(row.values[checking.keyColumns[k]])) key->parts[k] = *part;
+        else key.reset();
+    }
+    if (key) {
+        // The row identity of an earlier good row makes the later row bad;
+        // a row that is bad anyway leaves its identity to the next one.
+        const auto first = checking.seen.find(*key);
+        if (first != checking.seen.end()) row.reasons << QStringLiteral("与第%1行重复").arg(first->second);
+        if (checking.lookups.stored.count(*key)) {
+            if (m_table.key.size() == 1)
+                row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
+            else
+                row.reasons << QStringLiteral("%1中已有员工号%2的%3年%4月记录")
+                                   .arg(QString::fromUtf8(m_table.name))
+                                   .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
+        }
+        if (row.IsGood()) checking.seen.emplace(*key, row.line);
+    }
+    Keep(std::move(row));
+}
+
+void CTableImport::Keep(ImportRow row)
+{
+    if (!row.IsGood()) {
+        m_index.push_back({row.line, int(m_badRows.size()), 0});
+        m_badRows.push_back(std::move(row));
+        return;
+    }
+    m_index.push_back({row.line, -1, m_goodValues.size()});
+    // Encoded straight into the buffer: at most three bytes per UTF-16 unit, and the NUL.
+    qsizetype room = 0;
+    for (const QString& value : row.values) room += value.size() * 3 + 1;
+    qsizetype used = m_goodValues.size();
+    if (m_goodValues.capacity() < used + room) m_goodValues.reserve(std::max(2 * m_goodValues.capacity(), used + room));
+    m_goodValues.resize(used + room);
+    for (const QString& value : row.values) {
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        char* end = utf8.appendToBuffer(m_goodValues.data() + used, value);
+        *end++ = '\0';
+        used = end - m_goodValues.constData();
+    }
+    m_goodValues.resize(used);
+}
+
+ImportRow CTableImport::Row(size_t index) const
+{
+    const Entry& entry = m_index[index];
+    if (entry.bad >= 0) return m_badRows[size_t(entry.bad)];
+    ImportRow row;
+    row.line = entry.line;
+    const char* at = m_goodValues.constData() + entry.offset;
+    for (size_t c = 0; c < m_table.columns.size(); ++c) {
+        const size_t length = std::strlen(at);
+        row.values << QString::fromUtf8(at, qsizetype(length));
+        at += length + 1;
+    }
+    return row;
 }
 
 bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn)
@@ -267,7 +344,8 @@ bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellO
     for (qsizetype i = 0; i < width; ++i) {
         const QString& name = header.cells[i];
         const qsizetype column = names.indexOf(name);
-        if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
+        if (name.contains(QChar(0))) faults << QStringLiteral("第%1列含有空字符").arg(i + 1);
+        else if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
         else if (cellOfColumn[size_t(column)] >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
         else cellOfColumn[size_t(column)] = int(i);
     }
@@ -368,6 +446,25 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
     }
 }
 
+namespace {
+
+// A fault of the database itself, in its class's words; empty for a refusal.
+QString FaultWords(DbFault fault)
+{
+    switch (fault) {
+    case DbFault::NotAnswering: return QStringLiteral("数据库服务器没有响应，未导入任何数据");
+    case DbFault::Lost: return QStringLiteral("与数据库的连接已断开，未导入任何数据");
+    case DbFault::Locked: return QStringLiteral("数据库正被其他程序或用户锁定，未导入任何数据");
+    case DbFault::ReadOnly: return QStringLiteral("数据库是只读的，未导入任何数据");
+    case DbFault::Full: return QStringLiteral("磁盘空间不足，未导入任何数据");
+    case DbFault::None:
+    case DbFault::Refused: break;
+    }
+    return {};
+}
+
+}  // namespace
+
 void CTableImport::CheckAttendanceRanges(ImportRow& row) const
 {
     const QStringList names = ColumnNames();
@@ -390,41 +487,70 @@ bool CTableImport::StoreGoodRows()
     m_fault.clear();
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
-    const QString table = QString::fromUtf8(m_table.name);
-    StatementBatch insert{InsertInto(table).sql, {}};
-    std::vector<int> lines;
-    insert.rows.reserve(size_t(m_nGood));
-    for (const ImportRow& row : m_rows) {
-        if (!row.IsGood()) continue;
-        StatementParams params;
-        params.reserve(m_table.columns.size());
-        for (size_t c = 0; c < m_table.columns.size(); ++c)
-            params.push_back({row.values[qsizetype(c)], m_table.columns[c].paramClass()});
-        insert.rows.push_back(std::move(params));
-        lines.push_back(row.line);
-    }
-    // Each stored row is logged as an add, in the same transaction. The log
-    // rows are made (touching no database) while the rows go in.
+    std::vector<size_t> good;  // the entries of the good rows, in order
+    good.reserve(m_index.size() - m_badRows.size());
+    for (size_t i = 0; i < m_index.size(); ++i)
+        if (m_index[i].bad < 0) good.push_back(i);
+
+    // Each row is bound straight from its kept texts into values reused row after
+    // row, for the insert and then for its 操作日志 add, all in one transaction.
+    std::vector<std::string_view> texts(m_table.columns.size());
+    const auto textsOf = [&](size_t row) {
+        const char* at = m_goodValues.constData() + m_index[good[row]].offset;
+        for (std::string_view& text : texts) {
+            text = std::string_view(at);
+            at += text.size() + 1;
+        }
+    };
+    const auto rowValues = [&](size_t row, BoundValues& values) {
+        textsOf(row);
+        values.resize(texts.size());
+        for (size_t c = 0; c < texts.size(); ++c) {
+            BoundValue& v = values[c];
+            if (m_table.columns[c].paramClass() == ParamClass::Text) {
+                v.kind = BoundValue::Kind::Text;
+                v.text.resize(qsizetype(texts[c].size()));
+                std::memcpy(v.text.data(), texts[c].data(), texts[c].size());
+            } else if (m_table.columns[c].type == ColumnType::Money) {
+                // Amounts the table's row check passed: at most two decimals.
+                v.kind = BoundValue::Kind::Real;
+                std::from_chars(texts[c].data(), texts[c].data() + texts[c].size(), v.real);
+            } else {
+                // Checked whole numbers within 32 bits, in their canonical form.
+                v.kind = BoundValue::Kind::Integer;
+                std::from_chars(texts[c].data(), texts[c].data() + texts[c].size(), v.integer);
+            }
+        }
+        return true;
+    };
+    const CInsertLogBinder log(m_connection, m_table);
+    const auto logValues = [&](size_t row, BoundValues& values) {
+        textsOf(row);
+        log.Bind(texts, values);
+        return true;
+    };
+
     std::optional<BatchRefusal> refusal;
     CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
-    std::future<StatementBatch> log =
-        std::async(std::launch::async, [&] { return InsertLogBatch(m_connection, table, insert.rows); });
-    if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error()};
-    else refusal = m_connection.ExecuteMany(insert.statement, insert.rows);
-    const StatementBatch logBatch = log.get();
-    if (!refusal && (refusal = m_connection.ExecuteMany(logBatch.statement, logBatch.rows))) refusal->batch = 1;
-    if (!refusal && IsAttendance()) NotePaidMonths(insert.rows);
-    if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error()};
+    if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
+    if (!refusal) refusal = m_connection.ExecuteBound(InsertInto(QString::fromUtf8(m_table.name)).sql, good.size(), rowValues);
+    if (!refusal && (refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues))) refusal->batch = 1;
+    if (!refusal && IsAttendance()) NotePaidMonths(good);
+    if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
     if (!refusal) return true;
     m_paidMonths.clear();
+    if (const QString words = FaultWords(refusal->fault); !words.isEmpty()) {
+        m_fault = words;
+        return false;
+    }
     QString message = refusal->message.simplified();
-    if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < lines.size())
-        message = QStringLiteral("第%1行：").arg(lines[size_t(refusal->row)]) + message;
+    if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < good.size())
+        message = QStringLiteral("第%1行：").arg(m_index[good[size_t(refusal->row)]].line) + message;
     m_fault = QStringLiteral("数据库拒绝写入，未导入任何数据：") + message;
     return false;
 }
 
-void CTableImport::NotePaidMonths(const std::vector<StatementParams>& rows)
+void CTableImport::NotePaidMonths(const std::vector<size_t>& good)
 {
     // Read inside the import's transaction: what it notes was paid when the rows went in.
     const auto paid = m_connection.Query(QStringLiteral("select 员工号, 年, 月 from 工资"), {});
@@ -432,8 +558,15 @@ void CTableImport::NotePaidMonths(const std::vector<StatementParams>& rows)
     std::unordered_set<Key, KeyHash> months;
     for (int r = 0; r < paid->RowCount(); ++r)
         months.insert(Key{{VariantToInt(paid->Value(r, 0)), VariantToInt(paid->Value(r, 1)), VariantToInt(paid->Value(r, 2))}});
-    for (const StatementParams& p : rows) {
-        const Key k{{LeadingInteger(p[0].value), LeadingInteger(p[1].value), LeadingInteger(p[2].value)}};
+    for (const size_t entry : good) {
+        // 员工号, 年 and 月 lead every kept row of 考勤.
+        Key k;
+        const char* at = m_goodValues.constData() + m_index[entry].offset;
+        for (int& part : k.parts) {
+            const std::string_view text(at);
+            std::from_chars(text.data(), text.data() + text.size(), part);
+            at += text.size() + 1;
+        }
         if (months.count(k)) m_paidMonths << QStringLiteral("员工号%1的%2年%3月").arg(k.parts[0]).arg(k.parts[1]).arg(k.parts[2]);
     }
 }

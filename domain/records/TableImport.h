@@ -1,4 +1,5 @@
 #pragma once
+#include "data/StatementParams.h"
 #include "domain/records/CsvReader.h"
 #include "domain/records/Schema.h"
 
@@ -38,7 +39,9 @@ public:
 
     CTableImport(CDbConnection& connection, const TableDef& table);
 
-    // Reads and checks the file; false when the file is refused as a whole (Fault()).
+    // Reads and checks the file, a row at a time; false when the file is refused
+    // as a whole (Fault()). Good rows are kept as compact UTF-8 texts, so that a
+    // file of a million rows fits in a few hundred megabytes.
     bool Check(const QString& path);
     // The same over rows already read (the header first).
     bool Check(TableFileContent content);
@@ -46,38 +49,56 @@ public:
     const TableDef& Table() const { return m_table; }
     QStringList ColumnNames() const;
     const QString& Fault() const { return m_fault; }
-    const std::vector<ImportRow>& Rows() const { return m_rows; }
-    int GoodCount() const { return m_nGood; }
-    int BadCount() const { return static_cast<int>(m_rows.size()) - m_nGood; }
+    // Every row checked, good or bad, in file order.
+    size_t RowCount() const { return m_index.size(); }
+    ImportRow Row(size_t index) const;
+    int GoodCount() const { return static_cast<int>(m_index.size() - m_badRows.size()); }
+    int BadCount() const { return static_cast<int>(m_badRows.size()); }
+    // The bad rows, in file order.
+    const std::vector<ImportRow>& BadRows() const { return m_badRows; }
 
-    // Stores exactly the good rows, in one transaction with one prepared insert,
-    // each with its 操作日志 add.
-    // False, with nothing stored and Fault() "数据库拒绝写入，未导入任何数据：<message>",
-    // when the database refuses.
+    // Stores exactly the good rows, in one transaction with one prepared insert
+    // that binds them one by one from their kept texts, each with its 操作日志 add. False, with nothing stored
+    // and Fault() "数据库拒绝写入，未导入任何数据：<message>" when the database
+    // refuses, or the words of the fault class ("数据库服务器没有响应，未导入任何数据")
+    // when it cannot take the rows at all.
     bool StoreGoodRows();
     // After storing attendance: the employees and months whose salary is stored
     // already, to be computed again; empty when there are none.
     QString PaidMonthsNotice() const;
 
     // Checks of a row beyond the columns' types, on the rows that pass those: the
-    // reasons, empty for a good row. For tables whose rules live above this layer.
-    void SetRowCheck(std::function<QStringList(const QStringList& values)> check) { m_rowCheck = std::move(check); }
+    // reasons, empty for a good row; it may put values in their stored form. For
+    // tables whose rules live above this layer.
+    void SetRowCheck(std::function<QStringList(QStringList& values)> check) { m_rowCheck = std::move(check); }
 
 private:
     bool IsAttendance() const { return qstrcmp(m_table.name, "考勤") == 0; }
     // The checks of new attendance beyond its columns' types.
     void CheckAttendanceRanges(ImportRow& row) const;
-    void NotePaidMonths(const std::vector<StatementParams>& rows);
+    void NotePaidMonths(const std::vector<size_t>& good);
     struct Lookups;
+    struct Checking;
+    bool CheckRows(const std::function<QString(const TableRowSink&)>& read);
     bool ReadLookups(Lookups& lookups);
     bool MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn);
     void CheckRow(ImportRow& row, const Lookups& lookups);
+    void CheckDataRow(const TableFileRow& source, Checking& checking);
+    void Keep(ImportRow row);
+
+    struct Entry {
+        int line;
+        int bad;           // index into m_badRows; -1 for a good row
+        qsizetype offset;  // a good row's values in m_goodValues
+    };
 
     CDbConnection& m_connection;
     const TableDef& m_table;
     QString m_fault;
-    std::vector<ImportRow> m_rows;
-    int m_nGood = 0;
+    std::vector<Entry> m_index;
+    std::vector<ImportRow> m_badRows;
+    // The good rows' values in UTF-8, each ended by a NUL (a good value holds none).
+    QByteArray m_goodValues;
     QStringList m_paidMonths;
-    std::function<QStringList(const QStringList&)> m_rowCheck;
+    std::function<QStringList(QStringList&)> m_rowCheck;
 };

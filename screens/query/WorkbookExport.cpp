@@ -1,8 +1,10 @@
 #include "screens/query/WorkbookExport.h"
 
+#include "base/FileSave.h"
 #include "base/MessagePresenter.h"
 #include "base/WorkFolder.h"
 #include "controls/UiHelper.h"
+
 #include "controls/ListView.h"
 #include "office/ExcelSheet.h"
 #include "controls/ExportProgress.h"
@@ -116,13 +118,12 @@ bool ExportToWorkbook(const RowSource& rows, const QString& workbookFile, int co
         AfxMessageBox(QStringLiteral("无法替换工作簿\n%1").arg(QDir::toNativeSeparators(outputPath)));
         return false;
     }
-    if (!QFile::copy(templatePath, outputPath)) {
+    // The copy is the owner's alone (it will hold personal data) and writable, even of a read-only template.
+    if (QString reason; !CopyFilePrivately(templatePath, outputPath, reason)) {
         AfxMessageBox(QStringLiteral("无法复制打印模板\n%1\n到\n%2")
                           .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(outputPath)));
         return false;
     }
-    // An installed template may be read-only; its copy must not be.
-    QFile::setPermissions(outputPath, QFile::permissions(outputPath) | QFile::WriteOwner | QFile::ReadOwner);
 
     {
         CBusyExport busy;

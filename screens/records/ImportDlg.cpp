@@ -22,10 +22,10 @@ namespace {
 class CImportRows : public CListRows {
 public:
     explicit CImportRows(const CTableImport& import) : m_import(import) {}
-    int RowCount() const override { return static_cast<int>(m_import.Rows().size()); }
+    int RowCount() const override { return static_cast<int>(m_import.RowCount()); }
     QString Text(int row, int column) const override
     {
-        const ImportRow& r = m_import.Rows()[size_t(row)];
+        const ImportRow r = m_import.Row(size_t(row));
         if (column == 0) return QString::number(r.line);
         if (column <= r.values.size()) return r.values[column - 1];
         return r.IsGood() ? QStringLiteral("正确") : r.reasons.join(u'；');
@@ -106,9 +106,11 @@ bool CImportDlg::OnInitDialog()
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
     // The first bad row is the one to look at.
-    const auto& rows = m_import.Rows();
-    const auto firstBad = std::find_if(rows.begin(), rows.end(), [](const ImportRow& r) { return !r.IsGood(); });
-    if (firstBad != rows.end()) list->SelectRow(int(firstBad - rows.begin()));
+    for (size_t i = 0; i < m_import.RowCount() && bad > 0; ++i)
+        if (!m_import.Row(i).IsGood()) {
+            list->SelectRow(int(i));
+            break;
+        }
     list->setFocus();
     return false;
 }

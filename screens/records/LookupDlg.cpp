@@ -65,6 +65,9 @@ QString CLookupDlg::CheckInputFor(StatementKind kind)
     ReadInput();
     const LookupEntry entry{Field(Number), Field(Name)};
     if (kind != StatementKind::Delete) {
+        // A row changed on another desk since it was loaded is told after the
+        // question, as on the record screens, not as a duplicate of its new self.
+        if (kind == StatementKind::Update && IsStale()) return CheckLookupText(entry);
         const LookupEntry row{Field(KeyNumber), Field(KeyName)};
         return CheckLookupEntry(m_recordset, m_list, entry, kind == StatementKind::Update ? &row : nullptr);
     }
@@ -76,10 +79,35 @@ QString CLookupDlg::CheckInputFor(StatementKind kind)
     return message;
 }
 
+bool CLookupDlg::IsStale()
+{
+    const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
+    if (!loaded || !m_pConnection) return false;
+    return RowStillAsLoaded(*m_pConnection, m_list.table, *loaded) == false;
+}
+
 bool CLookupDlg::Run(StatementKind kind)
 {
-    if (kind == StatementKind::Update && Field(Name) != Field(KeyName)) return RenameWithEmployees();
-    return CMaintenanceDlg::Run(kind);
+    if (kind == StatementKind::Delete) return CMaintenanceDlg::Run(kind);
+    if (!m_pConnection) return false;
+    // The checks again, under the table's write lock: two desks that add one name
+    // at once take turns, and the second finds the first one's row.
+    CDbTransaction transaction(*m_pConnection);
+    if (!transaction.IsActive() || !transaction.LockTable(m_list.table)) return false;
+    if (kind == StatementKind::Insert || !IsStale()) {
+        const LookupEntry entry{Field(Number), Field(Name)};
+        const LookupEntry row{Field(KeyNumber), Field(KeyName)};
+        const QString message = CheckLookupEntry(m_recordset, m_list, entry, kind == StatementKind::Update ? &row : nullptr);
+        if (Faulted()) return false;
+        if (!message.isEmpty()) {
+            m_ui.ShowWarning(message);
+            return false;
+        }
+    }
+    // A stale row is told by the statement, which then changes nothing.
+    const bool done = kind == StatementKind::Update && Field(Name) != Field(KeyName) ? RenameWithEmployees()
+                                                                                      : CMaintenanceDlg::Run(kind);
+    return done && transaction.Commit();
 }
 
 bool CLookupDlg::RenameWithEmployees()

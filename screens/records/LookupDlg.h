@@ -19,6 +19,8 @@ protected:
     void OnModify() override;
 
 private:
+    // Whether the clicked row is no longer stored as it was loaded.
+    bool IsStale();
     // The row and every employee text that held its old name change in one
     // transaction; any failure leaves all of them as they were.
     bool RenameWithEmployees();

@@ -1,8 +1,10 @@
 #include "screens/records/OperatorUserDlg.h"
 
 #include "base/PasswordHash.h"
-#include "data/NumberText.h"
 #include "controls/ControlIds.h"
+#include "data/DbConnection.h"
+#include "data/NumberText.h"
+#include "domain/records/Operators.h"
 
 #include <QLineEdit>
 
@@ -47,8 +49,36 @@ void COperatorUserDlg::ReadInput()
 void COperatorUserDlg::OnClickList()
 {
     CMaintenanceDlg::OnClickList();
-    FieldRef(Password).clear();
-    Control<QLineEdit>(kPasswordBox)->clear();
+    WipeText(FieldRef(Password));
+    CUiHelper::WipeEntry(Control<QLineEdit>(kPasswordBox));
+}
+
+void COperatorUserDlg::ClearInput()
+{
+    // The typed password goes before the other entries are emptied.
+    WipeText(FieldRef(Password));
+    CUiHelper::WipeEntry(Control<QLineEdit>(kPasswordBox));
+    CMaintenanceDlg::ClearInput();
+}
+
+QString COperatorUserDlg::CheckInputFor(StatementKind kind)
+{
+    QString message = CheckInput();
+    // Refused before the question; the last operator is counted when the delete runs.
+    if (kind == StatementKind::Delete && message.isEmpty() && m_pConnection &&
+        TrimCWhiteSpace(m_pConnection->OperatorName()) == Field(UserName))
+        message = kDeleteCurrentOperator;
+    return message;
+}
+
+bool COperatorUserDlg::Run(StatementKind kind)
+{
+    if (kind != StatementKind::Delete) return CMaintenanceDlg::Run(kind);
+    if (!m_pConnection) return false;
+    const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
+    const OperatorDeletion deletion = DeleteOperator(*m_pConnection, Field(UserName), loaded ? &*loaded : nullptr);
+    if (!deletion.message.isEmpty()) m_ui.ShowWarning(deletion.message);
+    return deletion.outcome == OperatorDeletion::Deleted;
 }
 
 StatementParams COperatorUserDlg::ParamsOf(const MaintenanceStatement& statement) const
@@ -79,6 +109,10 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
     }
     if (Field(Password).isEmpty()) {
         m_ui.ShowWarning(QStringLiteral("密码不能为空！"));
+        return false;
+    }
+    if (const QString problem = PasswordProblem(Field(UserName), Field(Password)); !problem.isEmpty()) {
+        m_ui.ShowWarning(problem);
         return false;
     }
     return true;

@@ -10,6 +10,9 @@ public:
 protected:
     void ReadInput() override;
     void OnClickList() override;
+    void ClearInput() override;
+    QString CheckInputFor(StatementKind kind) override;
+    bool Run(StatementKind kind) override;
     bool MayRun(StatementKind kind) override;
     StatementParams ParamsOf(const MaintenanceStatement& statement) const override;
 };

@@ -7,6 +7,8 @@
 //                         shortly after it appears
 //   --log-in NAME:PASSWORD  the splash window is closed at once and the login
 //                         is filled in and confirmed
+//   --try-log-in NAME:PASSWORD  the same, but through the dialog's 确定 and its
+//                         checks; a refused login is then cancelled (the program ends)
 //   --open COMMAND        once the main window is up, the menu command runs
 //   --set-up ANSWER       the first-run setup is answered: "cancel",
 //                         "empty:NAME:PASSWORD", "demo:NAME:PASSWORD" or
@@ -24,6 +26,7 @@
 #include "app/SetupDlg.h"
 #include "controls/SplashDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -43,6 +46,7 @@ namespace {
 
 struct Options {
     QString messageLog, screenshotDir, logIn, setUp;
+    bool throughOk = false;  // --try-log-in
     int command = 0;
 };
 
@@ -57,6 +61,7 @@ Options TakeOptions(int& argc, char** argv)
         if (arg == "--message-log" && hasValue) options.messageLog = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--screenshot-dir" && hasValue) options.screenshotDir = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--log-in" && hasValue) options.logIn = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--try-log-in" && hasValue) options.logIn = QString::fromLocal8Bit(argv[++i]), options.throughOk = true;
         else if (arg == "--set-up" && hasValue) options.setUp = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--open" && hasValue) options.command = QByteArray(argv[++i]).toInt();
         else rest.push_back(argv[i]);
@@ -182,7 +187,12 @@ private:
         const qsizetype colon = m_options.logIn.indexOf(u':');
         entries[0]->setText(m_options.logIn.left(colon));
         entries[1]->setText(colon < 0 ? QString() : m_options.logIn.mid(colon + 1));
-        login->accept();
+        if (!m_options.throughOk) {
+            login->accept();
+            return;
+        }
+        if (auto* ok = login->Control<QAbstractButton>(IDOK)) ok->click();
+        if (login->isVisible()) login->reject();
     }
 
     Options m_options;

@@ -25,5 +25,7 @@ QStringList StoredTables(CDbConnection& connection);
 // the file itself, on PostgreSQL its rows in the twelve tables as that init made them.
 inline constexpr char kLegacyPassword[] = "legacy-Pass1";
 bool LoadLegacyDatabase(TestDatabase& db);
+// The committed database of the program from before schema versions.
+QString LegacyDatabaseFile();
 // A connection to a copy of that file in the folder.
 std::unique_ptr<CDbConnection> OpenLegacyCopy(QTemporaryDir& dir);

@@ -2,10 +2,12 @@
 
 #include "base/AppGlobals.h"
 #include "base/CommandLine.h"
+#include "base/PasswordHash.h"
 #include "base/Settings.h"
 #include "base/WorkFolder.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
+#include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "domain/payroll/PayItems.h"
 #include "domain/payroll/RuleSets.h"
@@ -66,6 +68,7 @@ bool ConnectExisting(CDbConnection& c, const ServerSettings& s) { return Connect
 
 int Init(bool demo) { return InitDatabase(ReadServerSettings(QString::fromUtf8(g_strIniFile)), demo, Log()); }
 
+// The line read is wiped by the caller once used.
 std::string ReadHidden(const char* prompt)
 {
     std::fprintf(stderr, "%s", prompt);
@@ -91,10 +94,20 @@ bool ReadNewPassword(QString& password)
         password = QString::fromUtf8(fromEnv);
         return true;
     }
-    password = QString::fromStdString(ReadHidden("Password: "));
-    if (isatty(STDIN_FILENO) && QString::fromStdString(ReadHidden("Repeat password: ")) != password) {
-        Err() << "the passwords differ; nothing was stored\n";
-        return false;
+    std::string line = ReadHidden("Password: ");
+    password = QString::fromStdString(line);
+    WipeBytes(line);
+    if (isatty(STDIN_FILENO)) {
+        std::string again = ReadHidden("Repeat password: ");
+        QString repeated = QString::fromStdString(again);
+        WipeBytes(again);
+        const bool same = repeated == password;
+        WipeText(repeated);
+        if (!same) {
+            Err() << "the passwords differ; nothing was stored\n";
+            WipeText(password);
+            return false;
+        }
     }
     return true;
 }
@@ -111,8 +124,20 @@ int AddOperator(const QString& typedName)
         Err() << "the password is empty; nothing was stored\n";
         return 1;
     }
-    return StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
-                         ToolOperatorName(QStringLiteral("quorvan-admin")));
+    const int code = StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
+                                   ToolOperatorName(QStringLiteral("quorvan-admin")));
+    WipeText(password);
+    return code;
+}
+
+int RemoveOperatorCommand(const QString& typedName)
+{
+    if (TrimCWhiteSpace(typedName).isEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    return RemoveOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, Log(),
+                          ToolOperatorName(QStringLiteral("quorvan-admin")));
 }
 
 // "rule sets: 原规则 (default), 现行规则 from 2027-01".
@@ -191,8 +216,17 @@ int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const 
 {
     const std::optional<int> value = LookupNumber(number);
     const LookupEntry entry{value ? QString::number(*value) : number, TrimCWhiteSpace(typedName)};
+    if (const QString message = CheckLookupText(entry); !message.isEmpty()) return Refused(message);
+    // Checked under the table's write lock, so that commands adding one name at once store it once.
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive() || !transaction.LockTable(list.table)) {
+        Err() << "cannot store in " << list.table << ": " << transaction.Error().simplified() << "\n";
+        return 1;
+    }
     if (const QString message = CheckLookupEntry(rs, list, entry, nullptr); !message.isEmpty()) return Refused(message);
-    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)})) return 1;
+    if (!ExecuteAndLog(c, LookupInsertStatement(list), {NumberParam(entry.number), TextParam(entry.name)}) ||
+        !transaction.Commit())
+        return 1;
     Out() << "added " << entry.number << " " << entry.name << " to " << list.table << "\n";
     return 0;
 }
@@ -319,6 +353,7 @@ int RunCommand(const QStringList& args)
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
+    if (command == u"remove-operator" && args.size() == 2) return RemoveOperatorCommand(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {
         const int code = RunImportCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
@@ -369,5 +404,6 @@ int RunAdminCommand(const QStringList& arguments)
     // File names mean what they meant in the shell, whatever folder the tool works in.
     const QStringList args = WithAbsolutePaths(line.rest, QDir::currentPath());
     if (!line.workFolder.isEmpty() && !EnterWorkFolder(line.workFolder, args.value(0) == u"init")) return 1;
+    RemoveDeadLeftoversOf(ReadServerSettings(QString::fromUtf8(g_strIniFile)));
     return RunCommand(args);
 }

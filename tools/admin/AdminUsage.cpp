@@ -312,7 +312,11 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Add the operator NAME, or change the password of an existing one. The password is read twice without "
          "echo, or taken from the environment variable QUORVAN_OPERATOR_PASSWORD. Passwords are stored as "
-         "argon2id hashes."},
+         "argon2id hashes. A new password needs at least 8 characters and must differ from the name."},
+        {{"remove-operator NAME"},
+         "remove an operator (never the last one)",
+         {},
+         "Remove the operator NAME, with its 操作日志 row. The last operator is never removed (不能删除最后一个操作员！)."},
         {{"show"},
          "what the database holds",
          {},

@@ -64,14 +64,14 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
         err << import.Fault() << "\n";
         return 1;
     }
-    for (const ImportRow& row : import.Rows())
-        if (!row.IsGood()) err << row.Message() << "\n";
+    for (const ImportRow& row : import.BadRows()) err << row.Message() << "\n";
     err.flush();
     const int good = import.GoodCount(), bad = import.BadCount();
 
     if (dryRun) {
         out << import.ColumnNames().join(u'\t') << "\n";
-        for (const ImportRow& row : import.Rows()) {
+        for (size_t i = 0; i < import.RowCount(); ++i) {
+            const ImportRow row = import.Row(i);
             if (!row.IsGood()) continue;
             QStringList values;
             for (const QString& v : row.values) values << ListedValue(v);
@@ -82,7 +82,7 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     }
     if (bad && !skipBad) {
         err << QStringLiteral("%1行中有%2行错误，未导入任何数据（--skip-bad 只导入%3个正确行）\n")
-                   .arg(import.Rows().size()).arg(bad).arg(good);
+                   .arg(import.RowCount()).arg(bad).arg(good);
         return 1;
     }
     if (good == 0) {
@@ -98,8 +98,8 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     QString paid = import.PaidMonthsNotice();
     if (payItems) {
         std::vector<QStringList> stored;
-        for (const ImportRow& row : import.Rows())
-            if (row.IsGood()) stored.push_back(row.values);
+        for (size_t i = 0; i < import.RowCount(); ++i)
+            if (ImportRow row = import.Row(i); row.IsGood()) stored.push_back(std::move(row.values));
         paid = PaidMonthsNotice(connection, tableName, stored);
     }
     if (!paid.isEmpty()) err << paid << "\n";

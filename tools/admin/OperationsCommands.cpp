@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 #include <iostream>
 #include <string>
 
@@ -51,7 +52,8 @@ int Backup(SetupLog& log, const QString& file)
     const ServerSettings s = WorkingSettings();
     CDbConnection c;
     if (!ConnectDatabase(c, s, log)) return 1;
-    const BackupResult r = WriteBackup(c, file);
+    c.SetOperatorName(AdminOperatorName());
+    const BackupResult r = BackupDatabase(c, file);
     switch (r.status) {
     case BackupResult::Written: break;
     case BackupResult::NoDatabase: return Refuse(log, NoDatabaseMessage(Describe(s)));
@@ -64,6 +66,9 @@ int Backup(SetupLog& log, const QString& file)
                       .arg(r.Tables())
                       .arg(r.Rows())
                       .arg(r.schemaVersion));
+    if (!r.reason.isEmpty())
+        log.err << QStringLiteral("the backup is complete, but its log row could not be written: ") << r.reason << '\n'
+                << Qt::flush;
     return 0;
 }
 
@@ -130,15 +135,19 @@ int Migrate(SetupLog& log, const QString& settingsFile)
     ServerSettings making = to;
     const bool newFile = IsEmbedded(to) && !QFileInfo::exists(targetName);
     if (newFile) {
+        RemoveDeadLeftovers(QFileInfo(targetName).absolutePath());
         making.database = to.database + QStringLiteral(".migrate-%1").arg(QCoreApplication::applicationPid());
-        QFile create(Describe(making));
-        if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Refuse(log, QStringLiteral("cannot connect to ") + targetName);
-        create.close();
+        // 0600 from the first byte: the copy holds personal data.
+        const int fd =
+            ::open(QFile::encodeName(Describe(making)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return Refuse(log, QStringLiteral("cannot connect to ") + targetName);
+        ::close(fd);
     }
     const QString work = Describe(making);
-    auto removeWork = [&] {
+    auto removeWork = [&](bool all) {
         if (!newFile) return;
-        for (const char* suffix : {"", "-journal"}) QFile::remove(work + QLatin1String(suffix));
+        for (const char* suffix : {"", "-journal", ".lock"})
+            if (all || *suffix == '.') QFile::remove(work + QLatin1String(suffix));
     };
 
     MigrateResult r;
@@ -147,7 +156,7 @@ int Migrate(SetupLog& log, const QString& settingsFile)
         if (!OpenSettingsConnection(target, making) || !IsSupportedDbms(target)) {
             const QString dbms = target.IsOpen() ? target.DbmsName() : QString();
             target.Close();
-            removeWork();
+            removeWork(true);
             return Refuse(log, QStringLiteral("cannot connect to ") + targetName +
                                    (dbms.isEmpty() ? QString() : QStringLiteral(": a %1 database; migrate copies into PostgreSQL or SQLite only").arg(dbms)));
         }
@@ -160,7 +169,7 @@ int Migrate(SetupLog& log, const QString& settingsFile)
         r.status = MigrateResult::Failed;
         r.reason = QStringLiteral("cannot rename %1 to %2").arg(work, targetName);
     }
-    if (r.status != MigrateResult::Copied) removeWork();
+    removeWork(r.status != MigrateResult::Copied);
 
     switch (r.status) {
     case MigrateResult::Copied: break;
