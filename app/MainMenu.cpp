@@ -18,6 +18,7 @@ const std::vector<MenuPopup>& MainMenu()
           {"月度工资", ID_PAYROLL_RUN},
           {"工资规则", ID_RULE_SET},
           {"专项附加扣除", ID_SPECIAL_DEDUCTION},
+          {"社保公积金参数", ID_CONTRIBUTION_SETTINGS},
           {"缴费基数", ID_CONTRIBUTION_BASE},
           {"工资项目", ID_PAY_ITEM},
           {"工资条", ID_PAYSLIP}},

@@ -41,7 +41,8 @@ inline constexpr int ID_HELP = 57670;
 inline constexpr int ID_PAYSLIP = 32845;
 // 工资管理 → 月度工资.
 inline constexpr int ID_PAYROLL_RUN = 32852;
-// 工资管理 → 缴费基数, 工资项目.
+// 工资管理 → 社保公积金参数, 缴费基数, 工资项目.
+inline constexpr int ID_CONTRIBUTION_SETTINGS = 32860;
 inline constexpr int ID_CONTRIBUTION_BASE = 32861;
 inline constexpr int ID_PAY_ITEM = 32862;
 

@@ -76,6 +76,7 @@ bool RunScreen(int command, CDbConnection* connection)
     case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
     case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
     case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
+    case ID_CONTRIBUTION_SETTINGS: RunModal<CContributionSettingsDlg>(connection); return true;
     case ID_CONTRIBUTION_BASE: RunModal<CContributionBaseDlg>(connection); return true;
     case ID_PAY_ITEM: RunModal<CPayItemDlg>(connection); return true;
     case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;

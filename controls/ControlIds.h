@@ -106,6 +106,8 @@ inline constexpr int IDC_PAYROLL_GRID = 1151;
 inline constexpr int IDC_PAYROLL_SAVE = 1152;
 inline constexpr int IDC_PAYROLL_PROGRESS = 1153;
 inline constexpr int IDC_PAYROLL_SUMMARY = 1154;
+// 缴费参数: 费率, 下限, 上限 of the six contributions, then 工会费's rate.
+inline constexpr int IDC_CONTRIBUTION_FIRST = 1170;  // to 1188
 inline constexpr int IDC_SOCIAL_BASE = 1161;
 inline constexpr int IDC_HOUSING_BASE = 1162;
 inline constexpr int IDC_PAY_ITEM_NAME = 1163;

@@ -99,5 +99,6 @@ inline constexpr int IDD_STATISTICS = 220;
 inline constexpr int IDD_RULE_SET = 211;
 inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
 // 现行规则's contribution bases and pay items.
+inline constexpr int IDD_CONTRIBUTION_SETTINGS = 230;
 inline constexpr int IDD_CONTRIBUTION_BASE = 231;
 inline constexpr int IDD_PAY_ITEM = 232;

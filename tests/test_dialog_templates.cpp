@@ -383,8 +383,8 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 30);  // twenty-four screens, two imports, backup, restore, the guide and the About box
-        QCOMPARE(commands.size(), 30);
+        QCOMPARE(items, 31);  // twenty-five screens, two imports, backup, restore, the guide and the About box
+        QCOMPARE(commands.size(), 31);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -554,6 +554,48 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 工资加减项"), (Rows_t{{"3"}}));
     }
 
+    // 社保公积金参数: each bad field named, an empty bound stored as none, the
+    // settings then in force, the paid-month notice.
+    void settingsScreen_data() { AddEngineRows(); }
+    void settingsScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2027, 3, 8000, 640, 160, 40, 0, 0, 960, 12, 36, 6152)"));
+        auto dlg = OpenScreen<CContributionSettingsDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("社保公积金参数"));
+        QCOMPARE(Rows(*dlg).size(), size_t(1));  // the first row: today's rates
+        MessageRecorder boxes;
+        const auto submit = [&](const QStringList& entry) {
+            Type(*dlg, IDC_YEAR, "2027");
+            Type(*dlg, IDC_MONTH, "2");
+            for (int i = 0; i < 19; ++i) Type(*dlg, IDC_CONTRIBUTION_FIRST + i, entry.value(i));
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kAdd);
+        };
+        submit({"8", "5000", "4000", "2", "", "", "0.5", "", "", "0", "", "", "0", "", "", "12.5", "-1", "", "101"});
+        QCOMPARE(boxes.Texts(), QStringList{"养老保险的下限不能大于上限！公积金下限必须是0到10000000的金额，最多两位小数！"
+                                            "工会费费率必须是0到100的百分数，最多两位小数！"});
+        submit({"8", "3000", "20000", "2", "3000", "20000", "0.3", "", "", "0", "", "", "0", "", "", "10", "2000", "30000",
+                "0.2"});
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "2027年2月起已有1条工资已经计算，缴费参数改变后请重新计算工资。"}));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        const std::optional<ContributionSettings> s = ReadContributionSettings(rs, 2027, 3);
+        QVERIFY(s);
+        QCOMPARE(DescribeContributionSettings(*s),
+                 (QStringList{"养老保险 8.00% 下限 3000.00 上限 20000.00", "医疗保险 2.00% 下限 3000.00 上限 20000.00",
+                              "失业保险 0.30% 下限 无 上限 无", "工伤保险 0.00% 下限 无 上限 无", "生育保险 0.00% 下限 无 上限 无",
+                              "公积金 10.00% 下限 2000.00 上限 30000.00", "工会费 0.20%"}));
+        QCOMPARE(DescribeContributionSettings(*ReadContributionSettings(rs, 2027, 1)),
+                 DescribeContributionSettings(DefaultContributionSettings()));
+        SaveShot(dlg->grab(), "contribution_settings.png");
+    }
+
     // 缴费基数: the checks, 原规则 months refused, the paid-month notice.
     void baseScreen_data() { AddEngineRows(); }
     void baseScreen()

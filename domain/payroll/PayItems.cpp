@@ -98,6 +98,7 @@ ContributionEntry CheckContributionEntry(const QStringList& texts)
             if (!text.isEmpty()) {
                 *bound = ParsePayAmount(text);
                 if (!*bound) entry.refusals << PayAmountRefusal(columns[at]);
+                else if (**bound == 0) bound->reset();
             }
             ++at;
         }
@@ -133,6 +134,7 @@ std::optional<ContributionSettings> ReadContributionSettings(CDbRecordset& rs, i
             if (!IsNull(rs, column)) {
                 *bound = StoredFen(rs, column);
                 if (!*bound) return std::nullopt;
+                if (**bound == 0) bound->reset();  // 0 bounds nothing, as the screen stores an empty entry
             }
             ++column;
         }

@@ -40,7 +40,8 @@ QStringList ContributionColumns();
 // without settings, and the usual pay items.
 QStringList FirstPayItemRows();
 
-// One row of 缴费参数 as typed (ContributionColumns' order): the settings, or
+// One row of 缴费参数 as typed (ContributionColumns' order; a floor or cap empty
+// or 0 is none, and is stored as 0 by the screen): the settings, or
 // the refusals naming each bad field ("养老保险费率必须是0到100的百分数，最多两位小数").
 struct ContributionEntry {
     ContributionSettings settings;

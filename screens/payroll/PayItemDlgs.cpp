@@ -60,6 +60,34 @@ MaintenanceScreen ItemScreen()
     return s;
 }
 
+enum { StartYear, StartMonth, FirstSetting };
+constexpr int kSettingCount = 19;
+
+MaintenanceScreen SettingsScreen()
+{
+    using F = MaintenanceField;
+    MaintenanceScreen s;
+    s.templateId = IDD_CONTRIBUTION_SETTINGS;
+    const QStringList columns = ContributionColumns();
+    s.listQuery = QStringLiteral("select 起始年,起始月,") + columns.join(u',') +
+                  QStringLiteral(" from 缴费参数 order by 起始年,起始月");
+    s.fields = {{F::Edit, IDC_YEAR, 0}, {F::Edit, IDC_MONTH, 1}};
+    for (int i = 0; i < kSettingCount; ++i) s.fields.push_back({F::Edit, IDC_CONTRIBUTION_FIRST + i, 2 + i});
+    s.checks = {{StartYear, QStringLiteral("起始年不能为空！")}, {StartMonth, QStringLiteral("起始月不能为空！")}};
+    const std::vector<StatementValue> key{{StartYear, N}, {StartMonth, N}};
+    const QStringList keyColumns{QStringLiteral("起始年"), QStringLiteral("起始月")};
+    std::vector<StatementValue> values;
+    for (int i = 0; i < kSettingCount; ++i) values.push_back({FirstSetting + i, N});
+    std::vector<StatementValue> row = key;
+    row.insert(row.end(), values.begin(), values.end());
+    s.insert = {InsertInto(kContributionTable), row};
+    std::vector<StatementValue> change = values;
+    change.insert(change.end(), key.begin(), key.end());
+    s.update = {UpdateSet(kContributionTable, columns, keyColumns), change};
+    s.remove = {DeleteFrom(kContributionTable, keyColumns), key};
+    return s;
+}
+
 // The count of a statement's first cell; -1 when it cannot be read.
 int CountOf(CDbRecordset& rs, const QString& sql, const StatementParams& params)
 {
@@ -147,4 +175,46 @@ QString CPayItemDlg::CheckInputFor(StatementKind kind)
                 name) > 0 && message.isEmpty())
         m_ui.ShowInfo(QStringLiteral("该工资项目已用于已经计算的工资，修改后请重新计算这些月份的工资。"));
     return message;
+}
+
+CContributionSettingsDlg::CContributionSettingsDlg(CDbConnection* connection, QWidget* parent)
+    : CMaintenanceDlg(SettingsScreen(), connection, parent)
+{
+}
+
+void CContributionSettingsDlg::ReadInput()
+{
+    CMaintenanceDlg::ReadInput();
+    for (int f : {StartYear, StartMonth})
+        if (const std::optional<int> n = WholeNumber(Field(f))) FieldRef(f) = QString::number(*n);
+    // Amounts in their stored form; an empty bound is stored as 0, which bounds nothing.
+    for (int i = 0; i < kSettingCount; ++i) {
+        QString& text = FieldRef(FirstSetting + i);
+        if (TrimCWhiteSpace(text).isEmpty() && i % 3 != 0) text = QStringLiteral("0");
+        else if (const std::optional<Fen> amount = ParseAmount(text)) text = AmountText(*amount);
+    }
+}
+
+QString CContributionSettingsDlg::CheckInputFor(StatementKind kind)
+{
+    QString message = CheckInput();
+    if (!message.isEmpty()) return message;
+    message = TypedYearMonthRangeRefusal(Field(StartYear), Field(StartMonth));
+    if (kind == StatementKind::Delete || !message.isEmpty()) return message;
+    QStringList texts;
+    for (int i = 0; i < kSettingCount; ++i) texts << Field(FirstSetting + i);
+    for (const QString& refusal : CheckContributionEntry(texts).refusals) message += refusal + u'！';
+    return message;
+}
+
+bool CContributionSettingsDlg::Run(StatementKind kind)
+{
+    if (!CMaintenanceDlg::Run(kind)) return false;
+    const int count = CountOf(m_recordset, QStringLiteral("select count(*) from 工资 where 年>? or (年=? and 月>=?)"),
+                              {NumberParam(Field(StartYear)), NumberParam(Field(StartYear)), NumberParam(Field(StartMonth))});
+    if (count > 0)
+        m_ui.ShowInfo(QStringLiteral("%1年%2月起已有%3条工资已经计算，缴费参数改变后请重新计算工资。")
+                          .arg(Field(StartYear), Field(StartMonth))
+                          .arg(count));
+    return true;
 }

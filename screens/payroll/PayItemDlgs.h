@@ -25,3 +25,16 @@ protected:
     void ReadInput() override;
     QString CheckInputFor(StatementKind kind) override;
 };
+
+// 缴费参数 from a month on: each contribution's rate and its base's floor and
+// cap (empty or 0: none). A change that reaches a month already paid says so.
+class CContributionSettingsDlg : public CMaintenanceDlg {
+    Q_OBJECT
+public:
+    explicit CContributionSettingsDlg(CDbConnection* connection, QWidget* parent = nullptr);
+
+protected:
+    void ReadInput() override;
+    QString CheckInputFor(StatementKind kind) override;
+    bool Run(StatementKind kind) override;
+};
