@@ -8,6 +8,7 @@
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
 #include "app/MainMenu.h"
+#include "domain/records/PersonStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -31,7 +32,12 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
 bool CMainFrame::OnCreate()
 {
     RunSplash();
-    return RunLogin() == IDOK;
+    if (RunLogin() != IDOK) return false;
+    if (m_pConnection) {
+        // Ages grow with the days; the first login of a day finds them to update.
+        UpdateChangedAges(*m_pConnection, QDate::currentDate());
+    }
+    return true;
 }
 
 void CMainFrame::RunSplash()

@@ -7,6 +7,8 @@ const std::vector<MenuPopup>& MainMenu()
         {"人事管理",
          {{"员工信息", ID_EMPLOYEE},
           {"导入员工信息...", ID_IMPORT_EMPLOYEE},
+          {"劳动合同", ID_CONTRACT},
+          {"到期提醒", ID_REMINDERS},
           {"部门设置", ID_DEPARTMENT_LIST},
           {"人员状态设置", ID_STATE_LIST},
           {"职务设置", ID_POST_LIST}},

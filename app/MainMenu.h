@@ -34,6 +34,8 @@ inline constexpr int ID_IMPORT_EMPLOYEE = 32846;
 inline constexpr int ID_IMPORT_ATTENDANCE = 32847;
 inline constexpr int ID_RULE_SET = 32850;
 inline constexpr int ID_SPECIAL_DEDUCTION = 32851;
+inline constexpr int ID_CONTRACT = 32860;
+inline constexpr int ID_REMINDERS = 32861;
 inline constexpr int ID_APP_ABOUT = 57664;
 // 帮助 → 使用说明 (F1): the user guide.
 inline constexpr int ID_HELP = 57670;
@@ -42,9 +44,9 @@ inline constexpr int ID_PAYSLIP = 32845;
 // 工资管理 → 月度工资.
 inline constexpr int ID_PAYROLL_RUN = 32852;
 // 工资管理 → 社保公积金参数, 缴费基数, 工资项目.
-inline constexpr int ID_CONTRIBUTION_SETTINGS = 32860;
-inline constexpr int ID_CONTRIBUTION_BASE = 32861;
-inline constexpr int ID_PAY_ITEM = 32862;
+inline constexpr int ID_CONTRIBUTION_SETTINGS = 32870;
+inline constexpr int ID_CONTRIBUTION_BASE = 32871;
+inline constexpr int ID_PAY_ITEM = 32872;
 
 // Commands reached only through the accelerators.
 inline constexpr int ID_FILE_NEW = 57600;

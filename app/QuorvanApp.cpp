@@ -16,6 +16,7 @@
 #include "domain/operations/DatabaseSetup.h"
 #include "domain/records/Schema.h"
 #include "app/MainMenu.h"
+#include "screens/records/PersonDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <fcntl.h>
@@ -155,6 +157,8 @@ bool CQuorvanApp::InitInstance()
     m_pMainWnd->setWindowTitle(MainWindowCaption());
     m_pMainWnd->show();
     m_pMainWnd->activateWindow();
+    // What is due comes over the main window, once it is there.
+    QTimer::singleShot(0, m_pMainWnd.get(), [this] { ShowRemindersAfterLogin(*m_pConnection, m_pMainWnd.get()); });
     return true;
 }
 

@@ -25,6 +25,8 @@
 #include "screens/records/UnionDlg.h"
 #include "app/MainMenu.h"
 #include "screens/payroll/PayrollRunDlg.h"
+#include "screens/records/ContractDlg.h"
+#include "screens/records/PersonDialogs.h"
 
 namespace {
 
@@ -67,6 +69,8 @@ bool RunScreen(int command, CDbConnection* connection)
     switch (command) {
     case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
     case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
+    case ID_CONTRACT: RunModal<CContractDlg>(connection); return true;
+    case ID_REMINDERS: ShowReminders(*connection, nullptr); return true;
     case ID_DEPARTMENT_LIST: RunModal<CLookupDlg>(LookupKind::Department, connection); return true;
     case ID_STATE_LIST: RunModal<CLookupDlg>(LookupKind::State, connection); return true;
     case ID_POST_LIST: RunModal<CLookupDlg>(LookupKind::Post, connection); return true;

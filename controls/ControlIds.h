@@ -107,14 +107,14 @@ inline constexpr int IDC_PAYROLL_SAVE = 1152;
 inline constexpr int IDC_PAYROLL_PROGRESS = 1153;
 inline constexpr int IDC_PAYROLL_SUMMARY = 1154;
 // 缴费参数: 费率, 下限, 上限 of the six contributions, then 工会费's rate.
-inline constexpr int IDC_CONTRIBUTION_FIRST = 1170;  // to 1188
-inline constexpr int IDC_SOCIAL_BASE = 1161;
-inline constexpr int IDC_HOUSING_BASE = 1162;
-inline constexpr int IDC_PAY_ITEM_NAME = 1163;
-inline constexpr int IDC_PAY_ITEM_TYPE = 1164;
-inline constexpr int IDC_PAY_ITEM_TAXED = 1165;
-inline constexpr int IDC_PAY_ITEM_ORDER = 1166;
-inline constexpr int IDC_PAY_ITEM_KIND = 1167;
+inline constexpr int IDC_CONTRIBUTION_FIRST = 1270;  // to 1288
+inline constexpr int IDC_SOCIAL_BASE = 1261;
+inline constexpr int IDC_HOUSING_BASE = 1262;
+inline constexpr int IDC_PAY_ITEM_NAME = 1263;
+inline constexpr int IDC_PAY_ITEM_TYPE = 1264;
+inline constexpr int IDC_PAY_ITEM_TAXED = 1265;
+inline constexpr int IDC_PAY_ITEM_ORDER = 1266;
+inline constexpr int IDC_PAY_ITEM_KIND = 1267;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;
@@ -137,3 +137,18 @@ inline constexpr int IDC_SAVE_PNG = 1122;
 inline constexpr int IDC_SAVE_PDF = 1123;
 inline constexpr int IDC_SAVE_CSV = 1124;
 inline constexpr int IDC_STATISTICS_CHART = 1125;
+
+// The person records: the employee screen's buttons for them, the labour
+// contract screen (with IDC_EMPLOYEE, IDC_LIST and the buttons) and the leave
+// screen's line of annual leave.
+inline constexpr int IDC_PROFILE = 1150;
+inline constexpr int IDC_LEAVE_COMPANY = 1151;
+inline constexpr int IDC_TRANSFERS = 1152;
+inline constexpr int IDC_PROFILE_CARD = 1153;
+inline constexpr int IDC_CONTRACT_NUMBER = 1154;
+inline constexpr int IDC_CONTRACT_TYPE = 1155;
+inline constexpr int IDC_CONTRACT_START = 1156;
+inline constexpr int IDC_CONTRACT_END = 1157;
+inline constexpr int IDC_PROBATION_END = 1158;
+inline constexpr int IDC_CONTRACT_NOTE = 1159;
+inline constexpr int IDC_ANNUAL_LEAVE = 1160;

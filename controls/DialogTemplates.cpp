@@ -177,7 +177,8 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_TIME, ControlKind::Edit, "", 200, 135, 126, 14, kEdit},
         }});
 
-    t.push_back({IDD_LEAVE, "休假管理", 335, 185, kSongTi, kPointSize, kModalDialog,
+    // Below the Part's controls, the line of the picked employee's annual leave.
+    t.push_back({IDD_LEAVE, "休假管理", 335, 198, kSongTi, kPointSize, kModalDialog,
         {
             {IDOK, ControlKind::DefPushButton, "退出(&Q)", 266, 160, 58, 18, kDefPushButton},
             {IDC_ADD, ControlKind::PushButton, "添加(&A)", 5, 160, 58, 18, kPushButton},
@@ -192,6 +193,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_YEAR, ControlKind::Edit, "", 163, 135, 43, 14, kEdit},
             {IDC_STATIC, ControlKind::StaticText, "月：", 214, 139, 17, 8, kStatic},
             {IDC_MONTH, ControlKind::Edit, "", 234, 136, 30, 14, kEdit},
+            {IDC_ANNUAL_LEAVE, ControlKind::StaticText, "", 5, 184, 320, 10, kStatic},
         }});
 
     t.push_back({IDD_EMPLOYEE_QUERY, "员工信息查询", 433, 190, kSongTi, kPointSize, kModalDialog,
@@ -266,7 +268,8 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 235, 30, 58, 18, kPushButton},
         }});
 
-    t.push_back({IDD_EMPLOYEE, "员工管理", 368, 256, kSongTi, kPointSize, kModalDialog,
+    // A row of buttons below the register's own for the records kept on each person.
+    t.push_back({IDD_EMPLOYEE, "员工管理", 368, 278, kSongTi, kPointSize, kModalDialog,
         {
             {IDC_STATIC, ControlKind::StaticText, "员工号：", 7, 143, 33, 8, kStatic},
             {IDC_EMPLOYEE_NUMBER, ControlKind::Edit, "", 52, 140, 40, 14, kEdit},
@@ -295,6 +298,10 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_STATIC, ControlKind::StaticText, "现职务：", 120, 207, 33, 8, kStatic},
             {IDC_CURRENT_POST, ControlKind::DropDownList, "", 166, 205, 70, 78, kDropDownList},
             {IDC_SCHOOL, ControlKind::Edit, "", 215, 160, 145, 14, kEdit},
+            {IDC_PROFILE, ControlKind::PushButton, "档案(&R)...", 25, 253, 58, 18, kPushButton},
+            {IDC_LEAVE_COMPANY, ControlKind::PushButton, "离职(&L)...", 116, 253, 58, 18, kPushButton},
+            {IDC_TRANSFERS, ControlKind::PushButton, "调动记录(&T)", 207, 253, 58, 18, kPushButton},
+            {IDC_PROFILE_CARD, ControlKind::PushButton, "员工档案卡", 298, 253, 58, 18, kPushButton},
         }});
 
     // Departments, personnel states and posts share it; the caption is set when the screen opens.
@@ -517,6 +524,28 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_LIST, ControlKind::ListView, "", 393, 30, 200, 323, kReportList},
         }});
 
+    t.push_back({IDD_CONTRACT, "劳动合同", 400, 232, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 122, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "姓名：", 7, 141, 33, 8, kStatic},
+            {IDC_EMPLOYEE, ControlKind::DropDownList, "", 52, 138, 100, 146, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "合同编号：", 162, 141, 41, 8, kStatic},
+            {IDC_CONTRACT_NUMBER, ControlKind::Edit, "", 207, 138, 70, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "合同类型：", 285, 141, 41, 8, kStatic},
+            {IDC_CONTRACT_TYPE, ControlKind::DropDownList, "", 328, 138, 65, 60, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "开始日期：", 7, 163, 41, 8, kStatic},
+            {IDC_CONTRACT_START, ControlKind::Edit, "", 52, 160, 60, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "结束日期：", 122, 163, 41, 8, kStatic},
+            {IDC_CONTRACT_END, ControlKind::Edit, "", 166, 160, 60, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "试用期结束日期：", 236, 163, 65, 8, kStatic},
+            {IDC_PROBATION_END, ControlKind::Edit, "", 303, 160, 60, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "备注：", 7, 185, 33, 8, kStatic},
+            {IDC_CONTRACT_NOTE, ControlKind::Edit, "", 52, 182, 341, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 25, 207, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 125, 207, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 225, 207, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 325, 207, 58, 18, kDefPushButton},
+        }});
     return t;
 }
 

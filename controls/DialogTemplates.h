@@ -95,10 +95,13 @@ inline constexpr int IDD_IMPORT_PREVIEW = 213;
 inline constexpr int IDD_PAYROLL_RUN = 214;
 inline constexpr int IDD_STATISTICS = 220;
 
+// The labour contracts.
+inline constexpr int IDD_CONTRACT = 230;
+
 // The payroll's rule sets and special additional deductions.
 inline constexpr int IDD_RULE_SET = 211;
 inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
 // 现行规则's contribution bases and pay items.
-inline constexpr int IDD_CONTRIBUTION_SETTINGS = 230;
-inline constexpr int IDD_CONTRIBUTION_BASE = 231;
-inline constexpr int IDD_PAY_ITEM = 232;
+inline constexpr int IDD_CONTRIBUTION_SETTINGS = 240;
+inline constexpr int IDD_CONTRIBUTION_BASE = 241;
+inline constexpr int IDD_PAY_ITEM = 242;

@@ -6,13 +6,23 @@
 #include "controls/ListView.h"
 #include "data/NumberText.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
+
+#include <utility>
 
 namespace {
 
 int Box(QString text, MessageIcon icon, MessageButtons buttons, int defaultButton)
 {
     return PresentMessage({QString::fromUtf8(g_strAppTitle), std::move(text), icon, buttons, defaultButton});
+}
+
+CUiHelper::TextAnswerer& TextAnswererSlot()
+{
+    static CUiHelper::TextAnswerer answerer;
+    return answerer;
 }
 
 void ApplyWidths(CListView& list, const int* widths, size_t count)
@@ -45,6 +55,21 @@ int CUiHelper::AskOkCancel(QString text) const
 int CUiHelper::AskYesNo(QString text) const
 {
     return Box(std::move(text), MessageIcon::Question, MessageButtons::YesNo, IDNO);
+}
+
+std::optional<QString> CUiHelper::AskText(QString prompt) const
+{
+    if (const TextAnswerer& answerer = TextAnswererSlot()) return answerer(prompt);
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromUtf8(g_strAppTitle), prompt,
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+CUiHelper::TextAnswerer CUiHelper::SetTextAnswerer(TextAnswerer answerer)
+{
+    return std::exchange(TextAnswererSlot(), std::move(answerer));
 }
 
 void CUiHelper::Trim(QString& text) { text = TrimCWhiteSpace(text); }

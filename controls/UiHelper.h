@@ -3,7 +3,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class CListView;
@@ -23,6 +25,11 @@ public:
     // The questions default to the negative answer: Enter gives IDCANCEL or IDNO.
     int AskOkCancel(QString text) const;
     int AskYesNo(QString text) const;
+    // A one-line text question with OK and Cancel; none when cancelled.
+    std::optional<QString> AskText(QString prompt) const;
+    // Tests answer the text questions here; an empty one restores the input box.
+    using TextAnswerer = std::function<std::optional<QString>(const QString& prompt)>;
+    static TextAnswerer SetTextAnswerer(TextAnswerer answerer);
 
     // Removes blank, tab, line feed, vertical tab, form feed and carriage return
     // at both ends; characters inside stay.

@@ -43,7 +43,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n24\n22\n12");
+const QString kComplete = QStringLiteral("ok\n27\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -64,8 +64,9 @@ QString StoredPassword(CDbConnection& c, const QString& name)
 // The help lines of the import command, as the help prints them after show.
 const QString kImportHelp = QStringLiteral(
     "       quorvan-admin show                   what the database holds\n"
-    "       quorvan-admin import employees|attendance|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
+    "       quorvan-admin import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
     "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+    "                                            劳动合同 (员工 with the optional profile columns),\n"
     "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
     "         --skip-bad                         store only the good rows and skip the bad ones\n"
     "         --dry-run                          check FILE and list what would be stored; store nothing\n");
@@ -138,9 +139,9 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QStringList names{"专项附加扣除", "人员状态", "休假", "党员", "员工", "培训", "工会", "工资", "工资明细", "工资规则",
-                          "操作日志", "操作用户", "数据库版本", "登录限制", "考勤", "职务", "资源", "部门", "缴费参数",
-                          "缴费基数", "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
+        QStringList names{"专项附加扣除", "人员状态", "休假", "党员", "劳动合同", "员工", "员工档案", "培训", "工会", "工资",
+                          "工资明细", "工资规则", "操作日志", "操作用户", "数据库版本", "登录限制", "考勤", "职务", "调动记录",
+                          "资源", "部门", "缴费参数", "缴费基数", "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
         names.sort();
         QCOMPARE(tables.keys(), names);
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
@@ -349,8 +350,9 @@ private slots:
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
             "       quorvan-admin remove-operator NAME   remove an operator (never the last one)\n"
             "       quorvan-admin show                   what the database holds\n"
-            "       quorvan-admin import employees|attendance|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
+            "       quorvan-admin import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
             "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+            "                                            劳动合同 (员工 with the optional profile columns),\n"
             "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
             "         --skip-bad                         store only the good rows and skip the bad ones\n"
             "         --dry-run                          check FILE and list what would be stored; store nothing\n"
@@ -374,6 +376,12 @@ private slots:
             "                                            with one refused row nothing is stored\n"
             "         --recompute                        update the stored rows whose figures would change\n"
             "         --dry-run                          compute and list; store nothing\n"
+            "       quorvan-admin reminders [--days N]   what is due: contracts and probations ending\n"
+            "                                            (within N days), employees without a contract\n"
+            "         --days                             the window for contracts and probations, in days\n"
+            "       quorvan-admin profile NUMBER [--pdf FILE]\n"
+            "                                            the employee's 员工档案卡 as text, or as an A4 PDF\n"
+            "         --pdf                              write the card as an A4 PDF to FILE\n"
             "The database is the one SysSet.ini in the working directory names. Before the\n"
             "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
             "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
@@ -450,7 +458,7 @@ private slots:
         QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
         QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
         QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
-        QTest::newRow("the table") << "import " << QStringList{"attendance", "bases", "employees", "pay-items"};
+        QTest::newRow("the table") << "import " << QStringList{"attendance", "bases", "contracts", "employees", "pay-items"};
         QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
         QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
         QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
@@ -885,7 +893,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 24);
+        QCOMPARE(pgTables.size(), 27);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

@@ -383,8 +383,9 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        QCOMPARE(items, 31);  // twenty-five screens, two imports, backup, restore, the guide and the About box
-        QCOMPARE(commands.size(), 31);
+        // twenty-six screens, the reminders, two imports, backup, restore, the guide and the About box
+        QCOMPARE(items, 33);
+        QCOMPARE(commands.size(), 33);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

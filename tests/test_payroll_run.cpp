@@ -150,7 +150,7 @@ private slots:
         QVERIFY(SeedMonths(db));
         QVERIFY(db.Exec("insert into 休假 values (1002, 2026, 3, 1)"));  // within the allowance so far
         CPayrollRun run;
-        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}}));
+        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}, {}}));
         QCOMPARE(run.Store(db.Connection(), false).inserted, 2);
 
         auto attendance = OpenScreen<CAttendanceDlg>(db.Connection());
@@ -262,7 +262,7 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedMonths(db));
         CPayrollRun run;
-        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}}));
+        QVERIFY(run.Load(db.Connection(), {2026, 3, {}, {}, {}}));
         QCOMPARE(run.Store(db.Connection(), false).inserted, 2);
         // From another client: 3000 whose figures are those of 3333 (A = 3333), and one that tells nothing.
         QVERIFY(db.Exec("insert into 工资 values (1003, 2026, 3, 3000, 266.64, 66.66, 6.666, 16.665, 3.333, 499.95, "
@@ -399,8 +399,8 @@ private slots:
         QVERIFY(SeedMonths(db));
         auto other = db.OpenSecondConnection();
         CPayrollRun first, second;
-        QVERIFY(first.Load(db.Connection(), {2026, 3, {}, {}}));
-        QVERIFY(second.Load(*other, {2026, 3, {}, {}}));
+        QVERIFY(first.Load(db.Connection(), {2026, 3, {}, {}, {}}));
+        QVERIFY(second.Load(*other, {2026, 3, {}, {}, {}}));
         QCOMPARE(first.Store(db.Connection(), false).inserted, 2);
         const CPayrollRun::StoreResult late = second.Store(*other, false);
         QCOMPARE(late.outcome, CPayrollRun::StoreResult::Done);
@@ -434,7 +434,7 @@ private slots:
                         "(1002, 2027, 2, '全年一次性奖金', 12000)"));
         for (int month : {1, 2}) {
             CPayrollRun run;
-            QVERIFY(run.Load(db.Connection(), {2027, month, {}, {}}));
+            QVERIFY(run.Load(db.Connection(), {2027, month, {}, {}, {}}));
             run.SetBasicPay(0, month == 1 ? "8000" : "");
             run.SetBasicPay(1, "5000");
             run.SetBasicPay(2, "");

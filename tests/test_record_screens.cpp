@@ -9,6 +9,7 @@
 #include "screens/records/ResourceDlg.h"
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
+#include "controls/UiHelper.h"
 #include "tests/support/ScreenDriver.h"
 
 #include <QTest>
@@ -256,15 +257,26 @@ private slots:
         Type(*dlg, 1007, "王五五");
         Type(*dlg, 1037, "36");
         boxes.QueueAnswer(IDYES);
+        // The cleared pickers name the first department and post: 1003 moves, and says why.
+        const CUiHelper::TextAnswerer previous = CUiHelper::SetTextAnswerer([](const QString&) { return QString(); });
         Press(*dlg, kModify);
+        CUiHelper::SetTextAnswerer(previous);
         QCOMPARE(Stored(db, "select 员工号, 员工名称, 年龄 from 员工 where 员工号 in (1002, 1003) order by 员工号"),
                  (Rows_t{{"1002", "李四", "28"}, {"1003", "王五五", "36"}}));
+        QCOMPARE(Stored(db, "select 原部门, 新部门, 原职位, 新职位 from 调动记录 where 员工号=1003"),
+                 (Rows_t{{"技术部", "人事部", "经理", "经理"}}));
 
+        // 1003 has a move now and must leave instead; 1004 has no record and deletes.
+        boxes.Clear();
         Type(*dlg, 1006, "1003");
         Type(*dlg, 1007, "x");
+        Press(*dlg, kDelete);
+        QCOMPARE(boxes.Texts(), QStringList{"该员工有1条记录，不能删除，请办理离职！"});
+        Type(*dlg, 1006, "1004");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kDelete);
         QCOMPARE(Stored(db, "select count(*) from 员工"), (Rows_t{{"3"}}));
+        QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号=1004"), (Rows_t{{"0"}}));
     }
 
     void operatorAccounts_data() { AddEngineRows(); }

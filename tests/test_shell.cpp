@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询", "统计分析"}));
         QStringList personnel;
         for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
-        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "部门设置", "人员状态设置", "职务设置"}));
+        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置", "人员状态设置", "职务设置"}));
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
         QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数", "缴费基数", "工资项目",

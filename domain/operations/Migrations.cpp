@@ -115,6 +115,8 @@ const std::vector<MigrationStep>& MigrationSteps()
         {5, QStringLiteral("登录限制"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 5); }, true},
         // Without it a salary shows its stored figures, and its 应发工资 where they tell it.
         {6, QStringLiteral("工资明细"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 6); }, true},
+        // Without these tables the register works as before; the person records wait for a writable start.
+        {7, QStringLiteral("员工档案、劳动合同和调动记录"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 7); }, true},
         // Without them 现行规则 pays the basic pay at today's rates, as before they came;
         // the first settings row is those rates, so stored figures stay as they are.
         {9, QStringLiteral("缴费参数和工资项目"),

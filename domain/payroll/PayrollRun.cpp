@@ -1,5 +1,7 @@
 #include "domain/payroll/PayrollRun.h"
 
+#include "data/DbCatalog.h"
+
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
@@ -138,6 +140,10 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
         conditions << QStringLiteral("人员状态=?");
         params.push_back(TextParam(m_selection.state));
     }
+    if (!m_selection.exceptState.isEmpty()) {
+        conditions << QStringLiteral("(人员状态 is null or 人员状态<>?)");
+        params.push_back(TextParam(m_selection.exceptState));
+    }
     if (!conditions.isEmpty()) sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     const auto employees = read(sql + QStringLiteral(" order by 员工号"), params);
     if (!employees) return false;
@@ -206,6 +212,17 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
         row.basicPay = m_ruleSet || pay % 100 != 0 ? AmountText(pay) : QString::number(pay / 100);
         row.proposed = false;
     });
+    // A stored month keeps the department and post it was computed in, also
+    // when it is computed again after a move.
+    if (const std::optional<QStringList> tables = ListTables(connection); tables && tables->contains(kPayDetailTable)) {
+        const auto places = read(QStringLiteral("select 员工号, 部门, 职位 from 工资明细 where 年=? and 月=?"), yearMonth);
+        if (!places) return false;
+        each(places, [&](PayrollRow& row, int r) {
+            if (!row.stored || places->Kind(r, 1) == CResultRows::CellKind::Null) return;
+            row.department = row.input.department = VariantToText(places->Value(r, 1));
+            row.input.post = VariantToText(places->Value(r, 2));
+        });
+    }
 
     if (m_ruleSet && m_ruleSet->rules == kCurrentRules) {
         // The year's earlier months since the set applies, and the special deductions.

@@ -22,6 +22,7 @@ struct PayrollSelection {
     int month = 0;
     QString department;  // empty: every department
     QString state;       // empty: every personnel state
+    QString exceptState;  // not empty: every personnel state but this one (those who left)
 };
 
 struct PayrollRow {

@@ -171,6 +171,30 @@ const std::vector<AddedTableDef>& AddedTables()
           {"员工号", "年", "月"}},
          {},
          false},
+        // What an office keeps on each person beside the register: the profile
+        // (dates as text yyyy-MM-dd), the labour contracts and the moves between
+        // departments and posts.
+        {7,
+         {"员工档案",
+          {{"员工号", I, NotNull}, {"身份证号", T}, {"出生日期", T}, {"入职日期", T}, {"参加工作日期", T},
+           {"联系电话", T}, {"银行账号", T}, {"离职日期", T}, {"离职原因", T}, {"备注", T}},
+          {"员工号"}},
+         {},
+         true},
+        {7,
+         {"劳动合同",
+          {{"员工号", I, NotNull}, {"合同编号", T, NotNull}, {"合同类型", T, NotNull}, {"开始日期", T, NotNull},
+           {"结束日期", T}, {"试用期结束日期", T}, {"备注", T}},
+          {"合同编号"}},
+         {{"劳动合同_员工号", {"员工号"}}},
+         true},
+        {7,
+         {"调动记录",
+          {{"员工号", I, NotNull}, {"日期", T, NotNull}, {"原部门", T}, {"新部门", T}, {"原职位", T}, {"新职位", T},
+           {"原因", T}},
+          {}},
+         {{"调动记录_员工号", {"员工号", "日期"}}},
+         true},
         // 现行规则's contributions and pay items. 缴费参数: from a month on, each
         // contribution's employee rate in per cent and its base's floor and cap
         // (NULL: none); 缴费基数: an employee's bases from a month on.

@@ -1,5 +1,7 @@
 #include "domain/records/TableImport.h"
 
+#include "domain/records/PersonStore.h"
+
 #include "base/AppGlobals.h"
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
@@ -172,12 +174,24 @@ struct CTableImport::Lookups {
         bool isEmployeeNumber;       // of a table other than 员工: must be in 员工
     };
     std::vector<Column> columns;
+    // The person records: ID numbers held (number -> employee), contracts stored
+    // and those of the good rows so far.
+    std::map<QString, int> idOwners;
+    std::vector<LabourContract> contracts;
+    std::map<QString, int> contractLines;  // 合同编号 -> the line it was first seen on; 0 when stored
 };
 
 const TableDef* CTableImport::ImportTable(const QString& name)
 {
+    if (name == kContractTable) return FindAnyTable(name);
     if (name != u"员工" && name != u"考勤") return nullptr;
     return FindTable(name);
+}
+
+const QStringList& CTableImport::ProfileImportColumns()
+{
+    static const QStringList columns = {"身份证号", "出生日期", "入职日期", "参加工作日期", "联系电话", "银行账号"};
+    return columns;
 }
 
 CTableImport::CTableImport(CDbConnection& connection, const TableDef& table) : m_connection(connection), m_table(table)
@@ -221,6 +235,7 @@ bool CTableImport::CheckRows(const std::function<QString(const TableRowSink&)>& 
     m_index.clear();
     m_badRows.clear();
     m_goodValues.clear();
+    m_profileCells.clear();
     m_fault.clear();
     std::unique_ptr<Checking> checking;
     bool refused = false;
@@ -238,7 +253,9 @@ bool CTableImport::CheckRows(const std::function<QString(const TableRowSink&)>& 
         }
         checking->width = UsedWidth(row.cells);
         const QStringList names = ColumnNames();
-        for (const char* k : m_table.key) checking->keyColumns.push_back(names.indexOf(QString::fromUtf8(k)));
+        // A contract's 合同编号 is checked by the contract checks, in their words.
+        if (m_table.name != kContractTable)
+            for (const char* k : m_table.key) checking->keyColumns.push_back(names.indexOf(QString::fromUtf8(k)));
         return true;
     });
     if (!refused && !fault.isEmpty()) m_fault = fault;
@@ -257,6 +274,8 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
     row.line = source.line;
     row.values.reserve(qsizetype(columns));
     for (size_t c = 0; c < columns; ++c) row.values << source.cells.value(checking.cellOfColumn[c]);
+    for (int cell : m_profileCells) row.profile << (cell >= 0 ? source.cells.value(cell) : QString());
+    if (IsBlank(row.profile)) row.profile.clear();  // no profile for this employee
     const qsizetype given = std::max(UsedWidth(source.cells), std::min(checking.width, source.cells.size()));
     if (given != checking.width) {
         row.reasons << QStringLiteral("应有%1个值，实有%2个").arg(checking.width).arg(given);
@@ -272,9 +291,11 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
         return;
     }
     CheckRow(row, checking.lookups);
+    CheckPersonRow(row, checking.lookups);
     if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
     if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
-    std::optional<Key> key = Key{};
+    std::optional<Key> key;
+    if (!checking.keyColumns.empty()) key = Key{};
     for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
         if (const std::optional<int> part = ImportInteger(row.values[checking.keyColumns[k]])) key->parts[k] = *part;
         else key.reset();
@@ -294,6 +315,7 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
         }
         if (row.IsGood()) checking.seen.emplace(*key, row.line);
     }
+    if (row.IsGood()) NotePersonRow(row, checking.lookups);
     Keep(std::move(row));
 }
 
@@ -306,17 +328,22 @@ void CTableImport::Keep(ImportRow row)
     }
     m_index.push_back({row.line, -1, m_goodValues.size()});
     // Encoded straight into the buffer: at most three bytes per UTF-16 unit, and the NUL.
-    qsizetype room = 0;
+    // A row of a file with profile columns keeps as many profile texts, empty ones when it has no profile.
+    const size_t profiles = m_profileCells.size();
+    qsizetype room = qsizetype(profiles);
     for (const QString& value : row.values) room += value.size() * 3 + 1;
+    for (const QString& value : row.profile) room += value.size() * 3;
     qsizetype used = m_goodValues.size();
     if (m_goodValues.capacity() < used + room) m_goodValues.reserve(std::max(2 * m_goodValues.capacity(), used + room));
     m_goodValues.resize(used + room);
-    for (const QString& value : row.values) {
+    const auto append = [&](const QString& value) {
         QStringEncoder utf8(QStringEncoder::Utf8);
         char* end = utf8.appendToBuffer(m_goodValues.data() + used, value);
         *end++ = '\0';
         used = end - m_goodValues.constData();
-    }
+    };
+    for (const QString& value : row.values) append(value);
+    for (size_t p = 0; p < profiles; ++p) append(row.profile.value(qsizetype(p)));
     m_goodValues.resize(used);
 }
 
@@ -327,11 +354,15 @@ ImportRow CTableImport::Row(size_t index) const
     ImportRow row;
     row.line = entry.line;
     const char* at = m_goodValues.constData() + entry.offset;
-    for (size_t c = 0; c < m_table.columns.size(); ++c) {
+    const auto next = [&at] {
         const size_t length = std::strlen(at);
-        row.values << QString::fromUtf8(at, qsizetype(length));
+        QString value = QString::fromUtf8(at, qsizetype(length));
         at += length + 1;
-    }
+        return value;
+    };
+    for (size_t c = 0; c < m_table.columns.size(); ++c) row.values << next();
+    for (size_t p = 0; p < m_profileCells.size(); ++p) row.profile << next();
+    if (IsBlank(row.profile)) row.profile.clear();
     return row;
 }
 
@@ -339,18 +370,31 @@ bool CTableImport::MapHeader(const TableFileRow& header, std::vector<int>& cellO
 {
     const QStringList names = ColumnNames();
     cellOfColumn.assign(names.size(), -1);
+    const bool employees = qstrcmp(m_table.name, "员工") == 0;
+    m_profileCells.assign(employees ? ProfileImportColumns().size() : 0, -1);
     QStringList faults;
     const qsizetype width = UsedWidth(header.cells);
     for (qsizetype i = 0; i < width; ++i) {
         const QString& name = header.cells[i];
         const qsizetype column = names.indexOf(name);
-        if (name.contains(QChar(0))) faults << QStringLiteral("第%1列含有空字符").arg(i + 1);
-        else if (column < 0) faults << QStringLiteral("多余的列") + Quoted(name);
-        else if (cellOfColumn[size_t(column)] >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
-        else cellOfColumn[size_t(column)] = int(i);
+        if (name.contains(QChar(0))) {
+            faults << QStringLiteral("第%1列含有空字符").arg(i + 1);
+        } else if (const qsizetype extra = employees ? ProfileImportColumns().indexOf(name) : -1; extra >= 0) {
+            int& cell = m_profileCells[size_t(extra)];
+            if (cell >= 0) faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
+            cell = int(i);
+        } else if (column < 0) {
+            faults << QStringLiteral("多余的列") + Quoted(name);
+        } else if (cellOfColumn[size_t(column)] >= 0) {
+            faults << QStringLiteral("列") + Quoted(name) + QStringLiteral("重复");
+        } else {
+            cellOfColumn[size_t(column)] = int(i);
+        }
     }
     for (qsizetype c = 0; c < names.size(); ++c)
         if (cellOfColumn[size_t(c)] < 0) faults << QStringLiteral("缺少列") + Quoted(names[c]);
+    if (std::none_of(m_profileCells.begin(), m_profileCells.end(), [](int cell) { return cell >= 0; }))
+        m_profileCells.clear();  // a file without profile columns keeps no profile texts
     if (faults.isEmpty()) return true;
     m_fault = QStringLiteral("第%1行：").arg(header.line) + faults.join(u'；');
     return false;
@@ -403,6 +447,23 @@ bool CTableImport::ReadLookups(Lookups& lookups)
         QSet<QString>& set = lookups.names[lookup->pickerQuery];
         for (int r = 0; r < names->RowCount(); ++r) set.insert(VariantToText(names->Value(r, 0)));
     }
+    if (!m_profileCells.empty()) {
+        const auto ids = read(kProfileTable, QStringLiteral("select 身份证号, 员工号 from 员工档案 where 身份证号 is not null"));
+        if (!ids) return false;
+        for (int r = 0; r < ids->RowCount(); ++r)
+            lookups.idOwners.emplace(VariantToText(ids->Value(r, 0)), VariantToInt(ids->Value(r, 1)));
+    }
+    if (m_table.name == kContractTable) {
+        const auto contracts = read(kContractTable, QStringLiteral("select 员工号, 合同编号, 合同类型, 开始日期, 结束日期, "
+                                                                   "试用期结束日期 from 劳动合同"));
+        if (!contracts) return false;
+        for (int r = 0; r < contracts->RowCount(); ++r) {
+            auto text = [&](int c) { return VariantToText(contracts->Value(r, c)); };
+            lookups.contracts.push_back(
+                {VariantToInt(contracts->Value(r, 0)), text(1), text(2), DateOf(text(3)), DateOf(text(4)), DateOf(text(5))});
+            lookups.contractLines.emplace(text(1), 0);
+        }
+    }
     for (const ColumnDef& column : m_table.columns) {
         const LookupDef* lookup = LookupOf(column);
         lookups.columns.push_back({QString::fromUtf8(column.name), RuleOf(column),
@@ -444,6 +505,53 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
         case Rule::Text: break;
         }
     }
+}
+
+namespace {
+
+// The joined messages of the person checks, one reason each.
+QStringList Reasons(const QString& joined) { return joined.split(u'！', Qt::SkipEmptyParts); }
+
+// A contract row: 员工号, 合同编号, 合同类型, 开始日期, 结束日期, 试用期结束日期, 备注.
+LabourContract ContractOf(const ImportRow& row)
+{
+    return {WholeNumber(row.values.value(0)).value_or(0), row.values.value(1), row.values.value(2),
+            DateOf(row.values.value(3)), DateOf(row.values.value(4)), DateOf(row.values.value(5))};
+}
+
+}  // namespace
+
+void CTableImport::CheckPersonRow(ImportRow& row, const Lookups& lookups) const
+{
+    if (!row.profile.isEmpty()) {
+        PersonProfile p;
+        p.number = row.values.value(0);
+        QString* fields[] = {&p.idNumber, &p.birthDate, &p.hireDate, &p.workStartDate, &p.phone, &p.bankAccount};
+        for (qsizetype i = 0; i < row.profile.size(); ++i) *fields[i] = row.profile[i];
+        row.profile[0] = p.idNumber = NormalizedIdNumber(p.idNumber);
+        std::optional<int> owner;
+        if (const auto held = lookups.idOwners.find(p.idNumber); !p.idNumber.isEmpty() && held != lookups.idOwners.end())
+            owner = held->second;
+        row.reasons << Reasons(CheckProfile(p, row.values.value(2), QDate::currentDate(), owner));
+    }
+    if (m_table.name != kContractTable) return;
+    const QString dates = ContractDateProblems(row.values.value(3), row.values.value(4), row.values.value(5));
+    row.reasons << Reasons(dates);
+    if (!dates.isEmpty()) return;
+    const LabourContract c = ContractOf(row);
+    if (const auto seen = lookups.contractLines.find(c.number); !c.number.isEmpty() && seen != lookups.contractLines.end())
+        row.reasons << (seen->second == 0 ? QStringLiteral("合同编号%1已经存在").arg(c.number)
+                                          : QStringLiteral("合同编号与第%1行重复").arg(seen->second));
+    row.reasons << Reasons(CheckContract(c, lookups.contracts));
+}
+
+void CTableImport::NotePersonRow(const ImportRow& row, Lookups& lookups) const
+{
+    if (!row.profile.isEmpty() && !row.profile[0].isEmpty())
+        lookups.idOwners.emplace(row.profile[0], WholeNumber(row.values.value(0)).value_or(0));
+    if (m_table.name != kContractTable) return;
+    lookups.contracts.push_back(ContractOf(row));
+    lookups.contractLines.emplace(row.values.value(1), row.line);
 }
 
 namespace {
@@ -493,35 +601,47 @@ bool CTableImport::StoreGoodRows()
         if (m_index[i].bad < 0) good.push_back(i);
 
     // Each row is bound straight from its kept texts into values reused row after
-    // row, for the insert and then for its 操作日志 add, all in one transaction.
+    // row, for the insert and then for its 操作日志 add, all in one transaction;
+    // so are the profiles of an employee file after them, into 员工档案.
     std::vector<std::string_view> texts(m_table.columns.size());
+    const TableDef* profileTable = m_profileCells.empty() ? nullptr : FindAnyTable(kProfileTable);
+    // 员工号, the profile columns, then 离职日期, 离职原因 and 备注 left empty.
+    std::vector<std::string_view> profileTexts(profileTable ? profileTable->columns.size() : 0);
     const auto textsOf = [&](size_t row) {
         const char* at = m_goodValues.constData() + m_index[good[row]].offset;
-        for (std::string_view& text : texts) {
-            text = std::string_view(at);
+        const auto next = [&at] {
+            const std::string_view text(at);
             at += text.size() + 1;
-        }
+            return text;
+        };
+        for (std::string_view& text : texts) text = next();
+        if (!profileTable) return;
+        profileTexts[0] = texts[0];
+        for (size_t p = 0; p < m_profileCells.size(); ++p) profileTexts[p + 1] = next();
     };
-    const auto rowValues = [&](size_t row, BoundValues& values) {
-        textsOf(row);
-        values.resize(texts.size());
-        for (size_t c = 0; c < texts.size(); ++c) {
+    const auto bind = [](const TableDef& table, const std::vector<std::string_view>& row, BoundValues& values) {
+        values.resize(row.size());
+        for (size_t c = 0; c < row.size(); ++c) {
             BoundValue& v = values[c];
-            if (m_table.columns[c].paramClass() == ParamClass::Text) {
+            if (table.columns[c].paramClass() == ParamClass::Text) {
                 v.kind = BoundValue::Kind::Text;
-                v.text.resize(qsizetype(texts[c].size()));
-                std::memcpy(v.text.data(), texts[c].data(), texts[c].size());
-            } else if (m_table.columns[c].type == ColumnType::Money) {
+                v.text.resize(qsizetype(row[c].size()));
+                std::memcpy(v.text.data(), row[c].data(), row[c].size());
+            } else if (table.columns[c].type == ColumnType::Money) {
                 // Amounts the table's row check passed: at most two decimals.
                 v.kind = BoundValue::Kind::Real;
-                std::from_chars(texts[c].data(), texts[c].data() + texts[c].size(), v.real);
+                std::from_chars(row[c].data(), row[c].data() + row[c].size(), v.real);
             } else {
                 // Checked whole numbers within 32 bits, in their canonical form.
                 v.kind = BoundValue::Kind::Integer;
-                std::from_chars(texts[c].data(), texts[c].data() + texts[c].size(), v.integer);
+                std::from_chars(row[c].data(), row[c].data() + row[c].size(), v.integer);
             }
         }
         return true;
+    };
+    const auto rowValues = [&](size_t row, BoundValues& values) {
+        textsOf(row);
+        return bind(m_table, texts, values);
     };
     const CInsertLogBinder log(m_connection, m_table);
     const auto logValues = [&](size_t row, BoundValues& values) {
@@ -529,12 +649,41 @@ bool CTableImport::StoreGoodRows()
         log.Bind(texts, values);
         return true;
     };
+    std::vector<size_t> profiled;  // the good rows (places in good) that have a profile
+    if (profileTable) {
+        for (size_t row = 0; row < good.size(); ++row) {
+            textsOf(row);
+            const auto given = [](std::string_view text) { return !text.empty(); };
+            if (std::any_of(profileTexts.begin() + 1, profileTexts.end(), given)) profiled.push_back(row);
+        }
+    }
+    const auto profileValues = [&](size_t row, BoundValues& values) {
+        textsOf(profiled[row]);
+        return bind(*profileTable, profileTexts, values);
+    };
+    std::optional<CInsertLogBinder> profileLog;
+    if (profileTable) profileLog.emplace(m_connection, *profileTable);
+    const auto profileLogValues = [&](size_t row, BoundValues& values) {
+        textsOf(profiled[row]);
+        profileLog->Bind(profileTexts, values);
+        return true;
+    };
 
     std::optional<BatchRefusal> refusal;
+    int refusedLine = 0;  // the line of the row the database refused, when it says
+    const auto refusedRow = [&](size_t count) { return refusal && refusal->row >= 0 && size_t(refusal->row) < count; };
     CDbTransaction transaction(m_connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive()) refusal = BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
-    if (!refusal) refusal = m_connection.ExecuteBound(InsertInto(QString::fromUtf8(m_table.name)).sql, good.size(), rowValues);
-    if (!refusal && (refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues))) refusal->batch = 1;
+    if (!refusal) {
+        refusal = m_connection.ExecuteBound(InsertInto(QString::fromUtf8(m_table.name)).sql, good.size(), rowValues);
+        if (refusedRow(good.size())) refusedLine = m_index[good[size_t(refusal->row)]].line;
+    }
+    if (!refusal) refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues);
+    if (!refusal && !profiled.empty()) {
+        refusal = m_connection.ExecuteBound(InsertInto(kProfileTable).sql, profiled.size(), profileValues);
+        if (refusedRow(profiled.size())) refusedLine = m_index[good[profiled[size_t(refusal->row)]]].line;
+        if (!refusal) refusal = m_connection.ExecuteBound(profileLog->Statement(), profiled.size(), profileLogValues);
+    }
     if (!refusal && IsAttendance()) NotePaidMonths(good);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
     if (!refusal) return true;
@@ -544,8 +693,7 @@ bool CTableImport::StoreGoodRows()
         return false;
     }
     QString message = refusal->message.simplified();
-    if (refusal->batch == 0 && refusal->row >= 0 && size_t(refusal->row) < good.size())
-        message = QStringLiteral("第%1行：").arg(m_index[good[size_t(refusal->row)]].line) + message;
+    if (refusedLine > 0) message = QStringLiteral("第%1行：").arg(refusedLine) + message;
     m_fault = QStringLiteral("数据库拒绝写入，未导入任何数据：") + message;
     return false;
 }

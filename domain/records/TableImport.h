@@ -20,6 +20,7 @@ TableFileContent ReadTableFile(const QString& path);
 struct ImportRow {
     int line = 0;         // where the row starts in the file (of a workbook: the sheet row)
     QStringList values;   // one per table column, in table order, as they would be stored
+    QStringList profile;  // 员工: the optional profile columns (ProfileImportColumns), empty when none
     QStringList reasons;  // why the row cannot be stored; empty for a good row
 
     bool IsGood() const { return reasons.isEmpty(); }
@@ -27,15 +28,19 @@ struct ImportRow {
     QString Message() const;
 };
 
-// Adds the rows of a file to 员工 or 考勤; never changes a row there is. The file
-// names every column of the table once in its first row, in any order; every
+// Adds the rows of a file to 员工, 考勤 or 劳动合同; never changes a row there is. The file
+// names every column of the table once in its first row, in any order (for 员工
+// also any of the profile columns, stored in 员工档案 with the profile's checks); every
 // other row is checked by the table's rules and against what the database holds
 // (employee numbers, lookup names, months already recorded), so that the rows
 // found good are the rows the database takes.
 class CTableImport {
 public:
-    // The tables rows can be imported into: 员工 and 考勤.
+    // The tables rows can be imported into: 员工, 考勤 and 劳动合同.
     static const TableDef* ImportTable(const QString& name);
+    // The profile columns an employee file may add: 身份证号, 出生日期, 入职日期,
+    // 参加工作日期, 联系电话, 银行账号.
+    static const QStringList& ProfileImportColumns();
 
     CTableImport(CDbConnection& connection, const TableDef& table);
 
@@ -58,7 +63,8 @@ public:
     const std::vector<ImportRow>& BadRows() const { return m_badRows; }
 
     // Stores exactly the good rows, in one transaction with one prepared insert
-    // that binds them one by one from their kept texts, each with its 操作日志 add. False, with nothing stored
+    // that binds them one by one from their kept texts, each with its 操作日志 add
+    // (and the employees' profiles in 员工档案, logged alike). False, with nothing stored
     // and Fault() "数据库拒绝写入，未导入任何数据：<message>" when the database
     // refuses, or the words of the fault class ("数据库服务器没有响应，未导入任何数据")
     // when it cannot take the rows at all.
@@ -83,6 +89,10 @@ private:
     bool ReadLookups(Lookups& lookups);
     bool MapHeader(const TableFileRow& header, std::vector<int>& cellOfColumn);
     void CheckRow(ImportRow& row, const Lookups& lookups);
+    // The checks of the profile and contract dialogs, against the database and the good rows before.
+    void CheckPersonRow(ImportRow& row, const Lookups& lookups) const;
+    // A good row's ID number or contract, for the rows after it.
+    void NotePersonRow(const ImportRow& row, Lookups& lookups) const;
     void CheckDataRow(const TableFileRow& source, Checking& checking);
     void Keep(ImportRow row);
 
@@ -97,8 +107,10 @@ private:
     QString m_fault;
     std::vector<Entry> m_index;
     std::vector<ImportRow> m_badRows;
-    // The good rows' values in UTF-8, each ended by a NUL (a good value holds none).
+    // The good rows' values in UTF-8, each ended by a NUL (a good value holds none);
+    // of 员工 with profile columns, each row's profile values follow, empty when it has none.
     QByteArray m_goodValues;
+    std::vector<int> m_profileCells;  // the file's cell of each profile column; -1 when absent; empty when none
     QStringList m_paidMonths;
     std::function<QStringList(QStringList&)> m_rowCheck;
 };

@@ -1,5 +1,7 @@
 #include "screens/payroll/PayrollRunDlg.h"
 
+#include "domain/records/PersonStore.h"
+
 #include "controls/IconButton.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
@@ -181,8 +183,15 @@ bool CPayrollRunDlg::OnInitDialog()
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
     if (auto* picker = Control<CMultiColumnCombo>(kDepartmentPicker))
         FillFilterPicker(m_recordset, *picker, PickerStatement(kDepartmentPickerQuery));
-    if (auto* picker = Control<CMultiColumnCombo>(kStatePicker))
+    if (auto* picker = Control<CMultiColumnCombo>(kStatePicker)) {
         FillFilterPicker(m_recordset, *picker, PickerStatement(kStatePickerQuery));
+        // Those who left are paid no more: proposed is every state but theirs.
+        if (picker->FindRow(kLeavingState, 0, 0) >= 0) {
+            picker->InsertRow(1, {QString(), QStringLiteral("全部（除%1）").arg(kLeavingState)});
+            m_nAllButLeavingRow = 1;
+            picker->SetCurSel(1);
+        }
+    }
     if (auto* grid = Control<QTableView>(kGrid)) {
         const int widths[] = {46, 56, 66, 64, 32, 32, 32, 78, 60, 64, 64, 46, 64, 64, 44, 92};
         for (int c = 0; c < CPayrollGridModel::ColumnCount; ++c) grid->horizontalHeader()->resizeSection(c, widths[c]);
@@ -216,7 +225,9 @@ bool CPayrollRunDlg::OnCompute()
     selection.year = *y;
     selection.month = *m;
     selection.department = Control<CMultiColumnCombo>(kDepartmentPicker)->GetColumnText(0);
-    selection.state = Control<CMultiColumnCombo>(kStatePicker)->GetColumnText(0);
+    CMultiColumnCombo* states = Control<CMultiColumnCombo>(kStatePicker);
+    selection.state = states->GetColumnText(0);
+    if (m_nAllButLeavingRow >= 0 && states->currentIndex() == m_nAllButLeavingRow) selection.exceptState = kLeavingState;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool loaded = m_run.Load(*m_pConnection, selection);
     m_model.Reset();

@@ -79,4 +79,5 @@ private:
     CUiHelper m_ui;
     CPayrollRun m_run;
     CPayrollGridModel m_model;
+    int m_nAllButLeavingRow = -1;  // the state picker's "全部（除离职）", when the list has 离职
 };

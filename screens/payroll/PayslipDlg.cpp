@@ -1,5 +1,7 @@
 #include "screens/payroll/PayslipDlg.h"
 
+#include "domain/records/PersonStore.h"
+
 #include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
 #include "controls/MultiColumnCombo.h"
@@ -85,18 +87,28 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
     CDbConnection* connection = recordset.Connection();
     const std::optional<QStringList> tables = connection ? ListTables(*connection) : std::nullopt;
     const bool details = tables && tables->contains(kPayDetailTable);
+    // The department of the month: as the run stored it, else as the moves tell
+    // it at the month's end, not after a later move.
+    const QDate monthEnd = QDate(year, month, 1).addMonths(1).addDays(-1);
+    PlaceAtSql place = connection ? PlaceAt(*connection, Place::Department, QStringLiteral("g.员工号"),
+                                            QStringLiteral("y.现部门"), monthEnd)
+                                  : PlaceAtSql{QStringLiteral("y.现部门"), {}};
+    if (details) place.expression = QStringLiteral("coalesce(nullif(d.部门,''), %1)").arg(place.expression);
     QString sql = QStringLiteral(
-        "select g.员工号,y.员工名称,y.现部门,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
-        "g.公积金,g.工会费,g.个人所得税,g.税后工资");
+        "select g.员工号,y.员工名称,%1,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
+        "g.公积金,g.工会费,g.个人所得税,g.税后工资").arg(place.expression);
     if (details)
         sql += u',' + PayDetailColumns() + QStringLiteral(" from 工资 g left join 工资明细 d on g.员工号=d.员工号 and g.年=d.年 and "
                                                          "g.月=d.月 left join 员工 y on g.员工号=y.员工号 ");
     else
         sql += QStringLiteral(" from 工资 g left join 员工 y on g.员工号=y.员工号 ");
     sql += QStringLiteral("where g.年=? and g.月=?");
-    StatementParams params = {NumberParam(QString::number(year)), NumberParam(QString::number(month))};
+    StatementParams params = place.params;
+    params.push_back(NumberParam(QString::number(year)));
+    params.push_back(NumberParam(QString::number(month)));
     if (!department.isEmpty()) {
-        sql += QStringLiteral(" and y.现部门=?");
+        sql += QStringLiteral(" and ") + place.expression + QStringLiteral("=?");
+        params.insert(params.end(), place.params.begin(), place.params.end());
         params.push_back(TextParam(department));
     }
     sql += QStringLiteral(" order by g.员工号");

@@ -23,7 +23,8 @@ public:
 
     explicit CPayslipDlg(CDbConnection* connection, QWidget* parent = nullptr);
 
-    // The rows of the month by 员工号, of one 现部门 unless the department is empty;
+    // The rows of the month by 员工号, each with the department at the month's end
+    // (after the moves of 调动记录), of that one department unless it is empty;
     // none when the statement does not open.
     static std::optional<std::vector<PayslipRow>> LoadRows(CDbRecordset& recordset, int year, int month,
                                                            const QString& department);

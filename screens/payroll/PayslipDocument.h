@@ -9,7 +9,7 @@
 struct PayslipRow {
     QString number;       // 员工号, an integer
     QString name;         // 员工名称; empty when the employee row is gone
-    QString department;   // 现部门
+    QString department;   // at the end of the month (PlaceAt)
     QStringList figures;  // 基本工资 to 税后工资, ten texts "%.2f", empty for NULL
     // 考勤调整 and 应发工资 "%.2f" and the adjustment's parts; empty when the row does not tell them.
     QString adjustment;

@@ -1,7 +1,13 @@
 #include "screens/records/LeaveDlg.h"
 
+#include "controls/MultiColumnCombo.h"
+#include "data/DbAction.h"
 #include "data/NumberText.h"
 #include "controls/ControlIds.h"
+#include "domain/records/PersonStore.h"
+
+#include <QLabel>
+#include <QLineEdit>
 #include "screens/records/AttendanceDlg.h"
 
 namespace {
@@ -44,7 +50,52 @@ const RangeCheck kChecks[] = {
 
 }  // namespace
 
-CLeaveDlg::CLeaveDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+CLeaveDlg::CLeaveDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent)
+{
+    auto show = AsAction(m_pConnection, [this] { ShowAnnualLeave(); });
+    if (CMultiColumnCombo* picker = Picker(IDC_EMPLOYEE)) connect(picker, &QComboBox::activated, this, show);
+    if (auto* year = Control<QLineEdit>(IDC_YEAR)) connect(year, &QLineEdit::textEdited, this, show);
+}
+
+bool CLeaveDlg::OnInitDialog()
+{
+    m_bHasProfiles = m_pConnection && HasPersonTables(*m_pConnection);
+    const bool result = CMaintenanceDlg::OnInitDialog();
+    ShowAnnualLeave();
+    return result;
+}
+
+void CLeaveDlg::OnClickList()
+{
+    CMaintenanceDlg::OnClickList();
+    ShowAnnualLeave();
+}
+
+void CLeaveDlg::ClearInput()
+{
+    CMaintenanceDlg::ClearInput();
+    ShowAnnualLeave();
+}
+
+void CLeaveDlg::ShowAnnualLeave()
+{
+    auto* line = Control<QLabel>(IDC_ANNUAL_LEAVE);
+    CMultiColumnCombo* picker = Picker(IDC_EMPLOYEE);
+    auto* yearEdit = Control<QLineEdit>(IDC_YEAR);
+    if (!line || !picker || !yearEdit || !m_pConnection || !m_bHasProfiles || Faulted()) return;
+    const QString number = picker->GetColumnText(0);
+    // The year typed, else this year.
+    const std::optional<int> typed = WholeNumber(yearEdit->text().trimmed());
+    const int year = typed && *typed >= 1900 && *typed <= 9999 ? *typed : QDate::currentDate().year();
+    if (number.isEmpty()) {
+        line->clear();
+        return;
+    }
+    const std::optional<PersonProfile> profile = LoadProfile(*m_pConnection, number);
+    if (!profile) return;
+    const int entitled = AnnualLeaveDays(DateOf(profile->workStartDate), DateOf(profile->hireDate), year);
+    line->setText(AnnualLeaveText(entitled, LeaveDaysTaken(*m_pConnection, number, year)));
+}
 
 QString CLeaveDlg::CheckInput()
 {

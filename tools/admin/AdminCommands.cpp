@@ -15,10 +15,12 @@
 #include "domain/operations/DatabaseSetup.h"
 #include "domain/records/LookupLists.h"
 #include "domain/records/Schema.h"
+#include "domain/records/PersonStore.h"
 #include "tools/admin/AdminUsage.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
 #include "tools/admin/PayrollCommand.h"
+#include "tools/admin/ProfileCommand.h"
 
 #include <QDate>
 #include <QDir>
@@ -338,6 +340,32 @@ int RemoveRuleSet(const QStringList& args)
     return 0;
 }
 
+// The list of 到期提醒, one line per item; --days N widens or narrows both windows.
+int Reminders(const QStringList& args)
+{
+    ReminderWindows windows = ReadReminderWindows(QString::fromUtf8(g_strIniFile));
+    if (args.size() == 3 && args[1] == u"--days") {
+        const std::optional<int> days = WholeNumber(args[2]);
+        if (!days || *days < 0) {
+            Err() << "--days takes a number of days (0 or more)\n";
+            return 2;
+        }
+        windows.contractDays = windows.probationDays = *days;
+    } else if (args.size() != 1) {
+        PrintUsage();
+        return 2;
+    }
+    const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    CDbConnection c;
+    if (!ConnectForChanges(c, s)) return 1;
+    if (!HasPersonTables(c)) {
+        Err() << "the database has no labour contracts yet: open it once with write access\n";
+        return 1;
+    }
+    for (const ReminderItem& item : LoadDueReminders(c, QDate::currentDate(), windows)) Out() << ReminderLine(item) << "\n";
+    return 0;
+}
+
 // One line per command and its words; a command reaches them only through its row of the table.
 int RunCommand(const QStringList& args)
 {
@@ -372,6 +400,17 @@ int RunCommand(const QStringList& args)
     }
     if (command == u"add-ruleset") return AddRuleSet(args);
     if (command == u"remove-ruleset") return RemoveRuleSet(args);
+    if (command == u"reminders") return Reminders(args);
+    if (command == u"profile" && args.size() >= 2) {
+        const int code = RunProfileCommand(args.mid(1), [](CDbConnection& c) {
+            return ConnectExisting(c, ReadServerSettings(QString::fromUtf8(g_strIniFile)));
+        });
+        if (code != kProfileUsageFault) return code;
+    }
+    if (command == u"help" && args.size() == 1) {
+        Out() << Usage();
+        return 0;
+    }
     if (const std::optional<int> code = RunOperationsCommand(args, Log())) return *code;
     PrintUsage();
     return 2;

@@ -322,14 +322,18 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Print which database the settings name, the rows of every table, the rule sets, the operators and the "
          "employees."},
-        {{"import employees|attendance|bases|pay-items [--skip-bad] [--dry-run] FILE"},
-         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n缴费基数 or 工资加减项; with one bad row nothing is stored",
+        {{"import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE"},
+         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n劳动合同 (员工 with the optional profile columns),\n"
+         "缴费基数 or 工资加减项; with one bad row nothing is stored",
          {{"--skip-bad", "store only the good rows and skip the bad ones"},
           {"--dry-run", "check FILE and list what would be stored; store nothing"}},
          "Add the rows of FILE, a CSV file (UTF-8, with or without byte order mark) or the first sheet of a "
-         "workbook, to 员工 (employees), 考勤 (attendance), 缴费基数 (bases: 员工号, 起始年, 起始月, 社保基数, 公积金基数) or "
-         "工资加减项 (pay-items: 员工号, 年, 月, 项目, 金额; months under 现行规则 only); rows that are there are never changed. The first row "
-         "names every column of the table once, in any order. Each row is checked as the screens check it; each "
+         "workbook, to 员工 (employees), 考勤 (attendance), 劳动合同 (labour contracts), 缴费基数 (bases: 员工号, "
+         "起始年, 起始月, 社保基数, 公积金基数) or 工资加减项 (pay-items: 员工号, 年, 月, 项目, 金额; months under "
+         "现行规则 only); rows that are there are never changed. The first row names every column of the table once, "
+         "in any order; an employee file may "
+         "add the profile columns 身份证号, 出生日期, 入职日期, 参加工作日期, 联系电话 and 银行账号, stored in 员工档案. "
+         "Each row is checked as the screens check it; each "
          "bad row is named on standard error as 第N行： with its reasons. The rows and their 操作日志 entries go in "
          "in one transaction. Workbooks are read through LibreOffice Calc; a CSV file needs no office."},
         {{"backup FILE"},
@@ -377,6 +381,20 @@ const std::vector<AdminUsage>& AdminUsages()
          "a total line. Rows already stored stay as they are; --recompute updates those whose figures would "
          "change. Everything is stored in one transaction with its 操作日志 rows; with one refused row nothing is "
          "stored and the reasons are on standard error."},
+        {{"reminders [--days N]"},
+         "what is due: contracts and probations ending\n(within N days), employees without a contract",
+         {{"--days", "the window for contracts and probations, in days"}},
+         "Print what is due today, one line per item with the date, the days left (剩余N天 or 已过N天), 员工号, "
+         "姓名 and what is due, separated by tabs: labour contracts ending within the window (30 days; "
+         "contract_days in section [Reminders] of SysSet.ini) or ended without a later one, probations ending "
+         "within theirs (15 days; probation_days), employees without a contract, and employees whose next "
+         "contract must be open-ended. --days N sets both windows."},
+        {{"profile NUMBER [--pdf FILE]"},
+         "the employee's 员工档案卡 as text, or as an A4 PDF",
+         {{"--pdf", "write the card as an A4 PDF to FILE"}},
+         "Print the profile card of the employee NUMBER: the profile, labour contracts, moves, training, this "
+         "year's attendance and leave, the last 12 salaries, party and union records, with the ID and bank "
+         "account numbers masked; with --pdf write it to FILE as an A4 page."},
     };
     return usages;
 }

@@ -27,6 +27,7 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     const QString tableWord = arguments.value(0);
     const TableDef* table = tableWord == u"employees"    ? CTableImport::ImportTable(QStringLiteral("员工"))
                             : tableWord == u"attendance" ? CTableImport::ImportTable(QStringLiteral("考勤"))
+                            : tableWord == u"contracts"  ? CTableImport::ImportTable(QStringLiteral("劳动合同"))
                             : tableWord == u"bases"      ? FindAnyTable(kBaseTable)
                             : tableWord == u"pay-items"  ? FindAnyTable(kPayEntryTable)
                                                          : nullptr;

@@ -5,7 +5,7 @@
 
 class CDbConnection;
 
-// quorvan-admin import employees|attendance [--skip-bad] [--dry-run] FILE: the
+// quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE: the
 // rows of FILE into 员工 or 考勤 of the database SysSet.ini names. Asks nothing
 // and reads no standard input.
 
