@@ -242,6 +242,20 @@ private slots:
         Press(*dlg, kDelete);
         QCOMPARE(Stored(db, "select count(*) from 工资 where 员工号 = 1001 and 年 = 2027"), (Rows_t{{"0"}}));
         QCOMPARE(Stored(db, "select count(*) from 工资明细项目"), (Rows_t{{"0"}}));
+
+        // A second annual bonus of the tax year is merged, and the screen says so.
+        QVERIFY(db.Exec("insert into 工资加减项 values (1002, 2027, 1, '全年一次性奖金', 10000), "
+                        "(1002, 2027, 2, '全年一次性奖金', 10000)"));
+        boxes.Clear();
+        AddSalary(*dlg, boxes, "1002", "2027", "1", "5000");
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        boxes.Clear();
+        AddSalary(*dlg, boxes, "1002", "2027", "2", "5000");
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "本纳税年度已有单独计税的全年一次性奖金，本月的全年一次性奖金并入综合所得计税。"}));
+        // January: 10,000 on its own at 3 %; February merged: (20,000 − 10,000 − 2,250) × 3 %.
+        QCOMPARE(Stored(db, "select 月, 个人所得税 from 工资 where 员工号 = 1002 order by 月"),
+                 (Rows_t{{"1", "300.00"}, {"2", "232.50"}}));
     }
 
     // Special deductions count as any client stored them at the moment of the

@@ -98,6 +98,7 @@ MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
     pay.incomeItems = w.taxableItems + w.exemptItems + w.bonus;
     pay.deductionItems = w.deductions;
     pay.bonusTax = result->bonusTax;
+    pay.bonusMerged = w.bonus > 0 && w.bonusSeparate && !result->bonusSeparate;
     pay.gross = result->income + pay.incomeItems;
     pay.adjustment = result->income - result->basicPay;
     pay.specialDeduction = in.specialDeduction;

@@ -71,6 +71,7 @@ struct MonthPay {
     Fen incomeItems = 0;     // income items and the bonus, in 应发工资
     Fen deductionItems = 0;  // off after tax
     Fen bonusTax = 0;        // part of 个人所得税
+    bool bonusMerged = false;  // a bonus to be taxed on its own, merged: the year had one already
     std::vector<PayLine> lines;  // 现行规则 with withLines only
     bool withLines = false;
 };
@@ -154,3 +155,6 @@ struct PayLineTexts {
     QString contributions;
 };
 PayLineTexts PayLineTextsOf(const std::vector<PayLine>& lines);
+
+inline const QString kBonusMergedNotice =
+    QStringLiteral("本纳税年度已有单独计税的全年一次性奖金，本月的全年一次性奖金并入综合所得计税。");
