@@ -1,4 +1,5 @@
 #include "screens/payroll/PayItemDlgs.h"
+#include "screens/payroll/PayslipDocument.h"
 #include "screens/payroll/PayrollRunDlg.h"
 #include "screens/payroll/PayslipDlg.h"
 #include "screens/payroll/SalaryDlg.h"
@@ -13,6 +14,7 @@
 #include "tests/support/Shots.h"
 
 #include <QCheckBox>
+#include <QPdfWriter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
@@ -469,8 +471,15 @@ private slots:
         const std::optional<std::vector<PayslipRow>> slips = CPayslipDlg::LoadRows(rs, 2027, 1, {});
         QVERIFY(slips && slips->size() == 2);
         QCOMPARE(slips->at(0).items, QStringLiteral("绩效奖金 +1000.00，其他扣款 −200.00，独生子女费 +50.00"));
-        QVERIFY(slips->at(0).contributions.startsWith(QStringLiteral("养老保险 3000.00×8.00%=240.00，医疗保险 3000.00×2.00%=60.00")));
+        QVERIFY(slips->at(0).contributions.startsWith(QStringLiteral("养老保险 3000.00×8%=240.00，医疗保险 3000.00×2%=60.00，失业保险 2500.00×0.5%=12.50")));
         QCOMPARE(slips->at(1).items, QStringLiteral("全年一次性奖金（单独计税） +36001.00，年终奖个税 −3390.10"));
+        if (!ShotDir().isEmpty()) {
+            QDir().mkpath(ShotDir());
+            QPdfWriter pdf(QDir(ShotDir()).filePath("payslip_items.pdf"));
+            const CPayslipDocument document(2027, 1, *slips);
+            pdf.setPageLayout(document.PageLayout());
+            QVERIFY(document.Paint(pdf));
+        }
         const Fen deductions[] = {20000, 0};
         for (size_t k = 0; k < 2; ++k) {
             const PayslipRow& slip = slips->at(k);

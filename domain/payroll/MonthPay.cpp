@@ -382,10 +382,14 @@ PayLineTexts PayLineTextsOf(const std::vector<PayLine>& lines)
 {
     QStringList items, contributions;
     for (const PayLine& line : lines) {
-        if (line.kind == kContributionLine)
+        if (line.kind == kContributionLine) {
+            // The rate as short as it reads: "8%", "0.5%", "0.15%".
+            QString rate = AmountText(line.rate.value_or(0));
+            while (rate.endsWith(u'0')) rate.chop(1);
+            if (rate.endsWith(u'.')) rate.chop(1);
             contributions << QStringLiteral("%1 %2×%3%=%4")
-                                 .arg(line.name, AmountText(line.base.value_or(0)), AmountText(line.rate.value_or(0)),
-                                      AmountText(line.amount));
+                                 .arg(line.name, AmountText(line.base.value_or(0)), rate, AmountText(line.amount));
+        }
         else {
             const bool off = line.kind == kDeductionLine || line.kind == kBonusTaxLine;
             QString name = line.name;

@@ -149,7 +149,7 @@ std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail,
 // The lines of a month's salary rows by 员工号; empty without 工资明细项目; none when they cannot be read.
 std::optional<std::map<int, std::vector<PayLine>>> ReadPayLines(CDbConnection& connection, int year, int month);
 // A payslip's two lines: each item signed ("绩效奖金 +1000.00，其他扣款 −200.00，年终奖个税 −3390.10")
-// and each contribution with its base and rate ("养老保险 3000.00×8.00%=240.00").
+// and each contribution with its base and rate ("养老保险 3000.00×8%=240.00").
 struct PayLineTexts {
     QString items;
     QString contributions;

@@ -12,6 +12,8 @@ namespace {
 constexpr int kColumns = 8;  // two caption/value row pairs of eight cells, then the parts' row
 constexpr int kGridRows = 4;
 constexpr int kPartsField = 15;  // the adjustment's parts, on a row of their own
+constexpr int kContributionRows = 3;  // seven contributions with base and rate, three a row
+constexpr int kContributionsPerRow = 3;
 constexpr double kTitleLines = 1.6;
 constexpr double kRowLines = 1.6;
 constexpr double kCutLines = 2.0;  // the space between two blocks, the cut line in its middle
@@ -31,7 +33,7 @@ BlockMetrics Metrics(const QPagedPaintDevice& device, bool lines)
     BlockMetrics m;
     m.title = line * kTitleLines;
     m.row = line * kRowLines;
-    m.block = m.title + (kGridRows + 1 + (lines ? 2 : 0)) * m.row;
+    m.block = m.title + (kGridRows + 1 + (lines ? 1 + kContributionRows : 0)) * m.row;
     m.cut = line * kCutLines;
     return m;
 }
@@ -138,8 +140,15 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
             const PayslipRow& row = m_rows[size_t(r)];
             QStringList across{captions[kPartsField] + QStringLiteral("：") + CellText(row, kPartsField)};
             const auto orNone = [](const QString& t) { return t.isEmpty() ? QStringLiteral("无") : t; };
-            if (m_bLines)
-                across << QStringLiteral("工资项目：") + orNone(row.items) << QStringLiteral("缴费明细：") + orNone(row.contributions);
+            if (m_bLines) {
+                across << QStringLiteral("工资项目：") + orNone(row.items);
+                const QStringList parts = row.contributions.split(QStringLiteral("，"), Qt::SkipEmptyParts);
+                for (int k = 0; k < kContributionRows; ++k)
+                    across << (k == 0 ? QStringLiteral("缴费明细：") : QStringLiteral("　　　　　")) +
+                                  (k == 0 && parts.isEmpty() ? QStringLiteral("无")
+                                                             : parts.mid(k * kContributionsPerRow, kContributionsPerRow)
+                                                                   .join(QStringLiteral("，")));
+            }
             for (const QString& text : across) {
                 const QRectF line(body.left(), y, body.width(), m.row);
                 painter.setPen(gridPen);

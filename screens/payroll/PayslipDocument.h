@@ -45,5 +45,5 @@ private:
     int m_nYear;
     int m_nMonth;
     std::vector<PayslipRow> m_rows;
-    bool m_bLines = false;  // some row has items or contributions: every block has their two rows
+    bool m_bLines = false;  // some row has items or contributions: every block has their four rows
 };
