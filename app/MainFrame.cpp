@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -23,6 +24,7 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
     setCentralWidget(m_pView);
     CreateStatusBar();
     CreateMenu();
+    CreateWindowMenu();
     CreateAccelerators();
     // Wide enough for the whole menu bar, so that no command hides behind its
     // overflow arrow.
@@ -107,6 +109,32 @@ void CMainFrame::CreateMenu()
     }
 }
 
+void CMainFrame::CreateWindowMenu()
+{
+    // Before 帮助, as windows menus stand.
+    m_pWindowMenu = new QMenu(QStringLiteral("窗口(&W)"), this);
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(CommandAction(ID_APP_ABOUT))) before = a;
+    menuBar()->insertMenu(before, m_pWindowMenu);
+    connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+}
+
+void CMainFrame::FillWindowMenu()
+{
+    m_pWindowMenu->clear();
+    const std::vector<QWidget*> windows = OpenScreenWindows();
+    if (windows.empty()) m_pWindowMenu->addAction(QStringLiteral("没有打开的窗口"))->setEnabled(false);
+    for (QWidget* w : windows) {
+        QAction* action = m_pWindowMenu->addAction(w->windowTitle());
+        connect(action, &QAction::triggered, w, [w] {
+            if (w->isMinimized()) w->showNormal();
+            w->raise();
+            w->activateWindow();
+        });
+    }
+}
+
 void CMainFrame::CreateAccelerators()
 {
     // The standard editing keys of the table; only New and Open have a handler,
@@ -143,7 +171,7 @@ void CMainFrame::OnCommand(int command)
     case ID_FILE_OPEN: emit applicationCommand(command); return;
     default:
         if (!OperatorStillLoggedIn()) return;
-        RunScreen(command, m_pConnection);
+        RunScreen(command, m_pConnection, this);
         return;
     }
 }

@@ -131,6 +131,9 @@ inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;
 inline constexpr int IDC_IMPORT_SUMMARY = 1110;
 inline constexpr int IDC_IMPORT_GOOD = 1111;  // 仅导入正确行; 导入 is IDOK
 
+// The query screens' 模糊查询: text filters match what contains them.
+inline constexpr int IDC_PARTIAL_MATCH = 1160;
+
 // The 统计分析 screen (with IDC_LIST, the table of figures, and IDOK).
 inline constexpr int IDC_STATISTICS_ENTRY = 1121;
 inline constexpr int IDC_SAVE_PNG = 1122;

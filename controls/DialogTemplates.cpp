@@ -19,6 +19,7 @@ constexpr unsigned kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr unsigned kDefPushButton = BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr unsigned kReportList = LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
 constexpr unsigned kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr unsigned kCheckBox = WS_TABSTOP;
 
 std::vector<DialogTemplate> MakeTemplates()
 {
@@ -212,6 +213,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 300, 30, 58, 18, kPushButton},
             {IDC_STATE, ControlKind::DropDownList, "", 237, 5, 50, 71, kDropDownList},
             {IDC_DEPARTMENT, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 365, 33, 58, 10, kCheckBox},
         }});
 
     t.push_back({IDD_OTHER_QUERY, "其它查询", 427, 180, kSongTi, kPointSize, kModalDialog,
@@ -230,6 +232,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 300, 30, 58, 18, kPushButton},
             {IDC_STATE, ControlKind::DropDownList, "", 238, 5, 51, 71, kDropDownList},
             {IDC_DEPARTMENT, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 365, 33, 58, 10, kCheckBox},
         }});
 
     t.push_back({IDD_ATTENDANCE_SALARY_QUERY, "考勤工资查询", 417, 215, kSongTi, kPointSize, kModalDialog,
@@ -250,6 +253,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_MONTH, ControlKind::Edit, "", 215, 30, 26, 14, kEdit},
             {IDC_STATE, ControlKind::DropDownList, "", 237, 5, 43, 71, kDropDownList},
             {IDC_DEPARTMENT, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 355, 33, 58, 10, kCheckBox},
         }});
 
     t.push_back({IDD_UNION_QUERY, "工会活动查询", 378, 180, kSongTi, kPointSize, kModalDialog,
@@ -266,6 +270,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_CONTENT, ControlKind::Edit, "", 35, 28, 55, 14, kEdit},
             {IDC_TIME, ControlKind::Edit, "", 155, 5, 75, 14, kEdit},
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 235, 30, 58, 18, kPushButton},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 310, 33, 58, 10, kCheckBox},
         }});
 
     // A row of buttons below the register's own for the records kept on each person.

@@ -1,10 +1,18 @@
 #pragma once
+#include "controls/ListDocument.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
 
 // Rows that a list shows, asked for one cell's text at a time.
 class CListRows {
@@ -36,10 +44,25 @@ public:
     void AppendRows(std::vector<QStringList> rows);
     // Rows of another source, added after the rows there are.
     void AppendRows(std::shared_ptr<const CListRows> rows);
+    // Cells by the row as shown (sorted and filtered).
     QString Text(int row, int column) const;
     QString StoredText(int row, int column) const;
+    // The row as it came from its sources, for a row as shown; -1 out of range.
+    int SourceRow(int row) const;
+    // Every row of the sources, shown or not.
+    int SourceRowCount() const { return m_nRows; }
+
+    // Shows the rows containing filter (any column, any case), ordered by the
+    // column (-1: as they came): numbers as numbers, dates as dates, other texts
+    // by the Chinese collation (pinyin). Rows shown keep their selection.
+    void Arrange(int sortColumn, Qt::SortOrder order, const QString& filter);
 
 private:
+    QString SourceText(int row, int column) const;
+    QString SourceStoredText(int row, int column) const;
+    std::vector<int> ArrangedRows(int sortColumn, Qt::SortOrder order, const QString& filter) const;
+    bool Arranged() const { return m_bArranged; }
+
     struct Part {
         std::shared_ptr<const CListRows> rows;
         int first;                     // the list row of its first row
@@ -51,10 +74,19 @@ private:
     QStringList m_titles;
     std::vector<Part> m_parts;
     int m_nRows = 0;
+    // The source row of each row shown, while sorted or filtered.
+    bool m_bArranged = false;
+    std::vector<int> m_shown;
 };
 
 // The report list of every screen: titled columns with widths, rows of texts,
-// single full-row selection, grid lines, left-aligned, read-only.
+// full-row selection of one or several rows, grid lines, left-aligned,
+// read-only. A click on a header sorts by that column (again: reversed); a
+// search field above the header ("搜索：", Ctrl+F) shows only the rows that
+// contain its text, with "共N条，显示M条" beside it; sort and search stay while
+// the rows are refilled. Ctrl+C and the context menu's "复制" copy the selected
+// rows with the titles as tab-separated lines; the menu also previews, prints or
+// saves as PDF the list (the selected rows when several are selected).
 class CListView : public QTableView {
     Q_OBJECT
 public:
@@ -78,16 +110,55 @@ public:
     // The cell as it is stored: untrimmed where the list shows it trimmed.
     QString StoredText(int row, int column) const;
 
-    // -1 when no row is selected.
+    // The row as its source gave it (before sorting and searching).
+    int SourceRow(int row) const;
+    // All rows filled, also those the search hides.
+    int TotalRowCount() const;
+
+    // The current row when it is selected, else the first selected; -1 when none.
     int SelectedRow() const;
+    // Selected rows, from the top.
+    std::vector<int> SelectedRows() const;
+    // The titles and the selected rows, tab-separated, one line each.
+    QString SelectedRowsAsText() const;
+
+    // Widths the operator gave columns (dragging a divider, or a double click on
+    // it that fits the column to its content), by title; they win over the
+    // widths a screen sets.
+    const std::map<QString, int>& OperatorWidths() const { return m_operatorWidths; }
+    void SetOperatorWidths(std::map<QString, int> widths);
+
+    void SortByColumn(int column, Qt::SortOrder order);
+    int SortColumn() const { return m_nSortColumn; }
+    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+    QLineEdit* SearchField() const { return m_pSearch; }
+    // A "合计" line under the rows that sums these columns (by title) over the
+    // rows shown, exactly to the fen; none: no line.
+    void SetTotalColumns(const QStringList& titles);
+    QLabel* TotalsLine() const { return m_pTotals; }
+    // A text in place of the counts (a query that found nothing says so); empty: the counts.
+    void SetStatusText(const QString& text);
+    QLabel* CountLabel() const { return m_pCount; }
+    // "复制", "预览...", "打印..." and "保存为PDF..." at that place.
+    void ShowContextMenu(const QPoint& globalPos);
+    // The rows shown as a printed table, the selected ones when several are;
+    // none, after saying so, for an empty list.
+    std::optional<CListDocument> Document(const QString& caption) const;
     // -1 or a row out of range clears the selection.
     void SelectRow(int row);
 
 signals:
-    // Every left click in the list, on a row or not; the selection is already updated.
+    // Every left click in the list, on a row or not, and every move of the
+    // current row by a key; the selection is already updated.
     void listClicked();
+    // After the rows shown changed by a sort or a search.
+    void rowsArranged();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Home and End go to the first and last row, as in a report list.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -95,6 +166,21 @@ protected:
 private:
     void Settle();
     void ResizeColumn(int column, int width);
+    void Rearrange();
+    void ShowCounts();
+    void SumTotals();
+    void OnHeaderClicked(int column);
+
 
     CListModel* m_model;
+    QLineEdit* m_pSearch = nullptr;
+    QLabel* m_pCount = nullptr;
+    QLabel* m_pTotals = nullptr;
+    QTimer* m_pSearchDelay = nullptr;
+    static constexpr int kRowsSearchedAtOnce = 100000;
+    QStringList m_totalColumns;
+    QString m_strStatus;
+    std::map<QString, int> m_operatorWidths;
+    int m_nSortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

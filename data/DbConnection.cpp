@@ -66,7 +66,16 @@ std::map<QString, QString> ParseConnectionString(const QString& text)
 
 }  // namespace
 
-CDbConnection::CDbConnection() = default;
+CDbConnection::CDbConnection() : m_pChanges(std::make_unique<CDbChanges>()) {}
+
+void CDbConnection::NoteChanged(const QString& table)
+{
+    if (m_nTransactionDepth == 0) {
+        emit m_pChanges->committed({table});
+        return;
+    }
+    if (!m_changedTables.contains(table)) m_changedTables << table;
+}
 
 CDbConnection::~CDbConnection()
 {

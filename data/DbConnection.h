@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Settings.h"
+#include "data/DbChanges.h"
 #include "data/DbFault.h"
 #include "data/StatementParams.h"
 
@@ -173,6 +174,12 @@ public:
     // engine's transaction, the inner ones are savepoints within it.
     int TransactionDepth() const { return m_nTransactionDepth; }
 
+    // Where committed changes are told (CDbChanges::committed).
+    CDbChanges* Changes() const { return m_pChanges.get(); }
+    // A statement changed the table: told when its transaction commits, at once
+    // outside one; a rollback of the outermost transaction forgets it.
+    void NoteChanged(const QString& table);
+
     // The class of the last statement's failure; None after a success.
     DbFault LastFault() const { return m_lastFault; }
     // Whether the current action has met a fault (and so sends nothing more).
@@ -207,6 +214,8 @@ private:
     QString m_strConnection;
     QString m_strOperator;
     int m_nTransactionDepth = 0;
+    QStringList m_changedTables;
+    std::unique_ptr<CDbChanges> m_pChanges;
     bool m_bHasObject = true;
     bool m_bProgramSession = false;
     std::unique_ptr<CDbEngine> m_pEngine;

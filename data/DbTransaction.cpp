@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 
+#include <utility>
+
 namespace {
 
 // Any number of the program's own; every desk uses the same.
@@ -90,6 +92,10 @@ bool CDbTransaction::Commit()
         return false;
     }
     End();
+    if (m_nLevel == 1 && !m_connection.m_changedTables.isEmpty()) {
+        const QStringList tables = std::exchange(m_connection.m_changedTables, {});
+        emit m_connection.Changes()->committed(tables);
+    }
     return true;
 }
 
@@ -102,6 +108,7 @@ void CDbTransaction::Rollback()
         m_connection.ExecuteEvenAfterFault(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_nLevel));
     } else {
         m_connection.ExecuteEvenAfterFault(QStringLiteral("ROLLBACK"));
+        m_connection.m_changedTables.clear();
     }
     End();
 }

@@ -9,7 +9,9 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -159,6 +161,10 @@ private slots:
     void numberFilterHoldingText();
     void twoLeaveRowsListTheSalaryTwice_data() { AddEngineRows(); }
     void twoLeaveRowsListTheSalaryTwice();
+    void partialMatch_data();
+    void partialMatch();
+    void totalsOfTheRowsShown_data() { AddEngineRows(); }
+    void totalsOfTheRowsShown();
 };
 
 void TestQueryScreens::openingRunsNoQuery_data()
@@ -401,3 +407,77 @@ void TestQueryScreens::twoLeaveRowsListTheSalaryTwice()
 
 QTEST_MAIN(TestQueryScreens)
 #include "test_query_screens.moc"
+
+// 模糊查询 turns the text entries into contains-matches, still as parameters; the
+// pickers stay exact. A query that finds nothing says so where the counts stand.
+void TestQueryScreens::partialMatch_data()
+{
+    QTest::addColumn<DbEngine>("engine");
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QStringList>("rows");
+    for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+        const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+        QTest::newRow(n + "part of a name, exact") << e << Screen::Employee << Texts{{1007, "三"}} << false << QStringList{};
+        QTest::newRow(n + "part of a name") << e << Screen::Employee << Texts{{1007, "三"}} << true
+                                             << QStringList{"1001|安全", "1001|管理", "1004|"};
+        QTest::newRow(n + "with a picker") << e << Screen::Employee << Texts{{1007, "三"}, {1012, "财务部"}} << true
+                                            << QStringList{"1004|"};
+        QTest::newRow(n + "wildcards are letters") << e << Screen::Employee << Texts{{1007, "%"}} << true << QStringList{};
+        QTest::newRow(n + "underscore too") << e << Screen::Union << Texts{{1083, "_"}} << true << QStringList{};
+        QTest::newRow(n + "union content") << e << Screen::Union << Texts{{1083, "游"}} << true
+                                            << QStringList{"|春游", "张三|春游"};
+        QTest::newRow(n + "a number stays exact") << e << Screen::AttendanceSalary << Texts{{1006, "100"}} << true
+                                                   << QStringList{};
+    }
+}
+
+void TestQueryScreens::partialMatch()
+{
+    QFETCH(DbEngine, engine);
+    QFETCH(Screen, screen);
+    QFETCH(Texts, texts);
+    QFETCH(bool, partial);
+    QFETCH(QStringList, rows);
+    TestDatabase db(engine);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(AddFixture(db));
+    MessageRecorder boxes;
+    auto dlg = MakeScreen(screen, &db.Connection());
+    dlg->show();
+    auto* check = dlg->Control<QCheckBox>(IDC_PARTIAL_MATCH);
+    QVERIFY(check);
+    QCOMPARE(check->text(), QStringLiteral("模糊查询(&L)"));
+    check->setChecked(partial);
+    QVERIFY(Fill(*dlg, texts));
+    ClickQuery(*dlg);
+    QCOMPARE(Rows(List(*dlg), KeyColumns(screen)), rows);
+    QVERIFY(boxes.Requests().empty());
+    for (const QString& text : texts)
+        if (Edit(*dlg, texts.key(text))) QVERIFY2(!dlg->Statement().contains(text), qPrintable(dlg->Statement()));
+    QCOMPARE(List(*dlg).CountLabel()->text(),
+             rows.isEmpty() ? QStringLiteral("没有符合条件的记录。") : QStringLiteral("共%1条，显示%1条").arg(rows.size()));
+}
+
+// The 合计 line sums the money columns of the rows shown, exactly, also while the search hides some.
+void TestQueryScreens::totalsOfTheRowsShown()
+{
+    QFETCH(DbEngine, engine);
+    TestDatabase db(engine);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(AddFixture(db));
+    auto dlg = MakeScreen(Screen::AttendanceSalary, &db.Connection());
+    dlg->show();
+    CListView& list = List(*dlg);
+    QVERIFY(list.TotalsLine());
+    ClickQuery(*dlg);
+    QCOMPARE(list.RowCount(), 4);
+    const QString all = list.TotalsLine()->text();
+    QVERIFY2(all.startsWith(QStringLiteral("合计：基本工资 10500.00　养老保险 840.00")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("工会费 52.50")) && all.contains(QStringLiteral("税后工资 8202.50")), qPrintable(all));
+    list.SearchField()->setText(QStringLiteral("李四"));
+    QCOMPARE(list.RowCount(), 1);
+    QVERIFY2(list.TotalsLine()->text().contains(QStringLiteral("税后工资 1962.50")), qPrintable(list.TotalsLine()->text()));
+    QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示1条"));
+}

@@ -395,7 +395,7 @@ private slots:
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "系统维护", "帮助(&H)", "退出系统(&Q)"}));
+                                      "休假管理", "工会管理", "信息查询", "系统维护", "窗口(&W)", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
@@ -413,7 +413,7 @@ private slots:
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
         QStringList help;
-        for (QAction* a : frame.menuBar()->actions()[11]->menu()->actions()) help << a->text();
+        for (QAction* a : frame.menuBar()->actions()[12]->menu()->actions()) help << a->text();  // after 窗口
         QCOMPARE(help, (QStringList{"使用说明(&H)", "关于 Quorvan(&A)..."}));
         QCOMPARE(frame.CommandAction(ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
         std::vector<int> appCommands;
@@ -484,18 +484,25 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
-        int shown = 0;
-        QPointer<QWidget> screen;
-        OnNextModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<CTemplateDialog*>(w);
-            shown = dialog ? dialog->TemplateId() : -1;
-            screen = w;
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
-        QCOMPARE(shown, templateId);
-        QVERIFY(!screen);  // destroyed once closed
+        // A window of its own, not modal: the main window stays usable.
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        auto* dialog = qobject_cast<CTemplateDialog*>(screen.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->TemplateId(), templateId);
         QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(screen->window(), screen.data());
+        // Chosen again: the same window.
+        frame.CommandAction(command)->trigger();
+        QCOMPARE(OpenScreenOf(command), screen.data());
+        frame.FillWindowMenu();
+        QStringList entries;
+        for (QAction* a : frame.WindowMenu()->actions()) entries << a->text();
+        QCOMPARE(entries, QStringList{screen->windowTitle()});
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);  // destroyed once closed
+        QVERIFY(!OpenScreenOf(command));
     }
 
     // An operator removed meanwhile (by a restore, or on another desk) logs in
@@ -523,17 +530,13 @@ private slots:
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
         frame.m_loginAnswer = answer;
-        bool shown = false;
-        if (screenShown) {
-            OnNextModal([&](QWidget* w) {
-                shown = true;
-                QTest::keyClick(w, Qt::Key_Escape);
-            });
-        }
         frame.CommandAction(ID_EMPLOYEE)->trigger();
         QCOMPARE(frame.m_logins, asked ? 1 : 0);
         QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
-        QCOMPARE(shown, screenShown);
+        QPointer<QWidget> screen = OpenScreenOf(ID_EMPLOYEE);  // a window of its own
+        QCOMPARE(bool(screen), screenShown);
+        if (screen) QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -624,21 +627,24 @@ private slots:
         TestFrame frame(&db.Connection(), nullptr);
         QString anchor, current, atTop;
         bool aboveTheScreen = false;
-        OnNextModal([&](QWidget* screen) {
-            QWidget* focus = screen->focusWidget();
-            QTest::keyClick(focus ? focus : screen, Qt::Key_F1);
-            if (CGuideWindow* guide = OpenGuideWindow()) {
-                anchor = guide->CurrentAnchor();
-                aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
-                if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
-                [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
-                    atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
-                    return atTop == title;
-                });
-            }
-            QTest::keyClick(screen, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QWidget* focus = screen->focusWidget();
+        QTest::keyClick(focus ? focus : screen.data(), Qt::Key_F1);
+        if (CGuideWindow* guide = OpenGuideWindow()) {
+            anchor = guide->CurrentAnchor();
+            aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
+            if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
+            [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+                atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
+                return atTop == title;
+            });
+        }
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
         QCOMPARE(anchor, GuideAnchor(command));
         QVERIFY(aboveTheScreen);
         QCOMPARE(current, title);

@@ -284,6 +284,7 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
     }
 
     if (!connection.ExecuteQuietly(statement, params)) return false;
+    connection.NoteChanged(rows.Name());
 
     const QString time = AuditTimeNow();
     auto log = [&](const QString& action, const Row& keyRow, std::optional<QString> oldValue,

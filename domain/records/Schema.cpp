@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr ColumnType I = ColumnType::Integer;
@@ -77,6 +79,22 @@ const TableDef* FindTable(const QString& name)
     for (const TableDef& t : SchemaTables())
         if (name == QString::fromUtf8(t.name)) return &t;
     return nullptr;
+}
+
+bool StatementReads(const QString& sql, const QString& table)
+{
+    const QRegularExpression reads(QStringLiteral("\\b(from|join)\\s+") + QRegularExpression::escape(table) +
+                                       QStringLiteral("(\\s|\\)|,|$)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return reads.match(sql).hasMatch();
+}
+
+QStringList MoneyColumns(const TableDef& table)
+{
+    QStringList names;
+    for (const ColumnDef& c : table.columns)
+        if (c.type == ColumnType::Money) names << QString::fromUtf8(c.name);
+    return names;
 }
 
 QStringList CreateTableStatements(DbEngine engine)

@@ -678,12 +678,14 @@ bool CTableImport::StoreGoodRows()
         refusal = m_connection.ExecuteBound(InsertInto(QString::fromUtf8(m_table.name)).sql, good.size(), rowValues);
         if (refusedRow(good.size())) refusedLine = m_index[good[size_t(refusal->row)]].line;
     }
-    if (!refusal) refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues);
+    if (!refusal && (refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues))) refusal->batch = 1;
     if (!refusal && !profiled.empty()) {
         refusal = m_connection.ExecuteBound(InsertInto(kProfileTable).sql, profiled.size(), profileValues);
         if (refusedRow(profiled.size())) refusedLine = m_index[good[profiled[size_t(refusal->row)]]].line;
         if (!refusal) refusal = m_connection.ExecuteBound(profileLog->Statement(), profiled.size(), profileLogValues);
+        if (!refusal) m_connection.NoteChanged(kProfileTable);
     }
+    if (!refusal) m_connection.NoteChanged(QString::fromUtf8(m_table.name));
     if (!refusal && IsAttendance()) NotePaidMonths(good);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
     if (!refusal) return true;

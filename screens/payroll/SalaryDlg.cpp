@@ -32,6 +32,7 @@ MaintenanceScreen Screen()
                                  "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
                                  "left join 员工 y on g.员工号=y.员工号 order by g.员工号");
     s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80};
+    s.totalsOf = QStringLiteral("工资");
     s.fields = {{F::Picker, IDC_EMPLOYEE, 0}, {F::ClickOnly, 0, 1}, {F::Edit, kYearBox, 2}, {F::Edit, kMonthBox, 3},
                 {F::Edit, IDC_BASIC_PAY, 4}};
     for (int column = 5; column <= 13; ++column) s.fields.push_back({F::ClickOnly, 0, column});

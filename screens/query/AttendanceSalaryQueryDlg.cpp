@@ -31,6 +31,7 @@ QueryScreen ScreenData()
     s.columnWidths = {60, 100, 100, 160, 60, 60, 60, 60, 100, 100, 160, 60, 60, 100, 100, 160, 100, 100, 160};
     s.workbookFile = QStringLiteral("kqgz.xls");
     s.columnCount = 19;
+    s.totalsOf = QStringLiteral("工资");
     return s;
 }
 

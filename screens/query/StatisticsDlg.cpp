@@ -3,6 +3,7 @@
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "controls/WindowMemory.h"
 #include "data/DbAction.h"
 #include "controls/ListFill.h"
 #include "screens/query/StatisticsExport.h"
@@ -27,18 +28,7 @@ struct BusyCursor {
 };
 
 // Where this run saved last; at first the documents folder, or home without one.
-QString& LastSaveFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-QString StartFolder()
-{
-    if (!LastSaveFolder().isEmpty()) return LastSaveFolder();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-}
+const QString kFileKind = QStringLiteral("statistics");
 
 // The toolkit's own save dialog, so that it looks and behaves alike on every
 // desktop; replacing a file is asked through the program's message boxes.
@@ -177,7 +167,7 @@ void CStatisticsDlg::OnSave(Format format)
     const FormatText& texts = kFormats[static_cast<int>(format)];
     const QString suffix = QString::fromLatin1(texts.suffix);
     CSaveFileDialog dialog(this, QString::fromUtf8(texts.caption), QString::fromUtf8(texts.filter), suffix);
-    dialog.setDirectory(StartFolder());
+    dialog.setDirectory(WindowMemory::StartFolder(kFileKind, WindowMemory::ExportFolder()));
     dialog.selectFile(m_table->title + u'.' + suffix);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString path = dialog.selectedFiles().value(0);
@@ -194,7 +184,7 @@ void CStatisticsDlg::OnSave(Format format)
         }
     }
     if (saved)
-        LastSaveFolder() = QFileInfo(path).absolutePath();
+        WindowMemory::RememberFileFolder(kFileKind, path);
     else
         m_ui.ShowWarning(QStringLiteral("无法保存文件：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }

@@ -14,5 +14,6 @@ protected:
     QString CheckInputFor(StatementKind kind) override;
     bool Run(StatementKind kind) override;
     bool MayRun(StatementKind kind) override;
+    bool ChecksStoredKeys() const override { return false; }  // names compare without trailing blanks, after the question
     StatementParams ParamsOf(const MaintenanceStatement& statement) const override;
 };
