@@ -113,7 +113,8 @@ MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
         for (int i = 0; i < kContributionCount; ++i)
             pay.lines.push_back({ContributionNames()[i], kContributionLine, result->bases[size_t(i)],
                                  in.settings[size_t(i)].rate, result->figures[size_t(i)]});
-        if (result->bonusTax) pay.lines.push_back({kBonusTaxLine, kBonusTaxLine, std::nullopt, std::nullopt, result->bonusTax});
+        if (result->bonusTax)
+            pay.lines.push_back({kBonusTaxLine, kBonusTaxLine, std::nullopt, std::nullopt, result->bonusTax});
     }
     return {pay, {}};
 }
@@ -267,7 +268,8 @@ std::vector<StatementParams> PayLineParams(int employee, int year, int month, co
         ++number;
         if (line.base.has_value() != withBase) continue;
         StatementParams p{n(employee), n(year), n(month), n(number), TextParam(line.name), TextParam(line.kind)};
-        if (withBase) p.insert(p.end(), {NumberParam(AmountText(*line.base)), NumberParam(AmountText(line.rate.value_or(0)))});
+        if (withBase)
+            p.insert(p.end(), {NumberParam(AmountText(*line.base)), NumberParam(AmountText(line.rate.value_or(0)))});
         p.push_back(NumberParam(AmountText(line.amount)));
         rows.push_back(std::move(p));
     }
@@ -278,13 +280,15 @@ bool RemovePayDetail(CDbConnection& connection, const QString& employee, const Q
 {
     const StatementParams key{NumberParam(employee), NumberParam(year), NumberParam(month)};
     return connection.ExecuteQuietly(DeleteFrom(kPayDetailTable, {"员工号", "年", "月"}).sql, key) &&
-           (!HasPayItemTables(connection) || connection.ExecuteQuietly(DeleteFrom(kPayLineTable, {"员工号", "年", "月"}).sql, key));
+           (!HasPayItemTables(connection) ||
+            connection.ExecuteQuietly(DeleteFrom(kPayLineTable, {"员工号", "年", "月"}).sql, key));
 }
 
 bool StorePayDetail(CDbConnection& connection, int employee, int year, int month, const MonthPay& pay)
 {
     if (!RemovePayDetail(connection, QString::number(employee), QString::number(year), QString::number(month)) ||
-        !connection.ExecuteQuietly(PayDetailInsert(pay.rules == kCurrentRules), PayDetailParams(employee, year, month, pay)))
+        !connection.ExecuteQuietly(PayDetailInsert(pay.rules == kCurrentRules),
+                                   PayDetailParams(employee, year, month, pay)))
         return false;
     for (const bool withBase : {false, true})
         for (const StatementParams& line : PayLineParams(employee, year, month, pay, withBase))

@@ -148,7 +148,8 @@ std::optional<ContributionBases> ReadContributionBases(CDbRecordset& rs, int emp
     const QString y = QString::number(year);
     if (!rs.Open(QStringLiteral("select 社保基数, 公积金基数 from 缴费基数 where 员工号=? and (起始年<? or (起始年=? and 起始月<=?)) "
                                 "order by 起始年 desc, 起始月 desc"),
-                 {NumberParam(QString::number(employee)), NumberParam(y), NumberParam(y), NumberParam(QString::number(month))}))
+                 {NumberParam(QString::number(employee)), NumberParam(y), NumberParam(y),
+                  NumberParam(QString::number(month))}))
         return std::nullopt;
     ContributionBases bases;
     if (rs.IsEOF()) return bases;
@@ -160,14 +161,17 @@ std::optional<ContributionBases> ReadContributionBases(CDbRecordset& rs, int emp
 
 QString PayItemKind(const QString& type, const QString& taxed, const QString& kind)
 {
-    return type == u"扣款" ? kDeductionLine : kind == kBonusLine ? kBonusLine : taxed == u"是" ? kTaxableLine : kExemptLine;
+    if (type == u"扣款") return kDeductionLine;
+    if (kind == kBonusLine) return kBonusLine;
+    return taxed == u"是" ? kTaxableLine : kExemptLine;
 }
 
 QString PayItemAmountsSelect(bool allEmployees)
 {
     return QStringLiteral("select %1e.项目, i.类型, i.计税, i.种类, e.金额 from 工资加减项 e join 工资项目 i on i.名称=e.项目 "
                           "where %2e.年=? and e.月=? order by %3i.序号, e.项目")
-        .arg(allEmployees ? QStringLiteral("e.员工号, ") : QString(), allEmployees ? QString() : QStringLiteral("e.员工号=? and "),
+        .arg(allEmployees ? QStringLiteral("e.员工号, ") : QString(),
+             allEmployees ? QString() : QStringLiteral("e.员工号=? and "),
              allEmployees ? QStringLiteral("e.员工号, ") : QString());
 }
 
@@ -175,8 +179,9 @@ std::optional<std::vector<PayItemAmount>> ReadPayItemAmounts(CDbRecordset& rs, i
 {
     std::vector<PayItemAmount> items;
     if (!HasPayItemTables(*rs.Connection())) return items;
-    if (!rs.Open(PayItemAmountsSelect(false), {NumberParam(QString::number(employee)), NumberParam(QString::number(year)),
-                                               NumberParam(QString::number(month))}))
+    if (!rs.Open(PayItemAmountsSelect(false),
+                 {NumberParam(QString::number(employee)), NumberParam(QString::number(year)),
+                  NumberParam(QString::number(month))}))
         return std::nullopt;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         PayItemAmount item;
@@ -276,7 +281,8 @@ QString PaidMonthsNotice(CDbConnection& connection, const QString& table, const 
     const bool fromOn = table == kBaseTable;  // a base counts from its month on
     QStringList months;
     for (int r = 0; r < paid->RowCount(); ++r) {
-        const int e = VariantToInt(paid->Value(r, 0)), y = VariantToInt(paid->Value(r, 1)), m = VariantToInt(paid->Value(r, 2));
+        const int e = VariantToInt(paid->Value(r, 0));
+        const int y = VariantToInt(paid->Value(r, 1)), m = VariantToInt(paid->Value(r, 2));
         for (const QStringList& row : rows) {
             const int k = LeadingInteger(row.value(1)) * 100 + LeadingInteger(row.value(2));
             if (LeadingInteger(row.value(0)) == e && (fromOn ? y * 100 + m >= k : y * 100 + m == k)) {

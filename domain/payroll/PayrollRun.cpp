@@ -309,7 +309,8 @@ bool CPayrollRun::ReadPayItems(CDbConnection& connection, std::unordered_map<int
                                                        "(起始年=? and 起始月<=?) order by 员工号, 起始年, 起始月"),
                                         upTo);
     const auto items = connection.Query(PayItemAmountsSelect(true), {NumberParam(N(year)), NumberParam(N(month))});
-    const auto choices = connection.Query(QStringLiteral("select 员工号, 计税方式 from 年终奖计税 where 年=?"), {NumberParam(N(year))});
+    const auto choices =
+        connection.Query(QStringLiteral("select 员工号, 计税方式 from 年终奖计税 where 年=?"), {NumberParam(N(year))});
     const int first = m_ruleSet->year == year ? m_ruleSet->month : 1;
     const auto lines = connection.Query(QStringLiteral("select 员工号, 月, 类别, 金额 from 工资明细项目 where 年=? and 月>=? and 月<?"),
                                         {NumberParam(N(year)), NumberParam(N(first)), NumberParam(N(month))});
@@ -500,7 +501,8 @@ CPayrollRun::StoreResult CPayrollRun::Store(CDbConnection& connection, bool reco
             const PayrollRow& row = now.m_rows[size_t(plan.inserts[k])];
             salaries.rows.push_back(SalaryParams(row, year, month));
             details.rows.push_back(PayDetailParams(row.number, year, month, *row.pay));
-            for (StatementParams& p : PayLineParams(row.number, year, month, *row.pay, false)) items.rows.push_back(std::move(p));
+            for (StatementParams& p : PayLineParams(row.number, year, month, *row.pay, false))
+                items.rows.push_back(std::move(p));
             for (StatementParams& p : PayLineParams(row.number, year, month, *row.pay, true))
                 contributions.rows.push_back(std::move(p));
         }

@@ -44,8 +44,8 @@ MaintenanceScreen ItemScreen()
     s.templateId = IDD_PAY_ITEM;
     s.listQuery = QStringLiteral("select 名称,类型,计税,序号,种类 from 工资项目 order by 序号,名称");
     s.columnWidths = {100, 60, 50, 50, 110};
-    s.fields = {{F::Edit, IDC_PAY_ITEM_NAME, 0},    {F::Picker, IDC_PAY_ITEM_TYPE, 1}, {F::Picker, IDC_PAY_ITEM_TAXED, 2},
-                {F::Edit, IDC_PAY_ITEM_ORDER, 3},   {F::Picker, IDC_PAY_ITEM_KIND, 4}};
+    s.fields = {{F::Edit, IDC_PAY_ITEM_NAME, 0}, {F::Picker, IDC_PAY_ITEM_TYPE, 1}, {F::Picker, IDC_PAY_ITEM_TAXED, 2},
+                {F::Edit, IDC_PAY_ITEM_ORDER, 3}, {F::Picker, IDC_PAY_ITEM_KIND, 4}};
     s.pickers = {{IDC_PAY_ITEM_TYPE, {}, {QStringLiteral("收入"), QStringLiteral("扣款")}},
                  {IDC_PAY_ITEM_TAXED, {}, {QStringLiteral("是"), QStringLiteral("否")}},
                  {IDC_PAY_ITEM_KIND, {}, {QStringLiteral("普通"), kBonusLine}}};
@@ -53,8 +53,10 @@ MaintenanceScreen ItemScreen()
                 {ItemTaxed, QStringLiteral("计税不能为空！")}, {ItemOrder, QStringLiteral("序号不能为空！")},
                 {ItemKind, QStringLiteral("种类不能为空！")}};
     const QStringList key{QStringLiteral("名称")};
-    s.insert = {InsertInto(kPayItemTable), {{ItemName, T}, {ItemType, T}, {ItemTaxed, T}, {ItemOrder, N}, {ItemKind, T}}};
-    s.update = {UpdateSet(kPayItemTable, {QStringLiteral("类型"), QStringLiteral("计税"), QStringLiteral("序号"), QStringLiteral("种类")}, key),
+    s.insert = {InsertInto(kPayItemTable),
+                {{ItemName, T}, {ItemType, T}, {ItemTaxed, T}, {ItemOrder, N}, {ItemKind, T}}};
+    const QStringList changed{QStringLiteral("类型"), QStringLiteral("计税"), QStringLiteral("序号"), QStringLiteral("种类")};
+    s.update = {UpdateSet(kPayItemTable, changed, key),
                 {{ItemType, T}, {ItemTaxed, T}, {ItemOrder, N}, {ItemKind, T}, {ItemName, T}}};
     s.remove = {DeleteFrom(kPayItemTable, key), {{ItemName, T}}};
     return s;
@@ -132,9 +134,10 @@ bool CContributionBaseDlg::Run(StatementKind kind)
 {
     if (!CMaintenanceDlg::Run(kind)) return false;
     // A base counts from its month on: the first salary stored since then needs computing again.
-    const int count = CountOf(m_recordset, QStringLiteral("select count(*) from 工资 where 员工号=? and (年>? or (年=? and 月>=?))"),
-                              {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Year)),
-                               NumberParam(Field(Month))});
+    const int count =
+        CountOf(m_recordset, QStringLiteral("select count(*) from 工资 where 员工号=? and (年>? or (年=? and 月>=?))"),
+                {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Year)),
+                 NumberParam(Field(Month))});
     if (count > 0)
         m_ui.ShowInfo(QStringLiteral("该员工%1年%2月起已有%3个月的工资已经计算，缴费基数改变后请重新计算工资。")
                           .arg(Field(Year), Field(Month))
@@ -142,7 +145,10 @@ bool CContributionBaseDlg::Run(StatementKind kind)
     return true;
 }
 
-CPayItemDlg::CPayItemDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(ItemScreen(), connection, parent) {}
+CPayItemDlg::CPayItemDlg(CDbConnection* connection, QWidget* parent)
+    : CMaintenanceDlg(ItemScreen(), connection, parent)
+{
+}
 
 void CPayItemDlg::ReadInput()
 {
@@ -210,8 +216,9 @@ QString CContributionSettingsDlg::CheckInputFor(StatementKind kind)
 bool CContributionSettingsDlg::Run(StatementKind kind)
 {
     if (!CMaintenanceDlg::Run(kind)) return false;
-    const int count = CountOf(m_recordset, QStringLiteral("select count(*) from 工资 where 年>? or (年=? and 月>=?)"),
-                              {NumberParam(Field(StartYear)), NumberParam(Field(StartYear)), NumberParam(Field(StartMonth))});
+    const int count =
+        CountOf(m_recordset, QStringLiteral("select count(*) from 工资 where 年>? or (年=? and 月>=?)"),
+                {NumberParam(Field(StartYear)), NumberParam(Field(StartYear)), NumberParam(Field(StartMonth))});
     if (count > 0)
         m_ui.ShowInfo(QStringLiteral("%1年%2月起已有%3条工资已经计算，缴费参数改变后请重新计算工资。")
                           .arg(Field(StartYear), Field(StartMonth))

@@ -155,7 +155,8 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
                 painter.drawRect(line);
                 painter.setPen(Qt::black);
                 const QRectF inner = line.adjusted(padding, 0, -padding, 0);
-                painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, inner.width()));
+                painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                                 metrics.elidedText(text, Qt::ElideRight, inner.width()));
                 y += m.row;
             }
         }
