@@ -21,6 +21,8 @@ constexpr unsigned kReportList = LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TAB
 constexpr unsigned kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr unsigned kCheckBox = WS_TABSTOP;
 
+// The templates are laid out as a table, one block each.
+// clang-format off
 std::vector<DialogTemplate> MakeTemplates()
 {
     // In id order.
@@ -553,6 +555,7 @@ std::vector<DialogTemplate> MakeTemplates()
         }});
     return t;
 }
+// clang-format on
 
 }  // namespace
 

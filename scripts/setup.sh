@@ -21,6 +21,7 @@ packages=(
   xvfb xdotool x11-utils  # the benchmarks drive the real program under its own X server
   build-essential dpkg-dev debhelper file lintian desktop-file-utils appstream qt6-svg-dev
   poppler-utils qt6-translations-l10n
+  clang-format  # scripts/check-format.sh
 )
 if $packages_only; then packages+=("$@"); fi
 

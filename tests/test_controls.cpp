@@ -4,6 +4,7 @@
 #include "controls/MultiColumnCombo.h"
 #include "tests/support/Shots.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -50,6 +51,17 @@ void SendMove(QWidget& w, QPoint at, Qt::MouseButtons buttons)
     QApplication::sendEvent(&w, &move);
 }
 
+// count rows whose cells name their place, made when asked for.
+class NumberedRows : public CListRows {
+public:
+    explicit NumberedRows(int count) : m_count(count) {}
+    int RowCount() const override { return m_count; }
+    QString Text(int row, int column) const override { return QStringLiteral("%1/%2").arg(row).arg(column); }
+
+private:
+    int m_count;
+};
+
 }  // namespace
 
 class TestControls : public QObject {
@@ -65,6 +77,7 @@ private slots:
     void iconButtonMnemonic();
     void listClicksAndSelection();
     void listColumnsAndLargeFill();
+    void listModelKeepsTheModelContract();
     void listColumnInsertedOverRows();
     void listSortsByHeader_data();
     void listSortsByHeader();
@@ -306,6 +319,30 @@ void TestControls::listClicksAndSelection()
     QVERIFY(!list.model()->flags(list.model()->index(0, 0)).testFlag(Qt::ItemIsEditable));
     QCOMPARE(list.model()->data(list.model()->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(),
              Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// Qt's model tester watches every change of the list's model, over a large
+// source and an empty one, columns inserted over rows, and clearing.
+void TestControls::listModelKeepsTheModelContract()
+{
+    CListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.AppendRows(std::make_shared<NumberedRows>(0));
+    QCOMPARE(model.rowCount(), 0);
+    for (int c = 0; c < 3; ++c) model.InsertColumn(c, QStringLiteral("C%1").arg(c));
+    model.AppendRows(std::make_shared<NumberedRows>(0));
+    QCOMPARE(model.rowCount(), 0);
+    model.AppendRows(std::make_shared<NumberedRows>(20000));
+    model.AppendRows({{"a", "b"}});
+    QCOMPARE(model.rowCount(), 20001);
+    QCOMPARE(model.data(model.index(19999, 2)).toString(), QStringLiteral("19999/2"));
+    model.InsertColumn(1, QStringLiteral("new"));
+    QCOMPARE(model.data(model.index(19999, 1)).toString(), QString());
+    QCOMPARE(model.data(model.index(19999, 3)).toString(), QStringLiteral("19999/2"));
+    model.SetRows({});
+    QCOMPARE(model.rowCount(), 0);
+    model.ClearAll();
+    QCOMPARE(model.columnCount(), 0);
 }
 
 void TestControls::listColumnsAndLargeFill()

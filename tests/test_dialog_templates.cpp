@@ -132,8 +132,8 @@ private slots:
     {
         QTest::addColumn<int>("id");
         QTest::addColumn<QRect>("pixels");
-        QTest::newRow("user name") << 1000 << QRect(111, 23, 218, 21);
-        QTest::newRow("password") << 1001 << QRect(113, 68, 216, 21);
+        QTest::newRow("user name") << IDC_LOGIN_NAME << QRect(111, 23, 218, 21);
+        QTest::newRow("password") << IDC_LOGIN_PASSWORD << QRect(113, 68, 216, 21);
         QTest::newRow("OK") << int(IDOK) << QRect(11, 111, 87, 27);
         QTest::newRow("Cancel") << int(IDCANCEL) << QRect(242, 111, 87, 27);
     }
@@ -432,10 +432,10 @@ private slots:
         QTest::addColumn<int>("templateId");
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("masked");
-        QTest::newRow("login user name") << IDD_LOGIN << 1000 << false;
-        QTest::newRow("login password") << IDD_LOGIN << 1001 << true;
-        QTest::newRow("operator password") << IDD_OPERATOR_USER << 1007 << true;
-        QTest::newRow("operator user name") << IDD_OPERATOR_USER << 1009 << false;
+        QTest::newRow("login user name") << IDD_LOGIN << IDC_LOGIN_NAME << false;
+        QTest::newRow("login password") << IDD_LOGIN << IDC_LOGIN_PASSWORD << true;
+        QTest::newRow("operator password") << IDD_OPERATOR_USER << IDC_OPERATOR_PASSWORD << true;
+        QTest::newRow("operator user name") << IDD_OPERATOR_USER << IDC_OPERATOR_NAME << false;
     }
     void editStyles()
     {
@@ -474,19 +474,19 @@ private slots:
         QTest::addColumn<int>("templateId");
         QTest::addColumn<QByteArray>("label");
         QTest::addColumn<int>("buddy");
-        QTest::newRow("login user name") << IDD_LOGIN << QByteArray("用户名(&N)：") << 1000;
-        QTest::newRow("login password") << IDD_LOGIN << QByteArray("密码(&P)：") << 1001;
-        QTest::newRow("attendance picker") << IDD_ATTENDANCE << QByteArray("姓名：") << 1071;
+        QTest::newRow("login user name") << IDD_LOGIN << QByteArray("用户名(&N)：") << IDC_LOGIN_NAME;
+        QTest::newRow("login password") << IDD_LOGIN << QByteArray("密码(&P)：") << IDC_LOGIN_PASSWORD;
+        QTest::newRow("attendance picker") << IDD_ATTENDANCE << QByteArray("姓名：") << IDC_EMPLOYEE;
         // Two labels in a row: the first names the entry on its line.
-        QTest::newRow("operator user name") << IDD_OPERATOR_USER << QByteArray("用户名：") << 1009;
-        QTest::newRow("operator password") << IDD_OPERATOR_USER << QByteArray("密码：") << 1007;
-        QTest::newRow("school") << IDD_EMPLOYEE << QByteArray("毕业院校：") << 1012;
-        QTest::newRow("housing") << IDD_RESOURCE << QByteArray("使用公司住房：") << 1072;
-        QTest::newRow("salary year") << IDD_SALARY << QByteArray("年：") << 1086;
-        QTest::newRow("query department") << IDD_EMPLOYEE_QUERY << QByteArray("部门：") << 1012;
-        QTest::newRow("query state") << IDD_OTHER_QUERY << QByteArray("人员状态：") << 1015;
-        QTest::newRow("union content") << IDD_UNION_QUERY << QByteArray("内容：") << 1083;
-        QTest::newRow("union time") << IDD_UNION_QUERY << QByteArray("活动时间：") << 1057;
+        QTest::newRow("operator user name") << IDD_OPERATOR_USER << QByteArray("用户名：") << IDC_OPERATOR_NAME;
+        QTest::newRow("operator password") << IDD_OPERATOR_USER << QByteArray("密码：") << IDC_OPERATOR_PASSWORD;
+        QTest::newRow("school") << IDD_EMPLOYEE << QByteArray("毕业院校：") << IDC_SCHOOL;
+        QTest::newRow("housing") << IDD_RESOURCE << QByteArray("使用公司住房：") << IDC_HOUSING;
+        QTest::newRow("salary year") << IDD_SALARY << QByteArray("年：") << IDC_YEAR;
+        QTest::newRow("query department") << IDD_EMPLOYEE_QUERY << QByteArray("部门：") << IDC_DEPARTMENT;
+        QTest::newRow("query state") << IDD_OTHER_QUERY << QByteArray("人员状态：") << IDC_STATE;
+        QTest::newRow("union content") << IDD_UNION_QUERY << QByteArray("内容：") << IDC_CONTENT;
+        QTest::newRow("union time") << IDD_UNION_QUERY << QByteArray("活动时间：") << IDC_TIME;
     }
     void labelsNameTheirEntries()
     {
@@ -505,11 +505,11 @@ private slots:
         dlg.show();
         dlg.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        QCOMPARE(QApplication::focusWidget(), dlg.Control(1000));
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(IDC_LOGIN_NAME));
         QTest::keyClick(&dlg, Qt::Key_P, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), dlg.Control(1001));
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(IDC_LOGIN_PASSWORD));
         QTest::keyClick(&dlg, Qt::Key_N, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), dlg.Control(1000));
+        QCOMPARE(QApplication::focusWidget(), dlg.Control(IDC_LOGIN_NAME));
     }
 
     void iconControlShowsItsIcon()
@@ -524,7 +524,7 @@ private slots:
     void closedComboIsOneLineHigh()
     {
         CTemplateDialog dlg(IDD_ATTENDANCE);
-        auto* combo = dlg.Control<CMultiColumnCombo>(1071);
+        auto* combo = dlg.Control<CMultiColumnCombo>(IDC_EMPLOYEE);
         QVERIFY(combo);
         QCOMPARE(combo->height(), combo->sizeHint().height());
         QVERIFY(combo->height() < 40);  // the template's 146 du would be 219 px
@@ -552,8 +552,8 @@ private slots:
         RecordingDialog dlg(IDD_LOGIN);
         QTimer::singleShot(0, &dlg, [&] {
             QCOMPARE(dlg.initCalls, 1);
-            QCOMPARE(dlg.focusWidget(), dlg.Control(1000));
-            auto* edit = dlg.Control<QLineEdit>(1001);
+            QCOMPARE(dlg.focusWidget(), dlg.Control(IDC_LOGIN_NAME));
+            auto* edit = dlg.Control<QLineEdit>(IDC_LOGIN_PASSWORD);
             if (action == "ok") dlg.Control<CIconButton>(IDOK)->click();
             if (action == "cancel") dlg.Control<CIconButton>(IDCANCEL)->click();
             if (action == "enter") QTest::keyClick(edit, Qt::Key_Return);
@@ -611,10 +611,10 @@ private slots:
                        IDD_EMPLOYEE, IDD_SALARY, IDD_EMPLOYEE_QUERY, IDD_UNION_QUERY, IDD_AUDIT_LOG, IDD_STATISTICS}) {
             CTemplateDialog dlg(id);
             // Some content, to see wrapping and the pickers' text.
-            if (auto* figures = dlg.Control<QLabel>(1002))
+            if (auto* figures = dlg.Control<QLabel>(IDC_SALARY_SUMMARY))
                 figures->setText(QStringLiteral("养老保险=240.00, 医疗保险=60.00, 失业保险=30.00, 工伤保险=0.00, "
                                                 "生育保险=0.00, 公积金=240.00, 工会费=15.00, 个人所得税=23.25, 税后工资=2391.75"));
-            if (auto* picker = dlg.Control<CMultiColumnCombo>(1071)) picker->addItem(QStringLiteral("张三"));
+            if (auto* picker = dlg.Control<CMultiColumnCombo>(IDC_EMPLOYEE)) picker->addItem(QStringLiteral("张三"));
             dlg.show();
             SaveShot(dlg.grab(), QStringLiteral("dialog_%1.png").arg(id));
         }

@@ -356,13 +356,14 @@ private slots:
         const auto other = db.OpenSecondConnection();
         QVERIFY(other && other->ExecuteQuietly("BEGIN IMMEDIATE", {}));
 
+        db.Connection().SetLockWait(kTestLockWait);
         const UpgradeResult r = UpgradeDatabase(db.Connection());
         QCOMPARE(r.status, UpgradeResult::Failed);
         QVERIFY2(r.reason.contains("locked"), qPrintable(r.reason));
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password");
+        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password", {}, ShortLockWaitEnvironment());
         QCOMPARE(admin.exitCode, 1);
         QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
                                                           .arg(ProgramSchemaVersion())),
@@ -848,7 +849,7 @@ private slots:
         if (locked) QVERIFY(other && other->ExecuteQuietly("BEGIN IMMEDIATE", {}));
 
         QVERIFY(WriteIni(here.dir.path(), db));
-        const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input);
+        const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input, ShortLockWaitEnvironment());
         QCOMPARE(r.exitCode, exitCode);
         const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version %3)? "
                                                 "A copy of the current data is saved first. [y/N] ")

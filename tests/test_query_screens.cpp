@@ -1,3 +1,4 @@
+#include "controls/ControlIds.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "screens/query/AttendanceSalaryQueryDlg.h"
@@ -228,44 +229,44 @@ void TestQueryScreens::filters_data()
                                      "1003|王五|2023|12|0"};
     const Case cases[] = {
         {"every row", E, {}, allEmployees},
-        {"number", E, {{1006, "1001"}}, {"1001|安全", "1001|管理"}},
-        {"name of two employees", E, {{1007, "张三"}}, {"1001|安全", "1001|管理", "1004|"}},
-        {"current department only", E, {{1012, "人事部"}}, {"1001|安全", "1001|管理", "1003|"}},
-        {"state", E, {{1015, "离职"}}, {"1003|"}},
-        {"training date", E, {{1058, "2024-03-01"}}, {"1001|安全", "1002|安全"}},
-        {"name and department", E, {{1007, "张三"}, {1012, "财务部"}}, {"1004|"}},
-        {"department and state", E, {{1012, "人事部"}, {1015, "在职"}}, {"1001|安全", "1001|管理"}},
-        {"all filters", E, {{1006, "1001"}, {1007, "张三"}, {1012, "人事部"}, {1015, "在职"}, {1058, "2024-05-01"}},
+        {"number", E, {{IDC_EMPLOYEE_NUMBER, "1001"}}, {"1001|安全", "1001|管理"}},
+        {"name of two employees", E, {{IDC_EMPLOYEE_NAME, "张三"}}, {"1001|安全", "1001|管理", "1004|"}},
+        {"current department only", E, {{IDC_DEPARTMENT, "人事部"}}, {"1001|安全", "1001|管理", "1003|"}},
+        {"state", E, {{IDC_STATE, "离职"}}, {"1003|"}},
+        {"training date", E, {{IDC_QUERY_DATE, "2024-03-01"}}, {"1001|安全", "1002|安全"}},
+        {"name and department", E, {{IDC_EMPLOYEE_NAME, "张三"}, {IDC_DEPARTMENT, "财务部"}}, {"1004|"}},
+        {"department and state", E, {{IDC_DEPARTMENT, "人事部"}, {IDC_STATE, "在职"}}, {"1001|安全", "1001|管理"}},
+        {"all filters", E, {{IDC_EMPLOYEE_NUMBER, "1001"}, {IDC_EMPLOYEE_NAME, "张三"}, {IDC_DEPARTMENT, "人事部"}, {IDC_STATE, "在职"}, {IDC_QUERY_DATE, "2024-05-01"}},
          {"1001|管理"}},
-        {"name with a leading blank", E, {{1007, " 张三"}}, {}},
-        {"part of a name", E, {{1007, "张"}}, {}},
-        {"quote in a name", E, {{1007, "张三' or '1'='1"}}, {}},
+        {"name with a leading blank", E, {{IDC_EMPLOYEE_NAME, " 张三"}}, {}},
+        {"part of a name", E, {{IDC_EMPLOYEE_NAME, "张"}}, {}},
+        {"quote in a name", E, {{IDC_EMPLOYEE_NAME, "张三' or '1'='1"}}, {}},
 
         {"every row", A, {}, allSalaries},
-        {"number, month without attendance", A, {{1006, "1001"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0"}},
-        {"name", A, {{1007, "李四"}}, {"1002|李四|2024|1|3"}},
-        {"department", A, {{1012, "人事部"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1003|王五|2023|12|0"}},
-        {"state", A, {{1015, "离职"}}, {"1003|王五|2023|12|0"}},
-        {"year", A, {{1086, "2024"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1002|李四|2024|1|3"}},
-        {"month of every year", A, {{1058, "1"}}, {"1001|张三|2024|1|1", "1002|李四|2024|1|3"}},
-        {"year and month", A, {{1086, "2024"}, {1058, "2"}}, {"1001|张三|2024|2|0"}},
-        {"number and year", A, {{1006, "1001"}, {1086, "2023"}}, {}},
+        {"number, month without attendance", A, {{IDC_EMPLOYEE_NUMBER, "1001"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0"}},
+        {"name", A, {{IDC_EMPLOYEE_NAME, "李四"}}, {"1002|李四|2024|1|3"}},
+        {"department", A, {{IDC_DEPARTMENT, "人事部"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1003|王五|2023|12|0"}},
+        {"state", A, {{IDC_STATE, "离职"}}, {"1003|王五|2023|12|0"}},
+        {"year", A, {{IDC_YEAR, "2024"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1002|李四|2024|1|3"}},
+        {"month of every year", A, {{IDC_MONTH, "1"}}, {"1001|张三|2024|1|1", "1002|李四|2024|1|3"}},
+        {"year and month", A, {{IDC_YEAR, "2024"}, {IDC_MONTH, "2"}}, {"1001|张三|2024|2|0"}},
+        {"number and year", A, {{IDC_EMPLOYEE_NUMBER, "1001"}, {IDC_YEAR, "2023"}}, {}},
 
         {"every row", U, {}, {"|春游", "张三|春游", "张三|聚餐"}},
-        {"issuer of two employees", U, {{1007, "张三"}}, {"张三|春游", "张三|聚餐"}},
-        {"time", U, {{1057, "2024-07-01"}}, {"张三|聚餐"}},
-        {"content", U, {{1083, "春游"}}, {"|春游", "张三|春游"}},
-        {"word inside a content", U, {{1083, "春"}}, {}},
-        {"minutes", U, {{1082, "记录三"}}, {"|春游"}},
-        {"issuer and content", U, {{1007, "张三"}, {1083, "春游"}}, {"张三|春游"}},
+        {"issuer of two employees", U, {{IDC_EMPLOYEE_NAME, "张三"}}, {"张三|春游", "张三|聚餐"}},
+        {"time", U, {{IDC_TIME, "2024-07-01"}}, {"张三|聚餐"}},
+        {"content", U, {{IDC_CONTENT, "春游"}}, {"|春游", "张三|春游"}},
+        {"word inside a content", U, {{IDC_CONTENT, "春"}}, {}},
+        {"minutes", U, {{IDC_MINUTES, "记录三"}}, {"|春游"}},
+        {"issuer and content", U, {{IDC_EMPLOYEE_NAME, "张三"}, {IDC_CONTENT, "春游"}}, {"张三|春游"}},
 
         {"every row", O, {}, {"1001|是|2024-03-01", "1002|是|", "1003|否|2023-01-01", "1004|否|"}},
-        {"number", O, {{1006, "1003"}}, {"1003|否|2023-01-01"}},
-        {"name", O, {{1007, "李四"}}, {"1002|是|"}},
-        {"state", O, {{1015, "离职"}}, {"1003|否|2023-01-01"}},
-        {"date of use or joining", O, {{1058, "2024-03-01"}}, {"1001|是|2024-03-01", "1002|是|"}},
-        {"joining date, other time of use", O, {{1058, "2020-07-01"}}, {"1001|是|2024-03-01"}},
-        {"date with department", O, {{1058, "2024-03-01"}, {1012, "人事部"}}, {"1001|是|2024-03-01"}},
+        {"number", O, {{IDC_EMPLOYEE_NUMBER, "1003"}}, {"1003|否|2023-01-01"}},
+        {"name", O, {{IDC_EMPLOYEE_NAME, "李四"}}, {"1002|是|"}},
+        {"state", O, {{IDC_STATE, "离职"}}, {"1003|否|2023-01-01"}},
+        {"date of use or joining", O, {{IDC_QUERY_DATE, "2024-03-01"}}, {"1001|是|2024-03-01", "1002|是|"}},
+        {"joining date, other time of use", O, {{IDC_QUERY_DATE, "2020-07-01"}}, {"1001|是|2024-03-01"}},
+        {"date with department", O, {{IDC_QUERY_DATE, "2024-03-01"}, {IDC_DEPARTMENT, "人事部"}}, {"1001|是|2024-03-01"}},
     };
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (const Case& c : cases)
@@ -315,17 +316,17 @@ void TestQueryScreens::allMeansNoFilterAndFiltersStay()
     dlg.show();
     const QList<int> keys = {0};
 
-    QVERIFY(Fill(dlg, {{1012, "财务部"}, {1015, "在职"}}));
+    QVERIFY(Fill(dlg, {{IDC_DEPARTMENT, "财务部"}, {IDC_STATE, "在职"}}));
     ClickQuery(dlg);
     QCOMPARE(Rows(List(dlg), keys), QStringList({"1002", "1004"}));
 
     // The query leaves the filter as it was: the same rows again, from the database.
     QVERIFY(db.Exec("update 员工 set 人员状态='离职' where 员工号=1004"));
     ClickQuery(dlg);
-    QCOMPARE(dlg.Control<CMultiColumnCombo>(1012)->GetColumnText(1), QString("财务部"));
+    QCOMPARE(dlg.Control<CMultiColumnCombo>(IDC_DEPARTMENT)->GetColumnText(1), QString("财务部"));
     QCOMPARE(Rows(List(dlg), keys), QStringList({"1002"}));
 
-    QVERIFY(Fill(dlg, {{1012, "全部"}, {1015, "全部"}}));
+    QVERIFY(Fill(dlg, {{IDC_DEPARTMENT, "全部"}, {IDC_STATE, "全部"}}));
     ClickQuery(dlg);
     QCOMPARE(Rows(List(dlg), keys), QStringList({"1001", "1002", "1003", "1004"}));
     QVERIFY(boxes.Requests().empty());
@@ -346,7 +347,8 @@ void TestQueryScreens::numberFilterHoldingText_data()
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<int>("control");
     const std::pair<Screen, int> cases[] = {
-        {Screen::Employee, 1006}, {Screen::AttendanceSalary, 1086}, {Screen::AttendanceSalary, 1058}, {Screen::Other, 1006}};
+        {Screen::Employee, IDC_EMPLOYEE_NUMBER}, {Screen::AttendanceSalary, IDC_YEAR}, {Screen::AttendanceSalary, IDC_MONTH},
+        {Screen::Other, IDC_EMPLOYEE_NUMBER}};
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (auto [screen, control] : cases)
             QTest::addRow("%s/%s/%d", qPrintable(TestDatabase::EngineName(engine)), qPrintable(ScreenName(screen)),
@@ -395,7 +397,7 @@ void TestQueryScreens::twoLeaveRowsListTheSalaryTwice()
     CAttendanceSalaryQueryDlg dlg(&db.Connection());
     dlg.show();
 
-    QVERIFY(Fill(dlg, {{1006, "1002"}}));
+    QVERIFY(Fill(dlg, {{IDC_EMPLOYEE_NUMBER, "1002"}}));
     ClickQuery(dlg);
     QCOMPARE(Rows(List(dlg), KeyColumns(Screen::AttendanceSalary)),
              QStringList({"1002|李四|2024|1|2", "1002|李四|2024|1|3"}));

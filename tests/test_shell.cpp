@@ -23,6 +23,7 @@
 #include "app/MainMenu.h"
 #include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
@@ -92,12 +93,6 @@ protected:
     }
 };
 
-struct Run {
-    int exitCode = -1;
-    QStringList messages;
-    QString err;
-};
-
 // A SysSet.ini that names the embedded database <database>.db of the folder.
 void WriteDatabaseSettings(const QString& dir, const char* database)
 {
@@ -112,31 +107,6 @@ void CopyPictures(const QString& dir)
     for (const char* name : {"st.jpg", "bk.jpg"})
         QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir + "/" + name));
 }
-
-// The program under test in a folder of its own, headless, its boxes logged.
-Run RunProgram(const QString& dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", dir + "/xdg");  // the per-user folder, which must stay untouched
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + "/quorvan-under-test", {"--message-log", dir + "/messages.log"});
-    Run run;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
-    run.err = QString::fromLocal8Bit(p.readAllStandardError());
-    QFile log(dir + "/messages.log");
-    if (log.open(QIODevice::ReadOnly))
-        run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return run;
-}
-
 
 // A picture whose left half is red and right half blue.
 QString WriteHalvesPicture(const QString& dir)
@@ -741,7 +711,7 @@ private slots:
         QTemporaryDir dir;
         if (withSettings) WriteDatabaseSettings(dir.path(), "missing");
         if (withPictures) CopyPictures(dir.path());
-        const Run run = RunProgram(dir.path());
+        const ProgramRun run = RunProgram(dir.path(), {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
@@ -772,7 +742,7 @@ private slots:
         const QByteArray before = db.readAll();
         db.close();
 
-        const Run run = RunProgram(dir.path());
+        const ProgramRun run = RunProgram(dir.path(), {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), 1);
         const QString expected = QStringLiteral("数据库的版本（%1）高于本程序支持的版本（%2），请使用新版本的程序。")

@@ -63,9 +63,10 @@ QStringList FirstPayItemRows()
         if (i < kBoundedCount) values << QStringLiteral("null") << QStringLiteral("null");
     }
     QStringList rows{QStringLiteral("insert into 缴费参数 values(") + values.join(u',') + u')'};
-    rows << QStringLiteral("insert into 工资项目 values('绩效奖金','收入','是',1,'普通'),('岗位津贴','收入','是',2,'普通'),"
-                           "('交通补贴','收入','是',3,'普通'),('餐费补贴','收入','是',4,'普通'),"
-                           "('全年一次性奖金','收入','是',5,'全年一次性奖金'),('其他扣款','扣款','否',6,'普通')");
+    rows << QStringLiteral(
+        "insert into 工资项目 values('绩效奖金','收入','是',1,'普通'),('岗位津贴','收入','是',2,'普通'),"
+        "('交通补贴','收入','是',3,'普通'),('餐费补贴','收入','是',4,'普通'),"
+        "('全年一次性奖金','收入','是',5,'全年一次性奖金'),('其他扣款','扣款','否',6,'普通')");
     return rows;
 }
 
@@ -89,16 +90,20 @@ ContributionEntry CheckContributionEntry(const QStringList& texts)
     for (int i = 0; i < kContributionCount; ++i) {
         ContributionRule& rule = entry.settings[size_t(i)];
         const QString rateText = texts.value(at);
-        if (const std::optional<int> rate = ParseRate(rateText)) rule.rate = *rate;
-        else entry.refusals << columns[at] + QStringLiteral("必须是0到100的百分数，最多两位小数");
+        if (const std::optional<int> rate = ParseRate(rateText))
+            rule.rate = *rate;
+        else
+            entry.refusals << columns[at] + QStringLiteral("必须是0到100的百分数，最多两位小数");
         ++at;
         if (i == kBoundedCount) break;
         for (std::optional<Fen>* bound : {&rule.floor, &rule.cap}) {
             const QString text = texts.value(at).trimmed();
             if (!text.isEmpty()) {
                 *bound = ParsePayAmount(text);
-                if (!*bound) entry.refusals << PayAmountRefusal(columns[at]);
-                else if (**bound == 0) bound->reset();
+                if (!*bound)
+                    entry.refusals << PayAmountRefusal(columns[at]);
+                else if (**bound == 0)
+                    bound->reset();
             }
             ++at;
         }
@@ -119,7 +124,8 @@ std::optional<ContributionSettings> ReadContributionSettings(CDbRecordset& rs, i
     if (!HasPayItemTables(*rs.Connection())) return DefaultContributionSettings();
     const QString y = QString::number(year);
     if (!rs.Open(QStringLiteral("select ") + ContributionColumns().join(u',') +
-                     QStringLiteral(" from 缴费参数 where 起始年<? or (起始年=? and 起始月<=?) order by 起始年 desc, 起始月 desc"),
+                     QStringLiteral(
+                         " from 缴费参数 where 起始年<? or (起始年=? and 起始月<=?) order by 起始年 desc, 起始月 desc"),
                  {NumberParam(y), NumberParam(y), NumberParam(QString::number(month))}))
         return std::nullopt;
     if (rs.IsEOF()) return DefaultContributionSettings();
@@ -146,10 +152,12 @@ std::optional<ContributionBases> ReadContributionBases(CDbRecordset& rs, int emp
 {
     if (!HasPayItemTables(*rs.Connection())) return ContributionBases{};
     const QString y = QString::number(year);
-    if (!rs.Open(QStringLiteral("select 社保基数, 公积金基数 from 缴费基数 where 员工号=? and (起始年<? or (起始年=? and 起始月<=?)) "
-                                "order by 起始年 desc, 起始月 desc"),
-                 {NumberParam(QString::number(employee)), NumberParam(y), NumberParam(y),
-                  NumberParam(QString::number(month))}))
+    if (!rs.Open(
+            QStringLiteral(
+                "select 社保基数, 公积金基数 from 缴费基数 where 员工号=? and (起始年<? or (起始年=? and 起始月<=?)) "
+                "order by 起始年 desc, 起始月 desc"),
+            {NumberParam(QString::number(employee)), NumberParam(y), NumberParam(y),
+             NumberParam(QString::number(month))}))
         return std::nullopt;
     ContributionBases bases;
     if (rs.IsEOF()) return bases;
@@ -168,8 +176,9 @@ QString PayItemKind(const QString& type, const QString& taxed, const QString& ki
 
 QString PayItemAmountsSelect(bool allEmployees)
 {
-    return QStringLiteral("select %1e.项目, i.类型, i.计税, i.种类, e.金额 from 工资加减项 e join 工资项目 i on i.名称=e.项目 "
-                          "where %2e.年=? and e.月=? order by %3i.序号, e.项目")
+    return QStringLiteral(
+               "select %1e.项目, i.类型, i.计税, i.种类, e.金额 from 工资加减项 e join 工资项目 i on i.名称=e.项目 "
+               "where %2e.年=? and e.月=? order by %3i.序号, e.项目")
         .arg(allEmployees ? QStringLiteral("e.员工号, ") : QString(),
              allEmployees ? QString() : QStringLiteral("e.员工号=? and "),
              allEmployees ? QStringLiteral("e.员工号, ") : QString());
@@ -209,12 +218,15 @@ std::optional<bool> ReadBonusSeparate(CDbRecordset& rs, int employee, int year)
 
 void AddEarlierLine(EarlierMonth& month, const QString& kind, Fen amount)
 {
-    if (kind == kExemptLine) month.outsideIncome += amount;
-    else if (kind == kDeductionLine) month.outsideIncome -= amount;
+    if (kind == kExemptLine)
+        month.outsideIncome += amount;
+    else if (kind == kDeductionLine)
+        month.outsideIncome -= amount;
     else if (kind == kSeparateBonusLine) {
         month.outsideIncome += amount;
         month.separateBonus = true;
-    } else if (kind == kBonusTaxLine) month.bonusTax += amount;
+    } else if (kind == kBonusTaxLine)
+        month.bonusTax += amount;
 }
 
 QStringList DescribeContributionSettings(const ContributionSettings& settings)
@@ -256,8 +268,10 @@ std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QStri
                                           : QStringList{QStringLiteral("金额")};
         for (qsizetype i = 0; i < amounts.size(); ++i) {
             QString& text = v[bases ? 3 + i : 4];
-            if (const std::optional<Fen> amount = ParsePayAmount(text)) text = AmountText(*amount);  // as stored
-            else reasons << PayAmountRefusal(amounts[i]);
+            if (const std::optional<Fen> amount = ParsePayAmount(text))
+                text = AmountText(*amount);  // as stored
+            else
+                reasons << PayAmountRefusal(amounts[i]);
         }
         const RuleSetStart* set = RuleSetFor(sets, y, m);
         if (!set || set->rules != kCurrentRules) reasons << kOriginalRulesRefusal;
@@ -292,5 +306,6 @@ QString PaidMonthsNotice(CDbConnection& connection, const QString& table, const 
         }
     }
     if (months.isEmpty()) return {};
-    return QStringLiteral("以下员工该月的工资已经计算，%1改变后请重新计算工资：").arg(table) + months.join(QStringLiteral("、"));
+    return QStringLiteral("以下员工该月的工资已经计算，%1改变后请重新计算工资：").arg(table) +
+           months.join(QStringLiteral("、"));
 }

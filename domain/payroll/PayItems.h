@@ -43,7 +43,8 @@ QStringList FirstPayItemRows();
 // One row of 缴费参数 as typed (ContributionColumns' order; a floor or cap empty
 // or 0 is none, and is stored as 0 by the screen): the settings, or
 // the refusals naming each bad field ("养老保险费率必须是0到100的百分数，最多两位小数").
-struct ContributionEntry {
+struct ContributionEntry
+{
     ContributionSettings settings;
     QStringList refusals;
 };
@@ -62,7 +63,8 @@ std::optional<ContributionSettings> ReadContributionSettings(CDbRecordset& rs, i
 std::optional<ContributionBases> ReadContributionBases(CDbRecordset& rs, int employee, int year, int month);
 
 // A month's item of one employee, with its item's kind.
-struct PayItemAmount {
+struct PayItemAmount
+{
     QString name;
     QString kind;  // a 工资明细项目 类别: 计税收入, 免税收入, 扣款, 全年一次性奖金
     Fen amount = 0;

@@ -626,7 +626,8 @@ bool CTableImport::StoreGoodRows()
             if (table.columns[c].paramClass() == ParamClass::Text) {
                 v.kind = BoundValue::Kind::Text;
                 v.text.resize(qsizetype(row[c].size()));
-                std::memcpy(v.text.data(), row[c].data(), row[c].size());
+                // An empty cell's view may have no data at all, which memcpy may not be given.
+                if (!row[c].empty()) std::memcpy(v.text.data(), row[c].data(), row[c].size());
             } else if (table.columns[c].type == ColumnType::Money) {
                 // Amounts the table's row check passed: at most two decimals.
                 v.kind = BoundValue::Kind::Real;

@@ -3,7 +3,8 @@
 
 // 现行规则's contribution bases of each employee from a month on. A month under
 // 原规则 takes none; a change that reaches a month already paid says so.
-class CContributionBaseDlg : public CMaintenanceDlg {
+class CContributionBaseDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit CContributionBaseDlg(CDbConnection* connection, QWidget* parent = nullptr);
@@ -16,7 +17,8 @@ protected:
 
 // The pay items the monthly amounts name; an item in use is never deleted, and
 // there is at most one annual bonus item.
-class CPayItemDlg : public CMaintenanceDlg {
+class CPayItemDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit CPayItemDlg(CDbConnection* connection, QWidget* parent = nullptr);
@@ -28,7 +30,8 @@ protected:
 
 // 缴费参数 from a month on: each contribution's rate and its base's floor and
 // cap (empty or 0: none). A change that reaches a month already paid says so.
-class CContributionSettingsDlg : public CMaintenanceDlg {
+class CContributionSettingsDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit CContributionSettingsDlg(CDbConnection* connection, QWidget* parent = nullptr);
