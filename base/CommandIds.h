@@ -36,5 +36,9 @@ inline constexpr int ID_HELP = 57670;
 inline constexpr int ID_PAYSLIP = 32845;
 // 工资管理 → 月度工资.
 inline constexpr int ID_PAYROLL_RUN = 32852;
+// 工资管理 → 社保公积金参数, 缴费基数, 工资项目.
+inline constexpr int ID_CONTRIBUTION_SETTINGS = 32870;
+inline constexpr int ID_CONTRIBUTION_BASE = 32871;
+inline constexpr int ID_PAY_ITEM = 32872;
 // 用户管理 → 注销: back to the login.
 inline constexpr int ID_SYS_LOGOUT = 32773;

@@ -108,6 +108,15 @@ inline constexpr int IDC_PAYROLL_GRID = 1151;
 inline constexpr int IDC_PAYROLL_SAVE = 1152;
 inline constexpr int IDC_PAYROLL_PROGRESS = 1153;
 inline constexpr int IDC_PAYROLL_SUMMARY = 1154;
+// 缴费参数: 费率, 下限, 上限 of the six contributions, then 工会费's rate.
+inline constexpr int IDC_CONTRIBUTION_FIRST = 1270;  // to 1288
+inline constexpr int IDC_SOCIAL_BASE = 1261;
+inline constexpr int IDC_HOUSING_BASE = 1262;
+inline constexpr int IDC_PAY_ITEM_NAME = 1263;
+inline constexpr int IDC_PAY_ITEM_TYPE = 1264;
+inline constexpr int IDC_PAY_ITEM_TAXED = 1265;
+inline constexpr int IDC_PAY_ITEM_ORDER = 1266;
+inline constexpr int IDC_PAY_ITEM_KIND = 1267;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

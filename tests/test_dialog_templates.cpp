@@ -591,9 +591,9 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        // twenty-three screens, the reminders, two imports, backup, restore, logout, the guide and the About box
-        QCOMPARE(items, 31);
-        QCOMPARE(commands.size(), 31);
+        // twenty-six screens, the reminders, two imports, backup, restore, logout, the guide and the About box
+        QCOMPARE(items, 34);
+        QCOMPARE(commands.size(), 34);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -51,7 +51,8 @@ bool MakeReadOnly(CDbConnection& c)
 }
 
 const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "5 登录限制",
-                                     "6 工资明细", "7 员工档案、劳动合同和调动记录", "8 操作员角色"};
+                                     "6 工资明细", "7 员工档案、劳动合同和调动记录", "8 操作员角色",
+                                   "9 缴费参数和工资项目"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows

@@ -45,7 +45,8 @@ const std::map<Role, std::set<int>>& OpenedBy()
         std::map<Role, std::set<int>> m;
         m[Role::Hr] = {ID_EMPLOYEE, ID_IMPORT_EMPLOYEE, ID_CONTRACT, ID_REMINDERS, ID_DEPARTMENT_LIST, ID_STATE_LIST, ID_POST_LIST, ID_TRAINING,
                        ID_ATTENDANCE, ID_IMPORT_ATTENDANCE, ID_RESOURCE, ID_PARTY_MEMBER, ID_LEAVE, ID_UNION};
-        m[Role::Payroll] = {ID_SALARY, ID_PAYROLL_RUN, ID_SPECIAL_DEDUCTION, ID_PAYSLIP, ID_ATTENDANCE, ID_LEAVE};
+        m[Role::Payroll] = {ID_SALARY, ID_PAYROLL_RUN, ID_SPECIAL_DEDUCTION, ID_CONTRIBUTION_BASE, ID_PAY_ITEM, ID_PAYSLIP,
+                            ID_ATTENDANCE, ID_LEAVE};
         m[Role::Viewer] = {};
         for (auto& [role, commands] : m) commands.insert(queries.begin(), queries.end());
         return m;
@@ -58,7 +59,7 @@ const std::map<Role, QStringList>& ChangedBy()
 {
     static const std::map<Role, QStringList> changed = {
         {Role::Hr, {"员工", "员工档案", "劳动合同", "调动记录", "培训", "考勤", "资源", "党员", "休假", "工会", "部门", "人员状态", "职务"}},
-        {Role::Payroll, {"工资", "专项附加扣除"}},
+        {Role::Payroll, {"工资", "专项附加扣除", "缴费基数", "年终奖计税", "工资项目", "工资加减项"}},
         {Role::Viewer, {}},
     };
     return changed;

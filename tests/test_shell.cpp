@@ -363,7 +363,8 @@ private slots:
         QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置", "人员状态设置", "职务设置"}));
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
-        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "工资条"}));
+        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数", "缴费基数", "工资项目",
+                                                "工资条"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
@@ -425,7 +426,9 @@ private slots:
             {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
             {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
             {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_RULE_SET, IDD_RULE_SET}, {ID_SPECIAL_DEDUCTION, IDD_SPECIAL_DEDUCTION},
-            {ID_PAYSLIP, IDD_PAYSLIP}, {ID_PAYROLL_RUN, IDD_PAYROLL_RUN}};
+            {ID_PAYSLIP, IDD_PAYSLIP}, {ID_PAYROLL_RUN, IDD_PAYROLL_RUN},
+            {ID_CONTRIBUTION_SETTINGS, IDD_CONTRIBUTION_SETTINGS}, {ID_CONTRIBUTION_BASE, IDD_CONTRIBUTION_BASE},
+            {ID_PAY_ITEM, IDD_PAY_ITEM}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 

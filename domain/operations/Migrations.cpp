@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/records/Schema.h"
 
 #include <QDateTime>
@@ -124,6 +125,10 @@ const std::vector<MigrationStep>& MigrationSteps()
                                                     "where 用户名 is not null"),
                                      {TextParam(QStringLiteral("系统管理员"))});
          }},
+        // Without them 现行规则 pays the basic pay at today's rates, as before they came;
+        // the first settings row is those rates, so stored figures stay as they are.
+        {9, QStringLiteral("缴费参数和工资项目"),
+         [](CDbConnection& c) { return CreateAddedTablesOf(c, 9) && RunAll(c, FirstPayItemRows()); }, true},
     };
     return steps;
 }

@@ -293,7 +293,8 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
     }
     CheckRow(row, checking.lookups);
     CheckPersonRow(row, checking.lookups);
-    if (row.IsGood() && m_table.key.size() == 3) CheckAttendanceRanges(row);
+    if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
+    if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
     std::optional<Key> key;
     if (!checking.keyColumns.empty()) key = Key{};
     for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
@@ -309,7 +310,8 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
             if (m_table.key.size() == 1)
                 row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
             else
-                row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
+                row.reasons << QStringLiteral("%1中已有员工号%2的%3年%4月记录")
+                                   .arg(QString::fromUtf8(m_table.name))
                                    .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
         }
         if (row.IsGood()) checking.seen.emplace(*key, row.line);
@@ -631,6 +633,10 @@ bool CTableImport::StoreGoodRows()
                 v.text.resize(qsizetype(row[c].size()));
                 // An empty cell's view may have no data at all, which memcpy may not be given.
                 if (!row[c].empty()) std::memcpy(v.text.data(), row[c].data(), row[c].size());
+            } else if (table.columns[c].type == ColumnType::Money) {
+                // Amounts the table's row check passed: at most two decimals.
+                v.kind = BoundValue::Kind::Real;
+                std::from_chars(row[c].data(), row[c].data() + row[c].size(), v.real);
             } else {
                 // Checked whole numbers within 32 bits, in their canonical form.
                 v.kind = BoundValue::Kind::Integer;
@@ -686,7 +692,7 @@ bool CTableImport::StoreGoodRows()
         if (!refusal) m_connection.NoteChanged(kProfileTable);
     }
     if (!refusal) m_connection.NoteChanged(QString::fromUtf8(m_table.name));
-    if (!refusal && m_table.key.size() == 3) NotePaidMonths(good);
+    if (!refusal && IsAttendance()) NotePaidMonths(good);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
     if (!refusal) return true;
     m_paidMonths.clear();

@@ -172,7 +172,9 @@ bool CSalaryDlg::Run(StatementKind kind)
         if (!Faulted()) m_ui.ShowWarning(QStringLiteral("工资明细无法保存，未保存！"));
         return false;
     }
-    return transaction.Commit();
+    if (!transaction.Commit()) return false;
+    if (kind != StatementKind::Delete && m_pay && m_pay->bonusMerged) m_ui.ShowInfo(kBonusMergedNotice);
+    return true;
 }
 
 void CSalaryDlg::ClearInput()

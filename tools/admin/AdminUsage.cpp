@@ -330,14 +330,16 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Print which database the settings name, the rows of every table, the rule sets, the operators and the "
          "employees."},
-        {{"import employees|attendance|contracts [--skip-bad] [--dry-run] FILE"},
-         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\nor 劳动合同 (员工 with the optional profile columns);\n"
-         "with one bad row nothing is stored",
+        {{"import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE"},
+         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n劳动合同 (员工 with the optional profile columns),\n"
+         "缴费基数 or 工资加减项; with one bad row nothing is stored",
          {{"--skip-bad", "store only the good rows and skip the bad ones"},
           {"--dry-run", "check FILE and list what would be stored; store nothing"}},
          "Add the rows of FILE, a CSV file (UTF-8, with or without byte order mark) or the first sheet of a "
-         "workbook, to 员工 (employees), 考勤 (attendance) or 劳动合同 (labour contracts); rows that are there are "
-         "never changed. The first row names every column of the table once, in any order; an employee file may "
+         "workbook, to 员工 (employees), 考勤 (attendance), 劳动合同 (labour contracts), 缴费基数 (bases: 员工号, "
+         "起始年, 起始月, 社保基数, 公积金基数) or 工资加减项 (pay-items: 员工号, 年, 月, 项目, 金额; months under "
+         "现行规则 only); rows that are there are never changed. The first row names every column of the table once, "
+         "in any order; an employee file may "
          "add the profile columns 身份证号, 出生日期, 入职日期, 参加工作日期, 联系电话 and 银行账号, stored in 员工档案. "
          "Each row is checked as the screens check it; each "
          "bad row is named on standard error as 第N行： with its reasons. The rows and their 操作日志 entries go in "
