@@ -1,6 +1,7 @@
 #include "app/DatabaseCommands.h"
 
 #include "controls/UiHelper.h"
+#include "controls/WindowMemory.h"
 #include "data/DbConnection.h"
 #include "domain/operations/DatabaseOps.h"
 
@@ -12,6 +13,9 @@
 #include <optional>
 
 namespace {
+
+// Backups and restores share their folder.
+const QString kBackupFolderKind = QStringLiteral("backup");
 
 QString ShowFileDialog(const FileDialogRequest& request)
 {
@@ -65,10 +69,12 @@ QString PresentFileDialog(const FileDialogRequest& request) { return CurrentPres
 void BackupDatabaseCommand(CDbConnection& connection)
 {
     const CUiHelper ui;
-    const QString file = PresentFileDialog({FileDialogRequest::Mode::Save, QStringLiteral("备份数据库"), QDir::currentPath(),
+    const QString file = PresentFileDialog({FileDialogRequest::Mode::Save, QStringLiteral("备份数据库"),
+                                            WindowMemory::StartFolder(kBackupFolderKind),
                                             QFileInfo(DefaultBackupPath(connection)).fileName(),
                                             QStringLiteral("备份文件 (*.qbak)")});
     if (file.isEmpty()) return;
+    WindowMemory::RememberFileFolder(kBackupFolderKind, file);
     BackupResult result;
     {
         const CBusyCursor busy;
@@ -81,9 +87,11 @@ void BackupDatabaseCommand(CDbConnection& connection)
 void RestoreDatabaseCommand(CDbConnection& connection)
 {
     const CUiHelper ui;
-    const QString file = PresentFileDialog({FileDialogRequest::Mode::Open, QStringLiteral("恢复数据库"), QDir::currentPath(),
-                                            QString(), QStringLiteral("备份文件 (*.qbak);;所有文件 (*)")});
+    const QString file = PresentFileDialog({FileDialogRequest::Mode::Open, QStringLiteral("恢复数据库"),
+                                            WindowMemory::StartFolder(kBackupFolderKind), QString(),
+                                            QStringLiteral("备份文件 (*.qbak);;所有文件 (*)")});
     if (file.isEmpty()) return;
+    WindowMemory::RememberFileFolder(kBackupFolderKind, file);
     std::optional<CBusyCursor> busy(std::in_place);
     CRestore restore(connection, file);
     busy.reset();

@@ -167,8 +167,10 @@ void OpenSection(const QString& anchor, const QString& file)
         CUiHelper().ShowError(QStringLiteral("找不到使用说明：") + file);
         return;
     }
-    // A window outside the modal screen would be blocked by it.
+    // A window outside the modal screen would be blocked by it; over a screen
+    // it stays above it and goes with it.
     QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = OpenScreenOf(CurrentScreenCommand());
     if (Window() && Window()->parentWidget() != owner) delete Window();
     if (!Window()) Window() = new CGuideWindow(owner);
     Window()->ShowSection(file, anchor);

@@ -8,10 +8,12 @@
 #include "controls/SplashDlg.h"
 #include "controls/TemplateDialog.h"
 #include "app/MainMenu.h"
+#include "domain/records/Roles.h"
 #include "domain/records/PersonStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -23,6 +25,7 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
     setCentralWidget(m_pView);
     CreateStatusBar();
     CreateMenu();
+    CreateWindowMenu();
     CreateAccelerators();
     // Wide enough for the whole menu bar, so that no command hides behind its
     // overflow arrow.
@@ -37,7 +40,29 @@ bool CMainFrame::OnCreate()
         // Ages grow with the days; the first login of a day finds them to update.
         UpdateChangedAges(*m_pConnection, QDate::currentDate());
     }
+    UpdateMenuRights();
     return true;
+}
+
+void CMainFrame::UpdateMenuRights()
+{
+    const std::optional<Role> role = m_pConnection ? SessionRole(*m_pConnection) : std::optional<Role>(Role::Admin);
+    for (const auto& [command, action] : m_actions)
+        action->setEnabled(!RoleGoverns(command) || (role && CommandAccess(*role, command) != Access::None));
+}
+
+void CMainFrame::OnLogout()
+{
+    // The next operator finds none of this one's screens open.
+    for (QWidget* screen : OpenScreenWindows()) screen->close();
+    const bool shown = isVisible();
+    hide();
+    if (RunLogin() != IDOK) {
+        EndProcess(0);
+        return;
+    }
+    UpdateMenuRights();
+    if (shown) show();
 }
 
 void CMainFrame::RunSplash()
@@ -107,6 +132,32 @@ void CMainFrame::CreateMenu()
     }
 }
 
+void CMainFrame::CreateWindowMenu()
+{
+    // Before 帮助, as windows menus stand.
+    m_pWindowMenu = new QMenu(QStringLiteral("窗口(&W)"), this);
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(CommandAction(ID_APP_ABOUT))) before = a;
+    menuBar()->insertMenu(before, m_pWindowMenu);
+    connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+}
+
+void CMainFrame::FillWindowMenu()
+{
+    m_pWindowMenu->clear();
+    const std::vector<QWidget*> windows = OpenScreenWindows();
+    if (windows.empty()) m_pWindowMenu->addAction(QStringLiteral("没有打开的窗口"))->setEnabled(false);
+    for (QWidget* w : windows) {
+        QAction* action = m_pWindowMenu->addAction(w->windowTitle());
+        connect(action, &QAction::triggered, w, [w] {
+            if (w->isMinimized()) w->showNormal();
+            w->raise();
+            w->activateWindow();
+        });
+    }
+}
+
 void CMainFrame::CreateAccelerators()
 {
     // The standard editing keys of the table; only New and Open have a handler,
@@ -137,13 +188,15 @@ void CMainFrame::OnCommand(int command)
 {
     switch (command) {
     case ID_SYS_EXIT: OnSysExit(); return;
+    case ID_SYS_LOGOUT: OnLogout(); return;
     case ID_APP_ABOUT:
     case ID_HELP:
     case ID_FILE_NEW:
     case ID_FILE_OPEN: emit applicationCommand(command); return;
     default:
         if (!OperatorStillLoggedIn()) return;
-        RunScreen(command, m_pConnection);
+        RunScreen(command, m_pConnection, this);
+        UpdateMenuRights();  // the role was read anew
         return;
     }
 }

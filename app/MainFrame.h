@@ -10,11 +10,12 @@ class CPicture;
 class CQuorvanView;
 class QAction;
 class QLabel;
+class QMenu;
 
 // The main window: menu 128 with its accelerators, the status bar, and the
 // background view in the client area. Its creation greets and admits the
 // operator (splash window, then login); afterwards it only dispatches commands,
-// each screen a modal dialog.
+// each screen a window of its own, several open at once.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,6 +31,11 @@ public:
 
     CQuorvanView* View() const { return m_pView; }
     QLabel* StatusPane(int index) const;
+    // Enables the menu items that the operator's role (as last read) may use.
+    void UpdateMenuRights();
+    // "窗口": the open screens, each raised by its entry.
+    QMenu* WindowMenu() const { return m_pWindowMenu; }
+    void FillWindowMenu();
 
 signals:
     // Commands that the application object handles (About, the guide, New, Open).
@@ -41,6 +47,8 @@ protected:
     virtual void EndProcess(int exitCode);
     virtual void RunSplash();
     virtual int RunLogin();
+    // 注销: the window goes and the login comes back; cancelling it ends the program.
+    virtual void OnLogout();
     // A command of an operator that a restore or another desk removed asks for a login first.
     bool OperatorStillLoggedIn();
 
@@ -49,6 +57,7 @@ private:
     void BindCommand(QAction* action, int command);
     void CreateMenu();
     void CreateAccelerators();
+    void CreateWindowMenu();
 
     CDbConnection* m_pConnection;
     const CPicture* m_pSplashPicture;
@@ -56,4 +65,5 @@ private:
     std::vector<QLabel*> m_statusPanes;
     std::map<int, QAction*> m_actions;
     CUiHelper m_ui;
+    QMenu* m_pWindowMenu = nullptr;
 };

@@ -3,7 +3,7 @@
 const std::vector<MenuPopup>& MainMenu()
 {
     static const std::vector<MenuPopup> menu = {
-        {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}}, 0},
+        {"用户管理(&S)", {{"操作用户管理(&L)", ID_OPERATOR_USER}, {"注销", ID_SYS_LOGOUT}}, 0},
         {"人事管理",
          {{"员工信息", ID_EMPLOYEE},
           {"导入员工信息...", ID_IMPORT_EMPLOYEE},
@@ -20,6 +20,9 @@ const std::vector<MenuPopup>& MainMenu()
           {"月度工资", ID_PAYROLL_RUN},
           {"工资规则", ID_RULE_SET},
           {"专项附加扣除", ID_SPECIAL_DEDUCTION},
+          {"社保公积金参数", ID_CONTRIBUTION_SETTINGS},
+          {"缴费基数", ID_CONTRIBUTION_BASE},
+          {"工资项目", ID_PAY_ITEM},
           {"工资条", ID_PAYSLIP}},
          0},
         {"资源管理", {{"资源信息", ID_RESOURCE}}, 0},

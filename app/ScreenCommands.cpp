@@ -4,6 +4,7 @@
 #include "screens/payroll/PayslipDlg.h"
 #include "screens/payroll/RuleSetDlg.h"
 #include "screens/payroll/SalaryDlg.h"
+#include "screens/payroll/PayItemDlgs.h"
 #include "screens/payroll/SpecialDeductionDlg.h"
 #include "screens/query/AttendanceSalaryQueryDlg.h"
 #include "screens/query/AuditLogDlg.h"
@@ -23,77 +24,117 @@
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
 #include "app/MainMenu.h"
+#include "domain/records/Roles.h"
 #include "screens/payroll/PayrollRunDlg.h"
 #include "screens/records/ContractDlg.h"
 #include "screens/records/PersonDialogs.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+
 namespace {
 
-template <class Dialog, class... Args>
-void RunModal(Args&&... args)
+// The open screen of each command: choosing it again raises it.
+std::map<int, QPointer<QWidget>>& OpenScreens()
 {
-    Dialog dialog(std::forward<Args>(args)...);
-    dialog.DoModal();
+    static std::map<int, QPointer<QWidget>> screens;
+    return screens;
+}
+
+// Shows the screen as a window of its own beside the others; it is destroyed
+// when it closes.
+template <class Dialog, class... Args>
+void OpenWindow(int command, QWidget* parent, Args&&... args)
+{
+    auto* dialog = new Dialog(std::forward<Args>(args)...);
+    if (parent) {
+        // A window of the main window (kept above it), not a child inside it.
+        dialog->setParent(parent, dialog->windowFlags());
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    OpenScreens()[command] = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 // The query screens export: the office they need starts while the operator picks filters.
 template <class Dialog>
-void RunQueryScreen(CDbConnection* connection)
+void OpenQueryScreen(int command, CDbConnection* connection, QWidget* parent)
 {
     if (CWarmOffice* office = CWarmOffice::Current()) office->Start();
-    RunModal<Dialog>(connection);
+    OpenWindow<Dialog>(command, parent, connection);
 }
-
-int g_screenCommand = 0;
-
-// The screen's command while it is open (F1 opens its section of the guide).
-class CScreenInUse {
-public:
-    explicit CScreenInUse(int command) : m_previous(g_screenCommand) { g_screenCommand = command; }
-    ~CScreenInUse() { g_screenCommand = m_previous; }
-    CScreenInUse(const CScreenInUse&) = delete;
-    CScreenInUse& operator=(const CScreenInUse&) = delete;
-
-private:
-    int m_previous;
-};
 
 }  // namespace
 
-int CurrentScreenCommand() { return g_screenCommand; }
-
-bool RunScreen(int command, CDbConnection* connection)
+std::vector<QWidget*> OpenScreenWindows()
 {
-    const CScreenInUse inUse(command);
+    std::vector<QWidget*> windows;
+    for (auto& [command, screen] : OpenScreens())
+        if (screen && screen->isVisible()) windows.push_back(screen);
+    return windows;
+}
+
+int CurrentScreenCommand()
+{
+    // The screen whose window is active (F1 opens its section of the guide).
+    for (auto& [command, screen] : OpenScreens())
+        if (screen && screen->isVisible() && screen->isActiveWindow()) return command;
+    return 0;
+}
+
+QWidget* OpenScreenOf(int command)
+{
+    const auto it = OpenScreens().find(command);
+    return it != OpenScreens().end() && it->second && it->second->isVisible() ? it->second.data() : nullptr;
+}
+
+bool RunScreen(int command, CDbConnection* connection, QWidget* parent)
+{
+    // The menu is not the only fence: the role is read anew for every command.
+    if (connection && RoleGoverns(command) && !CheckCommandAccess(*connection, command)) return true;
+    if (QWidget* open = OpenScreenOf(command)) {
+        if (open->isMinimized()) open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return true;
+    }
     switch (command) {
-    case ID_OPERATOR_USER: RunModal<COperatorUserDlg>(connection); return true;
-    case ID_EMPLOYEE: RunModal<CEmployeeDlg>(connection); return true;
-    case ID_CONTRACT: RunModal<CContractDlg>(connection); return true;
-    case ID_REMINDERS: ShowReminders(*connection, nullptr); return true;
-    case ID_DEPARTMENT_LIST: RunModal<CLookupDlg>(LookupKind::Department, connection); return true;
-    case ID_STATE_LIST: RunModal<CLookupDlg>(LookupKind::State, connection); return true;
-    case ID_POST_LIST: RunModal<CLookupDlg>(LookupKind::Post, connection); return true;
-    case ID_TRAINING: RunModal<CTrainingDlg>(connection); return true;
-    case ID_ATTENDANCE: RunModal<CAttendanceDlg>(connection); return true;
-    case ID_SALARY: RunModal<CSalaryDlg>(connection); return true;
-    case ID_PAYROLL_RUN: RunModal<CPayrollRunDlg>(connection); return true;
-    case ID_RULE_SET: RunModal<CRuleSetDlg>(connection); return true;
-    case ID_SPECIAL_DEDUCTION: RunModal<CSpecialDeductionDlg>(connection); return true;
-    case ID_PAYSLIP: RunModal<CPayslipDlg>(connection); return true;
-    case ID_RESOURCE: RunModal<CResourceDlg>(connection); return true;
-    case ID_PARTY_MEMBER: RunModal<CPartyMemberDlg>(connection); return true;
-    case ID_LEAVE: RunModal<CLeaveDlg>(connection); return true;
-    case ID_UNION: RunModal<CUnionDlg>(connection); return true;
+    case ID_OPERATOR_USER: OpenWindow<COperatorUserDlg>(command, parent, connection); return true;
+    case ID_EMPLOYEE: OpenWindow<CEmployeeDlg>(command, parent, connection); return true;
+    case ID_CONTRACT: OpenWindow<CContractDlg>(command, parent, connection); return true;
+    case ID_REMINDERS: ShowReminders(*connection, parent); return true;
+    case ID_DEPARTMENT_LIST: OpenWindow<CLookupDlg>(command, parent, LookupKind::Department, connection); return true;
+    case ID_STATE_LIST: OpenWindow<CLookupDlg>(command, parent, LookupKind::State, connection); return true;
+    case ID_POST_LIST: OpenWindow<CLookupDlg>(command, parent, LookupKind::Post, connection); return true;
+    case ID_TRAINING: OpenWindow<CTrainingDlg>(command, parent, connection); return true;
+    case ID_ATTENDANCE: OpenWindow<CAttendanceDlg>(command, parent, connection); return true;
+    case ID_SALARY: OpenWindow<CSalaryDlg>(command, parent, connection); return true;
+    case ID_PAYROLL_RUN: OpenWindow<CPayrollRunDlg>(command, parent, connection); return true;
+    case ID_RULE_SET: OpenWindow<CRuleSetDlg>(command, parent, connection); return true;
+    case ID_SPECIAL_DEDUCTION: OpenWindow<CSpecialDeductionDlg>(command, parent, connection); return true;
+    case ID_CONTRIBUTION_SETTINGS: OpenWindow<CContributionSettingsDlg>(command, parent, connection); return true;
+    case ID_CONTRIBUTION_BASE: OpenWindow<CContributionBaseDlg>(command, parent, connection); return true;
+    case ID_PAY_ITEM: OpenWindow<CPayItemDlg>(command, parent, connection); return true;
+    case ID_PAYSLIP: OpenWindow<CPayslipDlg>(command, parent, connection); return true;
+    case ID_RESOURCE: OpenWindow<CResourceDlg>(command, parent, connection); return true;
+    case ID_PARTY_MEMBER: OpenWindow<CPartyMemberDlg>(command, parent, connection); return true;
+    case ID_LEAVE: OpenWindow<CLeaveDlg>(command, parent, connection); return true;
+    case ID_UNION: OpenWindow<CUnionDlg>(command, parent, connection); return true;
     case ID_IMPORT_EMPLOYEE: RunImportScreen(QStringLiteral("员工"), connection); return true;
     case ID_IMPORT_ATTENDANCE: RunImportScreen(QStringLiteral("考勤"), connection); return true;
-    case ID_QUERY_EMPLOYEE: RunQueryScreen<CEmployeeQueryDlg>(connection); return true;
-    case ID_QUERY_ATTENDANCE_SALARY: RunQueryScreen<CAttendanceSalaryQueryDlg>(connection); return true;
-    case ID_QUERY_UNION: RunQueryScreen<CUnionActivityQueryDlg>(connection); return true;
-    case ID_QUERY_OTHER: RunQueryScreen<COtherQueryDlg>(connection); return true;
+    case ID_QUERY_EMPLOYEE: OpenQueryScreen<CEmployeeQueryDlg>(command, connection, parent); return true;
+    case ID_QUERY_ATTENDANCE_SALARY: OpenQueryScreen<CAttendanceSalaryQueryDlg>(command, connection, parent); return true;
+    case ID_QUERY_UNION: OpenQueryScreen<CUnionActivityQueryDlg>(command, connection, parent); return true;
+    case ID_QUERY_OTHER: OpenQueryScreen<COtherQueryDlg>(command, connection, parent); return true;
     case ID_SYS_BACKUP: BackupDatabaseCommand(*connection); return true;
     case ID_SYS_RESTORE: RestoreDatabaseCommand(*connection); return true;
-    case ID_SYS_AUDIT_LOG: RunModal<CAuditLogDlg>(connection); return true;  // no export: no office
-    case ID_QUERY_STATISTICS: RunModal<CStatisticsDlg>(connection); return true;  // saves its own files: no office
+    case ID_SYS_AUDIT_LOG: OpenWindow<CAuditLogDlg>(command, parent, connection); return true;  // no export: no office
+    case ID_QUERY_STATISTICS: OpenWindow<CStatisticsDlg>(command, parent, connection); return true;  // saves its own files
     default: break;
     }
     return false;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -52,10 +53,33 @@ int main(int argc, char* argv[])
     list.grab();
     const qint64 paintMs = timer.elapsed();
 
+    // What the operator asks of the filled list: a sort by a number, by a
+    // Chinese text (collation keys), a search over every column, and a refill
+    // that keeps sort and search.
+    timer.restart();
+    list.SortByColumn(13, Qt::DescendingOrder);
+    const qint64 numberSortMs = timer.elapsed();
+    timer.restart();
+    list.SortByColumn(1, Qt::AscendingOrder);
+    const qint64 textSortMs = timer.elapsed();
+    timer.restart();
+    // A list this long searches once the typing pauses (300 ms), counted here.
+    const int before = list.RowCount();
+    list.SearchField()->setText(QStringLiteral("员工99"));
+    while (list.RowCount() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 searchMs = timer.elapsed();
+    const int shown = list.RowCount();
+    timer.restart();
+    FillListView(rs, list, statement);
+    const qint64 refillMs = timer.elapsed();
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("rows %d x %d columns: statement and copy %lld ms, whole fill %lld ms, first paint %lld ms, peak memory %ld MB\n", filled,
                 list.ColumnCount(), static_cast<long long>(openMs), static_cast<long long>(fillMs), static_cast<long long>(paintMs),
                 usage.ru_maxrss / 1024);
+    std::printf("sort by a number %lld ms, by a name %lld ms, search %lld ms with the pause (%d rows shown), refill sorted and searched %lld ms\n",
+                static_cast<long long>(numberSortMs), static_cast<long long>(textSortMs), static_cast<long long>(searchMs), shown,
+                static_cast<long long>(refillMs));
     return 0;
 }

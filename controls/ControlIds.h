@@ -40,6 +40,8 @@ inline constexpr int IDC_MINUTES = 1082;          // union activity minutes
 inline constexpr int IDC_OPERATOR_PASSWORD = 1007;
 inline constexpr int IDC_OPERATOR_LIST = 1008;
 inline constexpr int IDC_OPERATOR_NAME = 1009;
+inline constexpr int IDC_OPERATOR_ROLE = 1010;
+inline constexpr int IDC_OPERATOR_CONFIRM = 1011;
 
 // Employees.
 inline constexpr int IDC_EDUCATION = 1009;
@@ -106,6 +108,15 @@ inline constexpr int IDC_PAYROLL_GRID = 1151;
 inline constexpr int IDC_PAYROLL_SAVE = 1152;
 inline constexpr int IDC_PAYROLL_PROGRESS = 1153;
 inline constexpr int IDC_PAYROLL_SUMMARY = 1154;
+// 缴费参数: 费率, 下限, 上限 of the six contributions, then 工会费's rate.
+inline constexpr int IDC_CONTRIBUTION_FIRST = 1270;  // to 1288
+inline constexpr int IDC_SOCIAL_BASE = 1261;
+inline constexpr int IDC_HOUSING_BASE = 1262;
+inline constexpr int IDC_PAY_ITEM_NAME = 1263;
+inline constexpr int IDC_PAY_ITEM_TYPE = 1264;
+inline constexpr int IDC_PAY_ITEM_TAXED = 1265;
+inline constexpr int IDC_PAY_ITEM_ORDER = 1266;
+inline constexpr int IDC_PAY_ITEM_KIND = 1267;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;
@@ -121,6 +132,9 @@ inline constexpr int IDC_PAYSLIP_SAVE_PDF = 1091;
 // The import preview.
 inline constexpr int IDC_IMPORT_SUMMARY = 1110;
 inline constexpr int IDC_IMPORT_GOOD = 1111;  // 仅导入正确行; 导入 is IDOK
+
+// The query screens' 模糊查询: text filters match what contains them.
+inline constexpr int IDC_PARTIAL_MATCH = 1160;
 
 // The 统计分析 screen (with IDC_LIST, the table of figures, and IDOK).
 inline constexpr int IDC_STATISTICS_ENTRY = 1121;

@@ -15,7 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <climits>
 #include <cstdlib>
@@ -71,6 +74,9 @@ QSize DialogClientSize(const DialogTemplate& dialog, const QFont& dialogFont)
 }
 
 namespace {
+
+// Dialog units by which the tops of two controls on one row may differ.
+constexpr int kRowTolerance = 7;
 
 bool TakesFocus(ControlKind kind)
 {
@@ -198,6 +204,54 @@ QWidget* CreateWidget(const ControlTemplate& c, QWidget* parent)
 
 }  // namespace
 
+std::vector<size_t> PositionalTabOrder(const DialogTemplate& dialog)
+{
+    // Rows from the top: a control whose top lies within half a line of the
+    // first control of the current row stands on that row.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < dialog.controls.size(); ++i)
+        if (TakesFocus(dialog.controls[i].kind)) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return dialog.controls[a].y < dialog.controls[b].y; });
+    std::vector<int> rowOf(dialog.controls.size(), 0);
+    int row = -1;
+    int rowTop = 0;
+    for (size_t i : order) {
+        const ControlTemplate& c = dialog.controls[i];
+        if (row < 0 || c.y >= rowTop + kRowTolerance) {
+            ++row;
+            rowTop = c.y;
+        }
+        rowOf[i] = row;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (rowOf[a] != rowOf[b]) return rowOf[a] < rowOf[b];
+        return dialog.controls[a].x < dialog.controls[b].x;
+    });
+    return order;
+}
+
+QChar MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+QString WithMnemonic(const QString& text, QChar letter)
+{
+    // Before a closing colon, as "用户名(&N)：" stands.
+    qsizetype at = text.size();
+    while (at > 0 && (text[at - 1] == u'：' || text[at - 1] == u':' || text[at - 1].isSpace())) --at;
+    return text.left(at) + QStringLiteral("(&") + letter + u')' + text.mid(at);
+}
+
 std::vector<QWidget*> BuildDialogControls(const DialogTemplate& dialog, QWidget* parent)
 {
     const QFont font = DialogFont(dialog);
@@ -231,22 +285,78 @@ std::vector<QWidget*> BuildDialogControls(const DialogTemplate& dialog, QWidget*
         widgets.push_back(w);
     }
 
-    // Tab order is template order.
-    QWidget* previous = nullptr;
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        if (!TakesFocus(dialog.controls[i].kind)) continue;
-        if (previous) QWidget::setTabOrder(previous, widgets[i]);
-        previous = widgets[i];
-    }
+    // Tab order follows the layout: row by row from the top, left to right.
+    const std::vector<size_t> order = PositionalTabOrder(dialog);
+    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(widgets[order[i - 1]], widgets[order[i]]);
 
+    std::vector<int> buddyOf(widgets.size(), -1);
+    QSet<QChar> taken;
     for (size_t i = 0; i < widgets.size(); ++i) {
-        if (dialog.controls[i].kind != ControlKind::StaticText) continue;
-        auto* label = static_cast<QLabel*>(widgets[i]);
-        const int buddy = BuddyIndex(dialog.controls, i);
-        if (buddy >= 0)
-            label->setBuddy(widgets[static_cast<size_t>(buddy)]);
-        else
-            label->setText(WithoutMnemonic(label->text()));
+        const QChar letter = MnemonicOf(QString::fromUtf8(dialog.controls[i].text));
+        if (!letter.isNull()) taken.insert(letter);
+        if (dialog.controls[i].kind == ControlKind::StaticText) buddyOf[i] = BuddyIndex(dialog.controls, i);
     }
+    for (size_t i = 0; i < widgets.size(); ++i)
+        if (buddyOf[i] >= 0) static_cast<QLabel*>(widgets[i])->setBuddy(widgets[size_t(buddyOf[i])]);
+    // Labels without a letter of their own get the first free one, in the tab
+    // order of the entries they name: the letters of the label, then A to Z, then 1 to 9.
+    std::vector<size_t> labels;
+    for (size_t entry : order)
+        for (size_t i = 0; i < widgets.size(); ++i)
+            // A label with an id is text the screen writes (figures), not the name of a field.
+            if (buddyOf[i] == static_cast<int>(entry) && IsEntry(dialog.controls[entry].kind) &&
+                dialog.controls[i].id == -1 && dialog.controls[i].text[0] != '\0')
+                labels.push_back(i);
+    for (size_t i : labels) {
+        auto* label = static_cast<QLabel*>(widgets[i]);
+        QWidget* buddy = widgets[static_cast<size_t>(buddyOf[i])];
+        if (!MnemonicOf(label->text()).isNull()) continue;
+        QString candidates;
+        for (QChar ch : label->text())
+            if (ch.isLetterOrNumber() && ch.unicode() < 128) candidates += ch.toUpper();
+        candidates += QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789");
+        for (QChar ch : candidates) {
+            if (taken.contains(ch)) continue;
+            taken.insert(ch);
+            // The letter takes room the template did not give the text: the label
+            // widens into the gap before an entry on its line, and where even
+            // that is too narrow, the letter stands in place of the colon.
+            const QString text = label->text();
+            const QRect b = buddy->geometry();
+            const bool entryBeside = b.left() > label->x() && b.top() < label->geometry().bottom();
+            const int room = entryBeside ? b.left() - label->x() - 1 : parent->width() - label->x();
+            const auto width = [label](const QString& t) {
+                return label->fontMetrics().horizontalAdvance(QString(t).remove(u'&')) + 1;
+            };
+            QString marked = WithMnemonic(text, ch);
+            if (width(marked) > room) {
+                QString bare = text;
+                while (!bare.isEmpty() && (bare.back() == u'：' || bare.back() == u':')) bare.chop(1);
+                marked = WithMnemonic(bare, ch);
+            }
+            label->setText(marked);
+            if (width(marked) > label->width()) {
+                label->resize(std::max(label->width(), std::min(width(marked), room)), label->height());
+                label->setWordWrap(false);
+            }
+            if (width(marked) > label->width()) {
+                // Still short: it reaches left into the gap after its neighbour.
+                int left = 0;
+                const QRect l = label->geometry();
+                for (QWidget* other : widgets)
+                    if (other != label && other->geometry().right() < l.left() && other->geometry().top() <= l.bottom() &&
+                        l.top() <= other->geometry().bottom())
+                        left = std::max(left, other->geometry().right() + 2);
+                const int x = std::max(left, l.right() + 1 - width(marked));
+                label->setGeometry(x, l.y(), l.right() + 1 - x, l.height());
+            }
+            break;
+        }
+    }
+    for (size_t i = 0; i < widgets.size(); ++i)
+        if (dialog.controls[i].kind == ControlKind::StaticText && buddyOf[i] < 0) {
+            auto* label = static_cast<QLabel*>(widgets[i]);
+            label->setText(WithoutMnemonic(label->text()));
+        }
     return widgets;
 }

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QString>
 #include <QSize>
 
 #include <vector>
@@ -33,8 +34,17 @@ QRect DialogUnitsToPixels(const QFont& dialogFont, QRect du);
 // The client size of the dialog in pixels.
 QSize DialogClientSize(const DialogTemplate& dialog, const QFont& dialogFont);
 
+// The controls that take the focus, in the order Tab moves through them: row by
+// row from the top, left to right within a row. Indexes into dialog.controls.
+std::vector<size_t> PositionalTabOrder(const DialogTemplate& dialog);
+
+// The letter after a single "&", upper case; none without one.
+QChar MnemonicOf(const QString& text);
+// The text with "(&X)" before its closing colon.
+QString WithMnemonic(const QString& text, QChar letter);
+
 // Creates one widget per control, children of the dialog, in template order: at
-// its position, in the dialog font, objectName the id (none for -1), in tab order,
-// and each static text the buddy of the control it names. Returns them in
-// template order.
+// its position, in the dialog font, objectName the id (none for -1), in the
+// positional tab order, and each static text the buddy of the control it names,
+// with a mnemonic unique in the dialog. Returns them in template order.
 std::vector<QWidget*> BuildDialogControls(const DialogTemplate& dialog, QWidget* parent);

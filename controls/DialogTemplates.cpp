@@ -19,7 +19,10 @@ constexpr unsigned kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr unsigned kDefPushButton = BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr unsigned kReportList = LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
 constexpr unsigned kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr unsigned kCheckBox = WS_TABSTOP;
 
+// The templates are laid out as a table, one block each.
+// clang-format off
 std::vector<DialogTemplate> MakeTemplates()
 {
     // In id order.
@@ -49,15 +52,20 @@ std::vector<DialogTemplate> MakeTemplates()
     t.push_back({IDD_SPLASH, "", 422, 292, kSongTi, kPointSize, kSplash, {}});
 
     // No system menu, so no close box.
-    t.push_back({IDD_OPERATOR_USER, "操作用户维护", 260, 185, kSongTi, kPointSize, kModalNoSysMenu,
+    // A second row under the name and the password: the role, and the password again.
+    t.push_back({IDD_OPERATOR_USER, "操作用户维护", 260, 205, kSongTi, kPointSize, kModalNoSysMenu,
         {
             {IDC_STATIC, ControlKind::StaticText, "用户名：", 7, 143, 33, 8, kStatic},
             {IDC_STATIC, ControlKind::StaticText, "密码：", 109, 143, 33, 8, kStatic},
             {IDC_OPERATOR_PASSWORD, ControlKind::Edit, "", 155, 140, 97, 14, kPassword},
-            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 7, 166, 58, 18, kPushButton},
-            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 70, 166, 58, 18, kPushButton},
-            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 133, 166, 58, 18, kPushButton},
-            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 196, 166, 58, 18, kDefPushButton},
+            {IDC_STATIC, ControlKind::StaticText, "角色：", 7, 163, 33, 8, kStatic},
+            {IDC_OPERATOR_ROLE, ControlKind::DropDownList, "", 44, 160, 58, 80, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "确认密码：", 109, 163, 45, 8, kStatic},
+            {IDC_OPERATOR_CONFIRM, ControlKind::Edit, "", 155, 160, 97, 14, kPassword},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 7, 186, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 70, 186, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 133, 186, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 196, 186, 58, 18, kDefPushButton},
             {IDC_OPERATOR_LIST, ControlKind::ListView, "", 7, 7, 248, 121, kReportList},
             {IDC_OPERATOR_NAME, ControlKind::Edit, "", 44, 141, 58, 14, kEdit},
         }});
@@ -212,6 +220,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 300, 30, 58, 18, kPushButton},
             {IDC_STATE, ControlKind::DropDownList, "", 237, 5, 50, 71, kDropDownList},
             {IDC_DEPARTMENT, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 365, 33, 58, 10, kCheckBox},
         }});
 
     t.push_back({IDD_OTHER_QUERY, "其它查询", 427, 180, kSongTi, kPointSize, kModalDialog,
@@ -230,6 +239,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 300, 30, 58, 18, kPushButton},
             {IDC_STATE, ControlKind::DropDownList, "", 238, 5, 51, 71, kDropDownList},
             {IDC_DEPARTMENT, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 365, 33, 58, 10, kCheckBox},
         }});
 
     t.push_back({IDD_ATTENDANCE_SALARY_QUERY, "考勤工资查询", 417, 215, kSongTi, kPointSize, kModalDialog,
@@ -250,6 +260,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_MONTH, ControlKind::Edit, "", 215, 30, 26, 14, kEdit},
             {IDC_STATE, ControlKind::DropDownList, "", 237, 5, 43, 71, kDropDownList},
             {IDC_DEPARTMENT, ControlKind::DropDownList, "", 40, 29, 66, 79, kDropDownList},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 355, 33, 58, 10, kCheckBox},
         }});
 
     t.push_back({IDD_UNION_QUERY, "工会活动查询", 378, 180, kSongTi, kPointSize, kModalDialog,
@@ -266,6 +277,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_CONTENT, ControlKind::Edit, "", 35, 28, 55, 14, kEdit},
             {IDC_TIME, ControlKind::Edit, "", 155, 5, 75, 14, kEdit},
             {IDC_PRINT, ControlKind::PushButton, "打印(&P)", 235, 30, 58, 18, kPushButton},
+            {IDC_PARTIAL_MATCH, ControlKind::CheckBox, "模糊查询(&L)", 310, 33, 58, 10, kCheckBox},
         }});
 
     // A row of buttons below the register's own for the records kept on each person.
@@ -382,6 +394,89 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDOK, ControlKind::DefPushButton, "退出(&Q)", 316, 200, 58, 18, kDefPushButton},
         }});
 
+    // The contribution settings from a month on: a row per contribution.
+    t.push_back({IDD_CONTRIBUTION_SETTINGS, "社保公积金参数", 450, 323, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 436, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "起始年：", 7, 136, 50, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 59, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "起始月：", 127, 136, 50, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 179, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "个人费率（%）", 99, 154, 70, 8, kStatic},
+            {IDC_STATIC, ControlKind::StaticText, "基数下限", 199, 154, 70, 8, kStatic},
+            {IDC_STATIC, ControlKind::StaticText, "基数上限", 299, 154, 70, 8, kStatic},
+            {IDC_STATIC, ControlKind::StaticText, "养老保险：", 7, 169, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 0, ControlKind::Edit, "", 99, 166, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 1, ControlKind::Edit, "", 199, 166, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 2, ControlKind::Edit, "", 299, 166, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "医疗保险：", 7, 187, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 3, ControlKind::Edit, "", 99, 184, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 4, ControlKind::Edit, "", 199, 184, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 5, ControlKind::Edit, "", 299, 184, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "失业保险：", 7, 205, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 6, ControlKind::Edit, "", 99, 202, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 7, ControlKind::Edit, "", 199, 202, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 8, ControlKind::Edit, "", 299, 202, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "工伤保险：", 7, 223, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 9, ControlKind::Edit, "", 99, 220, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 10, ControlKind::Edit, "", 199, 220, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 11, ControlKind::Edit, "", 299, 220, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "生育保险：", 7, 241, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 12, ControlKind::Edit, "", 99, 238, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 13, ControlKind::Edit, "", 199, 238, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 14, ControlKind::Edit, "", 299, 238, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "公积金：", 7, 259, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 15, ControlKind::Edit, "", 99, 256, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 16, ControlKind::Edit, "", 199, 256, 80, 14, kEdit},
+            {IDC_CONTRIBUTION_FIRST + 17, ControlKind::Edit, "", 299, 256, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "工会费：", 7, 277, 80, 8, kStatic},
+            {IDC_CONTRIBUTION_FIRST + 18, ControlKind::Edit, "", 99, 274, 80, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 91, 298, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 161, 298, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 231, 298, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 301, 298, 58, 18, kDefPushButton},
+        }});
+
+    // An employee's contribution bases from a month on.
+    t.push_back({IDD_CONTRIBUTION_BASE, "缴费基数", 400, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "姓名：", 7, 136, 50, 8, kStatic},
+            {IDC_EMPLOYEE, ControlKind::DropDownList, "", 59, 133, 70, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "起始年：", 137, 136, 50, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 189, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "起始月：", 247, 136, 50, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 299, 133, 50, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "社保基数：", 7, 156, 50, 8, kStatic},
+            {IDC_SOCIAL_BASE, ControlKind::Edit, "", 59, 153, 70, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "公积金基数：", 137, 156, 50, 8, kStatic},
+            {IDC_HOUSING_BASE, ControlKind::Edit, "", 189, 153, 70, 14, kEdit},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
+    // The pay items: name, income or deduction, taxable or not, their order.
+    t.push_back({IDD_PAY_ITEM, "工资项目", 400, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "名称：", 7, 136, 40, 8, kStatic},
+            {IDC_PAY_ITEM_NAME, ControlKind::Edit, "", 49, 133, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "类型：", 137, 136, 40, 8, kStatic},
+            {IDC_PAY_ITEM_TYPE, ControlKind::DropDownList, "", 179, 133, 50, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "计税：", 237, 136, 40, 8, kStatic},
+            {IDC_PAY_ITEM_TAXED, ControlKind::DropDownList, "", 279, 133, 50, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "序号：", 7, 156, 40, 8, kStatic},
+            {IDC_PAY_ITEM_ORDER, ControlKind::Edit, "", 49, 153, 80, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "种类：", 137, 156, 40, 8, kStatic},
+            {IDC_PAY_ITEM_KIND, ControlKind::DropDownList, "", 179, 153, 90, 100, kDropDownList},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
     // Payslips: 预览 is the default button, 退出 closes like Esc.
     t.push_back({IDD_PAYSLIP, "工资条", 312, 62, kSongTi, kPointSize, kModalDialog,
         {
@@ -465,6 +560,7 @@ std::vector<DialogTemplate> MakeTemplates()
         }});
     return t;
 }
+// clang-format on
 
 }  // namespace
 

@@ -101,3 +101,7 @@ inline constexpr int IDD_CONTRACT = 230;
 // The payroll's rule sets and special additional deductions.
 inline constexpr int IDD_RULE_SET = 211;
 inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
+// 现行规则's contribution bases and pay items.
+inline constexpr int IDD_CONTRIBUTION_SETTINGS = 240;
+inline constexpr int IDD_CONTRIBUTION_BASE = 241;
+inline constexpr int IDD_PAY_ITEM = 242;

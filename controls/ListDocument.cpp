@@ -158,14 +158,19 @@ bool CListDocument::Paint(QPagedPaintDevice& device) const
 }
 
 void RunListPrintMenu(QWidget* parent, const QPoint& globalPos, const QString& caption,
-                      const std::function<std::optional<CListDocument>()>& make)
+                      const std::function<std::optional<CListDocument>()>& make,
+                      const std::function<void(QMenu&)>& addFirst)
 {
     QMenu menu(parent);
+    if (addFirst) {
+        addFirst(menu);
+        menu.addSeparator();
+    }
     QAction* preview = menu.addAction(QStringLiteral("预览..."));
     QAction* print = menu.addAction(QStringLiteral("打印..."));
     QAction* save = menu.addAction(QStringLiteral("保存为PDF..."));
     QAction* chosen = menu.exec(globalPos);
-    if (!chosen) return;
+    if (!chosen || (chosen != preview && chosen != print && chosen != save)) return;
     const std::optional<CListDocument> document = make();
     if (!document) return;
     if (chosen == preview) PreviewDocument(*document, caption + QStringLiteral("预览"), parent);

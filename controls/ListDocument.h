@@ -9,6 +9,7 @@
 #include <vector>
 
 class CListView;
+class QMenu;
 class QPoint;
 class QWidget;
 
@@ -35,6 +36,8 @@ private:
 
 // The print menu of a list at the point: 预览..., 打印..., 保存为PDF.... The
 // document is made only once a choice is made; none means there is nothing to
-// print (and make has said so).
+// print (and make has said so). addFirst puts entries of the caller's own above
+// them (they act through their own signals).
 void RunListPrintMenu(QWidget* parent, const QPoint& globalPos, const QString& caption,
-                      const std::function<std::optional<CListDocument>()>& make);
+                      const std::function<std::optional<CListDocument>()>& make,
+                      const std::function<void(QMenu&)>& addFirst = {});

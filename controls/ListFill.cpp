@@ -163,7 +163,7 @@ std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, cons
     std::vector<int> columns;
     const auto compare = [&](int row) -> std::optional<int> {
         int resultRow = 0;
-        const CResultRows* rows = list.ResultOf(row, resultRow);
+        const CResultRows* rows = list.SourceResultOf(row, resultRow);
         if (!rows) return std::nullopt;
         if (rows != listed) {
             columns.clear();
@@ -179,7 +179,7 @@ std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, cons
         return CompareRow(*rows, resultRow, columns, keys);
     };
     const auto bound = [&](bool upper) -> std::optional<int> {  // the first row after (upper) or from the keys
-        int low = 0, high = list.RowCount();
+        int low = 0, high = list.TotalRowCount();
         while (low < high) {
             const int middle = low + (high - low) / 2;
             const std::optional<int> order = compare(middle);
@@ -205,7 +205,7 @@ std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, cons
     while (!recordset.IsEOF())
         if (!recordset.MoveNext()) break;
     list.viewport()->update();
-    return list.RowCount();
+    return list.TotalRowCount();
 }
 
 int FillMultiColumnCombo(CDbRecordset& recordset, CMultiColumnCombo& combo, const QString& statement,

@@ -3,6 +3,8 @@
 #include "data/NumberText.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -25,6 +27,64 @@ CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
+    view()->installEventFilter(this);
+}
+
+QString CMultiColumnCombo::ShownText(const QStringList& texts) const
+{
+    const QString text = NonNull(texts.value(static_cast<qsizetype>(m_nListColumn)));
+    const QString key = TrimCWhiteSpace(texts.value(0));
+    if (!m_bShowsKey || m_nListColumn == 0 || key.isEmpty() || key == TrimCWhiteSpace(text)) return text;
+    return key + u' ' + text;
+}
+
+void CMultiColumnCombo::showPopup()
+{
+    m_strFilter.clear();
+    ApplyPopupFilter();
+    QComboBox::showPopup();
+}
+
+void CMultiColumnCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_strFilter.clear();
+    ApplyPopupFilter();
+}
+
+bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace && !m_strFilter.isEmpty()) {
+            m_strFilter.chop(1);
+            ApplyPopupFilter();
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && text[0].isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_strFilter += text;
+            ApplyPopupFilter();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CMultiColumnCombo::ApplyPopupFilter()
+{
+    auto* list = qobject_cast<QListView*>(view());
+    if (!list) return;
+    int first = -1;
+    for (int i = 0; i < count(); ++i) {
+        const bool shown = m_strFilter.isEmpty() || itemText(i).contains(m_strFilter, Qt::CaseInsensitive);
+        list->setRowHidden(i, !shown);
+        if (shown && first < 0) first = i;
+    }
+    const QModelIndex current = list->currentIndex();
+    if (first >= 0 && (!current.isValid() || list->isRowHidden(current.row())))
+        list->setCurrentIndex(model()->index(first, modelColumn()));
+    list->setToolTip(m_strFilter.isEmpty() ? QString() : QStringLiteral("搜索：") + m_strFilter);
 }
 
 int CMultiColumnCombo::DroppedWidth() const { return std::max(view()->minimumWidth(), width()); }
@@ -82,7 +142,7 @@ int CMultiColumnCombo::InsertRow(int index, const QStringList& texts)
         // The box selects the first entry added to an empty list by itself; a
         // drop-down list of this program starts with no selection instead.
         const QSignalBlocker quiet(this);
-        insertItem(index, NonNull(texts.value(static_cast<qsizetype>(m_nListColumn))));
+        insertItem(index, ShownText(texts));
         if (selected < 0) setCurrentIndex(-1);
     }
     for (unsigned c = 0; c < m_nColumns; ++c)

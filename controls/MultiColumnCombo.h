@@ -32,6 +32,17 @@ public:
     // as the program does when it selects by key. Operator choices come as activated().
     void SetCurSel(int index);
 
+    // Entries whose key is not their text show both, "1001 张三", so that two
+    // people of one name differ; for entries added afterwards.
+    void SetShowsKey(bool on) { m_bShowsKey = on; }
+    bool ShowsKey() const { return m_bShowsKey; }
+    // What the operator typed into the dropped list: it shows only the entries
+    // containing it (Backspace takes a character back); empty when not dropped.
+    const QString& PopupFilter() const { return m_strFilter; }
+
+    void showPopup() override;
+    void hidePopup() override;
+
     unsigned ColumnCount() const { return m_nColumns; }
     unsigned ListColumn() const { return m_nListColumn; }
     unsigned ColumnWidth(unsigned column) const { return column < m_pWidths.size() ? m_pWidths[column] : 0; }
@@ -40,12 +51,17 @@ public:
     int TotalWidth() const { return m_nTotalWidth; }
     int DroppedWidth() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct HeaderItem {
         QString caption;
         int width = 0;
     };
     void SetDroppedWidth(int width);
+    void ApplyPopupFilter();
+    QString ShownText(const QStringList& texts) const;
 
     unsigned m_nColumns = 0;
     unsigned m_nListColumn = 0;
@@ -54,4 +70,6 @@ private:
     // Captions and widths of the column header; a drop-down list never shows it.
     std::vector<HeaderItem> m_header;
     int m_nTotalWidth = 0;
+    bool m_bShowsKey = false;
+    QString m_strFilter;
 };

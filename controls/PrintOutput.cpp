@@ -3,6 +3,7 @@
 #include "base/FileSave.h"
 #include "controls/UiHelper.h"
 #include "controls/DialogBuilder.h"
+#include "controls/WindowMemory.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -116,17 +117,16 @@ bool WritePdfFile(const CPrintDocument& document, const QString& path, QString* 
 
 bool SaveDocumentAsPdf(const CPrintDocument& document, const QString& suggestedName, QWidget* parent)
 {
-    static QString lastFolder;  // for this run only: the program writes no settings
-    if (lastFolder.isEmpty()) lastFolder = QDir::homePath();
-
-    QFileDialog dialog(parent, QStringLiteral("保存为PDF"), QDir(lastFolder).filePath(suggestedName),
+    const QString kind = QStringLiteral("pdf");
+    QFileDialog dialog(parent, QStringLiteral("保存为PDF"),
+                       QDir(WindowMemory::StartFolder(kind, WindowMemory::ExportFolder())).filePath(suggestedName),
                        QStringLiteral("PDF 文件 (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const QString path = QDir::cleanPath(dialog.selectedFiles().constFirst());
-    lastFolder = QFileInfo(path).absolutePath();
+    WindowMemory::RememberFileFolder(kind, path);
 
     const CUiHelper ui;
     if (!WritePdfFile(document, path)) {

@@ -10,6 +10,12 @@
 //
 // Button 1 calls OnOK, button 2 OnCancel; Enter presses the default button (or,
 // where there is none, calls OnOK); Esc and the close box call OnCancel.
+//
+// A screen with a list (or a chart) grows: the template's size is its minimum,
+// the list takes the extra room and what stands below it keeps its place from
+// the bottom edge. Its size and place and the column widths the operator set
+// are remembered per screen (WindowMemory) and come back, within the screen,
+// when it opens again. Other dialogs keep the template's fixed size.
 class CTemplateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,8 +42,16 @@ public:
     // Closes the dialog; DoModal returns result.
     void EndDialog(int result);
 
+    bool IsResizable() const { return m_bResizable; }
+    // The key under which the screen's size and columns are remembered.
+    QString MemoryKey() const;
+
     void accept() override;  // OnOK
     void reject() override;  // OnCancel
+
+    // Enter in an entry (anything but a button) moves to the next control in tab
+    // order instead of pressing the default button, as data entry goes.
+    void SetEnterMovesToNextEntry(bool on) { m_bEnterMovesToNext = on; }
 
     // Once, just before the dialog is first shown. True puts the focus on the
     // first control in tab order that takes it.
@@ -47,14 +61,27 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A disabled list gets no context menu of its own: the dialog opens it.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool HasDefaultButton() const;
+    // How each control follows a change of the dialog's size.
+    enum class Follow { Stays, MovesDown, Grows, GrowsMovesRight, WidensMovesDown };
+    void PlanResizing();
+    void RestoreGeometry();
+    void RememberGeometry();
 
     int m_nTemplateId;
     const DialogTemplate* m_pTemplate;
     std::vector<QWidget*> m_controls;
     std::map<int, QWidget*> m_byId;
     bool m_bInitialized = false;
+    bool m_bEnterMovesToNext = false;
+    bool m_bResizable = false;
+    QSize m_templateSize;
+    std::vector<QRect> m_baseGeometry;
+    std::vector<Follow> m_follow;
 };

@@ -66,11 +66,25 @@ std::map<QString, QString> ParseConnectionString(const QString& text)
 
 }  // namespace
 
-CDbConnection::CDbConnection() = default;
+CDbConnection::CDbConnection() : m_changes(std::make_unique<CDbChanges>()), m_lockWait(kDefaultLockWait)
+{
+    bool set = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("QUORVAN_LOCK_WAIT_MS", &set);
+    if (set && fromEnvironment >= 0) m_lockWait = std::chrono::milliseconds(fromEnvironment);
+}
+
+void CDbConnection::NoteChanged(const QString& table)
+{
+    if (m_transactionDepth == 0) {
+        emit m_changes->committed({table});
+        return;
+    }
+    if (!m_changedTables.contains(table)) m_changedTables << table;
+}
 
 CDbConnection::~CDbConnection()
 {
-    if (m_bHasObject) Release();
+    if (m_hasObject) Release();
 }
 
 QString CDbConnection::BuildConnectionString(const QString& provider, const QString& host,
@@ -94,18 +108,18 @@ bool CDbConnection::Connect(const QString& host, const QString& database, const 
 
 bool CDbConnection::Open(const QString& connectionString, int /*options*/)
 {
-    if (!connectionString.isEmpty()) m_strConnection = connectionString;
-    if (m_strConnection.isEmpty() || !m_bHasObject) return false;
+    if (!connectionString.isEmpty()) m_connectionString = connectionString;
+    if (m_connectionString.isEmpty() || !m_hasObject) return false;
     if (IsOpen()) Close();
     return OpenParsed();
 }
 
 bool CDbConnection::OpenParsed()
 {
-    auto values = ParseConnectionString(m_strConnection);
+    auto values = ParseConnectionString(m_connectionString);
     const QString provider = values["Provider"].trimmed();
     const QString source = values["Data Source"].trimmed();
-    m_pEngine.reset();
+    m_engine.reset();
     std::unique_ptr<CDbEngine> engine;
     if (provider.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0 && source == u'.')
         engine = std::make_unique<CSqliteEngine>();
@@ -113,56 +127,65 @@ bool CDbConnection::OpenParsed()
         engine = std::make_unique<CPostgresEngine>();
     else if (IsOdbcProvider(provider))
         engine = std::make_unique<COdbcEngine>();
-    if (engine) engine->SetAnswerDeadline(m_answerDeadline);
+    if (engine) {
+        engine->SetAnswerDeadline(m_answerDeadline);
+        engine->SetLockWait(m_lockWait);
+    }
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
-                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_bProgramSession}))
+                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_programSession}))
         return false;
-    m_pEngine = std::move(engine);
-    m_nTransactionDepth = 0;
-    m_bLost = false;
+    m_engine = std::move(engine);
+    m_transactionDepth = 0;
+    m_lost = false;
     m_lastStatement = std::chrono::steady_clock::now();
     return true;
 }
 
-bool CDbConnection::IsOpen() const { return m_bHasObject && m_pEngine && m_pEngine->IsOpen(); }
+bool CDbConnection::IsOpen() const { return m_hasObject && m_engine && m_engine->IsOpen(); }
 
 void CDbConnection::Close()
 {
-    if (IsOpen()) m_pEngine->Close();
+    if (IsOpen()) m_engine->Close();
 }
 
 void CDbConnection::Release()
 {
     Close();
-    m_bHasObject = false;
+    m_hasObject = false;
+}
+
+void CDbConnection::SetLockWait(std::chrono::milliseconds wait)
+{
+    m_lockWait = wait;
+    if (m_engine) m_engine->SetLockWait(wait);
 }
 
 void CDbConnection::SetAnswerDeadline(std::chrono::milliseconds deadline)
 {
     m_answerDeadline = deadline;
-    if (m_pEngine) m_pEngine->SetAnswerDeadline(deadline);
+    if (m_engine) m_engine->SetAnswerDeadline(deadline);
 }
 
-DbEngine CDbConnection::Engine() const { return m_pEngine ? m_pEngine->Kind() : DbEngine::None; }
+DbEngine CDbConnection::Engine() const { return m_engine ? m_engine->Kind() : DbEngine::None; }
 
-bool CDbConnection::ThroughOdbc() const { return m_pEngine && m_pEngine->ThroughOdbc(); }
+bool CDbConnection::ThroughOdbc() const { return m_engine && m_engine->ThroughOdbc(); }
 
-QString CDbConnection::DbmsName() const { return m_pEngine ? m_pEngine->DbmsName() : QString(); }
+QString CDbConnection::DbmsName() const { return m_engine ? m_engine->DbmsName() : QString(); }
 
-QString CDbConnection::LastError() const { return m_pEngine ? m_pEngine->LastError() : QString(); }
+QString CDbConnection::LastError() const { return m_engine ? m_engine->LastError() : QString(); }
 
 bool CDbConnection::MaySend()
 {
-    if (m_nActionDepth > 0) {
+    if (m_actionDepth > 0) {
         if (m_actionFault != DbFault::None) return false;
-        if (!m_bActionChecked && m_bHasObject && !m_strConnection.isEmpty()) {
-            m_bActionChecked = true;
+        if (!m_actionChecked && m_hasObject && !m_connectionString.isEmpty()) {
+            m_actionChecked = true;
             // A server may close a connection that sat idle (a restart, say): look before sending.
             const auto idle = std::chrono::steady_clock::now() - m_lastStatement;
-            if (!m_bLost && m_pEngine && idle >= m_idleCheck && !m_pEngine->StillConnected())
-                m_bLost = true;
+            if (!m_lost && m_engine && idle >= m_idleCheck && !m_engine->StillConnected())
+                m_lost = true;
             // Reopened once, and never under a transaction that the old connection held.
-            if (m_bLost && (m_nTransactionDepth > 0 || !OpenParsed())) {
+            if (m_lost && (m_transactionDepth > 0 || !OpenParsed())) {
                 m_lastFault = DbFault::Lost;
                 RaiseFault(DbFault::Lost);
                 return false;
@@ -182,17 +205,17 @@ void CDbConnection::NoteResult(bool ok)
     if (ok) {
         m_lastFault = DbFault::None;
         // The watchdog may have cut the connection just as the answer came: reopened by the next action.
-        if (m_pEngine->IsBroken()) m_bLost = true;
+        if (m_engine->IsBroken()) m_lost = true;
         return;
     }
-    m_lastFault = m_pEngine->LastFault();
-    if (m_lastFault == DbFault::Lost || m_pEngine->IsBroken()) m_bLost = true;
+    m_lastFault = m_engine->LastFault();
+    if (m_lastFault == DbFault::Lost || m_engine->IsBroken()) m_lost = true;
     if (m_lastFault != DbFault::Refused && m_lastFault != DbFault::None) RaiseFault(m_lastFault);
 }
 
 void CDbConnection::RaiseFault(DbFault fault)
 {
-    if (m_nActionDepth == 0 || m_nQuietDepth > 0 || m_actionFault != DbFault::None) return;
+    if (m_actionDepth == 0 || m_quietDepth > 0 || m_actionFault != DbFault::None) return;
     m_actionFault = fault;
     ShowWarningBox(FaultMessage(fault));
 }
@@ -205,15 +228,15 @@ bool CDbConnection::ExecuteQuietly(const QString& statement, const StatementPara
         m_lastFault = DbFault::Refused;  // nothing was sent
         return false;
     }
-    const bool ok = m_pEngine->Execute(statement, *values);
+    const bool ok = m_engine->Execute(statement, *values);
     NoteResult(ok);
     return ok;
 }
 
 bool CDbConnection::ExecuteEvenAfterFault(const QString& statement)
 {
-    if (!IsOpen() || m_bLost) return false;
-    const bool ok = m_pEngine->Execute(statement, {});
+    if (!IsOpen() || m_lost) return false;
+    const bool ok = m_engine->Execute(statement, {});
     NoteResult(ok);
     return ok;
 }
@@ -245,12 +268,12 @@ std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString&
 std::optional<BatchRefusal> CDbConnection::ExecuteBound(const QString& statement, size_t rowCount,
                                                         const BatchRowValues& rowValues)
 {
-    if (!MaySend()) return BatchRefusal{0, -1, LastError(), m_bLost ? DbFault::Lost : LastFault()};
+    if (!MaySend()) return BatchRefusal{0, -1, LastError(), m_lost ? DbFault::Lost : LastFault()};
     std::int64_t failedRow = -1;
-    const bool ok = m_pEngine->ExecuteBatch(statement, rowCount, rowValues, failedRow);
+    const bool ok = m_engine->ExecuteBatch(statement, rowCount, rowValues, failedRow);
     NoteResult(ok);
     if (ok) return std::nullopt;
-    return BatchRefusal{0, failedRow, m_pEngine->LastError(), m_lastFault};
+    return BatchRefusal{0, failedRow, m_engine->LastError(), m_lastFault};
 }
 
 std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<StatementBatch>& batches)
@@ -282,12 +305,12 @@ std::shared_ptr<const CResultRows> CDbConnection::Query(const QString& statement
         m_lastFault = DbFault::Refused;
         return nullptr;
     }
-    std::shared_ptr<const CResultRows> rows = m_pEngine->Query(statement, *values);
+    std::shared_ptr<const CResultRows> rows = m_engine->Query(statement, *values);
     NoteResult(rows != nullptr);
     return rows;
 }
 
-QString CDbConnection::Catalog() const { return ParseConnectionString(m_strConnection)["Initial Catalog"]; }
+QString CDbConnection::Catalog() const { return ParseConnectionString(m_connectionString)["Initial Catalog"]; }
 
 bool CDbConnection::IsEmbedded(const QString& provider, const QString& host)
 {
@@ -310,45 +333,45 @@ QString CDbConnection::Describe(const QString& provider, const QString& host, co
 
 QString CDbConnection::Description() const
 {
-    auto values = ParseConnectionString(m_strConnection);
+    auto values = ParseConnectionString(m_connectionString);
     return Describe(values["Provider"], values["Data Source"].trimmed(), values["Initial Catalog"],
                     {values["DSN"].trimmed(), values["Driver"].trimmed()});
 }
 
-QString CDbConnection::DatabaseFile() const { return IsOpen() ? m_pEngine->DatabaseFile() : QString(); }
+QString CDbConnection::DatabaseFile() const { return IsOpen() ? m_engine->DatabaseFile() : QString(); }
 
 std::optional<qint64> CDbConnection::OthersChangeCount()
 {
-    return IsOpen() ? m_pEngine->OthersChangeCount() : std::nullopt;
+    return IsOpen() ? m_engine->OthersChangeCount() : std::nullopt;
 }
 
 bool CDbConnection::CopyDatabaseTo(const QString& file)
 {
-    return !DatabaseFile().isEmpty() && m_pEngine->CopyDatabaseTo(file);
+    return !DatabaseFile().isEmpty() && m_engine->CopyDatabaseTo(file);
 }
 
 bool CDbConnection::ReplaceDatabaseFile(const QString& file)
 {
-    if (DatabaseFile().isEmpty() || !m_pEngine->ReplaceDatabaseFile(file)) return false;
-    m_nTransactionDepth = 0;
+    if (DatabaseFile().isEmpty() || !m_engine->ReplaceDatabaseFile(file)) return false;
+    m_transactionDepth = 0;
     return true;
 }
 
 bool CDbConnection::ReadDatabaseImage(const std::function<bool(qint64 size)>& start,
                                       const std::function<bool(const char*, qint64)>& sink)
 {
-    return !DatabaseFile().isEmpty() && m_pEngine->ReadDatabaseImage(start, sink);
+    return !DatabaseFile().isEmpty() && m_engine->ReadDatabaseImage(start, sink);
 }
 
 bool CDbConnection::ClaimSoleUse(int& others)
 {
     others = -1;
-    return IsOpen() && m_pEngine->ClaimSoleUse(others);
+    return IsOpen() && m_engine->ClaimSoleUse(others);
 }
 
 void CDbConnection::ReleaseSoleUse()
 {
-    if (IsOpen()) m_pEngine->ReleaseSoleUse();
+    if (IsOpen()) m_engine->ReleaseSoleUse();
 }
 
 bool CDbConnection::OpenMemory(const QByteArray& image, bool readOnly)
@@ -364,17 +387,17 @@ bool CDbConnection::OpenReadOnlyFile(const QString& file)
 bool CDbConnection::OpenDirect(const std::function<bool(CSqliteEngine&)>& open)
 {
     Close();
-    m_strConnection.clear();  // nothing to reopen
+    m_connectionString.clear();  // nothing to reopen
     auto engine = std::make_unique<CSqliteEngine>();
-    if (!m_bHasObject || !open(*engine)) return false;
-    m_pEngine = std::move(engine);
-    m_nTransactionDepth = 0;
-    m_bLost = false;
+    if (!m_hasObject || !open(*engine)) return false;
+    m_engine = std::move(engine);
+    m_transactionDepth = 0;
+    m_lost = false;
     return true;
 }
 
 bool CDbConnection::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
                                int count)
 {
-    return IsOpen() && m_pEngine->InsertRows(table, columns, rows, first, count);
+    return IsOpen() && m_engine->InsertRows(table, columns, rows, first, count);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Settings.h"
+#include "data/DbChanges.h"
 #include "data/DbFault.h"
 #include "data/StatementParams.h"
 
@@ -105,7 +106,7 @@ public:
     // For result sets bound to this connection: every row of the statement, or
     // null (quietly) when it fails.
     std::shared_ptr<const CResultRows> Query(const QString& statement, const StatementParams& params);
-    bool HasConnectionObject() const { return m_bHasObject; }
+    bool HasConnectionObject() const { return m_hasObject; }
     // The engine of the last successful Open; None before. Over ODBC the dialect of
     // the database system behind the driver.
     DbEngine Engine() const;
@@ -152,7 +153,7 @@ public:
     // A connection of a desk or command (set before Connect): on the embedded
     // engine it holds a shared lock on <database>.lock while open, on
     // PostgreSQL it connects with application_name 'quorvan'.
-    void SetProgramSession(bool session) { m_bProgramSession = session; }
+    void SetProgramSession(bool session) { m_programSession = session; }
     // Whether no other program session uses the database; on the embedded
     // engine it then stays so until ReleaseSoleUse (or Close). others: how
     // many do, -1 when that cannot be told.
@@ -169,23 +170,45 @@ public:
 
     // The operator the login admitted (or the tool that works on the database);
     // the audit trail records it with every change.
-    void SetOperatorName(const QString& name) { m_strOperator = name; }
-    const QString& OperatorName() const { return m_strOperator; }
+    void SetOperatorName(const QString& name) { m_operator = name; }
+    const QString& OperatorName() const { return m_operator; }
+    // The admitted operator's role, as the login and each command read it. A
+    // connection whose operator no login admitted (the tools) has none and is
+    // not fenced by roles.
+    void SetOperatorRole(const QString& role)
+    {
+        m_role = role;
+        m_roleFenced = true;
+    }
+    const QString& OperatorRole() const { return m_role; }
+    bool RoleFenced() const { return m_roleFenced; }
 
     // How many CDbTransaction objects are open on it: the outermost one is the
     // engine's transaction, the inner ones are savepoints within it.
-    int TransactionDepth() const { return m_nTransactionDepth; }
+    int TransactionDepth() const { return m_transactionDepth; }
+
+    // Where committed changes are told (CDbChanges::committed).
+    CDbChanges* Changes() const { return m_changes.get(); }
+    // A statement changed the table: told when its transaction commits, at once
+    // outside one; a rollback of the outermost transaction forgets it.
+    void NoteChanged(const QString& table);
 
     // The class of the last statement's failure; None after a success.
     DbFault LastFault() const { return m_lastFault; }
     // Whether the current action has met a fault (and so sends nothing more).
-    bool ActionFaulted() const { return m_nActionDepth > 0 && m_actionFault != DbFault::None; }
+    bool ActionFaulted() const { return m_actionDepth > 0 && m_actionFault != DbFault::None; }
     // Whether the connection is known to be unusable until it is reopened.
-    bool IsLost() const { return m_bLost; }
+    bool IsLost() const { return m_lost; }
     // PostgreSQL: an action this long after the last statement first checks the connection.
     void SetIdleCheckAfter(std::chrono::milliseconds idle) { m_idleCheck = idle; }
     // PostgreSQL: the longest wait for the server (35 s), for this connection and every reconnect.
     void SetAnswerDeadline(std::chrono::milliseconds deadline);
+    // How long a statement or a table lock waits for another session's lock before
+    // it fails as locked, for this connection and every reconnect: kDefaultLockWait,
+    // or the milliseconds of QUORVAN_LOCK_WAIT_MS when set (for tests whose child
+    // processes meet a held lock).
+    std::chrono::milliseconds LockWait() const { return m_lockWait; }
+    void SetLockWait(std::chrono::milliseconds wait);
 
 private:
     bool OpenParsed();
@@ -207,20 +230,25 @@ private:
     friend class CDbAction;
     friend class CQuietFaults;
 
-    QString m_strConnection;
-    QString m_strOperator;
-    int m_nTransactionDepth = 0;
-    bool m_bHasObject = true;
-    bool m_bProgramSession = false;
-    std::unique_ptr<CDbEngine> m_pEngine;
+    QString m_connectionString;
+    QString m_operator;
+    QString m_role;
+    bool m_roleFenced = false;
+    int m_transactionDepth = 0;
+    QStringList m_changedTables;
+    std::unique_ptr<CDbChanges> m_changes;
+    bool m_hasObject = true;
+    bool m_programSession = false;
+    std::unique_ptr<CDbEngine> m_engine;
 
     DbFault m_lastFault = DbFault::None;
-    bool m_bLost = false;
-    int m_nActionDepth = 0;
-    int m_nQuietDepth = 0;
+    bool m_lost = false;
+    int m_actionDepth = 0;
+    int m_quietDepth = 0;
     DbFault m_actionFault = DbFault::None;
-    bool m_bActionChecked = false;  // the action's first statement found the connection usable
+    bool m_actionChecked = false;  // the action's first statement found the connection usable
     std::chrono::steady_clock::time_point m_lastStatement;
     std::chrono::milliseconds m_idleCheck = kDefaultIdleCheck;
     std::chrono::milliseconds m_answerDeadline{35000};
+    std::chrono::milliseconds m_lockWait;
 };

@@ -41,6 +41,10 @@ inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& valu
     return false;
 }
 
+// How long a statement waits for a lock that another session holds before it
+// fails as locked (SQLite's busy timeout, PostgreSQL's lock_timeout).
+inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+
 // Where an engine finds its database, taken from the connection string.
 struct DbLocation {
     QString source;   // Data Source
@@ -87,6 +91,8 @@ public:
     virtual bool StillConnected() { return IsOpen(); }
     // How long any wait for the server may last; set before Open.
     virtual void SetAnswerDeadline(std::chrono::milliseconds /*deadline*/) {}
+    // How long a statement waits for another session's lock; before Open or between statements.
+    virtual void SetLockWait(std::chrono::milliseconds /*wait*/) {}
     // Whether the database is reached through an ODBC driver (no native handle).
     virtual bool ThroughOdbc() const { return false; }
     // The database system's name, as messages give it.

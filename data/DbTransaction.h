@@ -30,9 +30,9 @@ public:
     CDbTransaction& operator=(const CDbTransaction&) = delete;
 
     // Whether the transaction began and is still open.
-    bool IsActive() const { return m_bActive; }
+    bool IsActive() const { return m_active; }
     // The engine's reason when beginning, a lock or committing failed.
-    const QString& Error() const { return m_strError; }
+    const QString& Error() const { return m_error; }
     // The class of that failure, as it was met (before any rollback).
     DbFault Fault() const { return m_fault; }
 
@@ -43,7 +43,7 @@ public:
     // while they may still read it (SQLite's write lock covers every table).
     bool LockTable(const QString& table);
     // Keeps every other session off the tables to the end of the transaction,
-    // waiting for them at most as long as SQLite's busy timeout.
+    // waiting for them at most the connection's lock wait.
     bool LockTablesExclusive(const QStringList& tables);
     // Whether the engine's reason says a lock was held past the waiting time.
     static bool IsLockConflict(const QString& reason);
@@ -58,9 +58,9 @@ private:
 
     CDbConnection& m_connection;
     const Failures m_failures;
-    int m_nLevel = 0;  // 1 for the outermost, then one more per savepoint
-    bool m_bActive = false;
-    QString m_strError;
+    int m_level = 0;  // 1 for the outermost, then one more per savepoint
+    bool m_active = false;
+    QString m_error;
     DbFault m_fault = DbFault::None;
 };
 

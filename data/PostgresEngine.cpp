@@ -23,6 +23,11 @@
 
 namespace {
 
+QString LockTimeoutStatement(std::chrono::milliseconds wait)
+{
+    return QStringLiteral("SET lock_timeout = %1").arg(wait.count());
+}
+
 // Type oids of the server's built-in types (pg_type.dat).
 enum : Oid {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
@@ -343,11 +348,17 @@ bool CPostgresEngine::Open(const DbLocation& location)
     PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
     // A statement or a lock wait that takes too long is cancelled by the server itself.
     if (!Execute(QStringLiteral("SET statement_timeout = '30s'"), {}) ||
-        !Execute(QStringLiteral("SET lock_timeout = '5s'"), {})) {
+        !Execute(LockTimeoutStatement(m_lockWait), {})) {
         Close();
         return false;
     }
     return true;
+}
+
+void CPostgresEngine::SetLockWait(std::chrono::milliseconds wait)
+{
+    m_lockWait = wait;
+    if (m_conn) Execute(LockTimeoutStatement(wait), {});
 }
 
 void CPostgresEngine::Close()

@@ -39,6 +39,7 @@ public:
     bool IsBroken() const override;
     bool StillConnected() override;
     void SetAnswerDeadline(std::chrono::milliseconds deadline) override { m_deadline = deadline; }
+    void SetLockWait(std::chrono::milliseconds wait) override;
     QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
     // The program's sessions connect with application_name 'quorvan'; counts the others.
     bool ClaimSoleUse(int& others) override;
@@ -61,6 +62,7 @@ private:
     QString m_strError;
     DbFault m_fault = DbFault::None;
     std::chrono::milliseconds m_deadline = kDefaultAnswerDeadline;
+    std::chrono::milliseconds m_lockWait = kDefaultLockWait;
     bool m_bCut = false;  // the watchdog ended a wait: the socket is shut down
     std::unique_ptr<CAnswerWatchdog> m_pWatchdog;
 };

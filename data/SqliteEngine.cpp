@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // The type that Qt's driver gave a declared column (the rule the screens were built on).
 int AdoTypeOfDeclared(const char* declared)
 {
@@ -190,7 +188,7 @@ bool CSqliteEngine::OpenFile(const QString& file, int flags)
         Close();
         return false;
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(m_db, int(m_lockWait.count()));
     // A file that is not a database opens but fails at the first read.
     if (!Query(QStringLiteral("select count(*) from sqlite_master"), {})) {
         const QString reason = m_strError;
@@ -202,6 +200,12 @@ bool CSqliteEngine::OpenFile(const QString& file, int flags)
     m_bUtf8 = encoding && encoding->RowCount() == 1 && encoding->CellText(0, 0) == QLatin1String("UTF-8");
     m_strFile = file == u":memory:" ? QString() : file;
     return true;
+}
+
+void CSqliteEngine::SetLockWait(std::chrono::milliseconds wait)
+{
+    m_lockWait = wait;
+    if (m_db) sqlite3_busy_timeout(m_db, int(wait.count()));
 }
 
 void CSqliteEngine::Close()

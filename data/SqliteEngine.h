@@ -30,6 +30,7 @@ public:
     QString LastError() const override { return m_strError; }
     DbFault LastFault() const override { return ClassifySqliteFailure(m_nFailure); }
     QString DbmsName() const override { return QStringLiteral("SQLite"); }
+    void SetLockWait(std::chrono::milliseconds wait) override;
 
     QString DatabaseFile() const override { return m_strFile; }
     std::optional<qint64> OthersChangeCount() override;
@@ -63,6 +64,7 @@ private:
     bool CopyPages(sqlite3* from, sqlite3* to, sqlite3* errorOf);
 
     sqlite3* m_db = nullptr;
+    std::chrono::milliseconds m_lockWait = kDefaultLockWait;  // the busy timeout
     QString m_strFile;
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;

@@ -212,9 +212,9 @@ int CCalcSession::ReadSheet(int index, int& rows, int& cols, QStringList& texts)
     rows = cols = 0;
     texts.clear();
     char* block = nullptr;
-    const int rc = [&]() -> int { QC_CALL(api->read_sheet(calc, index, &rows, &cols, &block)); }();
-    if (rc != QC_OK)
-        return rc;
+    const int result = [&]() -> int { QC_CALL(api->read_sheet(calc, index, &rows, &cols, &block)); }();
+    if (result != QC_OK)
+        return result;
     const qsizetype count = qsizetype(rows) * cols;
     texts.reserve(count);
     const char* at = block;

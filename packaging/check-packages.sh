@@ -35,6 +35,7 @@ expect_files "$main_root" \
   "755 usr/bin/quorvan" "755 usr/bin/quorvan-admin" \
   "644 usr/share/quorvan/st.jpg" "644 usr/share/quorvan/bk.jpg" \
   "644 usr/share/quorvan/printmod/ygxx.xls" "644 usr/share/quorvan/printmod/kqgz.xls" \
+  "644 usr/share/quorvan/printmod/kq.xls" \
   "644 usr/share/quorvan/printmod/ghhd.xls" "644 usr/share/quorvan/printmod/gszy.xls" \
   "644 usr/share/quorvan/guide/index.html" \
   "644 usr/share/applications/org.quorvan.Quorvan.desktop" \

@@ -14,7 +14,7 @@ out=$root/build-fuzz
 targets=$(sed -n 's/^set(QUORVAN_FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
 [ -n "$targets" ] || { echo "no fuzz targets in tests/fuzz/CMakeLists.txt" >&2; exit 2; }
 
-CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_FUZZ=ON -DQUORVAN_WERROR=ON >/dev/null
 cmake --build "$out" -j"$(nproc)" --target fuzz_targets >"$out/build.log" 2>&1 || { cat "$out/build.log" >&2; exit 1; }
 
 # Symbolized traces in the reports.

@@ -22,6 +22,7 @@ packages=(
   python3-uno  # the export benchmark's warm anchor: a running office given a CSV over UNO
   build-essential dpkg-dev debhelper file lintian desktop-file-utils appstream qt6-svg-dev
   poppler-utils qt6-translations-l10n
+  clang-format  # scripts/check-format.sh
 )
 if $packages_only; then packages+=("$@"); fi
 

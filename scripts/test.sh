@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. CTest starts a throwaway PostgreSQL
+# Sets up, builds (warnings are errors) and runs every test. CTest starts a throwaway PostgreSQL
 # server for the run, so the database tests run on SQLite and on PostgreSQL.
 #
 # --sanitize: the same suite from build-sanitize/, every target built with
@@ -10,7 +10,7 @@ if [ "${1:-}" = --sanitize ]; then
   shift
   root=$PWD
   scripts/setup.sh --packages-only
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_SANITIZE=ON >/dev/null
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_SANITIZE=ON -DQUORVAN_WERROR=ON >/dev/null
   cmake --build build-sanitize -j"$(nproc)"
   export ASAN_OPTIONS=detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,6 +29,10 @@ if [ "${1:-}" = --sanitize ]; then
   fi
   exit "$status"
 fi
-scripts/setup.sh
+# Every warning fails the build, and the benchmarks are built so that they keep building.
+scripts/setup.sh --packages-only
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON >/dev/null
+cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target benchmarks
 cd build
 ctest --output-on-failure -j2 "$@"

@@ -43,7 +43,7 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 const QString kCompleteCheck = QStringLiteral(
     "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
     "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
-const QString kComplete = QStringLiteral("ok\n21\n22\n12");
+const QString kComplete = QStringLiteral("ok\n28\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
 QStringList WorkFiles(const QString& dir)
@@ -64,10 +64,10 @@ QString StoredPassword(CDbConnection& c, const QString& name)
 // The help lines of the import command, as the help prints them after show.
 const QString kImportHelp = QStringLiteral(
     "       quorvan-admin show                   what the database holds\n"
-    "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
-    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
-    "                                            or 劳动合同 (员工 with the optional profile columns);\n"
-    "                                            with one bad row nothing is stored\n"
+    "       quorvan-admin import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
+    "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+    "                                            劳动合同 (员工 with the optional profile columns),\n"
+    "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
     "         --skip-bad                         store only the good rows and skip the bad ones\n"
     "         --dry-run                          check FILE and list what would be stored; store nothing\n");
 
@@ -139,9 +139,11 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QCOMPARE(tables.keys(), (QStringList{"专项附加扣除", "人员状态", "休假", "党员", "劳动合同", "员工", "员工档案", "培训",
-                                            "工会", "工资", "工资明细", "工资规则", "操作日志", "操作用户", "数据库版本", "登录限制",
-                                            "考勤", "职务", "调动记录", "资源", "部门"}));
+        QStringList names{"专项附加扣除", "人员状态", "休假", "党员", "劳动合同", "员工", "员工档案", "培训", "工会", "工资",
+                          "工资明细", "工资规则", "操作员角色", "操作日志", "操作用户", "数据库版本", "登录限制", "考勤", "职务", "调动记录",
+                          "资源", "部门", "缴费参数", "缴费基数", "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
+        names.sort();
+        QCOMPARE(tables.keys(), names);
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
@@ -188,6 +190,9 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("员工: 12 rows"));
         QVERIFY(r.out.contains("\nrule sets: 原规则 (default)\n"));
+        // The first settings are the rates 现行规则 takes without them.
+        QVERIFY(r.out.contains("  养老保险 8.00% 下限 无 上限 无\n  医疗保险 2.00% 下限 无 上限 无\n"));
+        QVERIFY(r.out.contains("  公积金 12.00% 下限 无 上限 无\n  工会费 0.15%\n"));
     }
 
     // Killed at any moment, init leaves no database or a complete one, and the
@@ -301,6 +306,53 @@ private slots:
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
     }
 
+    // The first operator administers, the next ones only look until given more;
+    // the last administrator keeps the role; every change is logged.
+    void operatorRoles()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
+        const QString file = dir.filePath("Quorvan.db");
+        const auto roles = [&file] {
+            return TestDatabase::SqliteClientQuery(file, "select 用户名 || ':' || 角色 from 操作员角色 order by 用户名");
+        };
+        QCOMPARE(Admin(dir.path(), {"add-operator", "boss"}, "long password").out, QStringLiteral("added operator boss as 系统管理员\n"));
+        QCOMPARE(Admin(dir.path(), {"add-operator", "clerk"}, "long password").exitCode, 0);
+        QCOMPARE(Admin(dir.path(), {"add-operator", "pay", "--role", "薪资专员"}, "long password").exitCode, 0);
+        QCOMPARE(Admin(dir.path(), {"add-operator", "pay"}, "long password 2").exitCode, 0);  // a new password keeps the role
+        QCOMPARE(roles(), QStringLiteral("boss:系统管理员\nclerk:查询员\npay:薪资专员"));
+
+        const struct {
+            QStringList args;
+            int exitCode;
+            const char* err;
+        } refused[] = {
+            {{"set-role", "boss", "查询员"}, 1, "至少需要保留一个系统管理员！\n"},
+            {{"set-role", "nobody", "查询员"}, 1, "no operator nobody\n"},
+            {{"set-role", "clerk", "老板"}, 1, "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
+            {{"add-operator", "new", "--role", "老板"}, 1, "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
+            {{"add-operator", "boss", "--role", "人事专员"}, 1, "至少需要保留一个系统管理员！\n"},
+            {{"remove-operator", "boss"}, 1, "至少需要保留一个系统管理员！\n"},
+            {{"set-role", "clerk"}, 2, nullptr},
+        };
+        for (const auto& r : refused) {
+            const AdminRun run = Admin(dir.path(), r.args, "long password");
+            QCOMPARE(run.exitCode, r.exitCode);
+            if (r.err) QCOMPARE(run.err, QString::fromUtf8(r.err));
+        }
+        QCOMPARE(roles(), QStringLiteral("boss:系统管理员\nclerk:查询员\npay:薪资专员"));
+        QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from 操作用户 where 用户名 = 'new'"), "0");
+
+        QCOMPARE(Admin(dir.path(), {"set-role", "clerk", "系统管理员"}).exitCode, 0);
+        QCOMPARE(Admin(dir.path(), {"set-role", "boss", "人事专员"}).out, QStringLiteral("operator boss is 人事专员\n"));
+        QCOMPARE(roles(), QStringLiteral("boss:人事专员\nclerk:系统管理员\npay:薪资专员"));
+        QCOMPARE(TestDatabase::SqliteClientQuery(file, "select 操作 || ' ' || 新值 from 操作日志 where 表名 = '操作员角色' "
+                                                       "and 原值 is not null order by 序号"),
+                 QStringLiteral(R"(修改 {"用户名":"clerk","角色":"系统管理员"})"
+                                "\n"
+                                R"(修改 {"用户名":"boss","角色":"人事专员"})"));
+    }
+
     // remove-operator never removes the last operator; each refusal exits 1 and leaves
     // the operators and the trail as they were.
     void removeOperator_data() { AddEngineRows(); }
@@ -311,8 +363,9 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
+        // Both administrators, so that either may go while the other stays.
         for (const char* name : {"alice", "bob"})
-            QCOMPARE(Admin(dir.path(), {"add-operator", name}, "long password").exitCode, 0);
+            QCOMPARE(Admin(dir.path(), {"add-operator", name, "--role", "系统管理员"}, "long password").exitCode, 0);
         const auto state = [&] {
             return db.ClientQuery("select 用户名 from 操作用户 order by 用户名") + " / " +
                    db.ClientQuery("select count(*) from 操作日志");
@@ -341,14 +394,17 @@ private slots:
     {
         const QString usage = QStringLiteral(
             "usage: quorvan-admin init [--demo]          create the tables (and demo data)\n"
-            "       quorvan-admin add-operator NAME      store an operator; the password is read without\n"
+            "       quorvan-admin add-operator NAME [--role ROLE]\n"
+            "                                            store an operator; the password is read without\n"
             "                                            echo, or from QUORVAN_OPERATOR_PASSWORD\n"
+            "         --role                             系统管理员, 人事专员, 薪资专员 or 查询员\n"
+            "       quorvan-admin set-role NAME ROLE     give the operator NAME the role ROLE\n"
             "       quorvan-admin remove-operator NAME   remove an operator (never the last one)\n"
             "       quorvan-admin show                   what the database holds\n"
-            "       quorvan-admin import employees|attendance|contracts [--skip-bad] [--dry-run] FILE\n"
-            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\n"
-            "                                            or 劳动合同 (员工 with the optional profile columns);\n"
-            "                                            with one bad row nothing is stored\n"
+            "       quorvan-admin import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+            "                                            劳动合同 (员工 with the optional profile columns),\n"
+            "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
             "         --skip-bad                         store only the good rows and skip the bad ones\n"
             "         --dry-run                          check FILE and list what would be stored; store nothing\n"
             "       quorvan-admin backup FILE            write a checked backup of the database to FILE\n"
@@ -453,7 +509,7 @@ private slots:
         QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
         QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
         QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
-        QTest::newRow("the table") << "import " << QStringList{"attendance", "contracts", "employees"};
+        QTest::newRow("the table") << "import " << QStringList{"attendance", "bases", "contracts", "employees", "pay-items"};
         QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
         QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
         QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
@@ -545,7 +601,7 @@ private slots:
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1();
             QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "password one" << 0
-                                                 << QStringList{"alice"} << "added operator alice\n";
+                                                 << QStringList{"alice"} << "added operator alice as 系统管理员\n";
             QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "password one" << 0
                                                      << QStringList{"alice "} << "changed the password of operator alice\n";
             QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "password one" << 0
@@ -888,7 +944,7 @@ private slots:
         CDbConnection lite;
         QVERIFY(lite.Connect(".", liteDir.filePath("Quorvan"), "sa", "", -1));
         const auto pgTables = Columns(target.Connection());
-        QCOMPARE(pgTables.size(), 21);
+        QCOMPARE(pgTables.size(), 28);
         QCOMPARE(pgTables, Columns(lite));
         QCOMPARE(Admin(pgDir.path(), {"show"}).out.contains("员工: 12 rows"), true);
     }

@@ -255,6 +255,7 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
         QVERIFY(db.Exec("insert into 操作用户 values ('admin', '" + HashPassword(kPassword) + "')"));
+        QVERIFY(db.Exec("insert into 操作员角色 values ('admin', '系统管理员')"));
         CDbConnection& c = db.Connection();
         CDbRecordset rs;
         rs.SetConnection(&c);
@@ -276,6 +277,7 @@ private slots:
         auto operators = OpenScreen<COperatorUserDlg>(c);
         ClickRow(*operators, 0, IDC_OPERATOR_LIST);
         Type(*operators, IDC_OPERATOR_PASSWORD, kPassword + "!");
+        Type(*operators, IDC_OPERATOR_CONFIRM, kPassword + "!");
         boxes.QueueAnswer(IDYES);
         Press(*operators, IDC_MODIFY);
         QCOMPARE(LogRows(c).back(), (QStringList{"admin", "修改", "操作用户", "用户名=admin", R"({"用户名":"admin"})",
@@ -376,6 +378,7 @@ private slots:
         QCOMPARE(LogRows(db.Connection()),
                  (std::vector<QStringList>{
                      {admin, "添加", "操作用户", "用户名=新人", "NULL", R"({"用户名":"新人","密码":"已更改"})"},
+                     {admin, "添加", "操作员角色", "用户名=新人", "NULL", R"({"用户名":"新人","角色":"系统管理员"})"},
                      {admin, "修改", "操作用户", "用户名=新人", R"({"用户名":"新人"})", R"({"用户名":"新人","密码":"已更改"})"}}));
         QVERIFY(!LogHoldsSecrets(db.Connection(), StoredPasswords(db.Connection())));
     }

@@ -4,12 +4,12 @@
 #include "base/CommandLine.h"
 #include "base/Settings.h"
 #include "base/WorkFolder.h"
+#include "tests/support/ProcessRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,31 +21,6 @@ Q_DECLARE_METATYPE(OptionPlace)
 namespace {
 
 QString RunDir() { return qEnvironmentVariable("QUORVAN_RUN_DIR"); }
-
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-Run Start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-          const QString& workDir = QDir::tempPath())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    p.closeWriteChannel();
-    Run run;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
-}
 
 // No way to reach a display: what needs none must still work.
 QProcessEnvironment WithoutDisplay()
@@ -131,27 +106,27 @@ private slots:
     {
         const QProcessEnvironment env = WithoutDisplay();
         const QString quorvan = RunDir() + "/quorvan";
-        Run run = Start(quorvan, {"--version"}, env);
+        ProcessRun run = RunProcess(quorvan, {"--version"}, QDir::tempPath(), env);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QString("quorvan 1.0\n"));
         QCOMPARE(run.err, QString());
 
-        run = Start(quorvan, {"--help"}, env);
+        run = RunProcess(quorvan, {"--help"}, QDir::tempPath(), env);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, ProgramUsage());
         QVERIFY(run.out.contains("--user") && run.out.contains("--workdir DIR"));
         QCOMPARE(run.err, QString());
 
-        run = Start(quorvan, {"--frobnicate"}, env);
+        run = RunProcess(quorvan, {"--frobnicate"}, QDir::tempPath(), env);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, "quorvan: unknown option --frobnicate\n" + ProgramUsage());
 
-        run = Start(quorvan, {"--workdir"}, env);
+        run = RunProcess(quorvan, {"--workdir"}, QDir::tempPath(), env);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, "quorvan: --workdir needs a folder\n" + ProgramUsage());
 
-        run = Start(RunDir() + "/quorvan-admin", {"--help"}, env);
+        run = RunProcess(RunDir() + "/quorvan-admin", {"--help"}, QDir::tempPath(), env);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith("usage: quorvan-admin init") && run.out.contains("--workdir DIR"), qPrintable(run.out));
         QCOMPARE(run.err, QString());
@@ -200,18 +175,18 @@ private slots:
         const QString admin = RunDir() + "/quorvan-admin";
         const QString user = temp.filePath("data/quorvan");
 
-        Run run = Start(admin, {"--user", "show"}, env, temp.path());
+        ProcessRun run = RunProcess(admin, {"--user", "show"}, temp.path(), env);
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!QFileInfo::exists(temp.filePath("data")));
 
-        run = Start(admin, {"--user", "init"}, env, temp.path());
+        run = RunProcess(admin, {"--user", "init"}, temp.path(), env);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, "created 12 tables in " + user + "/Quorvan.db\n");
         QCOMPARE(Mode(temp.filePath("data")), 0700);
         QCOMPARE(Mode(user), 0700);
         QVERIFY(!QFileInfo::exists(temp.filePath("Quorvan.db")));
 
-        run = Start(admin, {"--workdir", "data/quorvan", "add-operator", "clerk"}, env, temp.path());
+        run = RunProcess(admin, {"--workdir", "data/quorvan", "add-operator", "clerk"}, temp.path(), env);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(TestDatabase::SqliteClientQuery(user + "/Quorvan.db", "select 用户名 from 操作用户"), QString("clerk"));
     }

@@ -4,7 +4,13 @@
 #include "controls/MultiColumnCombo.h"
 #include "tests/support/Shots.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -45,6 +51,17 @@ void SendMove(QWidget& w, QPoint at, Qt::MouseButtons buttons)
     QApplication::sendEvent(&w, &move);
 }
 
+// count rows whose cells name their place, made when asked for.
+class NumberedRows : public CListRows {
+public:
+    explicit NumberedRows(int count) : m_count(count) {}
+    int RowCount() const override { return m_count; }
+    QString Text(int row, int column) const override { return QStringLiteral("%1/%2").arg(row).arg(column); }
+
+private:
+    int m_count;
+};
+
 }  // namespace
 
 class TestControls : public QObject {
@@ -60,7 +77,12 @@ private slots:
     void iconButtonMnemonic();
     void listClicksAndSelection();
     void listColumnsAndLargeFill();
+    void listModelKeepsTheModelContract();
     void listColumnInsertedOverRows();
+    void listSortsByHeader_data();
+    void listSortsByHeader();
+    void listSearchCopyAndSelection();
+    void pickerShowsKeysAndFilters();
 };
 
 void TestControls::findRow_data()
@@ -299,6 +321,30 @@ void TestControls::listClicksAndSelection()
              Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+// Qt's model tester watches every change of the list's model, over a large
+// source and an empty one, columns inserted over rows, and clearing.
+void TestControls::listModelKeepsTheModelContract()
+{
+    CListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.AppendRows(std::make_shared<NumberedRows>(0));
+    QCOMPARE(model.rowCount(), 0);
+    for (int c = 0; c < 3; ++c) model.InsertColumn(c, QStringLiteral("C%1").arg(c));
+    model.AppendRows(std::make_shared<NumberedRows>(0));
+    QCOMPARE(model.rowCount(), 0);
+    model.AppendRows(std::make_shared<NumberedRows>(20000));
+    model.AppendRows({{"a", "b"}});
+    QCOMPARE(model.rowCount(), 20001);
+    QCOMPARE(model.data(model.index(19999, 2)).toString(), QStringLiteral("19999/2"));
+    model.InsertColumn(1, QStringLiteral("new"));
+    QCOMPARE(model.data(model.index(19999, 1)).toString(), QString());
+    QCOMPARE(model.data(model.index(19999, 3)).toString(), QStringLiteral("19999/2"));
+    model.SetRows({});
+    QCOMPARE(model.rowCount(), 0);
+    model.ClearAll();
+    QCOMPARE(model.columnCount(), 0);
+}
+
 void TestControls::listColumnsAndLargeFill()
 {
     CListView list;
@@ -353,6 +399,154 @@ void TestControls::listColumnInsertedOverRows()
     QCOMPARE(row(0), QStringList({"", "a", "", "b", "c"}));
     QCOMPARE(row(1), QStringList({"", "x", "", "", ""}));
     QCOMPARE(row(2), QStringList({"", "p", "q", "r", "s"}));
+}
+
+namespace {
+
+QStringList Column(const CListView& list, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < list.RowCount(); ++r) texts << list.ItemText(r, column);
+    return texts;
+}
+
+void ClickHeader(CListView& list, int column)
+{
+    QHeaderView* header = list.horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->viewport()->height() / 2));
+}
+
+}  // namespace
+
+// A header click sorts by that column, a second reverses it: numbers as numbers,
+// dates as dates, Chinese by pinyin, empty cells first.
+void TestControls::listSortsByHeader_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("numbers") << QStringList{"10", "9", "", "100", "-2.5"} << QStringList{"", "-2.5", "9", "10", "100"};
+    QTest::newRow("money") << QStringList{"1200.00", "350.50", "99.99"} << QStringList{"99.99", "350.50", "1200.00"};
+    QTest::newRow("dates") << QStringList{"2026-03-01", "2025-12-31", "2026-1-5", "2026/2/1"}
+                           << QStringList{"2025-12-31", "2026-1-5", "2026/2/1", "2026-03-01"};
+    QTest::newRow("date and time") << QStringList{"2026-01-02 08:00:00", "2026-01-01 23:59:59"}
+                                   << QStringList{"2026-01-01 23:59:59", "2026-01-02 08:00:00"};
+    QTest::newRow("pinyin") << QStringList{"张三", "李四", "王五", "陈强", "安娜"}
+                            << QStringList{"安娜", "陈强", "李四", "王五", "张三"};
+    QTest::newRow("mixed is text") << QStringList{"10", "9", "abc"} << QStringList{"10", "9", "abc"};
+}
+
+void TestControls::listSortsByHeader()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, ascending);
+    CListView list;
+    list.resize(400, 300);
+    list.InsertColumn(0, "序号", 60);
+    list.InsertColumn(1, "值", 120);
+    std::vector<QStringList> rows;
+    for (qsizetype i = 0; i < cells.size(); ++i) rows.push_back({QString::number(i), cells[i]});
+    list.SetRows(rows);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    ClickHeader(list, 1);
+    QCOMPARE(Column(list, 1), ascending);
+    for (int r = 0; r < list.RowCount(); ++r) QCOMPARE(cells[list.SourceRow(r)], list.ItemText(r, 1));
+    ClickHeader(list, 1);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(Column(list, 1), descending);
+    // The sort stays when the rows are filled again.
+    list.SetRows(rows);
+    QCOMPARE(Column(list, 1), descending);
+    QCOMPARE(list.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// The search shows the rows containing its text with the counts; the selection
+// follows its rows through sort and search; Ctrl+C copies the selected rows as
+// tab-separated lines with the titles.
+void TestControls::listSearchCopyAndSelection()
+{
+    CListView list;
+    list.resize(400, 300);
+    list.InsertColumn(0, "员工号", 60);
+    list.InsertColumn(1, "员工名称", 80);
+    list.InsertColumn(2, "现部门", 80);
+    list.SetRows({{"1001", "张三", "人事部"}, {"1002", "李四", "技术部"}, {"1003", "张三丰", "技术部"}, {"1004", "Ann\tLee", "后勤部"}});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示4条"));
+
+    list.SearchField()->setText("张三");
+    QCOMPARE(Column(list, 0), (QStringList{"1001", "1003"}));
+    QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示2条"));
+    list.SearchField()->setText("技术");  // any column
+    QCOMPARE(Column(list, 0), (QStringList{"1002", "1003"}));
+    list.SearchField()->setText("ann");  // any case
+    QCOMPARE(Column(list, 0), (QStringList{"1004"}));
+    list.SearchField()->setText("无此人");
+    QCOMPARE(list.RowCount(), 0);
+    QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示0条"));
+    list.SearchField()->clear();
+    QCOMPARE(list.RowCount(), 4);
+
+    // Ctrl-click two rows, then sort: the same two rows stay selected.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualRect(list.model()->index(3, 0)).center());
+    QCOMPARE(list.SelectedRows(), (std::vector<int>{0, 3}));
+    list.SortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(list.SelectedRows(), (std::vector<int>{0, 3}));  // 1004 now first, 1001 last
+    QCOMPARE(list.ItemText(0, 0), QStringLiteral("1004"));
+
+    list.setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("员工号\t员工名称\t现部门\n1004\tAnn Lee\t后勤部\n1001\t张三\t人事部\n"));
+    // A search that hides a selected row leaves only the shown one to copy.
+    list.SearchField()->setText("张");
+    QCOMPARE(list.SelectedRowsAsText(), QStringLiteral("员工号\t员工名称\t现部门\n1001\t张三\t人事部\n"));
+}
+
+// An entry whose key is not its text shows both; typing into the dropped list
+// shows only the entries containing it.
+void TestControls::pickerShowsKeysAndFilters()
+{
+    CMultiColumnCombo combo;
+    SetUpPicker(combo);
+    combo.SetShowsKey(true);
+    combo.AddRow({"1001", "陈强"});
+    combo.AddRow({"1002", "李四"});
+    combo.AddRow({"1003", "陈强"});
+    combo.AddRow({"人事部", "人事部"});
+    QCOMPARE(combo.itemText(0), QStringLiteral("1001 陈强"));
+    QCOMPARE(combo.itemText(2), QStringLiteral("1003 陈强"));
+    QCOMPARE(combo.itemText(3), QStringLiteral("人事部"));
+    QCOMPARE(combo.RowText(2, 1), QStringLiteral("陈强"));  // the columns keep their texts
+
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.showPopup();
+    auto* view = qobject_cast<QListView*>(combo.view());
+    QVERIFY(view);
+    QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("陈"), {});
+    QCOMPARE(combo.PopupFilter(), QStringLiteral("陈"));
+    QStringList shown;
+    for (int i = 0; i < combo.count(); ++i)
+        if (!view->isRowHidden(i)) shown << combo.itemText(i);
+    QCOMPARE(shown, (QStringList{"1001 陈强", "1003 陈强"}));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(combo.PopupFilter(), QString());
+    QTest::keyClicks(view, "03");  // the number finds the one 陈强 of the two
+    QVERIFY(view->isRowHidden(0) && !view->isRowHidden(2));
+    QCOMPARE(view->currentIndex().row(), 2);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(combo.GetColumnText(0), QStringLiteral("1003"));
+    combo.showPopup();
+    QCOMPARE(combo.PopupFilter(), QString());
+    combo.hidePopup();
+    QVERIFY(!view->isRowHidden(1));
 }
 
 QTEST_MAIN(TestControls)

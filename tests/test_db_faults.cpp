@@ -32,6 +32,11 @@ QString FirstValue(CDbConnection& c, const QString& sql)
 
 // The server process that serves the connection.
 qint64 BackendPid(CDbConnection& c) { return FirstValue(c, QStringLiteral("select pg_backend_pid()")).toLongLong(); }
+// How many server processes with that id are still there ("0" once a terminated one has gone).
+QString BackendCount(CDbConnection& c, qint64 pid)
+{
+    return FirstValue(c, QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid));
+}
 
 // Another connection that holds the employee table so that no one else may touch it.
 std::unique_ptr<CDbConnection> HoldEmployees(const TestDatabase& db)
@@ -133,6 +138,7 @@ private slots:
         TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
+        db.Connection().SetLockWait(kTestLockWait);
         auto dlg = OpenScreen<CEmployeeDlg>(db.Connection());
         TypeNewEmployee(*dlg);
 
@@ -163,6 +169,7 @@ private slots:
         TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
+        db.Connection().SetLockWait(kTestLockWait);
         auto dlg = OpenScreen<CEmployeeQueryDlg>(db.Connection());
         const auto query = [&dlg] {
             MessageRecorder boxes;
@@ -230,7 +237,7 @@ private slots:
         // Not accepting connections for a while: the reconnect of the second Add fails too.
         QVERIFY(db.ServerExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(db.Catalog())));
         QVERIFY(other->ExecuteQuietly(QStringLiteral("select pg_terminate_backend(%1)").arg(backend), {}));
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(BackendCount(*other, backend), QStringLiteral("0"), 10000);
 
         TypeNewEmployee(*dlg);
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -9,6 +9,7 @@
 #include "office/ExcelSheet.h"
 #include "office/WarmOffice.h"
 #include "screens/query/WorkbookExport.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/FormulaTexts.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -106,6 +107,21 @@ QStringList OfficeProcesses(const QString& tempRoot) {
 
 QStringList Profiles(const QString& tempRoot) {
     return QDir(tempRoot).entryList({QStringLiteral("quorvan-calc-*")}, QDir::Dirs);
+}
+
+// Whether the office of the program has taken its connection: a connected
+// socket on the UNO pipe that the program named after itself.
+bool OfficeConnected(qint64 programPid) {
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    if (!sockets.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pipe = "quorvan-calc-" + QByteArray::number(programPid) + '-';
+    for (const QByteArray& line : sockets.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[5] == "03" && fields[7].contains(pipe))  // 03: connected
+            return true;
+    }
+    return false;
 }
 
 // Office processes and profiles that this test started and that are still around.
@@ -411,7 +427,7 @@ private slots:
             file.close();
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv("QUORVAN_SOFFICE", script.toUtf8());
-            qputenv("QUORVAN_CALC_TIMEOUT_MS", "3000");
+            qputenv("QUORVAN_CALC_TIMEOUT_MS", "500");  // it never answers: any wait ends the same
         } else if (setup.startsWith(QLatin1String("soffice="))) {
             qputenv("QUORVAN_SOFFICE", setup.mid(8).toUtf8());
         } else if (setup == QLatin1String("plugin=template")) {
@@ -515,27 +531,21 @@ private slots:
     // Killed (SIGKILL), the program cannot end it: the office ends with it all the
     // same, and the profile it leaves is removed by the next office that starts.
     void terminationEndsTheOffice_data() {
-        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("running");
         QTest::addColumn<int>("signal");
-        QTest::newRow("office starting") << 0 << int(SIGTERM);
-        QTest::newRow("office running") << 4000 << int(SIGTERM);
-        QTest::newRow("killed while the office starts") << 0 << int(SIGKILL);
-        QTest::newRow("killed while the office runs") << 4000 << int(SIGKILL);
+        QTest::newRow("office starting") << false << int(SIGTERM);
+        QTest::newRow("office running") << true << int(SIGTERM);
+        QTest::newRow("killed while the office starts") << false << int(SIGKILL);
+        QTest::newRow("killed while the office runs") << true << int(SIGKILL);
     }
     void terminationEndsTheOffice() {
-        QFETCH(int, waitMs);
+        QFETCH(bool, running);
         QFETCH(int, signal);
         const QString dir = Folder();
         for (const QStringList& args : {QStringList{QStringLiteral("init"), QStringLiteral("--demo")},
                                         QStringList{QStringLiteral("add-operator"), QStringLiteral("admin")}}) {
-            QProcess admin;
-            admin.setWorkingDirectory(dir);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUORVAN_OPERATOR_PASSWORD"), QStringLiteral("s3cret pass"));
-            admin.setProcessEnvironment(env);
-            admin.start(RunDir() + QStringLiteral("/quorvan-admin"), args);
-            QVERIFY(admin.waitForFinished(60000));
-            QCOMPARE(admin.exitCode(), 0);
+            const AdminRun admin = Admin(dir, args, QStringLiteral("s3cret pass"));
+            QVERIFY2(admin.exitCode == 0, qPrintable(admin.err));
         }
         for (const QString& picture : {QStringLiteral("st.jpg"), QStringLiteral("bk.jpg")})
             QVERIFY(QFile::copy(RunDir() + u'/' + picture, dir + u'/' + picture));
@@ -555,7 +565,8 @@ private slots:
                program.state() == QProcess::Running)
             QTest::qWait(20);
         QVERIFY2(!OfficeProcesses(m_temp.path()).isEmpty(), "no office was started");
-        QTest::qWait(waitMs);
+        if (running)
+            QTRY_VERIFY_WITH_TIMEOUT(OfficeConnected(program.processId()), 60000);
         QCOMPARE(Profiles(m_temp.path()).size(), 1);
 
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);

@@ -342,6 +342,8 @@ private slots:
         auto other = db.OpenSecondConnection();
         QVERIFY(other);
         Rows_t before = Stored(db, kAttendanceRows);
+        // Read before the refusal: a database held exclusively cannot be read.
+        const Rows_t logBefore = Stored(db, "select * from 操作日志");
         QString expected = "数据库拒绝写入，未导入任何数据：";
         qint64 backend = 0;
         if (refusal == "read-only") {
@@ -371,19 +373,19 @@ private slots:
         } else {
             expected = "数据库正被其他程序或用户锁定，未导入任何数据";
             QVERIFY(other->ExecuteQuietly("begin exclusive", {}));
+            db.Connection().SetLockWait(kTestLockWait);
         }
-        const Rows_t logBefore = Stored(db, "select * from 操作日志");
         if (backend > 0) QVERIFY(::kill(pid_t(backend), SIGSTOP) == 0);
         const bool stored = import.StoreGoodRows();
         if (backend > 0) ::kill(pid_t(backend), SIGCONT);
         QVERIFY(!stored);
-        QCOMPARE(Stored(db, "select * from 操作日志"), logBefore);
         if (expected.endsWith(u'：'))
             QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(), qPrintable(import.Fault()));
         else
             QCOMPARE(import.Fault(), expected);
         QVERIFY(!import.Fault().contains('\n'));
         other->ExecuteQuietly("rollback", {});
+        QCOMPARE(Stored(db, "select * from 操作日志"), logBefore);
         QCOMPARE(Stored(db, kAttendanceRows), before);
         if (refusal == "log" && engine == DbEngine::PostgreSql)
             QVERIFY(db.Exec("alter table 操作日志 drop constraint refuse"));
@@ -586,6 +588,7 @@ private slots:
         // The database locked by another desk when the rows go in: one box, in the import's words.
         auto other = db.OpenSecondConnection();
         QVERIFY(other);
+        db.Connection().SetLockWait(kTestLockWait);
         ChooseFile(dir.filePath("e2.csv"), &title, &filters);
         OnModal<CImportDlg>([&](CImportDlg* preview) {
             QVERIFY(other->ExecuteQuietly("begin exclusive", {}));

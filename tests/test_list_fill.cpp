@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -268,7 +270,7 @@ void TestListFill::refillOfChangedRows()
             read.push_back(Row(whole, r));
             QCOMPARE(shown.back()[0], read.back()[0]);  // the same order of keys; a key's rows in any order
             int resultRow = -1;
-            const CResultRows* rows = list.ResultOf(r, resultRow);
+            const CResultRows* rows = list.SourceResultOf(r, resultRow);
             QVERIFY(rows);
             QCOMPARE(rows->CellText(resultRow, 4), list.StoredText(r, 4));
         }
@@ -296,6 +298,33 @@ void TestListFill::refillOfChangedRows()
         QVERIFY2(!RefillListRows(rs, list, s, {column}, {1002}), qPrintable(s));
     }
     QCOMPARE(list.RowCount(), rowsBefore);
+
+    // Sorted and searched: the rows read again replace those they came from, and the sort, the search and
+    // the totals line apply to them as to the rest.
+    list.SetTotalColumns({"基本工资"});
+    list.SortByColumn(4, Qt::DescendingOrder);
+    list.SearchField()->setText("李四");
+    QCOMPARE(list.TotalsLine()->text(), QStringLiteral("合计：基本工资 70.00"));
+    QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) values (1002, 2024, 4, 70)"));
+    QCOMPARE(RefillListRows(rs, list, statement, {"g.员工号"}, {1002}), std::optional<int>(rowsBefore + 1));
+    QCOMPARE(list.TotalRowCount(), rowsBefore + 1);
+    QStringList pays;
+    for (int r = 0; r < list.RowCount(); ++r) pays << list.ItemText(r, 4);
+    QCOMPARE(pays, QStringList({"70.00", "40.00", "20.00", "10.00"}));
+    QCOMPARE(list.TotalsLine()->text(), QStringLiteral("合计：基本工资 140.00"));
+    for (int r = 0; r < list.TotalRowCount(); ++r) {
+        int resultRow = -1;
+        const CResultRows* rows = list.SourceResultOf(r, resultRow);
+        QVERIFY(rows);
+    }
+    const int shown70 = list.SourceRow(0);
+    int resultRow = -1;
+    const CResultRows* rows70 = list.SourceResultOf(shown70, resultRow);
+    QVERIFY(rows70);
+    QCOMPARE(rows70->CellText(resultRow, 4), QString("70.00"));
+    list.SearchField()->clear();
+    list.SortByColumn(-1, Qt::AscendingOrder);
+
     // Rows given as texts lead to no stored rows.
     CListView texts;
     texts.InsertColumn(0, "员工号", 60);

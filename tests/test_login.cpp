@@ -391,6 +391,7 @@ private slots:
 
         auto other = db.OpenSecondConnection();
         QVERIFY(other && other->ExecuteQuietly(QStringLiteral("BEGIN EXCLUSIVE"), {}));
+        db.Connection().SetLockWait(kTestLockWait);
         QCOMPARE(login.Try("admin", "wrong"), QStringList{FaultMessage(DbFault::Locked)});
         QVERIFY(other->ExecuteQuietly(QStringLiteral("ROLLBACK"), {}));
         QCOMPARE(throttle.SecondsToWait(QStringLiteral("admin")), 0);

@@ -336,8 +336,9 @@ private slots:
         r = Admin(dir.path(), {"add-operator", "admin"}, "Geheim-123");
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("hr.db"), "select 操作员, 操作, 键 from 操作日志"),
-                 ToolOperatorName("quorvan-admin") + "|添加|用户名=admin");
+        QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("hr.db"), "select 操作员, 操作, 表名, 键 from 操作日志"),
+                 ToolOperatorName("quorvan-admin") + "|添加|操作用户|用户名=admin\n" + ToolOperatorName("quorvan-admin") +
+                     "|添加|操作员角色|用户名=admin");
 
         // The program logs in on it; with an unknown driver it cannot connect.
         const QString mainWindow = "人事管理系统  1.0";

@@ -1,3 +1,4 @@
+#include "domain/records/Roles.h"
 #include "domain/records/LoginCheck.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
@@ -50,7 +51,8 @@ bool MakeReadOnly(CDbConnection& c)
 }
 
 const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "5 登录限制",
-                                     "6 工资明细", "7 员工档案、劳动合同和调动记录"};
+                                     "6 工资明细", "7 员工档案、劳动合同和调动记录", "8 操作员角色",
+                                   "9 缴费参数和工资项目"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
 // decimal text, a tiny one, characters beyond the BMP, NULLs, and log rows
@@ -262,6 +264,9 @@ private slots:
         CDbRecordset rs;
         rs.SetConnection(&c);
         QVERIFY(CheckOperatorLogin(c, rs, "admin", kLegacyPassword));
+        // Whoever could log in before roles came keeps every right.
+        QCOMPARE(SessionRole(c), std::optional<Role>(Role::Admin));
+        QCOMPARE(db.ClientQuery("select 用户名 || ':' || 角色 from 操作员角色"), QStringLiteral("admin:系统管理员"));
 
         // Opened again it is current: nothing is written, so a read-only database opens too.
         const TableSnapshot upgraded = Snapshot(c, AllTables());
@@ -356,13 +361,14 @@ private slots:
         const auto other = db.OpenSecondConnection();
         QVERIFY(other && other->ExecuteQuietly("BEGIN IMMEDIATE", {}));
 
+        db.Connection().SetLockWait(kTestLockWait);
         const UpgradeResult r = UpgradeDatabase(db.Connection());
         QCOMPARE(r.status, UpgradeResult::Failed);
         QVERIFY2(r.reason.contains("locked"), qPrintable(r.reason));
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password");
+        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password", {}, ShortLockWaitEnvironment());
         QCOMPARE(admin.exitCode, 1);
         QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
                                                           .arg(ProgramSchemaVersion())),
@@ -848,7 +854,7 @@ private slots:
         if (locked) QVERIFY(other && other->ExecuteQuietly("BEGIN IMMEDIATE", {}));
 
         QVERIFY(WriteIni(here.dir.path(), db));
-        const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input);
+        const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input, ShortLockWaitEnvironment());
         QCOMPARE(r.exitCode, exitCode);
         const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version %3)? "
                                                 "A copy of the current data is saved first. [y/N] ")

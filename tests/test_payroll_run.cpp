@@ -1,21 +1,29 @@
+#include "screens/payroll/PayItemDlgs.h"
+#include "screens/payroll/PayslipDocument.h"
 #include "screens/payroll/PayrollRunDlg.h"
 #include "screens/payroll/PayslipDlg.h"
 #include "screens/payroll/SalaryDlg.h"
 #include "screens/records/AttendanceDlg.h"
 #include "screens/records/LeaveDlg.h"
+#include "data/DbRecordset.h"
+#include "data/NumberText.h"
+#include "domain/payroll/PayrollRun.h"
 #include "domain/records/TableImport.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
 
 #include <QCheckBox>
+#include <QPdfWriter>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
 
 namespace {
 
-enum { kAdd = 1003, kModify = 1004, kEmployee = 1071, kYear = 1086, kMonth = 1058, kBasic = 1085 };
+enum { kAdd = 1003, kModify = 1004, kDelete = 1005, kEmployee = 1071, kYear = 1086, kMonth = 1058, kBasic = 1085 };
 using G = CPayrollGridModel;
 
 // 1001 (人事部) was paid 5000 in February and has March attendance with all four
@@ -405,6 +413,277 @@ private slots:
         QCOMPARE(Stored(db, "select 员工号, 基本工资 from 工资 where 月 = 3 order by 员工号"),
                  (Rows_t{{"1001", "6000.00"}, {"1002", "4000.00"}}));
         QCOMPARE(Stored(db, "select count(*) from 工资明细"), (Rows_t{{"2"}}));
+    }
+
+    // 现行规则 with settings, bases, items and the annual bonus: the run stores
+    // the figures an office computes by hand, the lines a payslip adds up from,
+    // and the salary screen's gathering computes the same.
+    void payItemsAndBases_data() { AddEngineRows(); }
+    void payItemsAndBases()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        // 养老 and 医疗 on 3,000 to 20,000, 失业 unbounded, 公积金 on 2,000 to 30,000.
+        QVERIFY(db.Exec("insert into 缴费参数 values (2027, 1, 8, 3000, 20000, 2, 3000, 20000, 0.5, null, null, "
+                        "0, null, null, 0, null, null, 12, 2000, 30000, 0.15)"));
+        QVERIFY(db.Exec("insert into 缴费基数 values (1001, 2026, 1, 9000, 9000), (1001, 2027, 1, 2500, 40000)"));
+        QVERIFY(db.Exec("insert into 工资项目 values ('独生子女费', '收入', '否', 7, '普通')"));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 1, '绩效奖金', 1000), (1001, 2027, 1, '独生子女费', 50), "
+                        "(1001, 2027, 1, '其他扣款', 200), (1002, 2027, 1, '全年一次性奖金', 36001), "
+                        "(1002, 2027, 2, '全年一次性奖金', 12000)"));
+        for (int month : {1, 2}) {
+            CPayrollRun run;
+            QVERIFY(run.Load(db.Connection(), {2027, month, {}, {}, {}}));
+            run.SetBasicPay(0, month == 1 ? "8000" : "");
+            run.SetBasicPay(1, "5000");
+            run.SetBasicPay(2, "");
+            QCOMPARE(run.Store(db.Connection(), false).outcome, CPayrollRun::StoreResult::Done);
+        }
+        const QString figures = "select 员工号, 月, 养老保险, 医疗保险, 失业保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                                "from 工资 order by 员工号, 月";
+        // 1001: bases 3,000 (floor) and 30,000 (cap); taxable 9,000 − 5,000 − 3,912.50 at 3 %;
+        // paid 8,000 + 1,050 − 3,917.00 − 2.63 − 200. 1002: the bonus of January on its own
+        // (the 10 % row at 36,001), February's merged: (22,000 − 10,000 − 2,250) × 3 %.
+        QCOMPARE(Stored(db, figures),
+                 (Rows_t{{"1001", "1", "240.00", "60.00", "12.50", "3600.00", "4.50", "2.63", "4930.37"},
+                         {"1002", "1", "400.00", "100.00", "25.00", "600.00", "7.50", "3390.10", "36478.40"},
+                         {"1002", "2", "400.00", "100.00", "25.00", "600.00", "7.50", "292.50", "15575.00"}}));
+        QCOMPARE(Stored(db, "select 应发工资 from 工资明细 where 员工号 = 1001"), (Rows_t{{"9050.00"}}));
+        QCOMPARE(Stored(db, "select 序号, 名称, 类别, 金额 from 工资明细项目 where 员工号 = 1001 and 序号 <= 3 order by 序号"),
+                 (Rows_t{{"1", "绩效奖金", "计税收入", "1000.00"}, {"2", "其他扣款", "扣款", "200.00"},
+                         {"3", "独生子女费", "免税收入", "50.00"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细项目 where 序号 <= 3 and 员工号 = 1001 and 基数 is null and 费率 is null"),
+                 (Rows_t{{"3"}}));
+        QCOMPARE(Stored(db, "select 名称, 基数, 费率, 金额 from 工资明细项目 where 员工号 = 1001 and 类别 = '缴费' order by 序号"),
+                 (Rows_t{{"养老保险", "3000.00", "8.00", "240.00"}, {"医疗保险", "3000.00", "2.00", "60.00"},
+                         {"失业保险", "2500.00", "0.50", "12.50"}, {"工伤保险", "2500.00", "0.00", "0.00"},
+                         {"生育保险", "2500.00", "0.00", "0.00"}, {"公积金", "30000.00", "12.00", "3600.00"},
+                         {"工会费", "3000.00", "0.15", "4.50"}}));
+        QCOMPARE(Stored(db, "select 类别, 金额 from 工资明细项目 where 员工号 = 1002 and 类别 <> '缴费' order by 月, 序号"),
+                 (Rows_t{{"单独计税奖金", "36001.00"}, {"年终奖个税", "3390.10"}, {"计税收入", "12000.00"}}));
+
+        // The payslip shows each item and contribution, and adds up to the fen.
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        const std::optional<std::vector<PayslipRow>> slips = CPayslipDlg::LoadRows(rs, 2027, 1, {});
+        QVERIFY(slips && slips->size() == 2);
+        QCOMPARE(slips->at(0).items, QStringLiteral("绩效奖金 +1000.00，其他扣款 −200.00，独生子女费 +50.00"));
+        QVERIFY(slips->at(0).contributions.startsWith(QStringLiteral("养老保险 3000.00×8%=240.00，医疗保险 3000.00×2%=60.00，失业保险 2500.00×0.5%=12.50")));
+        QCOMPARE(slips->at(1).items, QStringLiteral("全年一次性奖金（单独计税） +36001.00，年终奖个税 −3390.10"));
+        if (!ShotDir().isEmpty()) {
+            QDir().mkpath(ShotDir());
+            QPdfWriter pdf(QDir(ShotDir()).filePath("payslip_items.pdf"));
+            const CPayslipDocument document(2027, 1, *slips);
+            pdf.setPageLayout(document.PageLayout());
+            QVERIFY(document.Paint(pdf));
+        }
+        const Fen deductions[] = {20000, 0};
+        for (size_t k = 0; k < 2; ++k) {
+            const PayslipRow& slip = slips->at(k);
+            Fen paid = *ParseAmount(slip.gross) - deductions[k];
+            for (int i = 1; i <= 8; ++i) paid -= *ParseAmount(slip.figures[i]);
+            QCOMPARE(AmountText(paid), slip.figures[9]);
+        }
+
+        // The salary screen's gathering of the same months computes the same.
+        const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(db.Connection());
+        QVERIFY(sets);
+        for (const auto& [employee, month, basic, tax] :
+             {std::tuple{"1001", "1", "8000", "2.63"}, std::tuple{"1002", "2", "5000", "292.50"}}) {
+            const RuleSetStart* set = RuleSetFor(*sets, 2027, LeadingInteger(QString::fromUtf8(month)));
+            const std::optional<MonthPayInput> in = GatherMonthInput(rs, employee, "2027", month, basic, set);
+            QVERIFY(in);
+            const MonthPayResult pay = ComputeMonthPay(*in, set);
+            QVERIFY(pay.pay);
+            QCOMPARE(pay.pay->figures.incomeTax, QString::fromUtf8(tax));
+        }
+    }
+
+    // quorvan-admin import bases / pay-items: every bad row named with its field,
+    // nothing stored while one is bad, then the months already paid named.
+    void importBasesAndItems_data() { AddEngineRows(); }
+    void importBasesAndItems()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2027, 2, 8000, 640, 160, 40, 0, 0, 960, 12, 36, 6152)"));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 3, '绩效奖金', 100)"));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const auto write = [&](const QString& name, const QString& text) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+        };
+        QVERIFY(write("bases.csv", "员工号,起始年,起始月,社保基数,公积金基数\n"
+                                   "1001,2027,1,6000,6000.5\n"
+                                   "1002,2026,12,6000,6000\n"
+                                   "1002,2027,1,-1,10000000.01\n"
+                                   "1003,2027,13,1,1\n"
+                                   "1003,2027,2,1.234,1\n"));
+        AdminRun r = Admin(dir.path(), {"import", "bases", dir.filePath("bases.csv")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("第3行：原规则的月份不使用工资加减项和缴费基数\n"
+                                  "第4行：社保基数必须是0到10000000的金额，最多两位小数；公积金基数必须是0到10000000的金额，最多两位小数\n"
+                                  "第5行："),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains("第6行：社保基数必须是0到10000000的金额，最多两位小数\n"));
+        QCOMPARE(Stored(db, "select count(*) from 缴费基数"), (Rows_t{{"0"}}));
+
+        QVERIFY(write("bases.csv", "员工号,起始年,起始月,社保基数,公积金基数\n1001,2027,1,06000,6000.5\n"));
+        r = Admin(dir.path(), {"import", "bases", dir.filePath("bases.csv")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "以下员工该月的工资已经计算，缴费基数改变后请重新计算工资：员工号1001的2027年2月\n");
+        QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "1", "6000.00", "6000.50"}}));
+        QCOMPARE(Stored(db, "select 新值 from 操作日志 where 表名 = '缴费基数'"),
+                 (Rows_t{{"{\"员工号\":1001,\"起始年\":2027,\"起始月\":1,\"社保基数\":6000.00,\"公积金基数\":6000.50}"}}));
+
+        QVERIFY(write("items.csv", "员工号,年,月,项目,金额\n"
+                                   "1001,2027,3,绩效奖金,200\n"
+                                   "1001,2027,3,加班费,200\n"
+                                   "1002,2027,3,交通补贴,300\n"
+                                   "1002,2027,3,交通补贴,300\n"
+                                   "9999,2027,3,交通补贴,300\n"));
+        r = Admin(dir.path(), {"import", "pay-items", dir.filePath("items.csv")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("第2行：工资加减项中已有员工号1001的2027年3月“绩效奖金”\n"
+                                  "第3行：项目“加班费”不在工资项目表中\n"
+                                  "第5行：工资加减项中已有员工号1002的2027年3月“交通补贴”\n"
+                                  "第6行：员工号9999不存在\n"),
+                 qPrintable(r.err));
+        QVERIFY(write("items.csv", "员工号,年,月,项目,金额\n1001,2027,2,其他扣款,50\n1002,2027,3,交通补贴,300\n"));
+        r = Admin(dir.path(), {"import", "pay-items", dir.filePath("items.csv")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "以下员工该月的工资已经计算，工资加减项改变后请重新计算工资：员工号1001的2027年2月\n");
+        QCOMPARE(Stored(db, "select count(*) from 工资加减项"), (Rows_t{{"3"}}));
+    }
+
+    // 社保公积金参数: each bad field named, an empty bound stored as none, the
+    // settings then in force, the paid-month notice.
+    void settingsScreen_data() { AddEngineRows(); }
+    void settingsScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2027, 3, 8000, 640, 160, 40, 0, 0, 960, 12, 36, 6152)"));
+        auto dlg = OpenScreen<CContributionSettingsDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("社保公积金参数"));
+        QCOMPARE(Rows(*dlg).size(), size_t(1));  // the first row: today's rates
+        MessageRecorder boxes;
+        const auto submit = [&](const QStringList& entry) {
+            Type(*dlg, IDC_YEAR, "2027");
+            Type(*dlg, IDC_MONTH, "2");
+            for (int i = 0; i < 19; ++i) Type(*dlg, IDC_CONTRIBUTION_FIRST + i, entry.value(i));
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kAdd);
+        };
+        submit({"8", "5000", "4000", "2", "", "", "0.5", "", "", "0", "", "", "0", "", "", "12.5", "-1", "", "101"});
+        QCOMPARE(boxes.Texts(), QStringList{"养老保险的下限不能大于上限！公积金下限必须是0到10000000的金额，最多两位小数！"
+                                            "工会费费率必须是0到100的百分数，最多两位小数！"});
+        submit({"8", "3000", "20000", "2", "3000", "20000", "0.3", "", "", "0", "", "", "0", "", "", "10", "2000", "30000",
+                "0.2"});
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "2027年2月起已有1条工资已经计算，缴费参数改变后请重新计算工资。"}));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        const std::optional<ContributionSettings> s = ReadContributionSettings(rs, 2027, 3);
+        QVERIFY(s);
+        QCOMPARE(DescribeContributionSettings(*s),
+                 (QStringList{"养老保险 8.00% 下限 3000.00 上限 20000.00", "医疗保险 2.00% 下限 3000.00 上限 20000.00",
+                              "失业保险 0.30% 下限 无 上限 无", "工伤保险 0.00% 下限 无 上限 无", "生育保险 0.00% 下限 无 上限 无",
+                              "公积金 10.00% 下限 2000.00 上限 30000.00", "工会费 0.20%"}));
+        QCOMPARE(DescribeContributionSettings(*ReadContributionSettings(rs, 2027, 1)),
+                 DescribeContributionSettings(DefaultContributionSettings()));
+        SaveShot(dlg->grab(), "contribution_settings.png");
+    }
+
+    // 缴费基数: the checks, 原规则 months refused, the paid-month notice.
+    void baseScreen_data() { AddEngineRows(); }
+    void baseScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2027, 3, 8000, 640, 160, 40, 0, 0, 960, 12, 36, 6152)"));
+        auto dlg = OpenScreen<CContributionBaseDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("缴费基数"));
+        MessageRecorder boxes;
+        const auto submit = [&](const QStringList& entry) {
+            QVERIFY(Pick(*dlg, kEmployee, "1001"));
+            Type(*dlg, IDC_YEAR, entry[0]);
+            Type(*dlg, IDC_MONTH, entry[1]);
+            Type(*dlg, IDC_SOCIAL_BASE, entry[2]);
+            Type(*dlg, IDC_HOUSING_BASE, entry[3]);
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kAdd);
+        };
+        const std::pair<QStringList, QString> refused[] = {
+            {{"", "1", "1", "1"}, "起始年不能为空！"},
+            {{"2026", "12", "6000", "6000"}, "原规则的月份不使用工资加减项和缴费基数！"},
+            {{"2027", "1", "-5", "10000000.01"},
+             "社保基数必须是0到10000000的金额，最多两位小数！公积金基数必须是0到10000000的金额，最多两位小数！"},
+            {{"2027", "1", "6000.123", "6000"}, "社保基数必须是0到10000000的金额，最多两位小数！"},
+        };
+        for (const auto& [entry, message] : refused) {
+            submit(entry);
+            QCOMPARE(boxes.Texts(), QStringList{message});
+        }
+        QCOMPARE(Stored(db, "select count(*) from 缴费基数"), (Rows_t{{"0"}}));
+        submit({"2027", "2", "6000", "6000.5"});
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "该员工2027年2月起已有1个月的工资已经计算，缴费基数改变后请重新计算工资。"}));
+        QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "2", "6000.00", "6000.50"}}));
+        SaveShot(dlg->grab(), "contribution_base.png");
+    }
+
+    // 工资项目: an item in use is never deleted; one annual bonus item at most.
+    void payItemScreen_data() { AddEngineRows(); }
+    void payItemScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 3, '绩效奖金', 100)"));
+        auto dlg = OpenScreen<CPayItemDlg>(db.Connection());
+        QCOMPARE(Rows(*dlg).size(), size_t(6));
+        QCOMPARE(Rows(*dlg).front(), (QStringList{"绩效奖金", "收入", "是", "1", "普通"}));
+        MessageRecorder boxes;
+        const auto submit = [&](int button, const QStringList& entry) {
+            Type(*dlg, IDC_PAY_ITEM_NAME, entry[0]);
+            QVERIFY(Pick(*dlg, IDC_PAY_ITEM_TYPE, entry[1]));
+            QVERIFY(Pick(*dlg, IDC_PAY_ITEM_TAXED, entry[2]));
+            Type(*dlg, IDC_PAY_ITEM_ORDER, entry[3]);
+            QVERIFY(Pick(*dlg, IDC_PAY_ITEM_KIND, entry[4]));
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, button);
+        };
+        submit(kAdd, {"年终奖", "收入", "是", "7", "全年一次性奖金"});
+        QCOMPARE(boxes.Texts(), QStringList{"已有全年一次性奖金项目！"});
+        submit(kAdd, {"借款", "扣款", "否", "0", "普通"});
+        QCOMPARE(boxes.Texts(), QStringList{"序号必须是1到999的整数！"});
+        submit(kAdd, {"独生子女费", "收入", "否", "7", "普通"});
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        QCOMPARE(Stored(db, "select 类型, 计税 from 工资项目 where 名称 = '独生子女费'"), (Rows_t{{"收入", "否"}}));
+        ClickRow(*dlg, 0);
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(boxes.Texts(), QStringList{"该工资项目已有1条工资加减项，不能删除！"});
+        QCOMPARE(Stored(db, "select count(*) from 工资项目"), (Rows_t{{"7"}}));
+        SaveShot(dlg->grab(), "pay_items.png");
     }
 
     // quorvan-admin payroll: the lines, the total and the exit codes.

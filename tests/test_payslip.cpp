@@ -161,9 +161,10 @@ void TestPayslip::screenStartsAtTheLatestMonth()
         auto* label = qobject_cast<QLabel*>(dlg->Controls()[i]);
         if (!label) continue;
         QCOMPARE(label->buddy(), dlg->Controls()[i + 1]);
-        labels << label->text();
+        // Without the mnemonic the builder adds (in place of the colon where the label is narrow).
+        labels << label->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|：$")));
     }
-    QCOMPARE(labels, (QStringList{"年：", "月：", "部门："}));
+    QCOMPARE(labels, (QStringList{"年", "月", "部门"}));
     QWidget* w = dlg->Control(CPayslipDlg::kYearBox);
     QStringList order;
     for (int i = 0; i < 7; ++i, w = w->nextInFocusChain()) {
@@ -427,7 +428,7 @@ void TestPayslip::queryListSavesAsPdf()
     Press(*dlg, CQueryDlg::kQueryButton);
     QVERIFY(!list->isEnabled());
     choose("保存为PDF...", false);
-    QCOMPARE(entries, (QStringList{"预览...", "打印...", "保存为PDF..."}));
+    QCOMPARE(entries, (QStringList{"复制", "", "预览...", "打印...", "保存为PDF..."}));
     QCOMPARE(boxes.Texts(), QStringList{"列表中没有数据！"});
 
     Type(*dlg, IDC_YEAR, "2026");

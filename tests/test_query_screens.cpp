@@ -1,3 +1,4 @@
+#include "controls/ControlIds.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "screens/query/AttendanceSalaryQueryDlg.h"
@@ -9,7 +10,9 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -159,6 +162,10 @@ private slots:
     void numberFilterHoldingText();
     void twoLeaveRowsListTheSalaryTwice_data() { AddEngineRows(); }
     void twoLeaveRowsListTheSalaryTwice();
+    void partialMatch_data();
+    void partialMatch();
+    void totalsOfTheRowsShown_data() { AddEngineRows(); }
+    void totalsOfTheRowsShown();
 };
 
 void TestQueryScreens::openingRunsNoQuery_data()
@@ -222,44 +229,44 @@ void TestQueryScreens::filters_data()
                                      "1003|王五|2023|12|0"};
     const Case cases[] = {
         {"every row", E, {}, allEmployees},
-        {"number", E, {{1006, "1001"}}, {"1001|安全", "1001|管理"}},
-        {"name of two employees", E, {{1007, "张三"}}, {"1001|安全", "1001|管理", "1004|"}},
-        {"current department only", E, {{1012, "人事部"}}, {"1001|安全", "1001|管理", "1003|"}},
-        {"state", E, {{1015, "离职"}}, {"1003|"}},
-        {"training date", E, {{1058, "2024-03-01"}}, {"1001|安全", "1002|安全"}},
-        {"name and department", E, {{1007, "张三"}, {1012, "财务部"}}, {"1004|"}},
-        {"department and state", E, {{1012, "人事部"}, {1015, "在职"}}, {"1001|安全", "1001|管理"}},
-        {"all filters", E, {{1006, "1001"}, {1007, "张三"}, {1012, "人事部"}, {1015, "在职"}, {1058, "2024-05-01"}},
+        {"number", E, {{IDC_EMPLOYEE_NUMBER, "1001"}}, {"1001|安全", "1001|管理"}},
+        {"name of two employees", E, {{IDC_EMPLOYEE_NAME, "张三"}}, {"1001|安全", "1001|管理", "1004|"}},
+        {"current department only", E, {{IDC_DEPARTMENT, "人事部"}}, {"1001|安全", "1001|管理", "1003|"}},
+        {"state", E, {{IDC_STATE, "离职"}}, {"1003|"}},
+        {"training date", E, {{IDC_QUERY_DATE, "2024-03-01"}}, {"1001|安全", "1002|安全"}},
+        {"name and department", E, {{IDC_EMPLOYEE_NAME, "张三"}, {IDC_DEPARTMENT, "财务部"}}, {"1004|"}},
+        {"department and state", E, {{IDC_DEPARTMENT, "人事部"}, {IDC_STATE, "在职"}}, {"1001|安全", "1001|管理"}},
+        {"all filters", E, {{IDC_EMPLOYEE_NUMBER, "1001"}, {IDC_EMPLOYEE_NAME, "张三"}, {IDC_DEPARTMENT, "人事部"}, {IDC_STATE, "在职"}, {IDC_QUERY_DATE, "2024-05-01"}},
          {"1001|管理"}},
-        {"name with a leading blank", E, {{1007, " 张三"}}, {}},
-        {"part of a name", E, {{1007, "张"}}, {}},
-        {"quote in a name", E, {{1007, "张三' or '1'='1"}}, {}},
+        {"name with a leading blank", E, {{IDC_EMPLOYEE_NAME, " 张三"}}, {}},
+        {"part of a name", E, {{IDC_EMPLOYEE_NAME, "张"}}, {}},
+        {"quote in a name", E, {{IDC_EMPLOYEE_NAME, "张三' or '1'='1"}}, {}},
 
         {"every row", A, {}, allSalaries},
-        {"number, month without attendance", A, {{1006, "1001"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0"}},
-        {"name", A, {{1007, "李四"}}, {"1002|李四|2024|1|3"}},
-        {"department", A, {{1012, "人事部"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1003|王五|2023|12|0"}},
-        {"state", A, {{1015, "离职"}}, {"1003|王五|2023|12|0"}},
-        {"year", A, {{1086, "2024"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1002|李四|2024|1|3"}},
-        {"month of every year", A, {{1058, "1"}}, {"1001|张三|2024|1|1", "1002|李四|2024|1|3"}},
-        {"year and month", A, {{1086, "2024"}, {1058, "2"}}, {"1001|张三|2024|2|0"}},
-        {"number and year", A, {{1006, "1001"}, {1086, "2023"}}, {}},
+        {"number, month without attendance", A, {{IDC_EMPLOYEE_NUMBER, "1001"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0"}},
+        {"name", A, {{IDC_EMPLOYEE_NAME, "李四"}}, {"1002|李四|2024|1|3"}},
+        {"department", A, {{IDC_DEPARTMENT, "人事部"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1003|王五|2023|12|0"}},
+        {"state", A, {{IDC_STATE, "离职"}}, {"1003|王五|2023|12|0"}},
+        {"year", A, {{IDC_YEAR, "2024"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1002|李四|2024|1|3"}},
+        {"month of every year", A, {{IDC_MONTH, "1"}}, {"1001|张三|2024|1|1", "1002|李四|2024|1|3"}},
+        {"year and month", A, {{IDC_YEAR, "2024"}, {IDC_MONTH, "2"}}, {"1001|张三|2024|2|0"}},
+        {"number and year", A, {{IDC_EMPLOYEE_NUMBER, "1001"}, {IDC_YEAR, "2023"}}, {}},
 
         {"every row", U, {}, {"|春游", "张三|春游", "张三|聚餐"}},
-        {"issuer of two employees", U, {{1007, "张三"}}, {"张三|春游", "张三|聚餐"}},
-        {"time", U, {{1057, "2024-07-01"}}, {"张三|聚餐"}},
-        {"content", U, {{1083, "春游"}}, {"|春游", "张三|春游"}},
-        {"word inside a content", U, {{1083, "春"}}, {}},
-        {"minutes", U, {{1082, "记录三"}}, {"|春游"}},
-        {"issuer and content", U, {{1007, "张三"}, {1083, "春游"}}, {"张三|春游"}},
+        {"issuer of two employees", U, {{IDC_EMPLOYEE_NAME, "张三"}}, {"张三|春游", "张三|聚餐"}},
+        {"time", U, {{IDC_TIME, "2024-07-01"}}, {"张三|聚餐"}},
+        {"content", U, {{IDC_CONTENT, "春游"}}, {"|春游", "张三|春游"}},
+        {"word inside a content", U, {{IDC_CONTENT, "春"}}, {}},
+        {"minutes", U, {{IDC_MINUTES, "记录三"}}, {"|春游"}},
+        {"issuer and content", U, {{IDC_EMPLOYEE_NAME, "张三"}, {IDC_CONTENT, "春游"}}, {"张三|春游"}},
 
         {"every row", O, {}, {"1001|是|2024-03-01", "1002|是|", "1003|否|2023-01-01", "1004|否|"}},
-        {"number", O, {{1006, "1003"}}, {"1003|否|2023-01-01"}},
-        {"name", O, {{1007, "李四"}}, {"1002|是|"}},
-        {"state", O, {{1015, "离职"}}, {"1003|否|2023-01-01"}},
-        {"date of use or joining", O, {{1058, "2024-03-01"}}, {"1001|是|2024-03-01", "1002|是|"}},
-        {"joining date, other time of use", O, {{1058, "2020-07-01"}}, {"1001|是|2024-03-01"}},
-        {"date with department", O, {{1058, "2024-03-01"}, {1012, "人事部"}}, {"1001|是|2024-03-01"}},
+        {"number", O, {{IDC_EMPLOYEE_NUMBER, "1003"}}, {"1003|否|2023-01-01"}},
+        {"name", O, {{IDC_EMPLOYEE_NAME, "李四"}}, {"1002|是|"}},
+        {"state", O, {{IDC_STATE, "离职"}}, {"1003|否|2023-01-01"}},
+        {"date of use or joining", O, {{IDC_QUERY_DATE, "2024-03-01"}}, {"1001|是|2024-03-01", "1002|是|"}},
+        {"joining date, other time of use", O, {{IDC_QUERY_DATE, "2020-07-01"}}, {"1001|是|2024-03-01"}},
+        {"date with department", O, {{IDC_QUERY_DATE, "2024-03-01"}, {IDC_DEPARTMENT, "人事部"}}, {"1001|是|2024-03-01"}},
     };
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (const Case& c : cases)
@@ -309,17 +316,17 @@ void TestQueryScreens::allMeansNoFilterAndFiltersStay()
     dlg.show();
     const QList<int> keys = {0};
 
-    QVERIFY(Fill(dlg, {{1012, "财务部"}, {1015, "在职"}}));
+    QVERIFY(Fill(dlg, {{IDC_DEPARTMENT, "财务部"}, {IDC_STATE, "在职"}}));
     ClickQuery(dlg);
     QCOMPARE(Rows(List(dlg), keys), QStringList({"1002", "1004"}));
 
     // The query leaves the filter as it was: the same rows again, from the database.
     QVERIFY(db.Exec("update 员工 set 人员状态='离职' where 员工号=1004"));
     ClickQuery(dlg);
-    QCOMPARE(dlg.Control<CMultiColumnCombo>(1012)->GetColumnText(1), QString("财务部"));
+    QCOMPARE(dlg.Control<CMultiColumnCombo>(IDC_DEPARTMENT)->GetColumnText(1), QString("财务部"));
     QCOMPARE(Rows(List(dlg), keys), QStringList({"1002"}));
 
-    QVERIFY(Fill(dlg, {{1012, "全部"}, {1015, "全部"}}));
+    QVERIFY(Fill(dlg, {{IDC_DEPARTMENT, "全部"}, {IDC_STATE, "全部"}}));
     ClickQuery(dlg);
     QCOMPARE(Rows(List(dlg), keys), QStringList({"1001", "1002", "1003", "1004"}));
     QVERIFY(boxes.Requests().empty());
@@ -340,7 +347,8 @@ void TestQueryScreens::numberFilterHoldingText_data()
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<int>("control");
     const std::pair<Screen, int> cases[] = {
-        {Screen::Employee, 1006}, {Screen::AttendanceSalary, 1086}, {Screen::AttendanceSalary, 1058}, {Screen::Other, 1006}};
+        {Screen::Employee, IDC_EMPLOYEE_NUMBER}, {Screen::AttendanceSalary, IDC_YEAR}, {Screen::AttendanceSalary, IDC_MONTH},
+        {Screen::Other, IDC_EMPLOYEE_NUMBER}};
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (auto [screen, control] : cases)
             QTest::addRow("%s/%s/%d", qPrintable(TestDatabase::EngineName(engine)), qPrintable(ScreenName(screen)),
@@ -389,7 +397,7 @@ void TestQueryScreens::twoLeaveRowsListTheSalaryTwice()
     CAttendanceSalaryQueryDlg dlg(&db.Connection());
     dlg.show();
 
-    QVERIFY(Fill(dlg, {{1006, "1002"}}));
+    QVERIFY(Fill(dlg, {{IDC_EMPLOYEE_NUMBER, "1002"}}));
     ClickQuery(dlg);
     QCOMPARE(Rows(List(dlg), KeyColumns(Screen::AttendanceSalary)),
              QStringList({"1002|李四|2024|1|2", "1002|李四|2024|1|3"}));
@@ -401,3 +409,77 @@ void TestQueryScreens::twoLeaveRowsListTheSalaryTwice()
 
 QTEST_MAIN(TestQueryScreens)
 #include "test_query_screens.moc"
+
+// 模糊查询 turns the text entries into contains-matches, still as parameters; the
+// pickers stay exact. A query that finds nothing says so where the counts stand.
+void TestQueryScreens::partialMatch_data()
+{
+    QTest::addColumn<DbEngine>("engine");
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QStringList>("rows");
+    for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+        const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+        QTest::newRow(n + "part of a name, exact") << e << Screen::Employee << Texts{{1007, "三"}} << false << QStringList{};
+        QTest::newRow(n + "part of a name") << e << Screen::Employee << Texts{{1007, "三"}} << true
+                                             << QStringList{"1001|安全", "1001|管理", "1004|"};
+        QTest::newRow(n + "with a picker") << e << Screen::Employee << Texts{{1007, "三"}, {1012, "财务部"}} << true
+                                            << QStringList{"1004|"};
+        QTest::newRow(n + "wildcards are letters") << e << Screen::Employee << Texts{{1007, "%"}} << true << QStringList{};
+        QTest::newRow(n + "underscore too") << e << Screen::Union << Texts{{1083, "_"}} << true << QStringList{};
+        QTest::newRow(n + "union content") << e << Screen::Union << Texts{{1083, "游"}} << true
+                                            << QStringList{"|春游", "张三|春游"};
+        QTest::newRow(n + "a number stays exact") << e << Screen::AttendanceSalary << Texts{{1006, "100"}} << true
+                                                   << QStringList{};
+    }
+}
+
+void TestQueryScreens::partialMatch()
+{
+    QFETCH(DbEngine, engine);
+    QFETCH(Screen, screen);
+    QFETCH(Texts, texts);
+    QFETCH(bool, partial);
+    QFETCH(QStringList, rows);
+    TestDatabase db(engine);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(AddFixture(db));
+    MessageRecorder boxes;
+    auto dlg = MakeScreen(screen, &db.Connection());
+    dlg->show();
+    auto* check = dlg->Control<QCheckBox>(IDC_PARTIAL_MATCH);
+    QVERIFY(check);
+    QCOMPARE(check->text(), QStringLiteral("模糊查询(&L)"));
+    check->setChecked(partial);
+    QVERIFY(Fill(*dlg, texts));
+    ClickQuery(*dlg);
+    QCOMPARE(Rows(List(*dlg), KeyColumns(screen)), rows);
+    QVERIFY(boxes.Requests().empty());
+    for (const QString& text : texts)
+        if (Edit(*dlg, texts.key(text))) QVERIFY2(!dlg->Statement().contains(text), qPrintable(dlg->Statement()));
+    QCOMPARE(List(*dlg).CountLabel()->text(),
+             rows.isEmpty() ? QStringLiteral("没有符合条件的记录。") : QStringLiteral("共%1条，显示%1条").arg(rows.size()));
+}
+
+// The 合计 line sums the money columns of the rows shown, exactly, also while the search hides some.
+void TestQueryScreens::totalsOfTheRowsShown()
+{
+    QFETCH(DbEngine, engine);
+    TestDatabase db(engine);
+    QUORVAN_REQUIRE_DATABASE(db);
+    QVERIFY(AddFixture(db));
+    auto dlg = MakeScreen(Screen::AttendanceSalary, &db.Connection());
+    dlg->show();
+    CListView& list = List(*dlg);
+    QVERIFY(list.TotalsLine());
+    ClickQuery(*dlg);
+    QCOMPARE(list.RowCount(), 4);
+    const QString all = list.TotalsLine()->text();
+    QVERIFY2(all.startsWith(QStringLiteral("合计：基本工资 10500.00　养老保险 840.00")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("工会费 52.50")) && all.contains(QStringLiteral("税后工资 8202.50")), qPrintable(all));
+    list.SearchField()->setText(QStringLiteral("李四"));
+    QCOMPARE(list.RowCount(), 1);
+    QVERIFY2(list.TotalsLine()->text().contains(QStringLiteral("税后工资 1962.50")), qPrintable(list.TotalsLine()->text()));
+    QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示1条"));
+}

@@ -11,7 +11,10 @@
 #include "screens/records/UnionDlg.h"
 #include "controls/UiHelper.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/Shots.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -47,6 +50,13 @@ void ForEachEngine(AddCase addCase)
     TestDatabase db(engine);                    \
     QUORVAN_REQUIRE_DATABASE(db);               \
     QVERIFY(SeedStaff(db))
+
+// The operator screen's password, typed twice.
+void TypePassword(const CTemplateDialog& dlg, const QString& password)
+{
+    Type(dlg, IDC_OPERATOR_PASSWORD, password);
+    Type(dlg, IDC_OPERATOR_CONFIRM, password);
+}
 
 }  // namespace
 
@@ -188,7 +198,9 @@ private slots:
         QTest::newRow("other bounds pass") << "2050" << "1" << "1" << "";
         QTest::newRow("below") << "1999" << "0" << "0" << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
         QTest::newRow("above") << "2051" << "13" << "32" << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
-        QTest::newRow("leading digits count") << "2026abc" << " 2" << "+3" << "";
+        QTest::newRow("leading digits count") << "2026" << " 2" << "+3" << "";
+        // Past the range checks, a year the database would refuse is told before the question.
+        QTest::newRow("not a whole number") << "2026abc" << "2" << "3" << "年必须是整数！";
         QTest::newRow("blanks are not empty") << " " << "5" << "5" << "允许的年份为2000-2050";
     }
 
@@ -228,11 +240,11 @@ private slots:
         QCOMPARE(Stored(db, "select * from 休假"), (Rows_t{{"1001", "2026", "2", "31"}}));
         ClickRow(*dlg, 0);
         QCOMPARE(TextOf(*dlg, 1081), QStringLiteral("31"));
-        Type(*dlg, 1086, "2026abc");  // passes the check, refused by the database
+        Type(*dlg, 1086, "2026abc");  // passes the range check; the database would refuse it
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
-        QCOMPARE(boxes.Texts().value(1), QStringLiteral("SQL:update 休假 set 天数=? where 员工号=? and 年=? and 月=? 执行异常！"));
+        QCOMPARE(boxes.Texts(), QStringList{"年必须是整数！"});
         QCOMPARE(ListOf(*dlg)->ColumnWidth(4), 50);
     }
 
@@ -286,14 +298,17 @@ private slots:
         Type(*dlg, 1037, "");
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
-        Press(*dlg, kModify);  // the clicked number again; an empty age is refused by the database
-        QCOMPARE(boxes.Texts().size(), 2);
-        // With no row clicked (the reload cleared the click), the number box decides.
+        Press(*dlg, kModify);  // the clicked number again; an empty age the database would refuse
+        QCOMPARE(boxes.Texts(), QStringList{"年龄不能为空！"});
+        // With no row clicked, the number box decides.
+        ClickRow(*dlg, -1);
         Type(*dlg, 1006, "1003");
         Type(*dlg, 1007, "王五五");
         Type(*dlg, 1037, "36");
+        QVERIFY(Pick(*dlg, 1018, "人事部"));
+        QVERIFY(Pick(*dlg, 1019, "经理"));
         boxes.QueueAnswer(IDYES);
-        // The cleared pickers name the first department and post: 1003 moves, and says why.
+        // Another department: 1003 moves, and says why.
         const CUiHelper::TextAnswerer previous = CUiHelper::SetTextAnswerer([](const QString&) { return QString(); });
         Press(*dlg, kModify);
         CUiHelper::SetTextAnswerer(previous);
@@ -321,12 +336,12 @@ private slots:
         OPEN_FIXTURE(db);
         QVERIFY(db.Exec("insert into 操作用户 values ('admin', 'legacy')"));
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
-        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin"}}));
+        QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin", ""}}));  // no role: inserted past the program
         QVERIFY(ListOf(*dlg, 1008)->isEnabled());
 
         MessageRecorder boxes;
         Type(*dlg, 1009, "admin");
-        Type(*dlg, 1007, "x");
+        TypePassword(*dlg, "x");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "用户名admin已经存在！"}));
@@ -334,25 +349,28 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 操作用户"), (Rows_t{{"1"}}));
 
         Type(*dlg, 1009, "李 会计");
-        Type(*dlg, 1007, "pa;ss'word");
+        TypePassword(*dlg, "pa;ss'word");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         const QString stored = Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0);
         QVERIFY(IsPasswordHash(stored));
-        CDbRecordset rs;
-        rs.SetConnection(&db.Connection());
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
-        QVERIFY(!CheckOperatorLogin(db.Connection(), rs, "李 会计", "password"));
+        // Checked as the login checks it, without logging in on the screen's connection.
+        const auto passwordIs = [&db](const QString& password) {
+            return VerifyPassword(Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0), password);
+        };
+        QVERIFY(passwordIs("pa;ss'word"));
+        QVERIFY(!passwordIs("password"));
 
         ClickRow(*dlg, 1, 1008);  // ordered by name: admin, then 李 会计
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));
         QCOMPARE(TextOf(*dlg, 1007), QString());  // never shows a password
+        QCOMPARE(TextOf(*dlg, IDC_OPERATOR_CONFIRM), QString());
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);  // an untouched password box is refused after the question
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "密码不能为空！"}));
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+        QVERIFY(passwordIs("pa;ss'word"));
         // A new password: eight characters at least, not the name; each refusal stores nothing.
         const struct {
             const char* password;
@@ -364,20 +382,20 @@ private slots:
         };
         for (const auto& r : refusals) {
             boxes.Clear();
-            Type(*dlg, 1007, r.password);
+            TypePassword(*dlg, r.password);
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kModify);
             QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", QString::fromUtf8(r.problems)}));
-            QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "pa;ss'word"));
+            QVERIFY(passwordIs("pa;ss'word"));
         }
-        Type(*dlg, 1007, "密码密码密码密码");
+        TypePassword(*dlg, "密码密码密码密码");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
-        QVERIFY(CheckOperatorLogin(db.Connection(), rs, "李 会计", "密码密码密码密码"));
+        QVERIFY(passwordIs("密码密码密码密码"));
         QCOMPARE(TextOf(*dlg, 1007), QString());  // the box is emptied after the store
         // The name in other case is the name too.
         Type(*dlg, 1009, "Supervisor");
-        Type(*dlg, 1007, "SUPERVISOR");
+        TypePassword(*dlg, "SUPERVISOR");
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
@@ -559,7 +577,7 @@ private slots:
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         MessageRecorder recorder;
         Type(*dlg, IDC_OPERATOR_NAME, name);
-        Type(*dlg, IDC_OPERATOR_PASSWORD, password);
+        TypePassword(*dlg, password);
         recorder.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
         QCOMPARE(recorder.Texts(), boxes);
@@ -580,7 +598,7 @@ private slots:
         MessageRecorder boxes;
         for (const char* name : {"alice ", "alice"}) {
             Type(*dlg, IDC_OPERATOR_NAME, name);
-            Type(*dlg, IDC_OPERATOR_PASSWORD, "long enough");
+            TypePassword(*dlg, "long enough");
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kAdd);
         }
@@ -592,7 +610,7 @@ private slots:
         QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam("alicia"), TextParam("x")}, 1));
         dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         ClickRow(*dlg, 1, IDC_OPERATOR_LIST);  // "alice", "alice ", "alicia"
-        Type(*dlg, IDC_OPERATOR_PASSWORD, "new password");
+        TypePassword(*dlg, "new password");
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kModify);
         const Rows_t passwords = Stored(db, "select 密码 from 操作用户 order by 用户名");
@@ -678,6 +696,218 @@ private slots:
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "你确认要删除这条数据吗？"}));
     }
 
+    // The keys move the current row and load it as a click does, on every screen with an employee picker.
+    void keysLoadTheCurrentRow_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QString>("fixture");
+        ForEachEngine([](DbEngine e, const QByteArray& n) {
+            QTest::newRow(n + "attendance") << e << Screen::Attendance
+                                            << "insert into 考勤 values (1001, 2026, 1, 0, 0, 0), (1002, 2026, 2, 1, 1, 1), (1003, 2026, 3, 2, 2, 2)";
+            QTest::newRow(n + "leave") << e << Screen::Leave
+                                       << "insert into 休假 values (1001, 2026, 1, 2), (1002, 2026, 2, 3), (1003, 2026, 3, 4)";
+            QTest::newRow(n + "training") << e << Screen::Training
+                                          << "insert into 培训 values (1001, 'a', '2026-01-01', ''), (1002, 'b', '2026-01-02', ''), "
+                                             "(1003, 'c', '2026-01-03', '')";
+            QTest::newRow(n + "resources") << e << Screen::Resource
+                                           << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2), (1002, '否', '2021', 'c', 3, 'd', 4), "
+                                              "(1003, '否', '2022', 'e', 5, 'f', 6)";
+            QTest::newRow(n + "party") << e << Screen::PartyMember
+                                       << "insert into 党员 values (1001, '2001', ''), (1002, '2002', ''), (1003, '2003', '')";
+            QTest::newRow(n + "union") << e << Screen::Union
+                                       << "insert into 工会 values (1001, '2026-01-01', 'a', ''), (1002, '2026-01-02', 'b', ''), "
+                                          "(1003, '2026-01-03', 'c', '')";
+            QTest::newRow(n + "salary") << e << Screen::Salary
+                                        << "insert into 工资 values (1001, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), "
+                                           "(1002, 2026, 2, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), (1003, 2026, 3, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)";
+        });
+    }
+    void keysLoadTheCurrentRow()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(QString, fixture);
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec(fixture));
+        auto dlg = OpenMaintenance(screen, db.Connection());
+        CListView* list = ListOf(*dlg);
+        QCOMPARE(list->RowCount(), 3);
+        list->setFocus();
+        const std::pair<Qt::Key, int> moves[] = {{Qt::Key_Home, 0}, {Qt::Key_End, 2}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_Up, 1}};
+        // What the entries and pickers show, and the fields they were read into.
+        auto shown = [&] {
+            QStringList state;
+            for (QWidget* w : dlg->Controls()) {
+                if (auto* edit = qobject_cast<QLineEdit*>(w)) state << edit->text();
+                else if (auto* combo = qobject_cast<QComboBox*>(w)) state << combo->currentText();
+            }
+            for (int i = 0; i < 3; ++i) state << dlg->Field(i);
+            return state;
+        };
+        for (auto [key, row] : moves) {
+            QTest::keyClick(list, key);
+            QCOMPARE(list->SelectedRow(), row);
+            const QStringList byKey = shown();
+            ClickRow(*dlg, -1);
+            QVERIFY(shown() != byKey);
+            ClickRow(*dlg, row);
+            QCOMPARE(byKey, shown());
+        }
+        SaveShot(dlg->grab(), QStringLiteral("screen_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // Enter goes on to the next entry; 退出 and Esc ask while typed input is unsaved;
+    // a Modify after a row loaded by the keys changes that row (Ctrl+S).
+    void enterEscAndShortcuts_data() { AddEngineRows(); }
+    void enterEscAndShortcuts()
+    {
+        OPEN_FIXTURE(db);
+        QVERIFY(db.Exec("insert into 考勤 values (1001, 2026, 1, 0, 0, 0), (1002, 2026, 2, 1, 1, 1)"));
+        auto dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        MessageRecorder boxes;
+        const QString leave = QStringLiteral("输入的内容还没有保存，确定要退出吗？");
+
+        CListView* list = ListOf(*dlg);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(TextOf(*dlg, IDC_MONTH), QStringLiteral("2"));
+        Edit(*dlg, IDC_LATE_HOURS)->setFocus();
+        QTest::keyClicks(Edit(*dlg, IDC_LATE_HOURS), "7");
+        QTest::keyClick(Edit(*dlg, IDC_LATE_HOURS), Qt::Key_Return);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Edit(*dlg, IDC_OVERTIME_HOURS));  // the next in the row
+        QCOMPARE(boxes.Texts(), QStringList());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // no answer: the default, 否
+        QCOMPARE(boxes.Texts(), QStringList{leave});
+        QCOMPARE(boxes.Requests()[0].defaultButton, int(IDNO));
+        QVERIFY(dlg->isVisible());
+        boxes.Clear();
+        Press(*dlg, IDOK);
+        QCOMPARE(boxes.Texts(), QStringList{leave});
+        QVERIFY(dlg->isVisible());
+
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        QTest::keyClick(dlg.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要修改这条数据吗？"});
+        QCOMPARE(Stored(db, "select 员工号, 迟到时间 from 考勤 order by 月"), (Rows_t{{"1001", "0"}, {"1002", "17"}}));
+
+        // Loaded or cleared, nothing is unsaved: Esc closes at once.
+        boxes.Clear();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(boxes.Texts(), QStringList());
+        QVERIFY(!dlg->isVisible());
+    }
+
+    // What the database would refuse is told instead of the statement's failure: numbers that are
+    // none before the question, keys already stored after it. Nothing is stored and the entries keep what was typed.
+    void reasonsBeforeSending_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("entries");  // control id, text, ...; a picker's text is its key
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("count");
+        ForEachEngine([](DbEngine e, const QByteArray& n) {
+            const QString attendance = "insert into 考勤 values (1002, 2026, 3, 0, 0, 0)";
+            QTest::newRow(n + "attendance month twice") << e << "考勤" << attendance
+                << QStringList{"1071", "1002", "1086", "2026", "1058", "03", "1075", "1", "1007", "0", "1008", "0"}
+                << "该员工2026年3月已有考勤记录！" << "select count(*) from 考勤";
+            QTest::newRow(n + "employee age beyond 32 bits") << e << "员工" << ""
+                << QStringList{"1006", "1009", "1007", "陈强", "1037", "99999999999"} << "年龄超出范围！" << "select count(*) from 员工";
+            QTest::newRow(n + "leave month twice") << e << "休假" << "insert into 休假 values (1001, 2026, 1, 2)"
+                << QStringList{"1071", "1001", "1086", "2026", "1058", "1", "1081", "3"}
+                << "该员工2026年1月已有休假记录！" << "select count(*) from 休假";
+            QTest::newRow(n + "employee number twice") << e << "员工" << ""
+                << QStringList{"1006", "1001", "1007", "陈强", "1037", "30"} << "员工号1001已经存在！" << "select count(*) from 员工";
+            QTest::newRow(n + "employee age not a number") << e << "员工" << ""
+                << QStringList{"1006", "1009", "1007", "陈强", "1037", "abc"} << "年龄必须是整数！" << "select count(*) from 员工";
+            QTest::newRow(n + "resources twice, amounts") << e << "资源" << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2)"
+                << QStringList{"1071", "1001", "1079", "", "1008", "x"} << "保险金额不能为空！医疗金额必须是数字！"
+                << "select count(*) from 资源";
+            QTest::newRow(n + "resources twice") << e << "资源" << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2)"
+                << QStringList{"1071", "1001", "1079", "5", "1008", "6"} << "该员工已有资源记录！" << "select count(*) from 资源";
+            QTest::newRow(n + "party member twice") << e << "党员" << "insert into 党员 values (1003, '2001', '')"
+                << QStringList{"1071", "1003", "1057", "2002"} << "该员工已有党员记录！" << "select count(*) from 党员";
+        });
+    }
+    void reasonsBeforeSending()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, message);
+        QFETCH(QString, count);
+        OPEN_FIXTURE(db);
+        if (!fixture.isEmpty()) QVERIFY(db.Exec(fixture));
+        std::unique_ptr<CMaintenanceDlg> dlg;
+        if (screen == "考勤") dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        else if (screen == "休假") dlg = OpenScreen<CLeaveDlg>(db.Connection());
+        else if (screen == "员工") dlg = OpenScreen<CEmployeeDlg>(db.Connection());
+        else if (screen == "资源") dlg = OpenScreen<CResourceDlg>(db.Connection());
+        else dlg = OpenScreen<CPartyMemberDlg>(db.Connection());
+        const Rows_t before = Stored(db, count);
+        for (qsizetype i = 0; i + 1 < entries.size(); i += 2) {
+            const int id = entries[i].toInt();
+            if (dlg->Control<CMultiColumnCombo>(id)) QVERIFY(Pick(*dlg, id, entries[i + 1]));
+            else Type(*dlg, id, entries[i + 1]);
+        }
+        MessageRecorder boxes;
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kAdd);
+        // A stored key is looked up when the insert would run, after the question.
+        const QStringList expected = message.contains(u'有') || message.contains(QStringLiteral("存在"))
+                                         ? QStringList{"你确认要登录这条数据吗？", message}
+                                         : QStringList{message};
+        QCOMPARE(boxes.Texts(), expected);
+        QCOMPARE(boxes.Requests().back().icon, MessageIcon::Warning);
+        QCOMPARE(Stored(db, count), before);
+        for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
+            if (!dlg->Control<CMultiColumnCombo>(entries[i].toInt())) QCOMPARE(TextOf(*dlg, entries[i].toInt()), entries[i + 1]);
+    }
+
+    // A store on one screen reloads every other open screen over that table; a screen whose entries
+    // hold unsaved input keeps it and refreshes only its list.
+    void otherScreensReloadAfterAStore_data() { AddEngineRows(); }
+    void otherScreensReloadAfterAStore()
+    {
+        OPEN_FIXTURE(db);
+        auto first = OpenScreen<CAttendanceDlg>(db.Connection());
+        auto second = OpenScreen<CAttendanceDlg>(db.Connection());
+        auto employees = OpenScreen<CEmployeeDlg>(db.Connection());
+        MessageRecorder boxes;
+        Type(*second, IDC_LATE_HOURS, "9");  // typed, not stored
+
+        Pick(*first, kEmployee, "1002");
+        const std::pair<int, const char*> entries[] = {{1086, "2026"}, {1058, "5"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
+        for (auto [id, text] : entries) Type(*first, id, text);
+        boxes.QueueAnswer(IDYES);
+        Press(*first, kAdd);
+        QCOMPARE(Stored(db, "select count(*) from 考勤"), (Rows_t{{"1"}}));
+        QTRY_COMPARE(ListOf(*second)->RowCount(), 1);
+        QCOMPARE(TextOf(*second, IDC_LATE_HOURS), QStringLiteral("9"));
+        QCOMPARE(Rows(*second), Rows(*first));
+
+        // A new employee appears in the open pickers, keeping what they show.
+        QVERIFY(Pick(*second, kEmployee, "1003"));
+        Type(*employees, IDC_EMPLOYEE_NUMBER, "1004");
+        Type(*employees, IDC_EMPLOYEE_NAME, "陈强");
+        Type(*employees, IDC_AGE, "33");
+        boxes.QueueAnswer(IDYES);
+        Press(*employees, kAdd);
+        QTRY_VERIFY(Combo(*first, kEmployee)->FindRow("1004", 0, 0) >= 0);
+        QTRY_VERIFY(Combo(*second, kEmployee)->FindRow("1004", 0, 0) >= 0);
+        QCOMPARE(Picked(*second, kEmployee), QStringLiteral("1003"));
+        QCOMPARE(Combo(*first, kEmployee)->itemText(Combo(*first, kEmployee)->FindRow("1004", 0, 0)), QStringLiteral("1004 陈强"));
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要登录这条数据吗？"}));
+    }
+
     // A row whose employee is gone lists under its own number, with no name.
     void rowsOfADeletedEmployee_data()
     {
@@ -722,8 +952,7 @@ private slots:
                                                    << Rows_t{};
             QTest::newRow(n + "zero fraction") << e << "4000.00" << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
             QTest::newRow(n + "whole") << e << "4000" << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
-            QTest::newRow(n + "not a number") << e << "4000,5" << "2026"
-                << QStringList{ask, "SQL:insert into 工资 values(?,?,?,?,?,?,?,?,?,?,?,?,?) 执行异常！"} << Rows_t{};
+            QTest::newRow(n + "not a number") << e << "4000,5" << "2026" << QStringList{"基本工资必须是数字！"} << Rows_t{};
         });
     }
 

@@ -1,4 +1,5 @@
 #include "domain/payroll/CumulativeWithholding.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/payroll/SalaryComputation.h"
 #include "domain/payroll/SpecialDeductions.h"
 
@@ -139,7 +140,86 @@ QStringList Texts(const SalaryAmounts& amounts, int from, int count)
     return texts;
 }
 
+// A month of pay items for the independent computation below. Amounts in fen.
+struct ItemMonth {
+    qint64 basic = 0;
+    qint64 socialBase = -1, housingBase = -1;  // -1: none
+    qint64 taxable = 0, exempt = 0, deduction = 0, bonus = 0;
+    bool separate = true;
+};
+
+// Settings for the cases: 养老 8 % and 医疗 2 % on a base of 3,000 to 20,000,
+// 失业 0.5 % unbounded, 公积金 12 % on 2,000 to 30,000, 工会费 0.15 %.
+ContributionSettings CaseSettings()
+{
+    ContributionSettings s = DefaultContributionSettings();
+    for (int i : {0, 1}) s[size_t(i)] = {s[size_t(i)].rate, 300000, 2000000};
+    s[5] = {1200, 200000, 3000000};
+    return s;
+}
+
+// The year computed afresh from the rules as an office states them: every
+// contribution the clamped base (or the basic pay) times its rate, a half fen up;
+// tax on the year's taxable income by the annual table less what was withheld;
+// the bonus on its own by the monthly table on bonus ÷ 12, once a year.
+// Returns per month the nine figures.
+std::vector<std::array<qint64, 9>> Independent(const std::vector<ItemMonth>& months, const ContributionSettings& s)
+{
+    const auto clamp = [](qint64 v, const ContributionRule& r) {
+        if (r.floor && v < *r.floor) v = *r.floor;
+        if (r.cap && v > *r.cap) v = *r.cap;
+        return v;
+    };
+    const auto annualTax = [](qint64 t) -> qint64 {
+        // Yuan thresholds and quick deductions; tax in fen times 100 (rate in %).
+        const qint64 edges[] = {36000, 144000, 300000, 420000, 660000, 960000, LLONG_MAX / 1000};
+        const qint64 rates[] = {3, 10, 20, 25, 30, 35, 45};
+        const qint64 quick[] = {0, 2520, 16920, 31920, 52920, 85920, 181920};
+        for (int i = 0; i < 7; ++i)
+            if (t <= edges[i] * 100) return t * rates[i] - quick[i] * 100 * 100;
+        return 0;
+    };
+    const auto bonusTax = [](qint64 b) -> qint64 {
+        const qint64 monthly[] = {3000, 12000, 25000, 35000, 55000, 80000, LLONG_MAX / 10000};
+        const qint64 rates[] = {3, 10, 20, 25, 30, 35, 45};
+        const qint64 quick[] = {0, 210, 1410, 2660, 4410, 7160, 15160};
+        for (int i = 0; i < 7; ++i)
+            if (b <= monthly[i] * 100 * 12) return (b * rates[i] - quick[i] * 100 * 100 + 50) / 100;
+        return 0;
+    };
+    std::vector<std::array<qint64, 9>> out;
+    qint64 income = 0, deductible = 0, withheld = 0;
+    bool bonusUsed = false;
+    for (size_t k = 0; k < months.size(); ++k) {
+        const ItemMonth& m = months[k];
+        std::array<qint64, 9> f{};
+        qint64 contributions = 0;
+        for (int i = 0; i < 7; ++i) {
+            const qint64 own = i == 5 ? m.housingBase : m.socialBase;
+            // 工会费 on 养老保险's base as taken.
+            const qint64 base = own < 0 ? m.basic : clamp(own, s[size_t(i == 6 ? 0 : i)]);
+            f[size_t(i)] = (base * s[size_t(i)].rate + 5000) / 10000;
+            contributions += f[size_t(i)];
+            if (i != 6) deductible += f[size_t(i)];
+        }
+        const bool separate = m.bonus > 0 && m.separate && !bonusUsed;
+        bonusUsed = bonusUsed || separate;
+        income += m.basic + m.taxable + (separate ? 0 : m.bonus);
+        const qint64 taxable = income - 500000 * qint64(k + 1) - deductible;
+        const qint64 owedTimes100 = annualTax(taxable) - withheld * 100;
+        const qint64 tax = owedTimes100 > 0 ? (owedTimes100 + 50) / 100 : 0;
+        withheld += tax;
+        const qint64 ownTax = separate ? bonusTax(m.bonus) : 0;
+        f[7] = tax + ownTax;
+        f[8] = m.basic + m.taxable + m.exempt + m.bonus - contributions - tax - ownTax - m.deduction;
+        out.push_back(f);
+    }
+    return out;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(std::vector<ItemMonth>)
 
 class TestWithholding : public QObject {
     Q_OBJECT
@@ -264,6 +344,118 @@ private slots:
         QCOMPARE(gotTaxes, taxes);
         if (!nets.isEmpty()) QCOMPARE(gotNets, nets);
         QCOMPARE(AmountText(total), yearTax);
+    }
+
+    // Bases, items and the bonus month by month, each month taking the earlier
+    // ones as stored with their lines, against the independent computation.
+    void payItems_data()
+    {
+        QTest::addColumn<std::vector<ItemMonth>>("months");
+        QTest::addColumn<QString>("lastTax");  // 个人所得税 of the last month, as the rules give it
+        const qint64 Y = 100;
+        QTest::newRow("no base: the basic pay, unbounded") << std::vector<ItemMonth>{{800000}} << "36.00";
+        QTest::newRow("bases below the floor") << std::vector<ItemMonth>{{800000, 250000, 150000}} << "";
+        QTest::newRow("bases above the cap") << std::vector<ItemMonth>{{800000, 2500000, 4000000}} << "";
+        QTest::newRow("base within, half a fen up") << std::vector<ItemMonth>{{800000, 1010050, 1010050}} << "";
+        QTest::newRow("items taxable and not, a deduction")
+            << std::vector<ItemMonth>{{800000, -1, -1, 150000, 30000, 20000}} << "";
+        QTest::newRow("bonus 36,000") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 36000 * Y}} << "1080.00";
+        QTest::newRow("bonus 36,001: the bonus trap") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 36001 * Y}}
+                                                      << "3390.10";
+        QTest::newRow("bonus 144,000") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 144000 * Y}} << "14190.00";
+        QTest::newRow("bonus 144,001") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 144001 * Y}} << "27390.20";
+        QTest::newRow("bonus merged by choice") << std::vector<ItemMonth>{{800000, -1, -1, 0, 0, 0, 3000000, false}} << "";
+        QTest::newRow("second bonus of the year merged")
+            << std::vector<ItemMonth>{{800000, -1, -1, 20000, 10000, 5000, 3600000},
+                                      {800000, 2000000, 1000000, 20000, 10000, 5000, 2400000}}
+            << "";
+        QTest::newRow("year of items and bases")
+            << std::vector<ItemMonth>{{1500000, 1200000, 1200000, 300000, 50000, 10000},
+                                      {1500000, 1200000, 1200000, 0, 50000, 0, 6000000},
+                                      {1500000, 1200000, 1200000, 500000, 50000, 100000}}
+            << "";
+    }
+    void payItems()
+    {
+        QFETCH(std::vector<ItemMonth>, months);
+        QFETCH(QString, lastTax);
+        const ContributionSettings settings = CaseSettings();
+        const auto expected = Independent(months, lastTax.isEmpty() ? settings : DefaultContributionSettings());
+        std::vector<EarlierMonth> stored;
+        for (size_t k = 0; k < months.size(); ++k) {
+            const ItemMonth& m = months[k];
+            WithholdingInput in;
+            in.basicPay = AmountText(m.basic);
+            in.earlierMonths = stored;
+            if (lastTax.isEmpty()) in.settings = settings;
+            if (m.socialBase >= 0) in.bases = {m.socialBase, m.housingBase};
+            in.taxableItems = m.taxable;
+            in.exemptItems = m.exempt;
+            in.deductions = m.deduction;
+            in.bonus = m.bonus;
+            in.bonusSeparate = m.separate;
+            const std::optional<Withholding> w = ComputeWithholding(in);
+            QVERIFY(w);
+            QCOMPARE(Texts(w->figures, 0, kSalaryFigureCount),
+                     Texts(SalaryAmounts{expected[k][0], expected[k][1], expected[k][2], expected[k][3], expected[k][4],
+                                         expected[k][5], expected[k][6], expected[k][7], expected[k][8]},
+                           0, kSalaryFigureCount));
+            // Stored as the lines tell it for the next month.
+            EarlierMonth e{w->figures, 0};
+            AddEarlierLine(e, kExemptLine, m.exempt);
+            AddEarlierLine(e, kDeductionLine, m.deduction);
+            if (m.bonus) AddEarlierLine(e, w->bonusSeparate ? kSeparateBonusLine : kTaxableLine, m.bonus);
+            AddEarlierLine(e, kBonusTaxLine, w->bonusTax);
+            stored.push_back(e);
+        }
+        if (!lastTax.isEmpty() && months.size() == 1 && months[0].bonus)
+            QCOMPARE(AmountText(SeparateBonusTax(months[0].bonus)), lastTax);
+        if (!lastTax.isEmpty() && !months[0].bonus) QCOMPARE(AmountText(expected.back()[7]), lastTax);
+    }
+
+    // The bonus is taxed on its own by default up to the law's last year.
+    void bonusDefault()
+    {
+        QVERIFY(DefaultBonusSeparate(2027));
+        QVERIFY(!DefaultBonusSeparate(2028));
+    }
+
+    void contributionEntry_data()
+    {
+        QTest::addColumn<QStringList>("entry");  // 19 values in ContributionColumns' order
+        QTest::addColumn<QStringList>("refusals");
+        const QStringList today{"8", "", "", "2", "", "", "0.5", "", "", "0", "", "", "0", "", "", "12", "", "", "0.15"};
+        QTest::newRow("today's rates") << today << QStringList();
+        QStringList bounded = today;
+        bounded[1] = "3000";
+        bounded[2] = "3000";
+        bounded[16] = "10000000";
+        QTest::newRow("floor equal to cap, cap at the limit") << bounded << QStringList();
+        QStringList bad = today;
+        bad[0] = "100.01";
+        bad[3] = "-1";
+        bad[6] = "0.125";
+        bad[1] = "5000";
+        bad[2] = "4000";
+        bad[16] = "10000000.01";
+        bad[18] = "abc";
+        QTest::newRow("each bad field named")
+            << bad << QStringList{"养老保险费率必须是0到100的百分数，最多两位小数", "养老保险的下限不能大于上限",
+                                  "医疗保险费率必须是0到100的百分数，最多两位小数",
+                                  "失业保险费率必须是0到100的百分数，最多两位小数",
+                                  "公积金下限必须是0到10000000的金额，最多两位小数",
+                                  "工会费费率必须是0到100的百分数，最多两位小数"};
+    }
+    void contributionEntry()
+    {
+        QFETCH(QStringList, entry);
+        QFETCH(QStringList, refusals);
+        const ContributionEntry checked = CheckContributionEntry(entry);
+        QCOMPARE(checked.refusals, refusals);
+        if (refusals.isEmpty() && entry[1].isEmpty()) {
+            const ContributionSettings d = DefaultContributionSettings();
+            for (int i = 0; i < kContributionCount; ++i) QCOMPARE(checked.settings[size_t(i)].rate, d[size_t(i)].rate);
+        }
     }
 
     void monthlyDeduction_data()

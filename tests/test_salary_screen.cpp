@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 enum { kAdd = 1003, kModify = 1004, kDelete = 1005, kEmployee = 1071, kYear = 1086, kMonth = 1058, kBasic = 1085 };
@@ -206,6 +208,54 @@ private slots:
         QCOMPARE(NetPay(db, "员工号 = 1002"), QStringLiteral("5059.040000"));
         QCOMPARE(Figures(db, "1002", 2027, 1),
                  (QStringList{"523.46", "130.86", "32.72", "0.00", "0.00", "785.19", "9.81", "2.13", "5059.04"}));
+    }
+
+    // The salary screen stores a month with items and a base as the run does,
+    // with its lines, and deleting the salary removes them.
+    void payItemsStoredWithLines_data() { AddEngineRows(); }
+    void payItemsStoredWithLines()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedPayroll(db));
+        QVERIFY(AddCurrentRulesFrom(db, 2027, 1));
+        QVERIFY(db.Exec("insert into 缴费基数 values (1001, 2027, 1, 10000, 10000)"));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 1, '岗位津贴', 500), (1001, 2027, 1, '其他扣款', 100)"));
+        auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
+        MessageRecorder boxes;
+        AddSalary(*dlg, boxes, "1001", "2027", "1", "8000");
+        // On 10,000: 800 + 200 + 50 + 1,200 and 15; taxable 8,500 − 5,000 − 2,250 at 3 %;
+        // paid 8,500 − 2,265 − 37.50 − 100.
+        QCOMPARE(Figures(db, "1001", 2027, 1),
+                 (QStringList{"800.00", "200.00", "50.00", "0.00", "0.00", "1200.00", "15.00", "37.50", "6097.50"}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细项目 where 员工号 = 1001"), (Rows_t{{"9"}}));
+        QCOMPARE(Stored(db, "select 应发工资 from 工资明细 where 员工号 = 1001"), (Rows_t{{"8500.00"}}));
+        const Rows_t listed = Rows(*dlg);
+        const auto row = std::find_if(listed.begin(), listed.end(), [](const QStringList& r) {
+            return r.value(0) == u"1001" && r.contains(QStringLiteral("2027"));
+        });
+        QVERIFY(row != listed.end());
+        ClickRow(*dlg, int(row - listed.begin()));
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kDelete);
+        QCOMPARE(Stored(db, "select count(*) from 工资 where 员工号 = 1001 and 年 = 2027"), (Rows_t{{"0"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细项目"), (Rows_t{{"0"}}));
+
+        // A second annual bonus of the tax year is merged, and the screen says so.
+        QVERIFY(db.Exec("insert into 工资加减项 values (1002, 2027, 1, '全年一次性奖金', 10000), "
+                        "(1002, 2027, 2, '全年一次性奖金', 10000)"));
+        boxes.Clear();
+        AddSalary(*dlg, boxes, "1002", "2027", "1", "5000");
+        QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
+        boxes.Clear();
+        AddSalary(*dlg, boxes, "1002", "2027", "2", "5000");
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "本纳税年度已有单独计税的全年一次性奖金，本月的全年一次性奖金并入综合所得计税。"}));
+        // January: 10,000 on its own at 3 %; February merged: (20,000 − 10,000 − 2,250) × 3 %.
+        QCOMPARE(Stored(db, "select 月, 个人所得税 from 工资 where 员工号 = 1002 order by 月"),
+                 (Rows_t{{"1", "300.00"}, {"2", "232.50"}}));
     }
 
     // Special deductions count as any client stored them at the moment of the

@@ -23,6 +23,8 @@
 #include "app/MainMenu.h"
 #include "tests/support/CraftedBackup.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalWatch.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
@@ -59,21 +61,6 @@ Q_DECLARE_METATYPE(MessageButtons)
 
 namespace {
 
-// Runs `then` on the next modal window as soon as it is up.
-void OnNextModal(std::function<void(QWidget*)> then)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, then] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        then(modal);
-    });
-    timer->start();
-}
-
 // A frame whose process end is only recorded, and whose login (after the
 // first) answers as told.
 class TestFrame : public CMainFrame {
@@ -92,12 +79,6 @@ protected:
     }
 };
 
-struct Run {
-    int exitCode = -1;
-    QStringList messages;
-    QString err;
-};
-
 // A SysSet.ini that names the embedded database <database>.db of the folder.
 void WriteDatabaseSettings(const QString& dir, const char* database)
 {
@@ -112,31 +93,6 @@ void CopyPictures(const QString& dir)
     for (const char* name : {"st.jpg", "bk.jpg"})
         QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/" + name, dir + "/" + name));
 }
-
-// The program under test in a folder of its own, headless, its boxes logged.
-Run RunProgram(const QString& dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", dir + "/xdg");  // the per-user folder, which must stay untouched
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + "/quorvan-under-test", {"--message-log", dir + "/messages.log"});
-    Run run;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
-    run.err = QString::fromLocal8Bit(p.readAllStandardError());
-    QFile log(dir + "/messages.log");
-    if (log.open(QIODevice::ReadOnly))
-        run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return run;
-}
-
 
 // A picture whose left half is red and right half blue.
 QString WriteHalvesPicture(const QString& dir)
@@ -395,7 +351,7 @@ private slots:
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "系统维护", "帮助(&H)", "退出系统(&Q)"}));
+                                      "休假管理", "工会管理", "信息查询", "系统维护", "窗口(&W)", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
@@ -407,12 +363,13 @@ private slots:
         QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置", "人员状态设置", "职务设置"}));
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
-        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "工资条"}));
+        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数", "缴费基数", "工资项目",
+                                                "工资条"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
         QStringList help;
-        for (QAction* a : frame.menuBar()->actions()[11]->menu()->actions()) help << a->text();
+        for (QAction* a : frame.menuBar()->actions()[12]->menu()->actions()) help << a->text();  // after 窗口
         QCOMPARE(help, (QStringList{"使用说明(&H)", "关于 Quorvan(&A)..."}));
         QCOMPARE(frame.CommandAction(ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
         std::vector<int> appCommands;
@@ -469,7 +426,9 @@ private slots:
             {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
             {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
             {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_RULE_SET, IDD_RULE_SET}, {ID_SPECIAL_DEDUCTION, IDD_SPECIAL_DEDUCTION},
-            {ID_PAYSLIP, IDD_PAYSLIP}, {ID_PAYROLL_RUN, IDD_PAYROLL_RUN}};
+            {ID_PAYSLIP, IDD_PAYSLIP}, {ID_PAYROLL_RUN, IDD_PAYROLL_RUN},
+            {ID_CONTRIBUTION_SETTINGS, IDD_CONTRIBUTION_SETTINGS}, {ID_CONTRIBUTION_BASE, IDD_CONTRIBUTION_BASE},
+            {ID_PAY_ITEM, IDD_PAY_ITEM}};
         for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
@@ -481,18 +440,25 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
-        int shown = 0;
-        QPointer<QWidget> screen;
-        OnNextModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<CTemplateDialog*>(w);
-            shown = dialog ? dialog->TemplateId() : -1;
-            screen = w;
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
-        QCOMPARE(shown, templateId);
-        QVERIFY(!screen);  // destroyed once closed
+        // A window of its own, not modal: the main window stays usable.
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        auto* dialog = qobject_cast<CTemplateDialog*>(screen.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->TemplateId(), templateId);
         QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(screen->window(), screen.data());
+        // Chosen again: the same window.
+        frame.CommandAction(command)->trigger();
+        QCOMPARE(OpenScreenOf(command), screen.data());
+        frame.FillWindowMenu();
+        QStringList entries;
+        for (QAction* a : frame.WindowMenu()->actions()) entries << a->text();
+        QCOMPARE(entries, QStringList{screen->windowTitle()});
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);  // destroyed once closed
+        QVERIFY(!OpenScreenOf(command));
     }
 
     // An operator removed meanwhile (by a restore, or on another desk) logs in
@@ -520,17 +486,13 @@ private slots:
         MessageRecorder messages;
         TestFrame frame(&db.Connection(), nullptr);
         frame.m_loginAnswer = answer;
-        bool shown = false;
-        if (screenShown) {
-            OnNextModal([&](QWidget* w) {
-                shown = true;
-                QTest::keyClick(w, Qt::Key_Escape);
-            });
-        }
         frame.CommandAction(ID_EMPLOYEE)->trigger();
         QCOMPARE(frame.m_logins, asked ? 1 : 0);
         QCOMPARE(messages.Texts().count("当前操作员已不存在，请重新登录！"), asked ? 1 : 0);
-        QCOMPARE(shown, screenShown);
+        QPointer<QWidget> screen = OpenScreenOf(ID_EMPLOYEE);  // a window of its own
+        QCOMPARE(bool(screen), screenShown);
+        if (screen) QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -621,21 +583,24 @@ private slots:
         TestFrame frame(&db.Connection(), nullptr);
         QString anchor, current, atTop;
         bool aboveTheScreen = false;
-        OnNextModal([&](QWidget* screen) {
-            QWidget* focus = screen->focusWidget();
-            QTest::keyClick(focus ? focus : screen, Qt::Key_F1);
-            if (CGuideWindow* guide = OpenGuideWindow()) {
-                anchor = guide->CurrentAnchor();
-                aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
-                if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
-                [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
-                    atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
-                    return atTop == title;
-                });
-            }
-            QTest::keyClick(screen, Qt::Key_Escape);
-        });
         frame.CommandAction(command)->trigger();
+        QPointer<QWidget> screen = OpenScreenOf(command);
+        QVERIFY(screen);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QWidget* focus = screen->focusWidget();
+        QTest::keyClick(focus ? focus : screen.data(), Qt::Key_F1);
+        if (CGuideWindow* guide = OpenGuideWindow()) {
+            anchor = guide->CurrentAnchor();
+            aboveTheScreen = guide->parentWidget() == screen && guide->isVisible();
+            if (QTreeWidgetItem* item = guide->Contents()->currentItem()) current = item->text(0);
+            [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+                atTop = guide->Browser()->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
+                return atTop == title;
+            });
+        }
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_VERIFY(!screen);
         QCOMPARE(anchor, GuideAnchor(command));
         QVERIFY(aboveTheScreen);
         QCOMPARE(current, title);
@@ -732,7 +697,7 @@ private slots:
         QTemporaryDir dir;
         if (withSettings) WriteDatabaseSettings(dir.path(), "missing");
         if (withPictures) CopyPictures(dir.path());
-        const Run run = RunProgram(dir.path());
+        const ProgramRun run = RunProgram(dir.path(), {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
@@ -763,7 +728,7 @@ private slots:
         const QByteArray before = db.readAll();
         db.close();
 
-        const Run run = RunProgram(dir.path());
+        const ProgramRun run = RunProgram(dir.path(), {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), 1);
         const QString expected = QStringLiteral("数据库的版本（%1）高于本程序支持的版本（%2），请使用新版本的程序。")

@@ -30,6 +30,7 @@
 #include <QPieSeries>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -363,7 +364,8 @@ private slots:
     }
 
     // init makes the indexes; an older database gains them with its rows as they
-    // were; a read-only older one is used without them.
+    // were; a read-only older one is used without them (by the steps before the
+    // operator roles, which no database goes without).
     void indexesComeWithInitAndTheUpgrade_data() { AddEngineRows(); }
     void indexesComeWithInitAndTheUpgrade()
     {
@@ -388,7 +390,10 @@ private slots:
             QVERIFY(AddFixture(db) && MakeOlder(db));
             const TableSnapshot before = Snapshot(db.Connection(), AllTables());
             QVERIFY(MakeReadOnly(db.Connection()));
-            const UpgradeResult r = UpgradeDatabase(db.Connection());
+            std::vector<MigrationStep> beforeRoles;
+            for (const MigrationStep& step : MigrationSteps())
+                if (step.version < 8) beforeRoles.push_back(step);
+            const UpgradeResult r = UpgradeDatabase(db.Connection(), beforeRoles);
             QCOMPARE(r.status, UpgradeResult::Deferred);
             QVERIFY(UpgradeMessage(r).isEmpty());  // the program starts
             QCOMPARE(Snapshot(db.Connection(), AllTables()), before);
@@ -412,20 +417,18 @@ private slots:
         TestDatabase db(DbEngine::Sqlite);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(AddFixture(db));
-        QString caption, picked;
-        QStringList entries;
-        Table table;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CStatisticsDlg*>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            caption = dlg->windowTitle();
-            CMultiColumnCombo* picker = Combo(*dlg, CStatisticsDlg::kEntryPicker);
-            for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
-            picked = picker->currentText();
-            table = Shown(*dlg);
-            dlg->Control<QPushButton>(IDOK)->click();
-        });
         QVERIFY(RunScreen(ID_QUERY_STATISTICS, &db.Connection()));
+        // A window of its own, open beside the others.
+        QPointer<CStatisticsDlg> dlg = qobject_cast<CStatisticsDlg*>(OpenScreenOf(ID_QUERY_STATISTICS));
+        QVERIFY(dlg);
+        const QString caption = dlg->windowTitle();
+        CMultiColumnCombo* picker = Combo(*dlg, CStatisticsDlg::kEntryPicker);
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
+        const QString picked = picker->currentText();
+        const Table table = Shown(*dlg);
+        dlg->Control<QPushButton>(IDOK)->click();
+        QTRY_VERIFY(!dlg);
         QCOMPARE(caption, QStringLiteral("统计分析"));
         QCOMPARE(entries, kEntries);
         QCOMPARE(picked, QStringLiteral("按部门统计人数"));
@@ -601,7 +604,9 @@ private slots:
         QCOMPARE(seen.filter, QStringLiteral("CSV 文件 (*.csv)"));
         QCOMPARE(seen.name, QStringLiteral("按月统计工资.csv"));
         QVERIFY(seen.nameFocused);
-        QCOMPARE(seen.folder, QDir(m_home.filePath("Documents")).absolutePath());
+        // The working folder first (its print/, which it has not here), then the folder last saved in.
+        QVERIFY(!QDir("print").exists());
+        QCOMPARE(seen.folder, QDir::currentPath());
         QCOMPARE(messages.Requests().size(), size_t(1));
         const MessageRequest box = messages.Requests()[0];
         QCOMPARE(box.caption, QStringLiteral("人事管理系统 "));

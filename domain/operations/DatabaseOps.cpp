@@ -675,38 +675,47 @@ bool CRestore::CheckAndCopy()
     };
     {
         CDbTransaction transaction(*fresh, CDbTransaction::Failures::Quiet);
+        // Fail closes the connection: the transaction must end before it does.
+        const auto failed = [&](RestoreStatus::Problem problem, const QString& why) {
+            transaction.Rollback();
+            return Fail(problem, why);
+        };
+        const auto foreign = [&](const QString& why) {
+            transaction.Rollback();
+            return foreignValue(why);
+        };
         if (!transaction.IsActive() || !CreateSchemaAt(*fresh, version))
-            return Fail(RestoreStatus::Failed, fresh->LastError());
+            return failed(RestoreStatus::Failed, fresh->LastError());
         // The guards' test once per table after the copy costs a fraction of theirs once per row.
         const auto guards =
             fresh->Query(QStringLiteral("select name from main.sqlite_master where type='trigger'"), {});
-        if (!guards) return Fail(RestoreStatus::Failed, fresh->LastError());
+        if (!guards) return failed(RestoreStatus::Failed, fresh->LastError());
         for (int r = 0; r < guards->RowCount(); ++r)
             if (!fresh->ExecuteQuietly(QStringLiteral("drop trigger main.\"%1\"").arg(guards->CellText(r, 0)), {}))
-                return Fail(RestoreStatus::Failed, fresh->LastError());
+                return failed(RestoreStatus::Failed, fresh->LastError());
         for (const TableDef* t : ProgramTablesAt(version)) {
             const QString name = QString::fromUtf8(t->name);
             if (name == kAuditTable) continue;  // merged with the live log by Run
             if (name == kVersionTable && !present->contains(name)) {
-                if (!InsertFirstVersionRow(*fresh)) return Fail(RestoreStatus::Failed, fresh->LastError());
+                if (!InsertFirstVersionRow(*fresh)) return failed(RestoreStatus::Failed, fresh->LastError());
                 continue;
             }
             // The same columns in the same order (the check saw to that): SQLite copies the
             // records as they are, and the tables are STRICT, whose types quick_check verified.
             if (!fresh->ExecuteQuietly(QStringLiteral("insert into main.%1 select * from 备份.%1").arg(name), {}))
-                return foreignValue(fresh->LastError());
+                return foreign(fresh->LastError());
             if (const QString outOfRange = Int32OutOfRange(*t, QString()); !outOfRange.isEmpty()) {
                 const auto found =
                     fresh->Query(QStringLiteral("select 1 from main.%1 where %2 limit 1").arg(name, outOfRange), {});
-                if (!found) return Fail(RestoreStatus::Failed, fresh->LastError());
-                if (found->RowCount() > 0) return foreignValue(QStringLiteral("integer out of range"));
+                if (!found) return failed(RestoreStatus::Failed, fresh->LastError());
+                if (found->RowCount() > 0) return foreign(QStringLiteral("integer out of range"));
             }
         }
         for (const QString& sql : Int32GuardStatements(fresh->Engine()))
-            if (!fresh->ExecuteQuietly(sql, {})) return Fail(RestoreStatus::Failed, fresh->LastError());
+            if (!fresh->ExecuteQuietly(sql, {})) return failed(RestoreStatus::Failed, fresh->LastError());
         const UpgradeResult upgraded = UpgradeDatabase(*fresh);
         if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
-            return Fail(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
+            return failed(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
         if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
     }
     if (!fresh->ExecuteQuietly(QStringLiteral("detach database 备份"), {}))

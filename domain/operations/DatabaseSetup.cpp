@@ -11,6 +11,7 @@
 #include "domain/operations/Migrations.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Operators.h"
+#include "domain/records/Roles.h"
 #include "domain/records/Schema.h"
 
 #include <QCoreApplication>
@@ -226,12 +227,51 @@ bool ConnectForChanges(CDbConnection& c, const ServerSettings& s, SetupLog& log,
     return true;
 }
 
+namespace {
+
+// The role named, or none with the err line; an empty name is no role.
+std::optional<std::optional<Role>> ParseRoleArgument(const QString& roleName, SetupLog& log)
+{
+    if (roleName.isEmpty()) return std::optional<Role>();
+    if (const std::optional<Role> role = RoleFromName(roleName)) return role;
+    log.err << "no role " << roleName << "; the roles are " << RoleNames().join(QStringLiteral(", ")) << "\n";
+    return std::nullopt;
+}
+
+bool ReportRoleChange(RoleChange change, const QString& name, SetupLog& log)
+{
+    switch (change) {
+    case RoleChange::Done: return true;
+    case RoleChange::NoOperator: log.err << "no operator " << name << "\n"; return false;
+    case RoleChange::LastAdmin: log.err << kLastAdminMessage << "\n"; return false;
+    case RoleChange::Failed: log.err << "cannot store the role of " << name << "\n"; return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int SetOperatorRoleCommand(const ServerSettings& s, const QString& typedName, const QString& roleName, SetupLog& log,
+                           const QString& changedBy)
+{
+    const QString name = TrimCWhiteSpace(typedName);
+    const auto role = ParseRoleArgument(roleName, log);
+    if (!role || !*role) return 1;
+    CDbConnection c;
+    if (!ConnectForChanges(c, s, log, changedBy)) return 1;
+    if (!ReportRoleChange(ChangeOperatorRole(c, name, **role), name, log)) return 1;
+    log.out << "operator " << name << " is " << RoleName(**role) << "\n";
+    return 0;
+}
+
 int StoreOperator(const ServerSettings& s, const QString& typedName, const QString& password, SetupLog& log,
-                  const QString& changedBy)
+                  const QString& changedBy, const QString& roleName)
 {
     const QString table = QStringLiteral("操作用户");
     // The name as the login and the operator screen match it: "alice " is alice.
     const QString name = TrimCWhiteSpace(typedName);
+    const auto role = ParseRoleArgument(roleName, log);
+    if (!role) return 1;
     if (const QString problem = PasswordProblem(name, password); !problem.isEmpty()) {
         log.err << problem << "\n";
         return 1;
@@ -250,12 +290,24 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
         return 1;
     }
     const bool exists = rs.GetRecordCount() > 0;
+    rs.Close();
+    // The operator and the role go in together, or neither.
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive()) return 1;
+    const std::optional<int> operators = CountOperators(c);
+    if (!operators) return 1;
     const bool ok = exists
         ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
                         {TextParam(hash), TextParam(name)})
         : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
     if (!ok) return 1;
-    log.out << (exists ? "changed the password of operator " : "added operator ") << name << "\n";
+    const std::optional<Role> given = *role ? *role : exists ? std::nullopt
+                                                             : std::optional<Role>(*operators == 0 ? Role::Admin : Role::Viewer);
+    if (given && !ReportRoleChange(ChangeOperatorRole(c, name, *given), name, log)) return 1;
+    if (!transaction.Commit()) return 1;
+    log.out << (exists ? "changed the password of operator " : "added operator ") << name;
+    if (given) log.out << " as " << RoleName(*given);
+    log.out << "\n";
     return 0;
 }
 

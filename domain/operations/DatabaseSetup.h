@@ -58,9 +58,14 @@ bool ConnectForChanges(CDbConnection& c, const ServerSettings& s, SetupLog& log,
 
 // Stores the operator (the name trimmed as the login matches it) with the
 // argon2id hash of the password: a new row, or the new password of the operator
-// of that name. 1 when nothing was stored.
+// of that name, with the role given (by default, a new operator is 系统管理员
+// when it is the first one and 查询员 otherwise, and an existing one keeps its
+// role). Demoting the last 系统管理员 is refused. 1 when nothing was stored.
 int StoreOperator(const ServerSettings& s, const QString& name, const QString& password, SetupLog& log,
-                  const QString& changedBy);
+                  const QString& changedBy, const QString& roleName = {});
+// Gives an existing operator the role (quorvan-admin set-role). 1 when nothing was stored.
+int SetOperatorRoleCommand(const ServerSettings& s, const QString& name, const QString& roleName, SetupLog& log,
+                           const QString& changedBy);
 // Removes the operator of that name, unless it is the last one. 1 when nothing was removed.
 int RemoveOperator(const ServerSettings& s, const QString& name, SetupLog& log, const QString& changedBy);
 

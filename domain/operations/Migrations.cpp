@@ -4,6 +4,7 @@
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/records/Schema.h"
 
 #include <QDateTime>
@@ -116,6 +117,18 @@ const std::vector<MigrationStep>& MigrationSteps()
         {6, QStringLiteral("工资明细"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 6); }, true},
         // Without these tables the register works as before; the person records wait for a writable start.
         {7, QStringLiteral("员工档案、劳动合同和调动记录"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 7); }, true},
+        // Whoever could log in before roles came keeps every right, so nobody is locked out.
+        {8, QStringLiteral("操作员角色"),
+         [](CDbConnection& c) {
+             return CreateAddedTablesOf(c, 8) &&
+                    c.ExecuteQuietly(QStringLiteral("insert into 操作员角色 select distinct rtrim(用户名), ? from 操作用户 "
+                                                    "where 用户名 is not null"),
+                                     {TextParam(QStringLiteral("系统管理员"))});
+         }},
+        // Without them 现行规则 pays the basic pay at today's rates, as before they came;
+        // the first settings row is those rates, so stored figures stay as they are.
+        {9, QStringLiteral("缴费参数和工资项目"),
+         [](CDbConnection& c) { return CreateAddedTablesOf(c, 9) && RunAll(c, FirstPayItemRows()); }, true},
     };
     return steps;
 }

@@ -11,28 +11,16 @@ namespace {
 using Wide = __int128;
 
 constexpr Fen kYuan = 100;
-constexpr int kRateScale = 10000;  // rates in parts per 10,000
 constexpr Fen kBasicDeduction = 5000 * kYuan;  // per month with a stored salary
 constexpr Fen kTravelDay = 70 * kYuan;
 constexpr Fen kOvertimeHour = 10 * kYuan;
 constexpr Fen kLateHour = 20 * kYuan;
 constexpr Fen kLeaveDay = 100 * kYuan;
 
-// The rates of the law, on the basic pay and on the cumulative taxable amount.
-struct Contribution {
-    int rate;
-    bool deductible;  // from the taxable amount; the union fee is only taken off the pay
-};
-constexpr Contribution kContributions[] = {
-    {800, true},   // 养老保险
-    {200, true},   // 医疗保险
-    {50, true},    // 失业保险
-    {0, true},     // 工伤保险
-    {0, true},     // 生育保险
-    {1200, true},  // 公积金
-    {15, false},   // 工会费
-};
-constexpr int kContributionCount = static_cast<int>(std::size(kContributions));
+// The union fee is only taken off the pay; the others also off the taxable amount.
+constexpr int kUnionFee = 6;
+constexpr int kHousingFund = 5;
+constexpr bool Deductible(int i) { return i != kUnionFee; }
 constexpr int kIncomeTax = kContributionCount;
 constexpr int kNetPay = kContributionCount + 1;
 static_assert(kNetPay + 1 == kSalaryFigureCount);
@@ -50,6 +38,17 @@ constexpr TaxBracket kBrackets[] = {
     {660000 * kYuan, 3000, 52920 * kYuan},
     {960000 * kYuan, 3500, 85920 * kYuan},
     {0, 4500, 181920 * kYuan},
+};
+
+// The monthly table, on the bonus ÷ 12.
+constexpr TaxBracket kBonusBrackets[] = {
+    {3000 * kYuan, 300, 0},
+    {12000 * kYuan, 1000, 210 * kYuan},
+    {25000 * kYuan, 2000, 1410 * kYuan},
+    {35000 * kYuan, 2500, 2660 * kYuan},
+    {55000 * kYuan, 3000, 4410 * kYuan},
+    {80000 * kYuan, 3500, 7160 * kYuan},
+    {0, 4500, 15160 * kYuan},
 };
 
 // n / d to the nearest whole number, a half upwards (d > 0).
@@ -73,6 +72,28 @@ const TaxBracket& BracketOf(Wide taxable)
 }
 
 }  // namespace
+
+ContributionSettings DefaultContributionSettings()
+{
+    ContributionSettings s;
+    const int rates[kContributionCount] = {800, 200, 50, 0, 0, 1200, 15};
+    for (int i = 0; i < kContributionCount; ++i) s[size_t(i)].rate = rates[i];
+    return s;
+}
+
+Fen SeparateBonusTax(Fen bonus)
+{
+    if (bonus <= 0) return 0;
+    // bonus ÷ 12 ≤ upTo exactly when bonus ≤ 12 × upTo.
+    const TaxBracket* row = &kBonusBrackets[std::size(kBonusBrackets) - 1];
+    for (const TaxBracket& b : kBonusBrackets)
+        if (b.upTo != 0 && Wide(bonus) <= Wide(b.upTo) * 12) {
+            row = &b;
+            break;
+        }
+    const Wide owed = Wide(bonus) * row->rate - Wide(row->quickDeduction) * kRateScale;
+    return owed > 0 ? RoundHalfUp(owed, kRateScale) : 0;
+}
 
 std::optional<Fen> ParseAmount(QStringView text)
 {
@@ -131,25 +152,41 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
     const Fen income = w.basicPay + kTravelDay * in.travelDays + kOvertimeHour * in.overtimeHours -
                        kLateHour * in.lateHours - kLeaveDay * leave;
 
+    // Without a base the basic pay, unbounded; items and the bonus never count.
     Fen contributions = 0;
     Wide deductible = 0;
     for (int i = 0; i < kContributionCount; ++i) {
-        const Fen c = RoundHalfUp(Wide(w.basicPay) * kContributions[i].rate, kRateScale);
+        const ContributionRule& rule = in.settings[size_t(i)];
+        const std::optional<Fen>& own = i == kHousingFund ? in.bases.housing : in.bases.social;
+        Fen base = w.basicPay;
+        if (i == kUnionFee) base = w.bases[0];  // 养老保险's, as taken
+        else if (own) {
+            base = *own;
+            if (rule.floor && base < *rule.floor) base = *rule.floor;
+            if (rule.cap && base > *rule.cap) base = *rule.cap;
+        }
+        const Fen c = RoundHalfUp(Wide(base) * rule.rate, kRateScale);
+        w.bases[size_t(i)] = base;
         w.figures[static_cast<size_t>(i)] = c;
         contributions += c;
-        if (kContributions[i].deductible) deductible += c;
+        if (Deductible(i)) deductible += c;
     }
 
-    Wide cumulativeIncome = income;
+    bool bonusSeparate = in.bonusSeparate && in.bonus > 0;
+    Wide cumulativeIncome = income + in.taxableItems;
     Wide special = in.specialDeduction;
     Wide withheld = 0;
     for (const EarlierMonth& m : in.earlierMonths) {
         for (int i = 0; i < kSalaryFigureCount; ++i) cumulativeIncome += m.stored[static_cast<size_t>(i)];
+        cumulativeIncome -= m.outsideIncome;
         for (int i = 0; i < kContributionCount; ++i)
-            if (kContributions[i].deductible) deductible += m.stored[static_cast<size_t>(i)];
-        withheld += m.stored[kIncomeTax];
+            if (Deductible(i)) deductible += m.stored[static_cast<size_t>(i)];
+        withheld += m.stored[kIncomeTax] - m.bonusTax;
         special += m.specialDeduction;
+        // Once per tax year: a second bonus is merged.
+        if (m.separateBonus) bonusSeparate = false;
     }
+    if (!bonusSeparate) cumulativeIncome += in.bonus;
     const Wide months = static_cast<Wide>(in.earlierMonths.size()) + 1;
     const Wide taxable = cumulativeIncome - kBasicDeduction * months - deductible - special;
 
@@ -159,9 +196,12 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
     const Wide owed = taxable * b.rate - (Wide(b.quickDeduction) + withheld) * kRateScale;
     const Fen tax = owed > 0 ? RoundHalfUp(owed, kRateScale) : 0;
 
+    w.bonusSeparate = bonusSeparate;
+    w.bonusTax = bonusSeparate ? SeparateBonusTax(in.bonus) : 0;
     w.income = income;
     w.cumulativeTaxable = static_cast<Fen>(taxable);
-    w.figures[kIncomeTax] = tax;
-    w.figures[kNetPay] = income - contributions - tax;
+    w.figures[kIncomeTax] = tax + w.bonusTax;
+    w.figures[kNetPay] = income + in.taxableItems + in.exemptItems + in.bonus - contributions - tax - w.bonusTax -
+                         in.deductions;
     return w;
 }

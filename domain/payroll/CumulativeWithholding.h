@@ -29,10 +29,38 @@ std::optional<Fen> FenOfStored(double value);
 inline constexpr int kSalaryFigureCount = 9;
 using SalaryAmounts = std::array<Fen, kSalaryFigureCount>;
 
-// An earlier month of the tax year, as 工资 holds it, and its special deduction.
+// The seven contributions in the order of SalaryFigures: the five insurances,
+// 公积金, 工会费. A rate is in parts per 10,000 (8 % = 800), floor and cap in fen.
+inline constexpr int kContributionCount = 7;
+inline constexpr int kRateScale = 10000;
+struct ContributionRule {
+    int rate = 0;
+    std::optional<Fen> floor, cap;  // none: no bound
+};
+using ContributionSettings = std::array<ContributionRule, kContributionCount>;
+// What 现行规则 takes without settings: 8 %, 2 %, 0.5 %, 0, 0, 12 %, 0.15 %, no bounds.
+ContributionSettings DefaultContributionSettings();
+
+// An employee's bases from a month on; none: the month's basic pay, unbounded.
+struct ContributionBases {
+    std::optional<Fen> social;   // 社保基数: the five insurances and 工会费
+    std::optional<Fen> housing;  // 公积金基数
+};
+
+// The annual one-off bonus taxed on its own: bonus × rate − quick deduction, the
+// row chosen by bonus ÷ 12 on the monthly table, half up to the fen.
+Fen SeparateBonusTax(Fen bonus);
+
+// An earlier month of the tax year, as 工资 holds it, its special deduction and
+// what of its stored figures is not cumulative taxable income.
 struct EarlierMonth {
     SalaryAmounts stored{};
     Fen specialDeduction = 0;
+    // In 税后工资 but not taxable (tax-free items, a bonus taxed on its own) less
+    // what came off after tax (deductions).
+    Fen outsideIncome = 0;
+    Fen bonusTax = 0;  // in 个人所得税 but not the cumulative withholding
+    bool separateBonus = false;
 };
 
 struct WithholdingInput {
@@ -46,6 +74,14 @@ struct WithholdingInput {
     // The months of the year since the rule set applies, before this one, that
     // hold a stored salary; months without one count no basic deduction.
     std::vector<EarlierMonth> earlierMonths;
+    ContributionSettings settings = DefaultContributionSettings();
+    ContributionBases bases;
+    // The month's pay items, each sum ≥ 0.
+    Fen taxableItems = 0;
+    Fen exemptItems = 0;
+    Fen deductions = 0;  // off after tax
+    Fen bonus = 0;       // 全年一次性奖金
+    bool bonusSeparate = true;  // 单独计税 (unless an earlier month of the year had one)
 };
 
 struct Withholding {
@@ -53,6 +89,9 @@ struct Withholding {
     SalaryAmounts figures{};
     Fen income = 0;             // the month's pay with its attendance and leave: 应发工资
     Fen cumulativeTaxable = 0;  // the year's taxable income so far, this month included
+    std::array<Fen, kContributionCount> bases{};  // each contribution's base as taken (clamped)
+    bool bonusSeparate = false;  // the bonus was taxed on its own
+    Fen bonusTax = 0;            // its tax, part of 个人所得税
     // The figures as the statements bind them: two decimals, exact.
     SalaryFigures Texts() const;
 };

@@ -80,15 +80,42 @@ MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
     w.priorLeaveDays = a.priorLeaveDays;
     w.specialDeduction = in.specialDeduction;
     w.earlierMonths = in.earlierMonths;
+    w.settings = in.settings;
+    w.bases = in.bases;
+    w.bonusSeparate = in.bonusSeparate;
+    for (const PayItemAmount& item : in.items) {
+        Fen& sum = item.kind == kDeductionLine ? w.deductions
+                   : item.kind == kBonusLine   ? w.bonus
+                   : item.kind == kTaxableLine ? w.taxableItems
+                                               : w.exemptItems;
+        sum += item.amount;
+    }
     const std::optional<Withholding> result = ComputeWithholding(w);
     if (!result) return {std::nullopt, kAmountPay};
     pay.rules = kCurrentRules;
     pay.basicPay = AmountText(result->basicPay);
     pay.figures = result->Texts();
-    pay.gross = result->income;
+    pay.incomeItems = w.taxableItems + w.exemptItems + w.bonus;
+    pay.deductionItems = w.deductions;
+    pay.bonusTax = result->bonusTax;
+    pay.bonusMerged = w.bonus > 0 && w.bonusSeparate && !result->bonusSeparate;
+    pay.gross = result->income + pay.incomeItems;
     pay.adjustment = result->income - result->basicPay;
     pay.specialDeduction = in.specialDeduction;
     pay.cumulativeTaxable = result->cumulativeTaxable;
+    pay.withLines = in.withLines;
+    if (in.withLines) {
+        for (const PayItemAmount& item : in.items) {
+            QString kind = item.kind;
+            if (kind == kBonusLine) kind = result->bonusSeparate ? kSeparateBonusLine : kTaxableLine;
+            pay.lines.push_back({item.name, kind, std::nullopt, std::nullopt, item.amount});
+        }
+        for (int i = 0; i < kContributionCount; ++i)
+            pay.lines.push_back({ContributionNames()[i], kContributionLine, result->bases[size_t(i)],
+                                 in.settings[size_t(i)].rate, result->figures[size_t(i)]});
+        if (result->bonusTax)
+            pay.lines.push_back({kBonusTaxLine, kBonusTaxLine, std::nullopt, std::nullopt, result->bonusTax});
+    }
     return {pay, {}};
 }
 
@@ -147,6 +174,33 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
         return it == deductions->end() ? Fen(0) : it->second;
     };
     in.specialDeduction = deductionOf(*m);
+    in.withLines = HasPayItemTables(*rs.Connection());
+    if (in.withLines) {
+        const int number = LeadingInteger(employee);
+        const std::optional<ContributionSettings> settings = ReadContributionSettings(rs, *y, *m);
+        const std::optional<ContributionBases> bases = ReadContributionBases(rs, number, *y, *m);
+        std::optional<std::vector<PayItemAmount>> items = ReadPayItemAmounts(rs, number, *y, *m);
+        const std::optional<bool> separate = ReadBonusSeparate(rs, number, *y);
+        if (!settings || !bases || !items || !separate) return std::nullopt;
+        in.settings = *settings;
+        in.bases = *bases;
+        in.items = std::move(*items);
+        in.bonusSeparate = *separate;
+        if (!rs.Open(QStringLiteral("select 月, 类别, 金额 from 工资明细项目 where 员工号=? and 年=? and 月>=? and 月<?"),
+                     {NumberParam(employee), NumberParam(QString::number(*y)), NumberParam(QString::number(first)),
+                      NumberParam(QString::number(*m))}))
+            return std::nullopt;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            int k = 0;
+            double amount = 0;
+            rs.GetValueInt(0, k);
+            rs.GetValueDouble(2, amount);
+            const auto it = earlier.find(k);
+            const std::optional<Fen> fen = FenOfStored(amount);
+            if (!fen) return std::nullopt;
+            if (it != earlier.end()) AddEarlierLine(it->second, rs.GetFieldText(1), *fen);
+        }
+    }
     for (auto& [k, e] : earlier) {
         e.specialDeduction = deductionOf(k);
         in.earlierMonths.push_back(e);
@@ -197,16 +251,49 @@ QString PayDetailInsert(bool currentRules)
     return sql;
 }
 
+QString PayLineInsert(bool withBase)
+{
+    QString sql = InsertInto(kPayLineTable).sql;
+    // An item has neither base nor rate.
+    if (!withBase) sql.replace(sql.lastIndexOf(QStringLiteral("?,?,?")), 5, QStringLiteral("null,null,?"));
+    return sql;
+}
+
+std::vector<StatementParams> PayLineParams(int employee, int year, int month, const MonthPay& pay, bool withBase)
+{
+    std::vector<StatementParams> rows;
+    const auto n = [](qint64 v) { return NumberParam(QString::number(v)); };
+    qint64 number = 0;
+    for (const PayLine& line : pay.lines) {
+        ++number;
+        if (line.base.has_value() != withBase) continue;
+        StatementParams p{n(employee), n(year), n(month), n(number), TextParam(line.name), TextParam(line.kind)};
+        if (withBase)
+            p.insert(p.end(), {NumberParam(AmountText(*line.base)), NumberParam(AmountText(line.rate.value_or(0)))});
+        p.push_back(NumberParam(AmountText(line.amount)));
+        rows.push_back(std::move(p));
+    }
+    return rows;
+}
+
 bool RemovePayDetail(CDbConnection& connection, const QString& employee, const QString& year, const QString& month)
 {
-    return connection.ExecuteQuietly(DeleteFrom(kPayDetailTable, {"员工号", "年", "月"}).sql,
-                                     {NumberParam(employee), NumberParam(year), NumberParam(month)});
+    const StatementParams key{NumberParam(employee), NumberParam(year), NumberParam(month)};
+    return connection.ExecuteQuietly(DeleteFrom(kPayDetailTable, {"员工号", "年", "月"}).sql, key) &&
+           (!HasPayItemTables(connection) ||
+            connection.ExecuteQuietly(DeleteFrom(kPayLineTable, {"员工号", "年", "月"}).sql, key));
 }
 
 bool StorePayDetail(CDbConnection& connection, int employee, int year, int month, const MonthPay& pay)
 {
-    return RemovePayDetail(connection, QString::number(employee), QString::number(year), QString::number(month)) &&
-           connection.ExecuteQuietly(PayDetailInsert(pay.rules == kCurrentRules), PayDetailParams(employee, year, month, pay));
+    if (!RemovePayDetail(connection, QString::number(employee), QString::number(year), QString::number(month)) ||
+        !connection.ExecuteQuietly(PayDetailInsert(pay.rules == kCurrentRules),
+                                   PayDetailParams(employee, year, month, pay)))
+        return false;
+    for (const bool withBase : {false, true})
+        for (const StatementParams& line : PayLineParams(employee, year, month, pay, withBase))
+            if (!connection.ExecuteQuietly(PayLineInsert(withBase), line)) return false;
+    return true;
 }
 
 QString PayDetailColumns()
@@ -267,4 +354,52 @@ std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail,
     const std::optional<Fen> basic = FenOfStored(stored[0]);
     if (!gross || !basic) return std::nullopt;
     return StoredGross{*gross - *basic, *gross, {}};
+}
+
+std::optional<std::map<int, std::vector<PayLine>>> ReadPayLines(CDbConnection& connection, int year, int month)
+{
+    std::map<int, std::vector<PayLine>> lines;
+    if (!HasPayItemTables(connection)) return lines;
+    const auto rows = connection.Query(QStringLiteral("select 员工号, 名称, 类别, 基数, 费率, 金额 from 工资明细项目 "
+                                                      "where 年=? and 月=? order by 员工号, 序号"),
+                                       {NumberParam(QString::number(year)), NumberParam(QString::number(month))});
+    if (!rows) return std::nullopt;
+    for (int r = 0; r < rows->RowCount(); ++r) {
+        PayLine line;
+        line.name = VariantToText(rows->Value(r, 1));
+        line.kind = VariantToText(rows->Value(r, 2));
+        const std::optional<Fen> amount = FenOfStored(VariantToReal(rows->Value(r, 5)));
+        if (!amount) return std::nullopt;
+        line.amount = *amount;
+        if (rows->Kind(r, 3) != CResultRows::CellKind::Null) {
+            line.base = FenOfStored(VariantToReal(rows->Value(r, 3)));
+            const std::optional<Fen> rate = FenOfStored(VariantToReal(rows->Value(r, 4)));
+            if (!line.base || !rate) return std::nullopt;
+            line.rate = static_cast<int>(*rate);
+        }
+        lines[VariantToInt(rows->Value(r, 0))].push_back(std::move(line));
+    }
+    return lines;
+}
+
+PayLineTexts PayLineTextsOf(const std::vector<PayLine>& lines)
+{
+    QStringList items, contributions;
+    for (const PayLine& line : lines) {
+        if (line.kind == kContributionLine) {
+            // The rate as short as it reads: "8%", "0.5%", "0.15%".
+            QString rate = AmountText(line.rate.value_or(0));
+            while (rate.endsWith(u'0')) rate.chop(1);
+            if (rate.endsWith(u'.')) rate.chop(1);
+            contributions << QStringLiteral("%1 %2×%3%=%4")
+                                 .arg(line.name, AmountText(line.base.value_or(0)), rate, AmountText(line.amount));
+        }
+        else {
+            const bool off = line.kind == kDeductionLine || line.kind == kBonusTaxLine;
+            QString name = line.name;
+            if (line.kind == kSeparateBonusLine) name += QStringLiteral("（单独计税）");
+            items << name + u' ' + Signed(off ? -line.amount : line.amount);
+        }
+    }
+    return {items.join(QStringLiteral("，")), contributions.join(QStringLiteral("，"))};
 }

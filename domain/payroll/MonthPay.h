@@ -1,5 +1,6 @@
 #pragma once
 #include "domain/payroll/CumulativeWithholding.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/payroll/RuleSets.h"
 #include "domain/payroll/SalaryComputation.h"
 #include "data/StatementParams.h"
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,20 @@ struct MonthPayInput {
     // 现行规则 only: this month's special deduction and the year's earlier stored months.
     Fen specialDeduction = 0;
     std::vector<EarlierMonth> earlierMonths;
+    ContributionSettings settings = DefaultContributionSettings();
+    ContributionBases bases;
+    std::vector<PayItemAmount> items;
+    bool bonusSeparate = true;  // the employee's choice for the year
+    bool withLines = false;     // the database keeps 工资明细项目
+};
+
+// A line of 工资明细项目: an item, a contribution with its base and rate, the bonus's tax.
+struct PayLine {
+    QString name;
+    QString kind;
+    std::optional<Fen> base;
+    std::optional<int> rate;  // parts per 10,000
+    Fen amount = 0;
 };
 
 struct MonthPay {
@@ -52,6 +68,12 @@ struct MonthPay {
     QString post;
     std::optional<Fen> specialDeduction;   // 现行规则 only
     std::optional<Fen> cumulativeTaxable;  // 现行规则 only
+    Fen incomeItems = 0;     // income items and the bonus, in 应发工资
+    Fen deductionItems = 0;  // off after tax
+    Fen bonusTax = 0;        // part of 个人所得税
+    bool bonusMerged = false;  // a bonus to be taxed on its own, merged: the year had one already
+    std::vector<PayLine> lines;  // 现行规则 with withLines only
+    bool withLines = false;
 };
 
 struct MonthPayResult {
@@ -83,6 +105,9 @@ bool RemovePayDetail(CDbConnection& connection, const QString& employee, const Q
 // amounts of 现行规则 NULL.
 QString PayDetailInsert(bool currentRules);
 StatementParams PayDetailParams(int employee, int year, int month, const MonthPay& pay);
+// The lines of a pay, those with a base (contributions) or those without, apart.
+QString PayLineInsert(bool withBase);
+std::vector<StatementParams> PayLineParams(int employee, int year, int month, const MonthPay& pay, bool withBase);
 
 // The stored figures of a 工资 row: 基本工资 and the nine, as doubles.
 using StoredSalary = std::array<double, 1 + kSalaryFigureCount>;
@@ -120,3 +145,16 @@ struct StoredGross {
 };
 std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail, const StoredSalary& stored,
                                          bool currentRules);
+
+// The lines of a month's salary rows by 员工号; empty without 工资明细项目; none when they cannot be read.
+std::optional<std::map<int, std::vector<PayLine>>> ReadPayLines(CDbConnection& connection, int year, int month);
+// A payslip's two lines: each item signed ("绩效奖金 +1000.00，其他扣款 −200.00，年终奖个税 −3390.10")
+// and each contribution with its base and rate ("养老保险 3000.00×8%=240.00").
+struct PayLineTexts {
+    QString items;
+    QString contributions;
+};
+PayLineTexts PayLineTextsOf(const std::vector<PayLine>& lines);
+
+inline const QString kBonusMergedNotice =
+    QStringLiteral("本纳税年度已有单独计税的全年一次性奖金，本月的全年一次性奖金并入综合所得计税。");

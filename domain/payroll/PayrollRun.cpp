@@ -4,11 +4,13 @@
 
 #include "data/DbAction.h"
 #include "data/DbConnection.h"
+#include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
 #include "domain/payroll/SpecialDeductions.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 
 #include <QDate>
 
@@ -264,6 +266,7 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
             d.infants = IntOf(*deductions, r, 3 + kDeductionKindCount);
             deducted[IntOf(*deductions, r, 0)][IntOf(*deductions, r, 1)] += MonthlyDeduction(d);
         }
+        if (!ReadPayItems(connection, months)) return false;
         for (PayrollRow& row : m_rows) {
             const auto& own = deducted[row.number];
             const auto deductionOf = [&](int k) {
@@ -278,6 +281,73 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
         }
     }
     for (PayrollRow& row : m_rows) Compute(row);
+    return true;
+}
+
+bool CPayrollRun::ReadPayItems(CDbConnection& connection, std::unordered_map<int, std::map<int, EarlierMonth>>& months)
+{
+    if (!HasPayItemTables(connection)) return true;
+    const int year = m_selection.year, month = m_selection.month;
+    const QString bad = QStringLiteral("读取缴费参数、缴费基数或工资加减项失败，未保存！");
+    const auto fail = [&] {
+        if (m_fault.isEmpty()) m_fault = bad;
+        return false;
+    };
+    std::unordered_map<int, size_t> rowOf;
+    for (size_t i = 0; i < m_rows.size(); ++i) rowOf.emplace(m_rows[i].number, i);
+    const auto rowFor = [&](int number) -> PayrollRow* {
+        const auto it = rowOf.find(number);
+        return it == rowOf.end() ? nullptr : &m_rows[it->second];
+    };
+    const auto fen = [](const CResultRows& rows, int r, int c) { return FenOfStored(VariantToReal(rows.Value(r, c))); };
+
+    CDbRecordset rs;
+    rs.SetConnection(&connection);
+    const std::optional<ContributionSettings> settings = ReadContributionSettings(rs, year, month);
+    if (!settings) return fail();
+    const StatementParams upTo{NumberParam(N(year)), NumberParam(N(year)), NumberParam(N(month))};
+    const auto bases = connection.Query(QStringLiteral("select 员工号, 社保基数, 公积金基数 from 缴费基数 where 起始年<? or "
+                                                       "(起始年=? and 起始月<=?) order by 员工号, 起始年, 起始月"),
+                                        upTo);
+    const auto items = connection.Query(PayItemAmountsSelect(true), {NumberParam(N(year)), NumberParam(N(month))});
+    const auto choices =
+        connection.Query(QStringLiteral("select 员工号, 计税方式 from 年终奖计税 where 年=?"), {NumberParam(N(year))});
+    const int first = m_ruleSet->year == year ? m_ruleSet->month : 1;
+    const auto lines = connection.Query(QStringLiteral("select 员工号, 月, 类别, 金额 from 工资明细项目 where 年=? and 月>=? and 月<?"),
+                                        {NumberParam(N(year)), NumberParam(N(first)), NumberParam(N(month))});
+    if (!bases || !items || !choices || !lines) return fail();
+    for (PayrollRow& row : m_rows) {
+        row.input.settings = *settings;
+        row.input.bonusSeparate = DefaultBonusSeparate(year);
+        row.input.withLines = true;
+    }
+    for (int r = 0; r < bases->RowCount(); ++r) {
+        PayrollRow* row = rowFor(IntOf(*bases, r, 0));
+        if (!row) continue;
+        row->input.bases = {fen(*bases, r, 1), fen(*bases, r, 2)};  // the latest start last
+        if (!row->input.bases.social || !row->input.bases.housing) return fail();
+    }
+    for (int r = 0; r < items->RowCount(); ++r) {
+        PayrollRow* row = rowFor(IntOf(*items, r, 0));
+        if (!row) continue;
+        const std::optional<Fen> amount = fen(*items, r, 5);
+        if (!amount) return fail();
+        row->input.items.push_back({VariantToText(items->Value(r, 1)),
+                                    PayItemKind(VariantToText(items->Value(r, 2)), VariantToText(items->Value(r, 3)),
+                                                VariantToText(items->Value(r, 4))),
+                                    *amount});
+    }
+    for (int r = 0; r < choices->RowCount(); ++r)
+        if (PayrollRow* row = rowFor(IntOf(*choices, r, 0)))
+            row->input.bonusSeparate = VariantToText(choices->Value(r, 1)) == kSeparateBonus;
+    for (int r = 0; r < lines->RowCount(); ++r) {
+        const auto own = months.find(IntOf(*lines, r, 0));
+        if (own == months.end()) continue;
+        const auto m = own->second.find(IntOf(*lines, r, 1));
+        const std::optional<Fen> amount = fen(*lines, r, 3);
+        if (!amount) return fail();
+        if (m != own->second.end()) AddEarlierLine(m->second, VariantToText(lines->Value(r, 2)), *amount);
+    }
     return true;
 }
 
@@ -369,6 +439,11 @@ CPayrollRun::Plan CPayrollRun::Planned(bool recompute) const
 CPayrollRun::StoreResult CPayrollRun::Store(CDbConnection& connection, bool recompute, const Progress& progress)
 {
     StoreResult result;
+    if (!MayChangeNow(connection, {kSalaryTable, kPayDetailTable})) {
+        result.outcome = StoreResult::Refused;
+        result.message = kNoPermissionMessage;
+        return result;
+    }
     const Plan before = Planned(recompute);
     if (!before.refusals.isEmpty()) {
         result.outcome = StoreResult::Refused;
@@ -421,22 +496,38 @@ CPayrollRun::StoreResult CPayrollRun::Store(CDbConnection& connection, bool reco
     const int year = m_selection.year, month = m_selection.month;
     const int total = plan.Count();
     const bool current = now.m_ruleSet.has_value();
+    const bool withLines = HasPayItemTables(connection);
     int done = 0;
     for (size_t first = 0; first < plan.inserts.size(); first += kStoreChunk) {
         StatementBatch salaries{InsertInto(kSalaryTable).sql, {}};
         StatementBatch details{PayDetailInsert(current), {}};
+        StatementBatch items{PayLineInsert(false), {}}, contributions{PayLineInsert(true), {}};
         const size_t last = std::min(plan.inserts.size(), first + kStoreChunk);
         for (size_t k = first; k < last; ++k) {
             const PayrollRow& row = now.m_rows[size_t(plan.inserts[k])];
             salaries.rows.push_back(SalaryParams(row, year, month));
             details.rows.push_back(PayDetailParams(row.number, year, month, *row.pay));
+            for (StatementParams& p : PayLineParams(row.number, year, month, *row.pay, false))
+                items.rows.push_back(std::move(p));
+            for (StatementParams& p : PayLineParams(row.number, year, month, *row.pay, true))
+                contributions.rows.push_back(std::move(p));
         }
         StatementBatch log = InsertLogBatch(connection, kSalaryTable, salaries.rows);
         // No detail of an earlier salary row may stand in the way of the new one.
         StatementBatch stale{DeleteFrom(kPayDetailTable, kSalaryKey).sql, {}};
         for (const StatementParams& p : salaries.rows) stale.rows.push_back({p[0], p[1], p[2]});
-        if (const std::optional<BatchRefusal> refusal =
-                connection.ExecuteMany({std::move(salaries), std::move(log), std::move(stale), std::move(details)})) {
+        std::vector<StatementBatch> batches;
+        batches.push_back(std::move(salaries));
+        batches.push_back(std::move(log));
+        if (withLines) {
+            StatementBatch staleLines{DeleteFrom(kPayLineTable, kSalaryKey).sql, stale.rows};
+            batches.push_back(std::move(staleLines));
+        }
+        batches.push_back(std::move(stale));
+        batches.push_back(std::move(details));
+        if (!items.rows.empty()) batches.push_back(std::move(items));
+        if (!contributions.rows.empty()) batches.push_back(std::move(contributions));
+        if (const std::optional<BatchRefusal> refusal = connection.ExecuteMany(std::move(batches))) {
             result.outcome = StoreResult::Failed;
             result.message = refusal->message.simplified();
             if (refusal->batch == 0 && refusal->row >= 0) {

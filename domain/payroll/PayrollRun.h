@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -104,6 +106,8 @@ public:
 private:
     void Compute(PayrollRow& row) const;
     bool ReadAll(CDbConnection& connection);
+    // 现行规则's settings, bases, items and the earlier months' lines.
+    bool ReadPayItems(CDbConnection& connection, std::unordered_map<int, std::map<int, EarlierMonth>>& months);
 
     PayrollSelection m_selection;
     std::optional<RuleSetStart> m_ruleSet;

@@ -25,7 +25,12 @@ struct QueryScreen {
     std::vector<int> columnWidths;
     QString workbookFile;
     int columnCount = 0;
+    // The table whose money columns the list sums in its "合计" line; empty: none.
+    QString totalsOf;
 };
 
 // The screen's statement with one condition per filled field, and its parameters.
-QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params);
+// A filter marked in contains (a text entry under 模糊查询) matches the columns
+// that contain its text: "like ? escape '!'" with the text's %, _ and ! escaped.
+QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields, StatementParams& params,
+                   const std::vector<bool>& contains = {});

@@ -47,7 +47,7 @@ const std::vector<StatisticsEntry>& StatisticsEntries()
                          "coalesce(工伤保险,0)+coalesce(生育保险,0)+coalesce(公积金,0)+coalesce(工会费,0)+"
                          "coalesce(个人所得税,0)+coalesce(税后工资,0)), sum(个人所得税), sum(税后工资) "
                          "from 工资 group by 年, 月")},
-         StatisticsChart::Lines},
+         StatisticsChart::Lines, true},
         {QStringLiteral("按月统计考勤"),
          {QStringLiteral("月份"), QStringLiteral("迟到时间"), QStringLiteral("加班时间"), QStringLiteral("出差天数"),
           QStringLiteral("休假天数")},

@@ -35,6 +35,7 @@ struct StatisticsEntry {
     StatisticsRows rows;
     QStringList statements;
     StatisticsChart chart;
+    bool pay = false;  // salary figures: offered only to a role that sees them
 };
 
 // The nine entries, in the picker's order.

@@ -6,6 +6,7 @@
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
+#include "domain/records/Roles.h"
 #include "domain/records/Schema.h"
 
 #include <QDateTime>
@@ -284,6 +285,7 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
     }
 
     if (!connection.ExecuteQuietly(statement, params)) return false;
+    connection.NoteChanged(rows.Name());
 
     const QString time = AuditTimeNow();
     auto log = [&](const QString& action, const Row& keyRow, std::optional<QString> oldValue,
@@ -471,6 +473,8 @@ bool ExecuteAndLogQuietly(CDbConnection& connection, const QString& statement, c
 bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const StatementParams& params,
                    const AuditedStatement& audited, const LoadedRow* asLoaded)
 {
+    // The last fence: a screen opened by other means still cannot store.
+    if (!CheckMayChange(connection, audited.table)) return false;
     const Outcome outcome = RunAndLog(connection, statement, params, audited, asLoaded);
     if (outcome == Outcome::Stale) ShowWarningBox(kStaleRowMessage);
     else if (outcome == Outcome::Failed && !connection.ActionFaulted())

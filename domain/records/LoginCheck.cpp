@@ -6,6 +6,7 @@
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword)
@@ -27,6 +28,9 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
     const bool verified = VerifyPassword(hashed ? storedPassword : DummyPasswordHash(), typedPassword);
     if (!nameMatches || (hashed && !verified) || (!hashed && storedPassword != typedPassword)) return false;
     connection.SetOperatorName(storedName);
+    // From here every command and store asks the role (none: nothing is allowed).
+    const std::optional<Role> role = ReadOperatorRole(connection, storedName);
+    connection.SetOperatorRole(role ? RoleName(*role) : QString());
     if (hashed) return true;
 
     // An older database kept the password itself: keep its hash from now on. When

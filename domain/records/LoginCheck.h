@@ -18,7 +18,8 @@ class CDbRecordset;
 // Every attempt runs one password verification, known name or not. The typed
 // texts are used untrimmed.
 //
-// On success the connection keeps the operator's name for the audit trail.
+// On success the connection keeps the operator's name for the audit trail and
+// the role (table 操作员角色) that fences every command and store from then on.
 // The result set must be bound to the connection; it is left open on the row.
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword);

@@ -5,6 +5,7 @@
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 
 namespace {
 
@@ -37,7 +38,13 @@ OperatorDeletion DeleteOperator(CDbConnection& connection, const QString& typedN
         return {};
     rs.Close();
     if (others == 0) return {OperatorDeletion::Last, kDeleteLastOperator};
-    if (!ExecuteAndLog(connection, DeleteFrom(kOperatorTable, {QStringLiteral("rtrim(用户名)")}), {TextParam(name)}, asLoaded))
+    // The roles are locked too: two desks cannot remove the last two administrators at once.
+    if (!transaction.LockTable(kRoleTable)) return {};
+    const std::optional<bool> noAdmin = WouldLeaveNoAdmin(connection, name, std::nullopt);
+    if (!noAdmin) return {};
+    if (*noAdmin) return {OperatorDeletion::LastAdmin, kLastAdminMessage};
+    if (!ExecuteAndLog(connection, DeleteFrom(kOperatorTable, {QStringLiteral("rtrim(用户名)")}), {TextParam(name)}, asLoaded) ||
+        !ExecuteAndLog(connection, DeleteFrom(kRoleTable, {QStringLiteral("用户名")}), {TextParam(name)}))
         return {};
     if (!transaction.Commit()) return {};
     return {OperatorDeletion::Deleted, {}};

@@ -16,14 +16,14 @@ inline const QString kDeleteCurrentOperator = QStringLiteral("不能删除当前
 inline const QString kDeleteLastOperator = QStringLiteral("不能删除最后一个操作员！");
 
 struct OperatorDeletion {
-    enum Outcome { Deleted, Current, Last, Failed };
+    enum Outcome { Deleted, Current, Last, LastAdmin, Failed };
     Outcome outcome = Failed;
-    QString message;  // of Current and Last
+    QString message;  // of Current, Last and LastAdmin
 };
 
 // Deletes the operator (names compared as the login compares them) with its
-// 操作日志 row, unless it is the operator logged in on this connection or the
-// last one. The count is made under the table's write lock, so two desks that
+// 操作日志 row and its role, unless it is the operator logged in on this
+// connection, the last one or the last 系统管理员. The count is made under the table's write lock, so two desks that
 // delete the last two operators at once cannot both succeed. asLoaded: the row
 // as the screen loaded it (ExecuteAndLog); a failure has been shown.
 OperatorDeletion DeleteOperator(CDbConnection& connection, const QString& name, const LoadedRow* asLoaded = nullptr);

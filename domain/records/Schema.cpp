@@ -3,6 +3,8 @@
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr ColumnType I = ColumnType::Integer;
@@ -77,6 +79,22 @@ const TableDef* FindTable(const QString& name)
     for (const TableDef& t : SchemaTables())
         if (name == QString::fromUtf8(t.name)) return &t;
     return nullptr;
+}
+
+bool StatementReads(const QString& sql, const QString& table)
+{
+    const QRegularExpression reads(QStringLiteral("\\b(from|join)\\s+") + QRegularExpression::escape(table) +
+                                       QStringLiteral("(\\s|\\)|,|$)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return reads.match(sql).hasMatch();
+}
+
+QStringList MoneyColumns(const TableDef& table)
+{
+    QStringList names;
+    for (const ColumnDef& c : table.columns)
+        if (c.type == ColumnType::Money) names << QString::fromUtf8(c.name);
+    return names;
 }
 
 QStringList CreateTableStatements(DbEngine engine)
@@ -195,6 +213,56 @@ const std::vector<AddedTableDef>& AddedTables()
           {}},
          {{"调动记录_员工号", {"员工号", "日期"}}},
          true},
+        // Each operator's role (the trimmed name as the login keeps it).
+        {8, {"操作员角色", {{"用户名", T, NotNull}, {"角色", T, NotNull}}, {"用户名"}}, {}, true},
+        // 现行规则's contributions and pay items. 缴费参数: from a month on, each
+        // contribution's employee rate in per cent and its base's floor and cap
+        // (NULL: none); 缴费基数: an employee's bases from a month on.
+        {9,
+         {"缴费参数",
+          {{"起始年", I, NotNull}, {"起始月", I, NotNull},
+           {"养老保险费率", M, NotNull}, {"养老保险下限", M}, {"养老保险上限", M},
+           {"医疗保险费率", M, NotNull}, {"医疗保险下限", M}, {"医疗保险上限", M},
+           {"失业保险费率", M, NotNull}, {"失业保险下限", M}, {"失业保险上限", M},
+           {"工伤保险费率", M, NotNull}, {"工伤保险下限", M}, {"工伤保险上限", M},
+           {"生育保险费率", M, NotNull}, {"生育保险下限", M}, {"生育保险上限", M},
+           {"公积金费率", M, NotNull}, {"公积金下限", M}, {"公积金上限", M}, {"工会费费率", M, NotNull}},
+          {"起始年", "起始月"}},
+         {},
+         true},
+        {9,
+         {"缴费基数",
+          {{"员工号", I, NotNull}, {"起始年", I, NotNull}, {"起始月", I, NotNull}, {"社保基数", M, NotNull},
+           {"公积金基数", M, NotNull}},
+          {"员工号", "起始年", "起始月"}},
+         {},
+         true},
+        // 计税方式 of an employee's annual one-off bonus in a tax year: 单独计税 or 并入综合所得.
+        {9, {"年终奖计税", {{"员工号", I, NotNull}, {"年", I, NotNull}, {"计税方式", T, NotNull}}, {"员工号", "年"}}, {}, true},
+        // 类型 收入 or 扣款, 计税 是 or 否, 种类 全年一次性奖金 for the annual bonus, else 普通.
+        {9,
+         {"工资项目",
+          {{"名称", T, NotNull}, {"类型", T, NotNull}, {"计税", T, NotNull}, {"序号", I, NotNull}, {"种类", T, NotNull, "'普通'"}},
+          {"名称"}},
+         {},
+         true},
+        {9,
+         {"工资加减项",
+          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"项目", T, NotNull}, {"金额", M, NotNull}},
+          {"员工号", "年", "月", "项目"}},
+         {},
+         true},
+        // The lines of a 现行规则 salary row beyond its attendance, written and
+        // removed with its 工资明细: each item (类别 计税收入, 免税收入, 扣款,
+        // 单独计税奖金), each contribution with its base and rate (缴费), the
+        // bonus's own tax (年终奖个税).
+        {9,
+         {"工资明细项目",
+          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"序号", I, NotNull}, {"名称", T, NotNull},
+           {"类别", T, NotNull}, {"基数", M}, {"费率", M}, {"金额", M, NotNull}},
+          {"员工号", "年", "月", "序号"}},
+         {},
+         false},
     };
     return tables;
 }

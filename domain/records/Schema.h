@@ -27,6 +27,10 @@ struct TableDef {
 
 const std::vector<TableDef>& SchemaTables();
 const TableDef* FindTable(const QString& name);
+// Whether a select reads the table (names it after from or join).
+bool StatementReads(const QString& sql, const QString& table);
+// The names of the table's money columns, in table order.
+QStringList MoneyColumns(const TableDef& table);
 
 // The picker statements of the employee and lookup tables; the two "%s" take
 // the picker aliases (PickerStatement). Both columns of a lookup entry hold its name.

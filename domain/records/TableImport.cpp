@@ -11,6 +11,7 @@
 #include "data/ResultRows.h"
 #include "office/CalcSession.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Roles.h"
 #include "domain/records/AttendanceChecks.h"
 
 #include <QDir>
@@ -292,7 +293,8 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
     }
     CheckRow(row, checking.lookups);
     CheckPersonRow(row, checking.lookups);
-    if (row.IsGood() && m_table.key.size() == 3) CheckAttendanceRanges(row);
+    if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
+    if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
     std::optional<Key> key;
     if (!checking.keyColumns.empty()) key = Key{};
     for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
@@ -308,7 +310,8 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
             if (m_table.key.size() == 1)
                 row.reasons << QStringLiteral("员工号%1已经存在").arg(key->parts[0]);
             else
-                row.reasons << QStringLiteral("考勤中已有员工号%1的%2年%3月记录")
+                row.reasons << QStringLiteral("%1中已有员工号%2的%3年%4月记录")
+                                   .arg(QString::fromUtf8(m_table.name))
                                    .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
         }
         if (row.IsGood()) checking.seen.emplace(*key, row.line);
@@ -591,6 +594,10 @@ bool CTableImport::StoreGoodRows()
 {
     m_paidMonths.clear();
     m_fault.clear();
+    if (!MayChangeNow(m_connection, {QString::fromUtf8(m_table.name)})) {
+        m_fault = kNoPermissionMessage;
+        return false;
+    }
     CDbAction action(&m_connection);
     CQuietFaults quiet(m_connection);
     std::vector<size_t> good;  // the entries of the good rows, in order
@@ -624,7 +631,12 @@ bool CTableImport::StoreGoodRows()
             if (table.columns[c].paramClass() == ParamClass::Text) {
                 v.kind = BoundValue::Kind::Text;
                 v.text.resize(qsizetype(row[c].size()));
-                std::memcpy(v.text.data(), row[c].data(), row[c].size());
+                // An empty cell's view may have no data at all, which memcpy may not be given.
+                if (!row[c].empty()) std::memcpy(v.text.data(), row[c].data(), row[c].size());
+            } else if (table.columns[c].type == ColumnType::Money) {
+                // Amounts the table's row check passed: at most two decimals.
+                v.kind = BoundValue::Kind::Real;
+                std::from_chars(row[c].data(), row[c].data() + row[c].size(), v.real);
             } else {
                 // Checked whole numbers within 32 bits, in their canonical form.
                 v.kind = BoundValue::Kind::Integer;
@@ -672,13 +684,15 @@ bool CTableImport::StoreGoodRows()
         refusal = m_connection.ExecuteBound(InsertInto(QString::fromUtf8(m_table.name)).sql, good.size(), rowValues);
         if (refusedRow(good.size())) refusedLine = m_index[good[size_t(refusal->row)]].line;
     }
-    if (!refusal) refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues);
+    if (!refusal && (refusal = m_connection.ExecuteBound(log.Statement(), good.size(), logValues))) refusal->batch = 1;
     if (!refusal && !profiled.empty()) {
         refusal = m_connection.ExecuteBound(InsertInto(kProfileTable).sql, profiled.size(), profileValues);
         if (refusedRow(profiled.size())) refusedLine = m_index[good[profiled[size_t(refusal->row)]]].line;
         if (!refusal) refusal = m_connection.ExecuteBound(profileLog->Statement(), profiled.size(), profileLogValues);
+        if (!refusal) m_connection.NoteChanged(kProfileTable);
     }
-    if (!refusal && m_table.key.size() == 3) NotePaidMonths(good);
+    if (!refusal) m_connection.NoteChanged(QString::fromUtf8(m_table.name));
+    if (!refusal && IsAttendance()) NotePaidMonths(good);
     if (!refusal && !transaction.Commit()) refusal = BatchRefusal{1, -1, transaction.Error(), transaction.Fault()};
     if (!refusal) return true;
     m_paidMonths.clear();

@@ -73,7 +73,13 @@ public:
     // already, to be computed again; empty when there are none.
     QString PaidMonthsNotice() const;
 
+    // Checks of a row beyond the columns' types, on the rows that pass those: the
+    // reasons, empty for a good row; it may put values in their stored form. For
+    // tables whose rules live above this layer.
+    void SetRowCheck(std::function<QStringList(QStringList& values)> check) { m_rowCheck = std::move(check); }
+
 private:
+    bool IsAttendance() const { return qstrcmp(m_table.name, "考勤") == 0; }
     // The checks of new attendance beyond its columns' types.
     void CheckAttendanceRanges(ImportRow& row) const;
     void NotePaidMonths(const std::vector<size_t>& good);
@@ -106,4 +112,5 @@ private:
     QByteArray m_goodValues;
     std::vector<int> m_profileCells;  // the file's cell of each profile column; -1 when absent; empty when none
     QStringList m_paidMonths;
+    std::function<QStringList(QStringList&)> m_rowCheck;
 };

@@ -117,6 +117,9 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
     const RuleSetStart* set = sets ? RuleSetFor(*sets, year, month) : nullptr;
     const std::shared_ptr<const CResultRows> result = recordset.Rows();
 
+    const std::optional<std::map<int, std::vector<PayLine>>> lines =
+        connection && set ? ReadPayLines(*connection, year, month) : std::map<int, std::vector<PayLine>>{};
+    if (!lines) return std::nullopt;
     std::vector<PayslipRow> rows;
     for (; !recordset.IsEOF(); recordset.MoveNext()) {
         PayslipRow row;
@@ -143,6 +146,11 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
             row.adjustment = AmountText(gross->adjustment);
             row.gross = AmountText(gross->gross);
             row.adjustmentParts = gross->parts;
+        }
+        if (const auto own = lines->find(number); own != lines->end()) {
+            const PayLineTexts texts = PayLineTextsOf(own->second);
+            row.items = texts.items;
+            row.contributions = texts.contributions;
         }
         rows.push_back(std::move(row));
     }

@@ -12,6 +12,8 @@ namespace {
 constexpr int kColumns = 8;  // two caption/value row pairs of eight cells, then the parts' row
 constexpr int kGridRows = 4;
 constexpr int kPartsField = 15;  // the adjustment's parts, on a row of their own
+constexpr int kContributionRows = 3;  // seven contributions with base and rate, three a row
+constexpr int kContributionsPerRow = 3;
 constexpr double kTitleLines = 1.6;
 constexpr double kRowLines = 1.6;
 constexpr double kCutLines = 2.0;  // the space between two blocks, the cut line in its middle
@@ -25,13 +27,13 @@ struct BlockMetrics {
     double title, row, block, cut;
 };
 
-BlockMetrics Metrics(const QPagedPaintDevice& device)
+BlockMetrics Metrics(const QPagedPaintDevice& device, bool lines)
 {
     const double line = QFontMetricsF(BodyFont(), &device).height();
     BlockMetrics m;
     m.title = line * kTitleLines;
     m.row = line * kRowLines;
-    m.block = m.title + (kGridRows + 1) * m.row;
+    m.block = m.title + (kGridRows + 1 + (lines ? 1 + kContributionRows : 0)) * m.row;
     m.cut = line * kCutLines;
     return m;
 }
@@ -58,6 +60,7 @@ QString CellText(const PayslipRow& row, int field)
 CPayslipDocument::CPayslipDocument(int year, int month, std::vector<PayslipRow> rows)
     : m_nYear(year), m_nMonth(month), m_rows(std::move(rows))
 {
+    for (const PayslipRow& row : m_rows) m_bLines = m_bLines || !row.items.isEmpty() || !row.contributions.isEmpty();
 }
 
 const QStringList& CPayslipDocument::Captions()
@@ -77,14 +80,14 @@ QString CPayslipDocument::Title() const { return QStringLiteral("%1年%2月工�
 
 int CPayslipDocument::BlocksPerPage(const QPagedPaintDevice& device) const
 {
-    const BlockMetrics m = Metrics(device);
+    const BlockMetrics m = Metrics(device, m_bLines);
     const double body = device.height() - FooterHeight(device);
     return std::max(1, static_cast<int>(std::floor((body + m.cut) / (m.block + m.cut))));
 }
 
 bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
 {
-    const BlockMetrics m = Metrics(device);
+    const BlockMetrics m = Metrics(device, m_bLines);
     const int perPage = BlocksPerPage(device);
     const int rows = static_cast<int>(m_rows.size());
     const int pages = std::max(1, (rows + perPage - 1) / perPage);
@@ -133,15 +136,29 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
                 }
                 y += m.row;
             }
-            // The adjustment's parts across the block.
-            const QRectF parts(body.left(), y, body.width(), m.row);
-            painter.setPen(gridPen);
-            painter.drawRect(parts);
-            painter.setPen(Qt::black);
-            const QRectF inner = parts.adjusted(padding, 0, -padding, 0);
-            const QString text = captions[kPartsField] + QStringLiteral("：") + CellText(m_rows[size_t(r)], kPartsField);
-            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, inner.width()));
-            y += m.row;
+            // The adjustment's parts across the block, then the items and the contributions.
+            const PayslipRow& row = m_rows[size_t(r)];
+            QStringList across{captions[kPartsField] + QStringLiteral("：") + CellText(row, kPartsField)};
+            const auto orNone = [](const QString& t) { return t.isEmpty() ? QStringLiteral("无") : t; };
+            if (m_bLines) {
+                across << QStringLiteral("工资项目：") + orNone(row.items);
+                const QStringList parts = row.contributions.split(QStringLiteral("，"), Qt::SkipEmptyParts);
+                for (int k = 0; k < kContributionRows; ++k)
+                    across << (k == 0 ? QStringLiteral("缴费明细：") : QStringLiteral("　　　　　")) +
+                                  (k == 0 && parts.isEmpty() ? QStringLiteral("无")
+                                                             : parts.mid(k * kContributionsPerRow, kContributionsPerRow)
+                                                                   .join(QStringLiteral("，")));
+            }
+            for (const QString& text : across) {
+                const QRectF line(body.left(), y, body.width(), m.row);
+                painter.setPen(gridPen);
+                painter.drawRect(line);
+                painter.setPen(Qt::black);
+                const QRectF inner = line.adjusted(padding, 0, -padding, 0);
+                painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                                 metrics.elidedText(text, Qt::ElideRight, inner.width()));
+                y += m.row;
+            }
         }
     });
 }

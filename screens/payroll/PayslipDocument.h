@@ -15,11 +15,15 @@ struct PayslipRow {
     QString adjustment;
     QString gross;
     QStringList adjustmentParts;
+    // Under 现行规则 with its lines: the items and the bonus tax, the contributions with base and rate.
+    QString items;
+    QString contributions;
 };
 
 // The payslips of one month on A4: per row one block with the title "YYYY年M月工资条"
 // and a bordered grid of captions over values (基本工资, 考勤调整, 应发工资, each
-// deduction, 税后工资, then the adjustment's parts), blocks never split across
+// deduction, 税后工资, then the adjustment's parts and, when any row has them, the
+// items and the contributions with their bases and rates), blocks never split across
 // pages and separated by a dashed cut line.
 class CPayslipDocument : public CPrintDocument {
 public:
@@ -41,4 +45,5 @@ private:
     int m_nYear;
     int m_nMonth;
     std::vector<PayslipRow> m_rows;
+    bool m_bLines = false;  // some row has items or contributions: every block has their four rows
 };

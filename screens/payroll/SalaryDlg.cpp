@@ -33,6 +33,7 @@ MaintenanceScreen Screen()
                                  "left join 员工 y on g.员工号=y.员工号 order by g.员工号");
     s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80};
     s.listOrder = {{QStringLiteral("g.员工号"), Number}};
+    s.totalsOf = QStringLiteral("工资");
     s.fields = {{F::Picker, IDC_EMPLOYEE, 0}, {F::ClickOnly, 0, 1}, {F::Edit, kYearBox, 2}, {F::Edit, kMonthBox, 3},
                 {F::Edit, IDC_BASIC_PAY, 4}};
     for (int column = 5; column <= 13; ++column) s.fields.push_back({F::ClickOnly, 0, column});
@@ -172,7 +173,9 @@ bool CSalaryDlg::Run(StatementKind kind)
         if (!Faulted()) m_ui.ShowWarning(QStringLiteral("工资明细无法保存，未保存！"));
         return false;
     }
-    return transaction.Commit();
+    if (!transaction.Commit()) return false;
+    if (kind != StatementKind::Delete && m_pay && m_pay->bonusMerged) m_ui.ShowInfo(kBonusMergedNotice);
+    return true;
 }
 
 void CSalaryDlg::ClearInput()

@@ -1,21 +1,27 @@
 #include "screens/query/AttendanceSalaryQueryDlg.h"
 
 #include "controls/ControlIds.h"
+#include "domain/records/Roles.h"
 
 namespace {
 
 constexpr ParamClass N = ParamClass::Number;
 constexpr ParamClass T = ParamClass::Text;
 
-QueryScreen ScreenData()
+// Without pay rights the salary figures are not read at all: the list and its
+// workbook (a template without those columns) never hold them.
+QueryScreen ScreenData(bool seesPay)
 {
     QueryScreen s;
     s.templateId = IDD_ATTENDANCE_SALARY_QUERY;
+    const QString pay = seesPay ? QStringLiteral("g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,"
+                                                 "g.生育保险,g.公积金,g.工会费,g.个人所得税,g.税后工资,")
+                                : QString();
     // The employee comes from the salary row itself, so a month stored without
     // attendance still lists (and filters) with its employee.
-    s.statement = QStringLiteral(
-        "select y.员工号,y.员工名称,y.现部门,g.年,g.月,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,"
-        "g.生育保险,g.公积金,g.工会费,g.个人所得税,g.税后工资,x.天数 as 休假天数,k.迟到时间,k.加班时间,k.出差天数 "
+    s.statement = QStringLiteral("select y.员工号,y.员工名称,y.现部门,g.年,g.月,") + pay +
+                  QStringLiteral(
+        "x.天数 as 休假天数,k.迟到时间,k.加班时间,k.出差天数 "
         "from 工资 g "
         "left join 考勤 k on g.员工号=k.员工号 and g.年=k.年 and g.月=k.月 "
         "left join 休假 x on g.员工号=x.员工号 and g.年=x.年 and g.月=x.月 "
@@ -31,12 +37,19 @@ QueryScreen ScreenData()
     s.columnWidths = {60, 100, 100, 160, 60, 60, 60, 60, 100, 100, 160, 60, 60, 100, 100, 160, 100, 100, 160};
     s.workbookFile = QStringLiteral("kqgz.xls");
     s.columnCount = 19;
+    s.totalsOf = QStringLiteral("工资");
+    if (!seesPay) {
+        s.columnWidths = {60, 100, 100, 160, 60, 160, 100, 100, 160};
+        s.workbookFile = QStringLiteral("kq.xls");
+        s.columnCount = 9;
+        s.totalsOf.clear();
+    }
     return s;
 }
 
 }  // namespace
 
 CAttendanceSalaryQueryDlg::CAttendanceSalaryQueryDlg(CDbConnection* connection, QWidget* parent)
-    : CQueryDlg(ScreenData(), connection, parent)
+    : CQueryDlg(ScreenData(!connection || SessionSeesPay(*connection)), connection, parent)
 {
 }

@@ -3,18 +3,17 @@
 #include "base/AppGlobals.h"
 #include "base/MessagePresenter.h"
 #include "controls/IconButton.h"
-#include "controls/ListDocument.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
 #include "data/DbAction.h"
 #include "controls/ListFill.h"
-#include "screens/query/WorkbookExport.h"
+#include "data/DbConnection.h"
 #include "domain/records/Schema.h"
+#include "screens/query/WorkbookExport.h"
 
-#include <QContextMenuEvent>
-#include <QDate>
+#include <QCheckBox>
 #include <QLineEdit>
-#include <QMenu>
+#include <QTimer>
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(screen.templateId, parent),
@@ -27,6 +26,18 @@ CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* par
     if (auto* button = Control<QPushButton>(kPrintButton))
         connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnPrint(); }));
     // A click in the list selects a row and does nothing else.
+    if (m_pConnection) connect(m_pConnection->Changes(), &CDbChanges::committed, this, &CQueryDlg::OnCommitted);
+}
+
+void CQueryDlg::OnCommitted(const QStringList& tables)
+{
+    if (!m_bQueried || !isVisible()) return;
+    for (const QString& table : tables) {
+        if (!StatementReads(m_screen.statement, table)) continue;
+        // The filters as last read: what is typed since waits for 查询.
+        QTimer::singleShot(0, this, AsAction(m_pConnection, [this] { RunQuery(); }));
+        return;
+    }
 }
 
 CListView& CQueryDlg::List() const { return *Control<CListView>(kList); }
@@ -45,6 +56,7 @@ bool CQueryDlg::OnInitDialog()
         SetUpPicker(kDepartmentPicker, kDepartmentPickerQuery);
         SetUpPicker(kStatePicker, kStatePickerQuery);
     }
+    if (const TableDef* table = FindAnyTable(m_screen.totalsOf)) List().SetTotalColumns(MoneyColumns(*table));
     ClearInput();
     // No query yet: the list stays empty until the operator asks.
     return CTemplateDialog::OnInitDialog();
@@ -91,11 +103,18 @@ void CQueryDlg::ReadInput()
 void CQueryDlg::RunQuery()
 {
     StatementParams params;
-    m_strSql = BuildQuery(m_screen, m_fields, params);
+    // Under 模糊查询 the text entries match what contains them; the pickers stay exact.
+    std::vector<bool> contains;
+    const auto* partial = Control<QCheckBox>(IDC_PARTIAL_MATCH);
+    for (const QueryFilter& f : m_screen.filters)
+        contains.push_back(partial && partial->isChecked() && Control<QLineEdit>(f.controlId));
+    m_strSql = BuildQuery(m_screen, m_fields, params, contains);
     const int rows = FillListView(m_recordset, List(), m_strSql, params);
     if (m_recordset.ActionFaulted()) return;  // the list keeps its rows
+    m_bQueried = true;
     List().setEnabled(rows > 0);
     m_ui.SetColumnWidths(List(), m_screen.columnWidths);
+    List().SetStatusText(rows == 0 ? QStringLiteral("没有符合条件的记录。") : QString());
 }
 
 void CQueryDlg::OnQuery()
@@ -105,27 +124,3 @@ void CQueryDlg::OnQuery()
 }
 
 void CQueryDlg::OnPrint() { ExportListToWorkbook(List(), m_screen.workbookFile, m_screen.columnCount); }
-
-void CQueryDlg::contextMenuEvent(QContextMenuEvent* event)
-{
-    // The list leaves its context menu to the dialog, also while disabled: it arrives in dialog coordinates.
-    CListView& list = List();
-    if (!list.geometry().contains(event->pos())) {
-        CTemplateDialog::contextMenuEvent(event);
-        return;
-    }
-    event->accept();
-    OnListMenu(event->globalPos());
-}
-
-void CQueryDlg::OnListMenu(const QPoint& globalPos)
-{
-    const QString caption = windowTitle();
-    RunListPrintMenu(this, globalPos, caption, [&]() -> std::optional<CListDocument> {
-        if (List().RowCount() == 0) {
-            m_ui.ShowWarning(QStringLiteral("列表中没有数据！"));
-            return std::nullopt;
-        }
-        return CListDocument(caption, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), List());
-    });
-}

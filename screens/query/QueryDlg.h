@@ -20,8 +20,7 @@ void FillFilterPicker(CDbRecordset& recordset, CMultiColumnCombo& picker, const 
 
 // The common flow of the read-only query screens: filter entries and pickers at
 // the top, "查询(&A)" lists the rows of the join that satisfy every filled filter,
-// "打印(&P)" writes the list into the screen's workbook. The list's context menu
-// previews, prints or saves as PDF the rows it lists.
+// "打印(&P)" writes the list into the screen's workbook.
 class CQueryDlg : public CTemplateDialog {
     Q_OBJECT
 public:
@@ -46,13 +45,11 @@ protected:
     virtual void RunQuery();
     virtual void OnQuery();
     virtual void OnPrint();
-    // The context menu of the list (right click, also on an empty disabled list, or
-    // the Menu key): "预览...", "打印...", "保存为PDF...".
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void OnListMenu(const QPoint& globalPos);
 
     CListView& List() const;
     void SetUpPicker(int id, const QString& query);
+    // A change committed elsewhere to a table of the join runs the last query again.
+    void OnCommitted(const QStringList& tables);
 
     QueryScreen m_screen;
     CDbConnection* m_pConnection;
@@ -60,4 +57,5 @@ protected:
     CUiHelper m_ui;
     std::vector<QString> m_fields;
     QString m_strSql;
+    bool m_bQueried = false;
 };

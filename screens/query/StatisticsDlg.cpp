@@ -3,7 +3,9 @@
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
 #include "controls/MultiColumnCombo.h"
+#include "controls/WindowMemory.h"
 #include "data/DbAction.h"
+#include "domain/records/Roles.h"
 #include "controls/ListFill.h"
 #include "screens/query/StatisticsExport.h"
 
@@ -27,18 +29,7 @@ struct BusyCursor {
 };
 
 // Where this run saved last; at first the documents folder, or home without one.
-QString& LastSaveFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-QString StartFolder()
-{
-    if (!LastSaveFolder().isEmpty()) return LastSaveFolder();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-}
+const QString kFileKind = QStringLiteral("statistics");
 
 // The toolkit's own save dialog, so that it looks and behaves alike on every
 // desktop; replacing a file is asked through the program's message boxes.
@@ -85,9 +76,9 @@ CStatisticsDlg::CStatisticsDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_STATISTICS, parent), m_pConnection(connection)
 {
     if (auto* picker = Control<CMultiColumnCombo>(kEntryPicker))
-        connect(picker, &QComboBox::activated, this, [this](int index) {
+        connect(picker, &QComboBox::activated, this, [this, picker](int) {
             CDbAction action(m_pConnection);
-            ShowEntry(index);
+            ShowEntry(picker->GetColumnText(0).toInt());  // the entry's number: a role may see fewer entries
         });
     const std::pair<int, Format> saves[] = {{kSavePng, Format::Png}, {kSavePdf, Format::Pdf}, {kSaveCsv, Format::Csv}};
     for (auto [id, format] : saves)
@@ -118,7 +109,9 @@ bool CStatisticsDlg::OnInitDialog()
     picker->SetColumnWidths({0, 10});
     picker->CreateHeader({QStringLiteral("ID"), QStringLiteral("DESCRIPTION")});
     const std::vector<StatisticsEntry>& entries = StatisticsEntries();
-    for (size_t i = 0; i < entries.size(); ++i) picker->AddRow({QString::number(i), entries[i].text});
+    const bool seesPay = !m_pConnection || SessionSeesPay(*m_pConnection);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (seesPay || !entries[i].pay) picker->AddRow({QString::number(i), entries[i].text});
     picker->SetCurSel(0);
 
     Control<QWidget>(kChart)->setAccessibleDescription(QStringLiteral("图中的数字见右侧的表格"));
@@ -130,6 +123,7 @@ void CStatisticsDlg::ShowEntry(int index)
 {
     const std::vector<StatisticsEntry>& entries = StatisticsEntries();
     if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    if (entries[static_cast<size_t>(index)].pay && m_pConnection && !SessionSeesPay(*m_pConnection)) return;
     {
         BusyCursor busy;
         std::optional<StatisticsTable> table = ComputeStatistics(m_recordset, entries[static_cast<size_t>(index)]);
@@ -177,7 +171,7 @@ void CStatisticsDlg::OnSave(Format format)
     const FormatText& texts = kFormats[static_cast<int>(format)];
     const QString suffix = QString::fromLatin1(texts.suffix);
     CSaveFileDialog dialog(this, QString::fromUtf8(texts.caption), QString::fromUtf8(texts.filter), suffix);
-    dialog.setDirectory(StartFolder());
+    dialog.setDirectory(WindowMemory::StartFolder(kFileKind, WindowMemory::ExportFolder()));
     dialog.selectFile(m_table->title + u'.' + suffix);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString path = dialog.selectedFiles().value(0);
@@ -194,7 +188,7 @@ void CStatisticsDlg::OnSave(Format format)
         }
     }
     if (saved)
-        LastSaveFolder() = QFileInfo(path).absolutePath();
+        WindowMemory::RememberFileFolder(kFileKind, path);
     else
         m_ui.ShowWarning(QStringLiteral("无法保存文件：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }

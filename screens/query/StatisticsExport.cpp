@@ -186,6 +186,9 @@ struct SceneChart {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         scene.setSceneRect(QRectF(QPointF(0, 0), size));
     }
+    // The scene owns the chart: a copy would share it.
+    SceneChart(const SceneChart&) = delete;
+    SceneChart& operator=(const SceneChart&) = delete;
     void Render(QPainter& painter, const QRectF& target) { scene.render(&painter, target, scene.sceneRect()); }
 };
 

@@ -2,9 +2,10 @@
 
 #include "controls/IconButton.h"
 #include "controls/ListView.h"
-#include "controls/ExportProgress.h"
-#include "domain/records/TableImport.h"
 #include "controls/ControlIds.h"
+#include "controls/ExportProgress.h"
+#include "controls/WindowMemory.h"
+#include "domain/records/TableImport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,12 +37,6 @@ private:
 };
 
 // The folder of the last file chosen in this run; first the home folder.
-QString& LastFolder()
-{
-    static QString folder = QDir::homePath();
-    return folder;
-}
-
 // Reads and checks the file under a busy cursor; a workbook, which takes the
 // office some seconds, also under a modal progress window, so that no other
 // screen can be opened meanwhile.
@@ -67,10 +62,10 @@ void RunImportScreen(const QString& table, CDbConnection* connection)
     const TableDef* def = CTableImport::ImportTable(table);
     if (!def || !connection) return;
     const QString title = table == u"员工" ? QStringLiteral("导入员工信息") : QStringLiteral("导入考勤信息");
-    const QString path = QFileDialog::getOpenFileName(nullptr, title, LastFolder(),
+    const QString path = QFileDialog::getOpenFileName(nullptr, title, WindowMemory::StartFolder(QStringLiteral("import")),
                                                       QStringLiteral("表格文件 (*.csv *.xls *.xlsx *.ods)"));
     if (path.isEmpty()) return;
-    LastFolder() = QFileInfo(path).absolutePath();
+    WindowMemory::RememberFileFolder(QStringLiteral("import"), path);
 
     CTableImport import(*connection, *def);
     if (!CheckFile(import, path)) {

@@ -7,9 +7,11 @@
 #include "domain/records/Schema.h"
 #include "controls/ControlIds.h"
 
+#include <QKeySequence>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +86,8 @@ struct MaintenanceScreen {
         int field;
     };
     std::vector<OrderKey> listOrder;
+    // The table whose money columns the list sums in its "合计" line; empty: none.
+    QString totalsOf;
 };
 
 // The common flow of every record screen: a list of the table's rows, entries
@@ -96,6 +100,14 @@ struct MaintenanceScreen {
 // stored values of its table's columns as the list statement gave them, and a
 // Modify or Delete after a click changes the table only while the clicked row
 // is still stored so (ExecuteAndLog with the row as loaded).
+//
+// Keys: the current row of the list loads as a click does; Enter in an entry
+// moves to the next one; Ctrl+N adds, Ctrl+S modifies, Delete in the list
+// deletes, F5 reloads. 退出, Esc and the close box ask first while an entry
+// holds what was neither stored nor loaded.
+//
+// A change another screen commits to a table the list or a picker shows
+// reloads them (the entries keep unsaved input; see Reload).
 class CMaintenanceDlg : public CTemplateDialog {
     Q_OBJECT
 public:
@@ -108,8 +120,18 @@ public:
 
     const QString& Field(int index) const { return m_fields[static_cast<size_t>(index)]; }
 
+    // Whether an entry or picker differs from what the last click or clear left.
+    bool HasUnsavedInput() const;
+    // Reloads the list; entries that hold unsaved input keep it (only the list
+    // is refilled), else they are cleared as after a store.
+    void Reload();
+
 protected:
     bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // Unless unsaved input is there and the operator keeps it.
+    bool MayClose();
     // Sets up and fills the pickers; runs before the list is first filled.
     virtual void SetUpPickers();
 
@@ -137,6 +159,13 @@ protected:
     bool ConfirmAndRun(StatementKind kind);
     // The checks before the question: CheckInput, unless an operation has more.
     virtual QString CheckInputFor(StatementKind /*kind*/) { return CheckInput(); }
+    // What the database would refuse in the statement's values (numbers), said
+    // before the question; empty when nothing is. A key already stored is told
+    // after the question, when the insert would run.
+    virtual QString RefusalReasons(StatementKind kind);
+    // Whether an insert looks for a row stored under its key (a screen that
+    // compares its key otherwise says so itself).
+    virtual bool ChecksStoredKeys() const { return true; }
     // Whether the input is read again after the question (it is, unless the
     // statement must take the fields exactly as CheckInput left them).
     virtual bool RereadsInputAfterQuestion() const { return true; }
@@ -157,7 +186,7 @@ protected:
     CListView& List() const;
     CMultiColumnCombo* Picker(int id) const;
     bool IsRowKeyField(int index) const;
-    // The list row the last click selected; -1 when none.
+    // The list row the last click selected, as its source gave it; -1 when none.
     int ClickedRow() const { return m_nClickedRow; }
     // The clicked row's stored values of the table's columns; none without a click.
     std::optional<LoadedRow> ClickedRowAsLoaded() const;
@@ -174,8 +203,18 @@ protected:
 private:
     // Keeps the rows the list now shows, and where the table's columns are among them.
     void KeepLoadedRows();
+    // Fills the list from the list statement; false after a fault.
+    bool FillList();
+    // What the entries and pickers show now.
+    QStringList EntryState() const;
+    void AddShortcut(const QKeySequence& keys, QWidget* on, Qt::ShortcutContext context, std::function<void()> run);
+    // Another screen committed a change: the list and pickers over those tables reload.
+    void OnCommitted(const QStringList& tables);
 
     int m_nClickedRow = -1;
+    std::optional<LoadedRow> m_clickedAsLoaded;
+    QStringList m_shownState;
+    bool m_bStoring = false;
     QStringList m_loadedColumns;
     std::vector<int> m_loadedColumnIndexes;  // result column of each loaded column
     std::optional<qint64> m_listChangeCount;  // the others' change count when the list was read whole

@@ -1,6 +1,8 @@
 #include "screens/records/OperatorUserDlg.h"
 
 #include "base/PasswordHash.h"
+#include "data/DbTransaction.h"
+#include "domain/records/Roles.h"
 #include "controls/ControlIds.h"
 #include "data/DbConnection.h"
 #include "data/NumberText.h"
@@ -10,9 +12,19 @@
 
 namespace {
 
-enum { UserName, Password };
+enum { UserName, Password, RoleField, Confirm };
 constexpr ParamClass T = ParamClass::Text;
 constexpr int kPasswordBox = IDC_OPERATOR_PASSWORD;
+constexpr int kConfirmBox = IDC_OPERATOR_CONFIRM;
+
+// The picker offers the least role first, which a new operator gets unless
+// another is picked.
+QStringList PickerRoles()
+{
+    QStringList names = RoleNames();
+    std::reverse(names.begin(), names.end());
+    return names;
+}
 
 // Names are matched as the login matches them, so that "alice " and "alice" are one
 // account; in an older database that holds both, Modify and Delete act on both.
@@ -21,9 +33,12 @@ MaintenanceScreen Screen()
     MaintenanceScreen s;
     s.templateId = IDD_OPERATOR_USER;
     s.listId = IDC_OPERATOR_LIST;
-    s.listQuery = QStringLiteral("select 用户名 from 操作用户 order by 用户名");
+    s.listQuery = QStringLiteral("select o.用户名, r.角色 from 操作用户 o left join 操作员角色 r "
+                                 "on r.用户名=rtrim(o.用户名) order by o.用户名");
     // No widths: the list keeps the fill's width and is never disabled.
-    s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0}, {MaintenanceField::Edit, kPasswordBox, -1}};
+    s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0}, {MaintenanceField::Edit, kPasswordBox, -1},
+                {MaintenanceField::Picker, IDC_OPERATOR_ROLE, 1}, {MaintenanceField::Edit, kConfirmBox, -1}};
+    s.pickers = {{IDC_OPERATOR_ROLE, {}, PickerRoles()}};
     s.checks = {{UserName, QStringLiteral("用户名不能为空！")}};
     const QString table = QStringLiteral("操作用户");
     s.insert = {InsertInto(table), {{UserName, T}, {Password, T}}};
@@ -49,15 +64,15 @@ void COperatorUserDlg::ReadInput()
 void COperatorUserDlg::OnClickList()
 {
     CMaintenanceDlg::OnClickList();
-    WipeText(FieldRef(Password));
-    CUiHelper::WipeEntry(Control<QLineEdit>(kPasswordBox));
+    for (int field : {Password, Confirm}) WipeText(FieldRef(field));
+    for (int box : {kPasswordBox, kConfirmBox}) CUiHelper::WipeEntry(Control<QLineEdit>(box));
 }
 
 void COperatorUserDlg::ClearInput()
 {
-    // The typed password goes before the other entries are emptied.
-    WipeText(FieldRef(Password));
-    CUiHelper::WipeEntry(Control<QLineEdit>(kPasswordBox));
+    // The typed passwords go before the other entries are emptied.
+    for (int field : {Password, Confirm}) WipeText(FieldRef(field));
+    for (int box : {kPasswordBox, kConfirmBox}) CUiHelper::WipeEntry(Control<QLineEdit>(box));
     CMaintenanceDlg::ClearInput();
 }
 
@@ -69,16 +84,6 @@ QString COperatorUserDlg::CheckInputFor(StatementKind kind)
         TrimCWhiteSpace(m_pConnection->OperatorName()) == Field(UserName))
         message = kDeleteCurrentOperator;
     return message;
-}
-
-bool COperatorUserDlg::Run(StatementKind kind)
-{
-    if (kind != StatementKind::Delete) return CMaintenanceDlg::Run(kind);
-    if (!m_pConnection) return false;
-    const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
-    const OperatorDeletion deletion = DeleteOperator(*m_pConnection, Field(UserName), loaded ? &*loaded : nullptr);
-    if (!deletion.message.isEmpty()) m_ui.ShowWarning(deletion.message);
-    return deletion.outcome == OperatorDeletion::Deleted;
 }
 
 StatementParams COperatorUserDlg::ParamsOf(const MaintenanceStatement& statement) const
@@ -94,6 +99,8 @@ StatementParams COperatorUserDlg::ParamsOf(const MaintenanceStatement& statement
     return params;
 }
 
+std::optional<Role> COperatorUserDlg::PickedRole() const { return RoleFromName(Field(RoleField)); }
+
 bool COperatorUserDlg::MayRun(StatementKind kind)
 {
     if (kind == StatementKind::Delete) return true;
@@ -107,13 +114,52 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
             return false;
         }
     }
-    if (Field(Password).isEmpty()) {
+    // A Modify may change the role alone; it then leaves the password as it is.
+    const bool roleOnly = kind == StatementKind::Update && Field(Password).isEmpty() && Field(Confirm).isEmpty() &&
+                          m_pConnection && PickedRole() && ReadOperatorRole(*m_pConnection, Field(UserName)) != PickedRole();
+    if (Faulted()) return false;
+    if (Field(Password).isEmpty() && !roleOnly) {
         m_ui.ShowWarning(QStringLiteral("密码不能为空！"));
         return false;
     }
-    if (const QString problem = PasswordProblem(Field(UserName), Field(Password)); !problem.isEmpty()) {
+    if (Field(Password) != Field(Confirm)) {
+        m_ui.ShowWarning(QStringLiteral("两次输入的密码不一致！"));
+        return false;
+    }
+    if (const QString problem = Field(Password).isEmpty() ? QString() : PasswordProblem(Field(UserName), Field(Password));
+        !problem.isEmpty()) {
         m_ui.ShowWarning(problem);
         return false;
     }
     return true;
+}
+
+bool COperatorUserDlg::Run(StatementKind kind)
+{
+    if (!m_pConnection) return false;
+    if (kind == StatementKind::Delete) {
+        const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
+        const OperatorDeletion deletion = DeleteOperator(*m_pConnection, Field(UserName), loaded ? &*loaded : nullptr);
+        if (!deletion.message.isEmpty()) m_ui.ShowWarning(deletion.message);
+        return deletion.outcome == OperatorDeletion::Deleted;
+    }
+    const std::optional<Role> role = PickedRole();
+    // The operator and its role change together, under the lock of the roles, so
+    // that two desks cannot demote the last two administrators at once.
+    CDbTransaction transaction(*m_pConnection);
+    if (!transaction.IsActive() || !transaction.LockTable(kRoleTable)) return false;
+    if (kind == StatementKind::Insert)
+        return RunOwnStatement(kind) && StoreOperatorRole(*m_pConnection, Field(UserName), role.value_or(Role::Viewer)) &&
+               transaction.Commit();
+    const std::optional<bool> noAdmin = WouldLeaveNoAdmin(*m_pConnection, Field(UserName), role);
+    if (!noAdmin) return false;
+    if (*noAdmin && role) {
+        m_ui.ShowWarning(kLastAdminMessage);
+        return false;
+    }
+    // No role picked (a row of an older database without one): the role stays as it is.
+    return (Field(Password).isEmpty() || RunOwnStatement(kind)) &&
+           (!role || ReadOperatorRole(*m_pConnection, Field(UserName)) == role ||
+            StoreOperatorRole(*m_pConnection, Field(UserName), *role)) &&
+           transaction.Commit();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Runs the real quorvan-admin of the build in a folder of its own.
+#include "tests/support/ProcessRun.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 struct AdminRun {
@@ -12,21 +12,17 @@ struct AdminRun {
     QString err;
 };
 
-// input: what the tool reads on standard input before its end.
+// input: what the tool reads on standard input before its end; env: its environment.
 inline AdminRun Admin(const QString& workDir, const QStringList& args, const QString& password = QString(),
-                      const QByteArray& input = QByteArray())
+                      const QByteArray& input = QByteArray(),
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!password.isNull()) env.insert("QUORVAN_OPERATOR_PASSWORD", password);
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args);
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) return {-1, {}, "timeout"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    QProcessEnvironment withPassword = env;
+    if (!password.isNull()) withPassword.insert("QUORVAN_OPERATOR_PASSWORD", password);
+    const ProcessRun run =
+        RunProcess(qEnvironmentVariable("QUORVAN_RUN_DIR") + "/quorvan-admin", args, workDir, withPassword, input);
+    if (!run.finished) return {-1, {}, "timeout"};
+    return {run.exitCode, run.out, run.err};
 }
 
 // A SysSet.ini in the folder that names the test database.

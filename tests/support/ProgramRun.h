@@ -1,5 +1,6 @@
 #pragma once
-// Runs the program under test (tests/support/ProgramUnderTest.cpp) headless.
+// Runs the program under test (tests/support/ProgramUnderTest.cpp) headless and
+// watches its windows while it runs (ProcessRun.h runs a program that needs no watching).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 struct ProgramRun {
     int exitCode = -1;
     QStringList messages, windows;
+    QString err;  // what it wrote to standard error
 };
 
 // The program under test on a working folder, headless; its boxes are logged and
@@ -42,6 +44,7 @@ inline ProgramRun RunProgram(const QString& dir, const QStringList& args, const 
         if (!stopAt.isEmpty() && windows().contains(stopAt)) ::kill(pid_t(p.processId()), SIGTERM);
     if (!ended) p.kill(), p.waitForFinished();
     if (p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
+    run.err = QString::fromUtf8(p.readAllStandardError());
     QFile log(dir + "/messages.log");
     if (log.open(QIODevice::ReadOnly)) run.messages = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QFile::remove(dir + "/messages.log");

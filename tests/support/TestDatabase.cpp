@@ -53,6 +53,13 @@ QString TestDatabase::PostgresAddress()
     return QStringLiteral("127.0.0.1:") + QString::fromLatin1(port.readAll()).trimmed();
 }
 
+QProcessEnvironment ShortLockWaitEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVAN_LOCK_WAIT_MS"), QString::number(kTestLockWait.count()));
+    return env;
+}
+
 void AddEngineRows(bool withOdbc)
 {
     QTest::addColumn<DbEngine>("engine");

@@ -1,8 +1,11 @@
 #pragma once
 #include "data/DbConnection.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 #include <memory>
 
@@ -72,6 +75,12 @@ private:
     bool m_skipped = false;
     std::unique_ptr<CDbConnection> m_connection;
 };
+
+// A lock wait for tests that hold a lock and expect the code under test to fail
+// as locked: set on a connection (CDbConnection::SetLockWait) or, for a child
+// process, by the environment of ShortLockWaitEnvironment().
+inline constexpr std::chrono::milliseconds kTestLockWait{200};
+QProcessEnvironment ShortLockWaitEnvironment();
 
 // Adds the column "engine" with one row per engine and, withOdbc, one more per
 // engine reached through its ODBC driver.

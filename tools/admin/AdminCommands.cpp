@@ -9,6 +9,7 @@
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/payroll/RuleSets.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/operations/DatabaseSetup.h"
@@ -21,6 +22,7 @@
 #include "tools/admin/PayrollCommand.h"
 #include "tools/admin/ProfileCommand.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -112,7 +114,7 @@ bool ReadNewPassword(QString& password)
     return true;
 }
 
-int AddOperator(const QString& typedName)
+int AddOperator(const QString& typedName, const QString& role = {})
 {
     if (TrimCWhiteSpace(typedName).isEmpty()) {
         PrintUsage();
@@ -125,7 +127,7 @@ int AddOperator(const QString& typedName)
         return 1;
     }
     const int code = StoreOperator(ReadServerSettings(QString::fromUtf8(g_strIniFile)), typedName, password, Log(),
-                                   ToolOperatorName(QStringLiteral("quorvan-admin")));
+                                   ToolOperatorName(QStringLiteral("quorvan-admin")), role);
     WipeText(password);
     return code;
 }
@@ -153,6 +155,19 @@ void PrintRuleSets(CDbConnection& c)
     Out() << "\n";
 }
 
+// The contribution settings of this month (现行规则's; 原规则 has fixed rates).
+void PrintContributionSettings(CDbRecordset& rs)
+{
+    const QDate today = QDate::currentDate();
+    const std::optional<ContributionSettings> settings = ReadContributionSettings(rs, today.year(), today.month());
+    if (!settings) {
+        Out() << "contribution settings: cannot read " << kContributionTable << "\n";
+        return;
+    }
+    Out() << "contribution settings in force (" << IsoMonth(today.year(), today.month()) << ", 现行规则):\n";
+    for (const QString& line : DescribeContributionSettings(*settings)) Out() << "  " << line << "\n";
+}
+
 int Show()
 {
     const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));
@@ -169,6 +184,7 @@ int Show()
         Out() << "  " << name << ": " << count << (count == 1 ? " row\n" : " rows\n");
     }
     PrintRuleSets(c);
+    PrintContributionSettings(rs);
     if (rs.Open(QStringLiteral("select 用户名 from 操作用户 order by 用户名"))) {
         Out() << "operators:";
         for (; !rs.IsEOF(); rs.MoveNext()) Out() << " " << rs.GetFieldText(0);
@@ -365,6 +381,10 @@ int RunCommand(const QStringList& args)
     if (command == u"init" && (args.size() == 1 || (args.size() == 2 && args[1] == u"--demo")))
         return Init(args.size() == 2);
     if (command == u"add-operator" && args.size() == 2) return AddOperator(args[1]);
+    if (command == u"add-operator" && args.size() == 4 && args[2] == u"--role") return AddOperator(args[1], args[3]);
+    if (command == u"set-role" && args.size() == 3)
+        return SetOperatorRoleCommand(ReadServerSettings(QString::fromUtf8(g_strIniFile)), args[1], args[2], Log(),
+                                      ToolOperatorName(QStringLiteral("quorvan-admin")));
     if (command == u"remove-operator" && args.size() == 2) return RemoveOperatorCommand(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
     if (command == u"import") {

@@ -307,29 +307,39 @@ const std::vector<AdminUsage>& AdminUsages()
          "Create the tables, and with --demo lookup rows and a small demo workforce with the operator admin, "
          "whose password is printed once. An existing embedded database is never overwritten; on a server the "
          "database must exist and be empty."},
-        {{"add-operator NAME"},
+        {{"add-operator NAME [--role ROLE]"},
          "store an operator; the password is read without\necho, or from QUORVAN_OPERATOR_PASSWORD",
-         {},
+         {{"--role", "系统管理员, 人事专员, 薪资专员 or 查询员"}},
          "Add the operator NAME, or change the password of an existing one. The password is read twice without "
          "echo, or taken from the environment variable QUORVAN_OPERATOR_PASSWORD. Passwords are stored as "
-         "argon2id hashes. A new password needs at least 8 characters and must differ from the name."},
+         "argon2id hashes. A new password needs at least 8 characters and must differ from the name. "
+         "A new operator gets the role ROLE, by default 系统管理员 when it is the first operator "
+         "and 查询员 otherwise; an existing one keeps its role unless --role is given."},
+        {{"set-role NAME ROLE"},
+         "give the operator NAME the role ROLE",
+         {},
+         "Give the existing operator NAME the role ROLE: 系统管理员 (everything), 人事专员 (the personnel records), "
+         "薪资专员 (the salaries) or 查询员 (the query screens, read only). The last 系统管理员 keeps the role. "
+         "The change is logged in 操作日志 and counts at that operator's next command."},
         {{"remove-operator NAME"},
          "remove an operator (never the last one)",
          {},
-         "Remove the operator NAME, with its 操作日志 row. The last operator is never removed (不能删除最后一个操作员！)."},
+         "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed (不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
         {{"show"},
          "what the database holds",
          {},
          "Print which database the settings name, the rows of every table, the rule sets, the operators and the "
          "employees."},
-        {{"import employees|attendance|contracts [--skip-bad] [--dry-run] FILE"},
-         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤\nor 劳动合同 (员工 with the optional profile columns);\n"
-         "with one bad row nothing is stored",
+        {{"import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE"},
+         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n劳动合同 (员工 with the optional profile columns),\n"
+         "缴费基数 or 工资加减项; with one bad row nothing is stored",
          {{"--skip-bad", "store only the good rows and skip the bad ones"},
           {"--dry-run", "check FILE and list what would be stored; store nothing"}},
          "Add the rows of FILE, a CSV file (UTF-8, with or without byte order mark) or the first sheet of a "
-         "workbook, to 员工 (employees), 考勤 (attendance) or 劳动合同 (labour contracts); rows that are there are "
-         "never changed. The first row names every column of the table once, in any order; an employee file may "
+         "workbook, to 员工 (employees), 考勤 (attendance), 劳动合同 (labour contracts), 缴费基数 (bases: 员工号, "
+         "起始年, 起始月, 社保基数, 公积金基数) or 工资加减项 (pay-items: 员工号, 年, 月, 项目, 金额; months under "
+         "现行规则 only); rows that are there are never changed. The first row names every column of the table once, "
+         "in any order; an employee file may "
          "add the profile columns 身份证号, 出生日期, 入职日期, 参加工作日期, 联系电话 and 银行账号, stored in 员工档案. "
          "Each row is checked as the screens check it; each "
          "bad row is named on standard error as 第N行： with its reasons. The rows and their 操作日志 entries go in "

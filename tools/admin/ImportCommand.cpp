@@ -1,6 +1,7 @@
 #include "tools/admin/ImportCommand.h"
 
 #include "data/DbConnection.h"
+#include "domain/payroll/PayItems.h"
 #include "domain/records/Schema.h"
 #include "domain/records/TableImport.h"
 
@@ -27,6 +28,8 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     const TableDef* table = tableWord == u"employees"    ? CTableImport::ImportTable(QStringLiteral("员工"))
                             : tableWord == u"attendance" ? CTableImport::ImportTable(QStringLiteral("考勤"))
                             : tableWord == u"contracts"  ? CTableImport::ImportTable(QStringLiteral("劳动合同"))
+                            : tableWord == u"bases"      ? FindAnyTable(kBaseTable)
+                            : tableWord == u"pay-items"  ? FindAnyTable(kPayEntryTable)
                                                          : nullptr;
     if (!table) return kImportUsageFault;
     bool skipBad = false, dryRun = false;
@@ -45,6 +48,19 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     if (!connect(connection, !dryRun)) return 1;
 
     CTableImport import(connection, *table);
+    const bool payItems = tableName == kBaseTable || tableName == kPayEntryTable;
+    if (payItems) {
+        if (!HasPayItemTables(connection)) {
+            err << QStringLiteral("数据库中没有%1表，请先升级数据库\n").arg(tableName);
+            return 1;
+        }
+        std::optional<PayRowCheck> check = PayImportCheck(connection, tableName);
+        if (!check) {
+            err << QStringLiteral("无法读取工资规则或工资项目：") << connection.LastError().simplified() << "\n";
+            return 1;
+        }
+        import.SetRowCheck(std::move(*check));
+    }
     if (!import.Check(files.front())) {
         err << import.Fault() << "\n";
         return 1;
@@ -80,6 +96,13 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     }
     if (bad) out << QStringLiteral("已导入%1行到%2，跳过%3个错误行\n").arg(good).arg(tableName).arg(bad);
     else out << QStringLiteral("已导入%1行到%2\n").arg(good).arg(tableName);
-    if (const QString paid = import.PaidMonthsNotice(); !paid.isEmpty()) err << paid << "\n";
+    QString paid = import.PaidMonthsNotice();
+    if (payItems) {
+        std::vector<QStringList> stored;
+        for (size_t i = 0; i < import.RowCount(); ++i)
+            if (ImportRow row = import.Row(i); row.IsGood()) stored.push_back(std::move(row.values));
+        paid = PaidMonthsNotice(connection, tableName, stored);
+    }
+    if (!paid.isEmpty()) err << paid << "\n";
     return 0;
 }
