@@ -296,7 +296,8 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
     if (row.IsGood() && IsAttendance()) CheckAttendanceRanges(row);
     if (row.IsGood() && m_rowCheck) row.reasons << m_rowCheck(row.values);
     std::optional<Key> key;
-    if (!checking.keyColumns.empty()) key = Key{};
+    // A key of more than the numbers a Key holds (工资加减项's 项目) is checked by the table's own row check.
+    if (!checking.keyColumns.empty() && checking.keyColumns.size() <= Key{}.parts.size()) key = Key{};
     for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
         if (const std::optional<int> part = ImportInteger(row.values[checking.keyColumns[k]])) key->parts[k] = *part;
         else key.reset();
@@ -426,7 +427,7 @@ bool CTableImport::ReadLookups(Lookups& lookups)
     const QString table = QString::fromUtf8(m_table.name);
     const auto stored = read(table, QStringLiteral("select %1 from %2").arg(key.join(u','), table));
     if (!stored) return false;
-    for (int r = 0; r < stored->RowCount(); ++r) {
+    for (int r = 0; r < stored->RowCount() && size_t(stored->ColumnCount()) <= Key{}.parts.size(); ++r) {
         Key k;
         bool all = true;
         for (int c = 0; c < stored->ColumnCount() && all; ++c) {
