@@ -7,10 +7,8 @@
 
 #include <QLabel>
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : CTemplateDialog(IDD_ABOUTBOX, parent), m_strText(QStringLiteral("人事管理系统"))
-{
-}
+CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(IDD_ABOUTBOX, parent), m_strText(QStringLiteral("人事管理系统"))
+{}
 
 bool CAboutDlg::OnInitDialog()
 {

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The About box (template 100): program name and version, closed by its button.
-class CAboutDlg : public CTemplateDialog {
+class CAboutDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kTextControl = IDC_ABOUT_TEXT;

@@ -38,7 +38,8 @@ FileDialogPresenter& CurrentPresenter()
 }
 
 // The wait cursor while the database is copied.
-class CBusyCursor {
+class CBusyCursor
+{
 public:
     CBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~CBusyCursor() { QApplication::restoreOverrideCursor(); }
@@ -69,10 +70,9 @@ QString PresentFileDialog(const FileDialogRequest& request) { return CurrentPres
 void BackupDatabaseCommand(CDbConnection& connection)
 {
     const CUiHelper ui;
-    const QString file = PresentFileDialog({FileDialogRequest::Mode::Save, QStringLiteral("备份数据库"),
-                                            WindowMemory::StartFolder(kBackupFolderKind),
-                                            QFileInfo(DefaultBackupPath(connection)).fileName(),
-                                            QStringLiteral("备份文件 (*.qbak)")});
+    const QString file = PresentFileDialog(
+        {FileDialogRequest::Mode::Save, QStringLiteral("备份数据库"), WindowMemory::StartFolder(kBackupFolderKind),
+         QFileInfo(DefaultBackupPath(connection)).fileName(), QStringLiteral("备份文件 (*.qbak)")});
     if (file.isEmpty()) return;
     WindowMemory::RememberFileFolder(kBackupFolderKind, file);
     BackupResult result;
@@ -80,8 +80,10 @@ void BackupDatabaseCommand(CDbConnection& connection)
         const CBusyCursor busy;
         result = BackupDatabase(connection, file);
     }
-    if (result.status == BackupResult::Written) ui.ShowInfo(QStringLiteral("数据库已备份到：\n") + file);
-    else ui.ShowError(QStringLiteral("备份失败：%1\n未写入备份文件。").arg(BackupFailure(result)));
+    if (result.status == BackupResult::Written)
+        ui.ShowInfo(QStringLiteral("数据库已备份到：\n") + file);
+    else
+        ui.ShowError(QStringLiteral("备份失败：%1\n未写入备份文件。").arg(BackupFailure(result)));
 }
 
 void RestoreDatabaseCommand(CDbConnection& connection)
@@ -99,14 +101,17 @@ void RestoreDatabaseCommand(CDbConnection& connection)
         ui.ShowError(ScreenRestoreMessage(restore.Status()));
         return;
     }
-    const QString question = QStringLiteral("将用%1的备份（%2名员工）替换数据库中的全部数据，当前数据先另存为%3。\n你确认要恢复吗？")
-                                 .arg(restore.Header().created)
-                                 .arg(restore.Employees())
-                                 .arg(restore.SafetyCopyPath());
+    const QString question =
+        QStringLiteral("将用%1的备份（%2名员工）替换数据库中的全部数据，当前数据先另存为%3。\n你确认要恢复吗？")
+            .arg(restore.Header().created)
+            .arg(restore.Employees())
+            .arg(restore.SafetyCopyPath());
     if (ui.AskYesNo(question) != IDYES) return;
     busy.emplace();
     const bool restored = restore.Run();
     busy.reset();
-    if (restored) ui.ShowInfo(QStringLiteral("数据库已恢复。"));
-    else ui.ShowError(ScreenRestoreMessage(restore.Status()));
+    if (restored)
+        ui.ShowInfo(QStringLiteral("数据库已恢复。"));
+    else
+        ui.ShowError(ScreenRestoreMessage(restore.Status()));
 }

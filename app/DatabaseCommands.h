@@ -8,7 +8,8 @@ class CDbConnection;
 // Every file dialog of the program goes through one presenter, as the message
 // boxes do: the default shows the toolkit's dialog, tests install one that
 // answers. The answer is the chosen file, empty when the dialog was cancelled.
-struct FileDialogRequest {
+struct FileDialogRequest
+{
     enum class Mode { Save, Open };
     Mode mode = Mode::Open;
     QString caption;

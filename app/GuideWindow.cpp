@@ -29,7 +29,8 @@ QPointer<CGuideWindow>& Window()
 }
 
 // Before the toolkit's own shortcuts see the key, so that it works inside modal screens too.
-class CGuideKeyFilter : public QObject {
+class CGuideKeyFilter : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -54,15 +55,16 @@ std::vector<GuideHeading> GuideHeadings(const QTextDocument& document)
         if (level < 1 || level > 3) continue;
         QString anchor;
         for (auto it = block.begin(); !it.atEnd() && anchor.isEmpty(); ++it)
-            if (const QStringList names = it.fragment().charFormat().anchorNames(); !names.isEmpty()) anchor = names.front();
+            if (const QStringList names = it.fragment().charFormat().anchorNames(); !names.isEmpty())
+                anchor = names.front();
         if (!anchor.isEmpty()) headings.push_back({level, block.text().trimmed(), anchor});
     }
     return headings;
 }
 
 CGuideWindow::CGuideWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_pContents(new QTreeWidget), m_pSearch(new QLineEdit),
-      m_pSearchResult(new QLabel), m_pBrowser(new QTextBrowser)
+    : QWidget(parent, Qt::Window), m_pContents(new QTreeWidget), m_pSearch(new QLineEdit), m_pSearchResult(new QLabel),
+      m_pBrowser(new QTextBrowser)
 {
     setObjectName(QStringLiteral("CGuideWindow"));
     setWindowTitle(QStringLiteral("使用说明"));
@@ -114,8 +116,10 @@ bool CGuideWindow::ShowSection(const QString& file, const QString& anchor)
 void CGuideWindow::GoTo(const QString& anchor)
 {
     m_anchor = anchor;
-    if (anchor.isEmpty()) m_pBrowser->scrollToAnchor(QString()), m_pBrowser->moveCursor(QTextCursor::Start);
-    else m_pBrowser->scrollToAnchor(anchor);
+    if (anchor.isEmpty())
+        m_pBrowser->scrollToAnchor(QString()), m_pBrowser->moveCursor(QTextCursor::Start);
+    else
+        m_pBrowser->scrollToAnchor(anchor);
     for (QTreeWidgetItemIterator it(m_pContents); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == anchor) m_pContents->setCurrentItem(*it);
 }

@@ -20,7 +20,8 @@ class QTreeWidget;
 // section of the screen in front, or the beginning.
 
 // A heading of the guide: level 1 to 3, its text and the anchor it carries.
-struct GuideHeading {
+struct GuideHeading
+{
     int level;
     QString title;
     QString anchor;
@@ -28,7 +29,8 @@ struct GuideHeading {
 // The headings of the document, in order; only those with an anchor.
 std::vector<GuideHeading> GuideHeadings(const QTextDocument& document);
 
-class CGuideWindow : public QWidget {
+class CGuideWindow : public QWidget
+{
     Q_OBJECT
 public:
     explicit CGuideWindow(QWidget* parent = nullptr);

@@ -11,12 +11,10 @@
 #include <QLineEdit>
 
 CLoginDlg::CLoginDlg(CDbConnection* connection, QWidget* parent, CLoginThrottle* throttle)
-    : CTemplateDialog(IDD_LOGIN, parent),
-      m_pConnection(connection),
+    : CTemplateDialog(IDD_LOGIN, parent), m_pConnection(connection),
       m_ownThrottle(throttle ? nullptr : std::make_unique<CLoginThrottle>(connection)),
       m_throttle(throttle ? *throttle : *m_ownThrottle)
-{
-}
+{}
 
 CLoginDlg::~CLoginDlg() = default;
 
@@ -46,8 +44,7 @@ void CLoginDlg::OnOK()
     }
 
     CDbAction action(m_pConnection);
-    const bool accepted =
-        m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
+    const bool accepted = m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
     m_recordset.Close();
     WipeText(typedPassword);  // the entry keeps its copy for another try, until the dialog ends
     if (accepted) {

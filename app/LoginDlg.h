@@ -15,7 +15,8 @@ class CLoginThrottle;
 // failed too often must wait (CLoginThrottle, by default one on the connection)
 // before it is checked again; a fault of the database is shown as such and
 // does not count as a failure.
-class CLoginDlg : public CTemplateDialog {
+class CLoginDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kUserNameEdit = IDC_LOGIN_NAME;

@@ -18,8 +18,7 @@
 #include <QStatusBar>
 
 CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture, QWidget* parent)
-    : QMainWindow(parent), m_pConnection(connection), m_pSplashPicture(splashPicture),
-      m_pView(new CQuorvanView(this))
+    : QMainWindow(parent), m_pConnection(connection), m_pSplashPicture(splashPicture), m_pView(new CQuorvanView(this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setCentralWidget(m_pView);

@@ -16,7 +16,8 @@ class QMenu;
 // background view in the client area. Its creation greets and admits the
 // operator (splash window, then login); afterwards it only dispatches commands,
 // each screen a window of its own, several open at once.
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow
+{
     Q_OBJECT
 public:
     CMainFrame(CDbConnection* connection, const CPicture* splashPicture, QWidget* parent = nullptr);

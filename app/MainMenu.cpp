@@ -36,7 +36,9 @@ const std::vector<MenuPopup>& MainMenu()
           {"其它查询", ID_QUERY_OTHER},
           {"统计分析", ID_QUERY_STATISTICS}},
          0},
-        {"系统维护", {{"备份数据库…", ID_SYS_BACKUP}, {"恢复数据库…", ID_SYS_RESTORE}, {"操作日志", ID_SYS_AUDIT_LOG}}, 0},
+        {"系统维护",
+         {{"备份数据库…", ID_SYS_BACKUP}, {"恢复数据库…", ID_SYS_RESTORE}, {"操作日志", ID_SYS_AUDIT_LOG}},
+         0},
         {"帮助(&H)", {{"使用说明(&H)", ID_HELP}, {"关于 Quorvan(&A)...", ID_APP_ABOUT}}, 0},
         {"退出系统(&Q)", {}, ID_SYS_EXIT},
     };
@@ -48,18 +50,12 @@ QString GuideAnchor(int command) { return QStringLiteral("cmd%1").arg(command); 
 std::vector<Accelerator> MainAccelerators()
 {
     return {
-        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
-        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
-        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
-        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
-        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
-        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
-        {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},         {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}, {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},   {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},   {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE}, {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
     };
 }

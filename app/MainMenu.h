@@ -32,12 +32,14 @@ inline constexpr int AFX_IDW_STATUS_BAR = 59393;
 inline constexpr int AFX_IDS_APP_TITLE = 57344;
 inline constexpr int AFX_IDS_IDLEMESSAGE = 57345;
 
-struct MenuCommand {
+struct MenuCommand
+{
     const char* text;  // UTF-8, "&" marks the mnemonic
     int command;
 };
 
-struct MenuPopup {
+struct MenuPopup
+{
     const char* title;  // UTF-8
     std::vector<MenuCommand> items;
     int command;  // for an item standing on the bar itself (退出系统(&Q) 32771), else 0
@@ -51,7 +53,8 @@ const std::vector<MenuPopup>& MainMenu();
 // Every screen of the menu has one.
 QString GuideAnchor(int command);
 
-struct Accelerator {
+struct Accelerator
+{
     QKeySequence keys;
     int command;
 };

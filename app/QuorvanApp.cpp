@@ -60,8 +60,7 @@ CQuorvanApp* QuorvanApp() { return g_pApp; }
 
 CQuorvanApp::CQuorvanApp(int& argc, char** argv, const QString& workFolder)
     : CQuorvanApp(argc, argv, ShowMessageBox, workFolder)
-{
-}
+{}
 
 CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, const QString& workFolder)
     : m_pApplication(std::make_unique<QApplication>(argc, argv))
@@ -87,7 +86,8 @@ CQuorvanApp::CQuorvanApp(int& argc, char** argv, MessagePresenter presenter, con
     // Without settings the boxes that follow say nothing of the data folder options.
     if (workFolder.isEmpty() && !QFileInfo::exists(QString::fromUtf8(g_strIniFile))) {
         const QByteArray line = QStringLiteral("no SysSet.ini in %1: start with --user or --workdir DIR\n")
-                                    .arg(QDir::currentPath()).toLocal8Bit();
+                                    .arg(QDir::currentPath())
+                                    .toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
     // Loaded here, before any window, as the splash window only paints it.
@@ -133,8 +133,9 @@ bool CQuorvanApp::InitInstance()
     }
     // Another database system behind ODBC is only a migration's source.
     if (!IsSupportedDbms(*m_pConnection)) {
-        m_ui.ShowError(QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
-                           .arg(m_pConnection->DbmsName()));
+        m_ui.ShowError(
+            QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
+                .arg(m_pConnection->DbmsName()));
         return false;
     }
     // An older database is brought up to date before anything reads it; a newer one is refused.

@@ -23,7 +23,8 @@ class QSocketNotifier;
 //
 // With a working folder (--user, --workdir) the program works there; the first
 // run in a folder without SysSet.ini shows the setup dialog before anything else.
-class CQuorvanApp {
+class CQuorvanApp
+{
 public:
     // workFolder: absolute, or empty to work in the current directory.
     CQuorvanApp(int& argc, char** argv, const QString& workFolder = QString());

@@ -128,13 +128,17 @@ bool RunScreen(int command, CDbConnection* connection, QWidget* parent)
     case ID_IMPORT_EMPLOYEE: RunImportScreen(QStringLiteral("员工"), connection); return true;
     case ID_IMPORT_ATTENDANCE: RunImportScreen(QStringLiteral("考勤"), connection); return true;
     case ID_QUERY_EMPLOYEE: OpenQueryScreen<CEmployeeQueryDlg>(command, connection, parent); return true;
-    case ID_QUERY_ATTENDANCE_SALARY: OpenQueryScreen<CAttendanceSalaryQueryDlg>(command, connection, parent); return true;
+    case ID_QUERY_ATTENDANCE_SALARY:
+        OpenQueryScreen<CAttendanceSalaryQueryDlg>(command, connection, parent);
+        return true;
     case ID_QUERY_UNION: OpenQueryScreen<CUnionActivityQueryDlg>(command, connection, parent); return true;
     case ID_QUERY_OTHER: OpenQueryScreen<COtherQueryDlg>(command, connection, parent); return true;
     case ID_SYS_BACKUP: BackupDatabaseCommand(*connection); return true;
     case ID_SYS_RESTORE: RestoreDatabaseCommand(*connection); return true;
     case ID_SYS_AUDIT_LOG: OpenWindow<CAuditLogDlg>(command, parent, connection); return true;  // no export: no office
-    case ID_QUERY_STATISTICS: OpenWindow<CStatisticsDlg>(command, parent, connection); return true;  // saves its own files
+    case ID_QUERY_STATISTICS:
+        OpenWindow<CStatisticsDlg>(command, parent, connection);
+        return true;  // saves its own files
     default: break;
     }
     return false;

@@ -38,10 +38,10 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // While the setup works: a busy cursor, and what the data layer would say in a
 // box goes to the log instead, as the dialog reports the outcome itself.
-class CQuietWork {
+class CQuietWork
+{
 public:
-    CQuietWork()
-        : m_out(&m_text), m_log{m_out, m_out}
+    CQuietWork() : m_out(&m_text), m_log{m_out, m_out}
     {
         m_previous = SetMessagePresenter([this](const MessageRequest& request) {
             m_out << request.text << '\n';
@@ -164,8 +164,10 @@ QString CSetupDlg::CheckInput() const
     QString messages;
     if (CurrentChoice() != Choice::Server) {
         if (m_operatorName->text().trimmed().isEmpty()) messages += QStringLiteral("操作员名不能为空！");
-        if (m_password->text().isEmpty()) messages += QStringLiteral("密码不能为空！");
-        else messages += PasswordProblem(m_operatorName->text(), m_password->text());
+        if (m_password->text().isEmpty())
+            messages += QStringLiteral("密码不能为空！");
+        else
+            messages += PasswordProblem(m_operatorName->text(), m_password->text());
         if (m_password->text() != m_passwordAgain->text()) messages += QStringLiteral("两次输入的密码不一致！");
         return messages;
     }

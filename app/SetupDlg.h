@@ -15,7 +15,8 @@ class QRadioButton;
 // closes the dialog only when the folder holds its settings; "取消" leaves
 // everything as it was, without making the folder. The folder is the current
 // directory afterwards.
-class CSetupDlg : public QDialog {
+class CSetupDlg : public QDialog
+{
     Q_OBJECT
 
 public:

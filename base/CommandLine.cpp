@@ -37,8 +37,8 @@ QString UserWorkFolder(const UserEnvironment& environment)
 {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
     const QString base = QDir::isAbsolutePath(environment.xdgDataHome)
-        ? environment.xdgDataHome
-        : environment.home + QStringLiteral("/.local/share");
+                             ? environment.xdgDataHome
+                             : environment.home + QStringLiteral("/.local/share");
     return QDir::cleanPath(base + QStringLiteral("/quorvan"));
 }
 
@@ -66,7 +66,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, OptionPlace place, co
         if (arg == QLatin1String("--user")) {
             user = true;
         } else if (arg == QLatin1String("--workdir")) {
-            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) return refuse(QStringLiteral("--workdir needs a folder"));
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                return refuse(QStringLiteral("--workdir needs a folder"));
             workdir = arguments[++i];
         } else if (arg.startsWith(QLatin1String("--workdir="))) {
             workdir = arg.mid(10);
@@ -94,21 +95,22 @@ std::optional<int> AnswerCommandLine(const CommandLine& line, const QString& pro
         Print(stdout, program + u' ' + QString::fromUtf8(g_strAppVersion).trimmed() + u'\n');
         return 0;
     case CommandLineAction::PrintHelp: Print(stdout, usage); return 0;
-    case CommandLineAction::Refuse: Print(stderr, program + QStringLiteral(": ") + line.error + u'\n' + usage); return 2;
+    case CommandLineAction::Refuse:
+        Print(stderr, program + QStringLiteral(": ") + line.error + u'\n' + usage);
+        return 2;
     }
     return 2;
 }
 
 QString ProgramUsage()
 {
-    return QStringLiteral(
-        "Usage: quorvan [--user | --workdir DIR]\n"
-        "  --user         work in the per-user folder $XDG_DATA_HOME/quorvan\n"
-        "                 (default ~/.local/share/quorvan); the first run shows a setup dialog\n"
-        "  --workdir DIR  work in DIR the same way\n"
-        "  --version      print the version and end\n"
-        "  --help         print this help and end\n"
-        "Without options: settings, database and pictures in the current directory.\n");
+    return QStringLiteral("Usage: quorvan [--user | --workdir DIR]\n"
+                          "  --user         work in the per-user folder $XDG_DATA_HOME/quorvan\n"
+                          "                 (default ~/.local/share/quorvan); the first run shows a setup dialog\n"
+                          "  --workdir DIR  work in DIR the same way\n"
+                          "  --version      print the version and end\n"
+                          "  --help         print this help and end\n"
+                          "Without options: settings, database and pictures in the current directory.\n");
 }
 
 std::optional<int> TakeProgramOptions(int& argc, char** argv, QString& workFolder)

@@ -12,7 +12,8 @@
 // toolkit's own, -platform ...) and plain words are passed on.
 
 // What the per-user folder is made of.
-struct UserEnvironment {
+struct UserEnvironment
+{
     QString xdgDataHome;       // $XDG_DATA_HOME
     QString home;              // the home folder
     QString currentDirectory;  // against which --workdir is made absolute
@@ -25,7 +26,8 @@ QString UserWorkFolder(const UserEnvironment& environment);
 
 enum class CommandLineAction { Start, PrintVersion, PrintHelp, Refuse };
 
-struct CommandLine {
+struct CommandLine
+{
     CommandLineAction action = CommandLineAction::Start;
     QString error;       // why it was refused, as in "--workdir needs a folder"
     QString workFolder;  // absolute; empty: the current directory, as the program always worked

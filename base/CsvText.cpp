@@ -22,7 +22,12 @@ bool StartsLikeFormula(const QString& text)
 {
     if (text.isEmpty()) return false;
     switch (text.front().unicode()) {
-    case '=': case '+': case '-': case '@': case '\t': case '\r': return !IsPlainNumber(text);
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': return !IsPlainNumber(text);
     default: return false;
     }
 }

@@ -47,7 +47,9 @@ bool SaveFileWhole(const QString& path, const std::function<bool(QIODevice&)>& w
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                    QStringLiteral(".%1-%2.part").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+                    QStringLiteral(".%1-%2.part")
+                        .arg(::getpid())
+                        .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         fd = CreatePrivateFile(temporary);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -56,7 +58,8 @@ bool SaveFileWhole(const QString& path, const std::function<bool(QIODevice&)>& w
         return false;
     }
     if (!WriteNewPrivateFile(temporary, fd, write, reason)) return false;
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
+        0) {
         reason = SystemReason(errno);
         QFile::remove(temporary);
         return false;
@@ -76,10 +79,13 @@ bool CopyFilePrivately(const QString& from, const QString& to, QString& reason)
         reason = SystemReason(errno);
         return false;
     }
-    return WriteNewPrivateFile(to, fd, [&source](QIODevice& file) {
-        char block[64 * 1024];
-        for (qint64 n; (n = source.read(block, sizeof block)) != 0;)
-            if (n < 0 || file.write(block, n) != n) return false;
-        return true;
-    }, reason);
+    return WriteNewPrivateFile(
+        to, fd,
+        [&source](QIODevice& file) {
+            char block[64 * 1024];
+            for (qint64 n; (n = source.read(block, sizeof block)) != 0;)
+                if (n < 0 || file.write(block, n) != n) return false;
+            return true;
+        },
+        reason);
 }

@@ -8,8 +8,7 @@ namespace {
 
 int WriteToStandardError(const MessageRequest& request)
 {
-    std::fprintf(stderr, "%s: %s\n", request.caption.toUtf8().constData(),
-                 request.text.toUtf8().constData());
+    std::fprintf(stderr, "%s: %s\n", request.caption.toUtf8().constData(), request.text.toUtf8().constData());
     return request.defaultButton;
 }
 

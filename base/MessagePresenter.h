@@ -13,7 +13,8 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 // The answers, with the values the Windows boxes return.
 enum MessageAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-struct MessageRequest {
+struct MessageRequest
+{
     QString caption;
     QString text;
     MessageIcon icon = MessageIcon::Information;

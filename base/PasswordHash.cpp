@@ -35,7 +35,8 @@ bool VerifyPassword(const QString& hash, const QString& password)
     if (!SodiumReady() || !IsPasswordHash(hash)) return false;
     const QByteArray h = hash.toLatin1();
     QByteArray p = password.toUtf8();
-    const bool verified = crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+    const bool verified =
+        crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
     WipeBytes(p);
     return verified;
 }

@@ -29,8 +29,8 @@ QString TrimBlanks(QStringView text)
 // A value in one pair of the same quotes, "srv" or 'srv', loses that pair.
 QString Unquoted(const QString& value)
 {
-    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-                        value.back() == value.front();
+    const bool quoted =
+        value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
     return quoted ? value.mid(1, value.size() - 2) : value;
 }
 
@@ -55,8 +55,8 @@ QString DecodeIni(const QByteArray& bytes)
 
 }  // namespace
 
-QString ReadProfileString(const QString& section, const QString& key,
-                          const QString& defaultValue, const QString& iniPath)
+QString ReadProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                          const QString& iniPath)
 {
     QFile file(iniPath);
     if (!file.open(QIODevice::ReadOnly)) return defaultValue;
@@ -101,7 +101,8 @@ ServerSettings ReadServerSettings(const QString& iniPath)
 
 QString PasswordFileWarning(const QString& iniPath, const QString& password)
 {
-    struct stat status {};
+    struct stat status
+    {};
     if (password.isEmpty() || ::stat(QFile::encodeName(iniPath).constData(), &status) != 0 ||
         (status.st_mode & (S_IRGRP | S_IROTH)) == 0)
         return {};
@@ -112,8 +113,8 @@ QString PasswordFileWarning(const QString& iniPath, const QString& password)
 bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
 {
     const auto value = [](const QString& text) {
-        const bool plain = text.isEmpty() ||
-                           (!IsBlank(text.front()) && !IsBlank(text.back()) && text.front() != u'"' && text.front() != u'\'');
+        const bool plain = text.isEmpty() || (!IsBlank(text.front()) && !IsBlank(text.back()) && text.front() != u'"' &&
+                                              text.front() != u'\'');
         return plain ? text : u'"' + text + u'"';
     };
     QString text = QStringLiteral("[Server]\nhost=") + value(settings.host) + QStringLiteral("\ndatabase=") +
@@ -127,7 +128,4 @@ bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
     return WritePrivateFile(iniPath, text.toUtf8());
 }
 
-QString MainWindowCaption()
-{
-    return QString::fromUtf8(g_strAppTitle) + QString::fromUtf8(g_strAppVersion);
-}
+QString MainWindowCaption() { return QString::fromUtf8(g_strAppTitle) + QString::fromUtf8(g_strAppVersion); }

@@ -9,10 +9,11 @@ inline constexpr char kOdbcProviderName[] = "ODBC";
 // '=' with surrounding blanks removed, then without one pair of the same quotes
 // (" or ') around it, and keeps at most 259 characters.
 // Returns defaultValue when the file, the section or the key is absent.
-QString ReadProfileString(const QString& section, const QString& key,
-                          const QString& defaultValue, const QString& iniPath);
+QString ReadProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                          const QString& iniPath);
 
-struct ServerSettings {
+struct ServerSettings
+{
     QString host;
     QString database;
     QString userName;

@@ -16,11 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QUORVAN_CALC_PLUGIN"))
-        qputenv("QUORVAN_CALC_PLUGIN", QUORVAN_BENCH_CALC_PLUGIN);
+    if (qEnvironmentVariableIsEmpty("QUORVAN_CALC_PLUGIN")) qputenv("QUORVAN_CALC_PLUGIN", QUORVAN_BENCH_CALC_PLUGIN);
     QTemporaryDir folder;
     QDir().mkpath(folder.path() + "/printmod");
     if (!QFile::copy(QStringLiteral(QUORVAN_BENCH_TEMPLATE), folder.path() + "/printmod/kqgz.xls")) {
@@ -38,8 +39,7 @@ int main(int argc, char** argv) {
     std::vector<QStringList> rows;
     for (int r = 0; r < count; ++r) {
         QStringList row;
-        for (int c = 0; c < 19; ++c)
-            row << QStringLiteral("%1-%2").arg(r).arg(c);
+        for (int c = 0; c < 19; ++c) row << QStringLiteral("%1-%2").arg(r).arg(c);
         rows.push_back(row);
     }
     QElapsedTimer timer;

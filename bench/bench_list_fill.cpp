@@ -39,7 +39,8 @@ int main(int argc, char* argv[])
     list.resize(1000, 600);
     const QString statement =
         "select y.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, g.工伤保险, g.生育保险, "
-        "g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g left join 员工 y on g.员工号=y.员工号 order by g.员工号";
+        "g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g left join 员工 y on g.员工号=y.员工号 order by "
+        "g.员工号";
     QElapsedTimer timer;
     timer.start();
     rs.Open(statement);
@@ -75,11 +76,13 @@ int main(int argc, char* argv[])
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("rows %d x %d columns: statement and copy %lld ms, whole fill %lld ms, first paint %lld ms, peak memory %ld MB\n", filled,
-                list.ColumnCount(), static_cast<long long>(openMs), static_cast<long long>(fillMs), static_cast<long long>(paintMs),
-                usage.ru_maxrss / 1024);
-    std::printf("sort by a number %lld ms, by a name %lld ms, search %lld ms with the pause (%d rows shown), refill sorted and searched %lld ms\n",
-                static_cast<long long>(numberSortMs), static_cast<long long>(textSortMs), static_cast<long long>(searchMs), shown,
-                static_cast<long long>(refillMs));
+    std::printf("rows %d x %d columns: statement and copy %lld ms, whole fill %lld ms, first paint %lld ms, peak "
+                "memory %ld MB\n",
+                filled, list.ColumnCount(), static_cast<long long>(openMs), static_cast<long long>(fillMs),
+                static_cast<long long>(paintMs), usage.ru_maxrss / 1024);
+    std::printf("sort by a number %lld ms, by a name %lld ms, search %lld ms with the pause (%d rows shown), refill "
+                "sorted and searched %lld ms\n",
+                static_cast<long long>(numberSortMs), static_cast<long long>(textSortMs),
+                static_cast<long long>(searchMs), shown, static_cast<long long>(refillMs));
     return 0;
 }

@@ -31,7 +31,8 @@
 
 namespace {
 
-struct Spread {
+struct Spread
+{
     double median, min, max;
 };
 
@@ -51,15 +52,18 @@ void Print(const char* what, const std::vector<double>& program, const std::vect
 
 bool Build(CDbConnection& c, int employees)
 {
-    const QString numbers = QStringLiteral("with recursive n(v) as (select 0 union all select v + 1 from n where v < %1) ")
-                                .arg(employees - 1);
+    const QString numbers =
+        QStringLiteral("with recursive n(v) as (select 0 union all select v + 1 from n where v < %1) ")
+            .arg(employees - 1);
     const QString statements[] = {
         "insert into 部门 values (1, '人事部'), (2, '技术部'), (3, '财务部'), (4, '销售部'), (5, '后勤部'), "
         "(6, '研发部'), (7, '市场部'), (8, '质检部')",
         "insert into 人员状态 values (1, '在职'), (2, '试用')",
-        numbers + "insert into 员工 (员工号, 员工名称, 性别, 年龄, 人员状态, 现部门, 现职位) select v + 1, '员工' || v, "
-                  "'男', 30, '在职', (select 部门名 from 部门 where 部门号 = v % 8 + 1), '职员' from n",
-        numbers + "insert into 工资 select v + 1, 2026, 1, 5000 + v % 1000, 400, 100, 10, 25, 5, 750, 7.5, 275, 3427.5 from n",
+        numbers +
+            "insert into 员工 (员工号, 员工名称, 性别, 年龄, 人员状态, 现部门, 现职位) select v + 1, '员工' || v, "
+            "'男', 30, '在职', (select 部门名 from 部门 where 部门号 = v % 8 + 1), '职员' from n",
+        numbers + "insert into 工资 select v + 1, 2026, 1, 5000 + v % 1000, 400, 100, 10, 25, 5, 750, 7.5, 275, 3427.5 "
+                  "from n",
         numbers + "insert into 考勤 select v + 1, 2026, 2, v % 3, v % 5, v % 2 from n",
         numbers + "insert into 休假 select v + 1, 2026, 1, v % 12 from n",
         numbers + "insert into 休假 select v + 1, 2026, 2, 1 from n where v % 3 = 0",
@@ -108,8 +112,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     int rounds = 5, employees = 10000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (qstrcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (qstrcmp(argv[i], "--employees") == 0) employees = std::max(1, std::atoi(argv[i + 1]));
+        if (qstrcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (qstrcmp(argv[i], "--employees") == 0)
+            employees = std::max(1, std::atoi(argv[i + 1]));
     }
     const QString admin = QCoreApplication::applicationDirPath() + "/../run/quorvan-admin";
     if (!QFile::exists(admin)) {
@@ -144,14 +150,14 @@ int main(int argc, char* argv[])
 
     const QString program = dir.filePath("program"), anchor = dir.filePath("anchor");
     std::vector<double> storeProgram, storeAnchor, gridProgram, gridAnchor;
-    const QByteArray selects =
-        "select 员工号, 员工名称, 现部门, 现职位 from 员工 order by 员工号;\n"
-        "select 员工号, 迟到时间, 加班时间, 出差天数 from 考勤 where 年=2026 and 月=2;\n"
-        "select 员工号, sum(天数) from 休假 where 年=2026 and 月=2 group by 员工号;\n"
-        "select 员工号, sum(天数) from 休假 where 年=2026 and 月>=1 and 月<=1 group by 员工号;\n"
-        "select g.员工号, g.基本工资 from 工资 g join (select 员工号, max(年*100+月) as k from 工资 where 年*100+月<202602 "
-        "and 月>=1 and 月<=12 group by 员工号) m on g.员工号=m.员工号 and g.年*100+g.月=m.k;\n"
-        "select 员工号, 基本工资 from 工资 where 年=2026 and 月=2;\n";
+    const QByteArray selects = "select 员工号, 员工名称, 现部门, 现职位 from 员工 order by 员工号;\n"
+                               "select 员工号, 迟到时间, 加班时间, 出差天数 from 考勤 where 年=2026 and 月=2;\n"
+                               "select 员工号, sum(天数) from 休假 where 年=2026 and 月=2 group by 员工号;\n"
+                               "select 员工号, sum(天数) from 休假 where 年=2026 and 月>=1 and 月<=1 group by 员工号;\n"
+                               "select g.员工号, g.基本工资 from 工资 g join (select 员工号, max(年*100+月) as k from "
+                               "工资 where 年*100+月<202602 "
+                               "and 月>=1 and 月<=12 group by 员工号) m on g.员工号=m.员工号 and g.年*100+g.月=m.k;\n"
+                               "select 员工号, 基本工资 from 工资 where 年=2026 and 月=2;\n";
 
     CDbConnection screenDb;
     if (!screenDb.Connect(".", dir.filePath("base"), "sa", "", -1)) return 1;
@@ -164,7 +170,9 @@ int main(int argc, char* argv[])
 
     for (int round = 0; round < rounds; ++round) {
         if (!FreshCopy(base, program) || !FreshCopy(base, anchor)) return 1;
-        const auto runProgram = [&] { storeProgram.push_back(RunMs(admin, {"--workdir", program, "payroll", "2026-02"})); };
+        const auto runProgram = [&] {
+            storeProgram.push_back(RunMs(admin, {"--workdir", program, "payroll", "2026-02"}));
+        };
         const auto runAnchor = [&] { storeAnchor.push_back(RunMs("sqlite3", {anchor + "/Quorvan.db"}, prepared)); };
         const auto fillGrid = [&] {
             QElapsedTimer timer;
@@ -176,12 +184,15 @@ int main(int argc, char* argv[])
         };
         const auto selectRows = [&] { gridAnchor.push_back(RunMs("sqlite3", {base}, selects)); };
         // Alternate which goes first, so neither always has the warmer cache.
-        if (round % 2 == 0) runProgram(), runAnchor(), fillGrid(), selectRows();
-        else runAnchor(), runProgram(), selectRows(), fillGrid();
+        if (round % 2 == 0)
+            runProgram(), runAnchor(), fillGrid(), selectRows();
+        else
+            runAnchor(), runProgram(), selectRows(), fillGrid();
     }
     QString check;
     RunMs("sqlite3", {program + "/Quorvan.db"},
-          "select count(*), (select count(*) from 工资明细), (select count(*) from 操作日志) from 工资 where 月 = 2;\n", &check);
+          "select count(*), (select count(*) from 工资明细), (select count(*) from 操作日志) from 工资 where 月 = 2;\n",
+          &check);
     std::printf("stored by the last program round (工资, 工资明细, 操作日志): %s", qPrintable(check));
     std::printf("grid rows: %d\n", dlg.Model().rowCount());
     Print("store", storeProgram, storeAnchor);

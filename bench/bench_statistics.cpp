@@ -33,21 +33,24 @@ double Median(std::vector<double> values)
 
 bool Build(CDbConnection& c, int employees)
 {
-    const QString numbers = QStringLiteral("with recursive n(v) as (select 0 union all select v + 1 from n where v < %1) ")
-                                .arg(employees - 1);
-    const QString months = QStringLiteral("with recursive n(v) as (select 0 union all select v + 1 from n where v < %1) ")
-                               .arg(employees * 12 - 1);
+    const QString numbers =
+        QStringLiteral("with recursive n(v) as (select 0 union all select v + 1 from n where v < %1) ")
+            .arg(employees - 1);
+    const QString months =
+        QStringLiteral("with recursive n(v) as (select 0 union all select v + 1 from n where v < %1) ")
+            .arg(employees * 12 - 1);
     const QString statements[] = {
         "insert into 部门 values (1, '人事部'), (2, '技术部'), (3, '财务部'), (4, '销售部'), (5, '后勤部'), "
         "(6, '研发部'), (7, '市场部'), (8, '质检部')",
         "insert into 人员状态 values (1, '在职'), (2, '试用'), (3, '退休'), (4, '离职')",
         // Every 50th employee in a department the lookup lacks, every 97th without one.
-        numbers + "insert into 员工 (员工号, 员工名称, 性别, 年龄, 文化程度, 人员状态, 现部门) select v + 1, '员工' || v, "
-                  "case v % 2 when 0 then '男' else '女' end, 18 + v % 45, "
-                  "case v % 5 when 0 then '本科' when 1 then '大专' when 2 then '硕士' when 3 then '高中' else NULL end, "
-                  "case v % 7 when 0 then '试用' when 1 then '退休' else '在职' end, "
-                  "case when v % 97 = 0 then NULL when v % 50 = 0 then '外派部' "
-                  "else (select 部门名 from 部门 where 部门号 = v % 8 + 1) end from n",
+        numbers +
+            "insert into 员工 (员工号, 员工名称, 性别, 年龄, 文化程度, 人员状态, 现部门) select v + 1, '员工' || v, "
+            "case v % 2 when 0 then '男' else '女' end, 18 + v % 45, "
+            "case v % 5 when 0 then '本科' when 1 then '大专' when 2 then '硕士' when 3 then '高中' else NULL end, "
+            "case v % 7 when 0 then '试用' when 1 then '退休' else '在职' end, "
+            "case when v % 97 = 0 then NULL when v % 50 = 0 then '外派部' "
+            "else (select 部门名 from 部门 where 部门号 = v % 8 + 1) end from n",
         months + "insert into 工资 select v / 12 + 1, 2026, v % 12 + 1, 5000 + v % 1000, 400.04, 100.01, 10.01, "
                  "25.25, 5.05, 750.75, 7.5, 20 + v % 300 * 0.01, 3359.78 + v % 777 * 0.01 from n",
         months + "insert into 考勤 select v / 12 + 1, 2026, v % 12 + 1, v % 3, v % 5, v % 2 from n",

@@ -31,10 +31,10 @@ inline constexpr int IDC_DEPARTMENT = 1012;       // the department picker
 inline constexpr int IDC_STATE = 1015;            // the personnel-state picker
 inline constexpr int IDC_YEAR = 1086;
 inline constexpr int IDC_MONTH = 1058;
-inline constexpr int IDC_TIME = 1057;             // union activity time, party joining date
-inline constexpr int IDC_DESCRIPTION = 1073;      // 简介
-inline constexpr int IDC_CONTENT = 1083;          // union activity content
-inline constexpr int IDC_MINUTES = 1082;          // union activity minutes
+inline constexpr int IDC_TIME = 1057;         // union activity time, party joining date
+inline constexpr int IDC_DESCRIPTION = 1073;  // 简介
+inline constexpr int IDC_CONTENT = 1083;      // union activity content
+inline constexpr int IDC_MINUTES = 1082;      // union activity minutes
 
 // Operator users.
 inline constexpr int IDC_OPERATOR_PASSWORD = 1007;

@@ -64,8 +64,8 @@ QSize DialogBaseUnits(const QFont& dialogFont)
 QRect DialogUnitsToPixels(const QFont& dialogFont, QRect du)
 {
     const QSize base = DialogBaseUnits(dialogFont);
-    return QRect(MulDiv(du.x(), base.width(), 4), MulDiv(du.y(), base.height(), 8),
-                 MulDiv(du.width(), base.width(), 4), MulDiv(du.height(), base.height(), 8));
+    return QRect(MulDiv(du.x(), base.width(), 4), MulDiv(du.y(), base.height(), 8), MulDiv(du.width(), base.width(), 4),
+                 MulDiv(du.height(), base.height(), 8));
 }
 
 QSize DialogClientSize(const DialogTemplate& dialog, const QFont& dialogFont)
@@ -113,10 +113,7 @@ QString WithoutMnemonic(const QString& text)
 }
 
 // The closed height of a drop-down list in dialog units, for finding its line.
-int LineHeight(const ControlTemplate& c)
-{
-    return c.kind == ControlKind::DropDownList ? std::min(c.cy, 14) : c.cy;
-}
+int LineHeight(const ControlTemplate& c) { return c.kind == ControlKind::DropDownList ? std::min(c.cy, 14) : c.cy; }
 
 // The control a static text names: the next one in tab order, as the mnemonic
 // moves the focus there. Where two texts stand together in the order (a template
@@ -344,8 +341,8 @@ std::vector<QWidget*> BuildDialogControls(const DialogTemplate& dialog, QWidget*
                 int left = 0;
                 const QRect l = label->geometry();
                 for (QWidget* other : widgets)
-                    if (other != label && other->geometry().right() < l.left() && other->geometry().top() <= l.bottom() &&
-                        l.top() <= other->geometry().bottom())
+                    if (other != label && other->geometry().right() < l.left() &&
+                        other->geometry().top() <= l.bottom() && l.top() <= other->geometry().bottom())
                         left = std::max(left, other->geometry().right() + 2);
                 const int x = std::max(left, l.right() + 1 - width(marked));
                 label->setGeometry(x, l.y(), l.right() + 1 - x, l.height());

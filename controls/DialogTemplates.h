@@ -44,7 +44,8 @@ enum class ControlKind {
     ProgressBar,    // QProgressBar, hidden until the dialog shows it
 };
 
-struct ControlTemplate {
+struct ControlTemplate
+{
     int id;  // IDC_STATIC (-1) for the static texts that no code reads
     ControlKind kind;
     const char* text;  // UTF-8
@@ -52,7 +53,8 @@ struct ControlTemplate {
     unsigned style;
 };
 
-struct DialogTemplate {
+struct DialogTemplate
+{
     int id;
     const char* caption;  // UTF-8
     int cx, cy;           // client area, dialog units

@@ -36,6 +36,8 @@ void CExportProgress::End()
 
 void CExportProgress::closeEvent(QCloseEvent* event)
 {
-    if (m_bEnding) event->accept();
-    else event->ignore();
+    if (m_bEnding)
+        event->accept();
+    else
+        event->ignore();
 }

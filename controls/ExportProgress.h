@@ -7,7 +7,8 @@ class QLabel;
 // busy bar. The operator cannot end it: it has no close button and ignores Esc
 // and close requests. Only End (the export done, or a box coming up) takes it
 // down.
-class CExportProgress : public QDialog {
+class CExportProgress : public QDialog
+{
     Q_OBJECT
 public:
     explicit CExportProgress(const QString& text, QWidget* parent = nullptr);

@@ -21,7 +21,8 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
 int ShowMessageBox(const MessageRequest& request)
 {
     QMessageBox box(BoxIcon(request.icon), request.caption, request.text);
-    struct Choice {
+    struct Choice
+    {
         QMessageBox::StandardButton button;
         int answer;
         const char* text;  // as the program's Chinese boxes label them
@@ -32,7 +33,9 @@ int ShowMessageBox(const MessageRequest& request)
     case MessageButtons::OkCancel:
         choices = {{QMessageBox::Ok, IDOK, "确定"}, {QMessageBox::Cancel, IDCANCEL, "取消"}};
         break;
-    case MessageButtons::YesNo: choices = {{QMessageBox::Yes, IDYES, "是(&Y)"}, {QMessageBox::No, IDNO, "否(&N)"}}; break;
+    case MessageButtons::YesNo:
+        choices = {{QMessageBox::Yes, IDYES, "是(&Y)"}, {QMessageBox::No, IDNO, "否(&N)"}};
+        break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;

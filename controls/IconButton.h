@@ -8,7 +8,8 @@
 // The push button of every dialog: flat face, a 32 x 32 icon left of the caption,
 // a one-pixel raised edge while the mouse is over it and a sunken one while
 // pressed. Clicks, the default button and the keyboard stay those of QPushButton.
-class CIconButton : public QPushButton {
+class CIconButton : public QPushButton
+{
     Q_OBJECT
 public:
     explicit CIconButton(QWidget* parent = nullptr);

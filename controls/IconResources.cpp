@@ -31,7 +31,8 @@ QIcon ProgramIcon()
 {
     EnsureIconResources();
     QIcon icon;
-    for (int size : {48, 128, 256}) icon.addFile(QStringLiteral(":/icons/app/quorvan-%1.png").arg(size), QSize(size, size));
+    for (int size : {48, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/app/quorvan-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -72,8 +72,7 @@ std::vector<QStringList> RowsOf(const CListView& list)
 
 CListDocument::CListDocument(const QString& caption, const QString& date, const CListView& list)
     : CListDocument(caption, date, TitlesOf(list), RowsOf(list))
-{
-}
+{}
 
 CListDocument::CListDocument(const QString& caption, const QString& date, QStringList titles,
                              std::vector<QStringList> rows)
@@ -106,9 +105,11 @@ bool CListDocument::Paint(QPagedPaintDevice& device) const
     const double room = (bodyHeight - titleHeight) / scale;
 
     const QFontMetricsF cellMetrics(CellFont(), &device);
-    const double headerHeight = std::min(room / 2, RowHeight(QFontMetricsF(HeaderFont(), &device), widths, m_titles, mm));
+    const double headerHeight =
+        std::min(room / 2, RowHeight(QFontMetricsF(HeaderFont(), &device), widths, m_titles, mm));
     std::vector<double> heights;
-    for (const QStringList& row : m_rows) heights.push_back(std::min(room - headerHeight, RowHeight(cellMetrics, widths, row, mm)));
+    for (const QStringList& row : m_rows)
+        heights.push_back(std::min(room - headerHeight, RowHeight(cellMetrics, widths, row, mm)));
 
     // Whole rows per page, below the repeated titles.
     std::vector<size_t> pageStarts{0};
@@ -173,7 +174,10 @@ void RunListPrintMenu(QWidget* parent, const QPoint& globalPos, const QString& c
     if (!chosen || (chosen != preview && chosen != print && chosen != save)) return;
     const std::optional<CListDocument> document = make();
     if (!document) return;
-    if (chosen == preview) PreviewDocument(*document, caption + QStringLiteral("预览"), parent);
-    else if (chosen == print) PrintDocument(*document, parent);
-    else if (chosen == save) SaveDocumentAsPdf(*document, caption + QStringLiteral(".pdf"), parent);
+    if (chosen == preview)
+        PreviewDocument(*document, caption + QStringLiteral("预览"), parent);
+    else if (chosen == print)
+        PrintDocument(*document, parent);
+    else if (chosen == save)
+        SaveDocumentAsPdf(*document, caption + QStringLiteral(".pdf"), parent);
 }

@@ -16,7 +16,8 @@ class QWidget;
 // The rows of a list as a printed table: the caption and date as title, the
 // column titles on every page, each cell as the list shows it, a grid. Landscape
 // when the table is wider than a portrait page; wider still, it is scaled to fit.
-class CListDocument : public CPrintDocument {
+class CListDocument : public CPrintDocument
+{
 public:
     // Copies the titles and texts: the list may change afterwards.
     CListDocument(const QString& caption, const QString& date, const CListView& list);

@@ -16,7 +16,8 @@ namespace {
 // The rows of a result from one record on, as a list shows them: a cell's text is
 // made when the list asks for it. Only the first cell keeps its blanks, as a
 // fixed-width key shows them.
-class CRecordRows : public CListRows {
+class CRecordRows : public CListRows
+{
 public:
     CRecordRows(std::shared_ptr<const CResultRows> rows, int first) : m_rows(std::move(rows)), m_first(first) {}
 
@@ -107,7 +108,7 @@ namespace {
 // The statement with "where" on its order columns, and those columns' result names; none when it is not
 // one plain select ordered by plain columns.
 std::optional<std::pair<QString, QStringList>> RestrictedToOrderKeys(const QString& statement,
-                                                                    const QStringList& orderColumns)
+                                                                     const QStringList& orderColumns)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -184,8 +185,10 @@ std::optional<int> RefillListRows(CDbRecordset& recordset, CListView& list, cons
             const int middle = low + (high - low) / 2;
             const std::optional<int> order = compare(middle);
             if (!order) return std::nullopt;
-            if (*order < 0 || (upper && *order == 0)) low = middle + 1;
-            else high = middle;
+            if (*order < 0 || (upper && *order == 0))
+                low = middle + 1;
+            else
+                high = middle;
         }
         return low;
     };

@@ -30,7 +30,8 @@
 namespace {
 
 // Rows given as texts.
-class CTextRows : public CListRows {
+class CTextRows : public CListRows
+{
 public:
     explicit CTextRows(std::vector<QStringList> rows) : m_rows(std::move(rows)) {}
     int RowCount() const override { return static_cast<int>(m_rows.size()); }
@@ -41,12 +42,12 @@ private:
 };
 
 // A run of another source's rows.
-class CRowRange : public CListRows {
+class CRowRange : public CListRows
+{
 public:
     CRowRange(std::shared_ptr<const CListRows> rows, int first, int count)
         : m_rows(std::move(rows)), m_first(first), m_count(count)
-    {
-    }
+    {}
     int RowCount() const override { return m_count; }
     QString Text(int row, int column) const override { return m_rows->Text(m_first + row, column); }
     QString StoredText(int row, int column) const override { return m_rows->StoredText(m_first + row, column); }
@@ -61,7 +62,8 @@ private:
 };
 
 // The header of a list with the search bar above its sections.
-class CListHeader : public QHeaderView {
+class CListHeader : public QHeaderView
+{
 public:
     explicit CListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_bar(new QWidget(this))
     {
@@ -101,7 +103,8 @@ std::optional<qint64> DateKey(const QString& text)
     for (const QString& f : dateTimeFormats)
         if (const QDateTime t = QDateTime::fromString(text, f); t.isValid()) return t.toMSecsSinceEpoch();
     for (const QString& f : dateFormats)
-        if (const QDate d = QDate::fromString(text, f); d.isValid()) return QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch();
+        if (const QDate d = QDate::fromString(text, f); d.isValid())
+            return QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch();
     return std::nullopt;
 }
 
@@ -118,8 +121,10 @@ std::vector<int> SortedPositions(const std::vector<QString>& texts, Qt::SortOrde
     for (size_t i = 0; i < n && allNumbers; ++i) {
         if (texts[i].isEmpty()) continue;
         const std::optional<double> number = ParseDecimalNumber(texts[i]);
-        if (number) numbers[i] = *number;
-        else allNumbers = false;
+        if (number)
+            numbers[i] = *number;
+        else
+            allNumbers = false;
     }
     std::function<bool(int, int)> less;
     std::vector<qint64> dates;
@@ -132,8 +137,10 @@ std::vector<int> SortedPositions(const std::vector<QString>& texts, Qt::SortOrde
         for (size_t i = 0; i < n && allDates; ++i) {
             if (texts[i].isEmpty()) continue;
             const std::optional<qint64> date = DateKey(texts[i]);
-            if (date) dates[i] = *date;
-            else allDates = false;
+            if (date)
+                dates[i] = *date;
+            else
+                allDates = false;
         }
         if (allDates) {
             less = [&](int a, int b) { return dates[size_t(a)] < dates[size_t(b)]; };
@@ -149,8 +156,10 @@ std::vector<int> SortedPositions(const std::vector<QString>& texts, Qt::SortOrde
         if (emptyA || emptyB) return emptyA && !emptyB;
         return less(a, b);
     };
-    if (order == Qt::AscendingOrder) std::stable_sort(positions.begin(), positions.end(), ordered);
-    else std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return ordered(b, a); });
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(positions.begin(), positions.end(), ordered);
+    else
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return ordered(b, a); });
     return positions;
 }
 
@@ -281,8 +290,10 @@ const CListModel::Part* CListModel::Locate(int row, int column, int& partRow, in
     // Undo the later column insertions, the latest first.
     partColumn = column;
     for (auto at = part.insertedAt.rbegin(); at != part.insertedAt.rend() && partColumn >= 0; ++at) {
-        if (partColumn == *at) partColumn = -1;
-        else if (partColumn > *at) --partColumn;
+        if (partColumn == *at)
+            partColumn = -1;
+        else if (partColumn > *at)
+            --partColumn;
     }
     return &part;
 }
@@ -459,8 +470,10 @@ CListView::CListView(QWidget* parent) : QTableView(parent), m_model(new CListMod
     m_pSearchDelay->setInterval(300);
     connect(m_pSearchDelay, &QTimer::timeout, this, &CListView::Rearrange);
     connect(m_pSearch, &QLineEdit::textChanged, this, [this] {
-        if (TotalRowCount() > kRowsSearchedAtOnce) m_pSearchDelay->start();
-        else Rearrange();
+        if (TotalRowCount() > kRowsSearchedAtOnce)
+            m_pSearchDelay->start();
+        else
+            Rearrange();
     });
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, [this] {
@@ -472,8 +485,8 @@ CListView::CListView(QWidget* parent) : QTableView(parent), m_model(new CListMod
 
 void CListView::OnHeaderClicked(int column)
 {
-    const Qt::SortOrder order = column == m_nSortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                               : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        column == m_nSortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     SortByColumn(column, order);
 }
 
@@ -584,7 +597,8 @@ void CListView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
     // The focus makes the first row current without selecting it; a move key
     // that finds itself there selects it.
-    static const Qt::Key moves[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+    static const Qt::Key moves[] = {Qt::Key_Up,  Qt::Key_Down,   Qt::Key_Home,
+                                    Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
     const QModelIndex current = currentIndex();
     if (current.isValid() && selectionModel()->selectedRows().isEmpty() &&
         std::find(std::begin(moves), std::end(moves), event->key()) != std::end(moves))
@@ -613,10 +627,12 @@ void CListView::ShowContextMenu(const QPoint& globalPos)
         QAction* copy = menu.addAction(QStringLiteral("复制"));
         copy->setShortcut(QKeySequence::Copy);
         copy->setEnabled(!SelectedRows().empty());
-        connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(SelectedRowsAsText()); });
+        connect(copy, &QAction::triggered, this,
+                [this] { QGuiApplication::clipboard()->setText(SelectedRowsAsText()); });
     };
-    RunListPrintMenu(this, globalPos, caption, [this, caption]() -> std::optional<CListDocument> { return Document(caption); },
-                     addCopy);
+    RunListPrintMenu(
+        this, globalPos, caption, [this, caption]() -> std::optional<CListDocument> { return Document(caption); },
+        addCopy);
 }
 
 std::optional<CListDocument> CListView::Document(const QString& caption) const
@@ -642,10 +658,7 @@ std::optional<CListDocument> CListView::Document(const QString& caption) const
 
 // Lays out rows, columns and scroll bars now rather than from a timer after the
 // next paint, so that a filled list is painted once, with its final geometry.
-void CListView::Settle()
-{
-    doItemsLayout();
-}
+void CListView::Settle() { doItemsLayout(); }
 
 void CListView::ResizeColumn(int column, int width)
 {

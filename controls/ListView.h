@@ -16,7 +16,8 @@ class QLineEdit;
 class QTimer;
 
 // Rows that a list shows, asked for one cell's text at a time.
-class CListRows {
+class CListRows
+{
 public:
     virtual ~CListRows() = default;
     virtual int RowCount() const = 0;
@@ -30,7 +31,8 @@ public:
 
 // Titled columns over one or more row sources, shown in their order; the whole
 // content changes in one step. Cell texts are made only when asked for.
-class CListModel : public QAbstractTableModel {
+class CListModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -71,10 +73,11 @@ private:
     std::vector<int> ArrangedRows(int sortColumn, Qt::SortOrder order, const QString& filter) const;
     bool Arranged() const { return m_bArranged; }
 
-    struct Part {
+    struct Part
+    {
         std::shared_ptr<const CListRows> rows;
-        int first;                     // the list row of its first row
-        std::vector<int> insertedAt;   // columns inserted after it came, in order
+        int first;                    // the list row of its first row
+        std::vector<int> insertedAt;  // columns inserted after it came, in order
     };
     // The part holding the list row, with that row's index and the column inside it (-1: an inserted column).
     const Part* Locate(int row, int column, int& partRow, int& partColumn) const;
@@ -95,7 +98,8 @@ private:
 // the rows are refilled. Ctrl+C and the context menu's "复制" copy the selected
 // rows with the titles as tab-separated lines; the menu also previews, prints or
 // saves as PDF the list (the selected rows when several are selected).
-class CListView : public QTableView {
+class CListView : public QTableView
+{
     Q_OBJECT
 public:
     explicit CListView(QWidget* parent = nullptr);
@@ -184,7 +188,6 @@ private:
     void ShowCounts();
     void SumTotals();
     void OnHeaderClicked(int column);
-
 
     CListModel* m_model;
     QLineEdit* m_pSearch = nullptr;

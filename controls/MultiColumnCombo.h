@@ -8,7 +8,8 @@
 // texts; column 0 holds a hidden key, the list column the shown text.
 // Invariant: entry i of every column list belongs to item i of the box, as long
 // as entries change only through AddRow, InsertRow and ResetRows.
-class CMultiColumnCombo : public QComboBox {
+class CMultiColumnCombo : public QComboBox
+{
     Q_OBJECT
 public:
     explicit CMultiColumnCombo(QWidget* parent = nullptr);
@@ -55,7 +56,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct HeaderItem {
+    struct HeaderItem
+    {
         QString caption;
         int width = 0;
     };

@@ -9,8 +9,8 @@ namespace {
 
 void PictureError(const QString& text)
 {
-    PresentMessage({QString::fromLatin1(CPicture::kErrorCaption), text.left(255), MessageIcon::Error,
-                    MessageButtons::Ok, IDOK});
+    PresentMessage(
+        {QString::fromLatin1(CPicture::kErrorCaption), text.left(255), MessageIcon::Error, MessageButtons::Ok, IDOK});
 }
 
 }  // namespace

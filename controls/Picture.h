@@ -10,7 +10,8 @@ class QPainter;
 // rectangle. Load errors that the operator should see come as one error box
 // with the caption "CPicture Error"; a picture that does not decode leaves the
 // object empty without a message.
-class CPicture {
+class CPicture
+{
 public:
     CPicture() = default;
     CPicture(const CPicture&) = delete;

@@ -13,7 +13,8 @@ class QPagedPaintDevice;
 class QPainter;
 class QWidget;
 
-class CPrintDocument {
+class CPrintDocument
+{
 public:
     virtual ~CPrintDocument() = default;
 

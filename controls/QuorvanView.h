@@ -5,7 +5,8 @@
 
 // The main window's client area: the background picture ./bk.jpg stretched
 // over the whole view at every repaint.
-class CQuorvanView : public QWidget {
+class CQuorvanView : public QWidget
+{
     Q_OBJECT
 public:
     explicit CQuorvanView(QWidget* parent = nullptr);

@@ -6,7 +6,8 @@ class CPicture;
 // The borderless start-up window (template 131): paints the splash picture over
 // its whole client area and closes after three seconds or at the first click.
 // The picture belongs to the application object.
-class CSplashDlg : public CTemplateDialog {
+class CSplashDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kCloseAfterMs = 3000;

@@ -69,10 +69,7 @@ QWidget* CTemplateDialog::ControlWidget(int id) const
     return it == m_byId.end() ? nullptr : it->second;
 }
 
-int CTemplateDialog::DoModal()
-{
-    return exec();
-}
+int CTemplateDialog::DoModal() { return exec(); }
 
 void CTemplateDialog::EndDialog(int result)
 {
@@ -80,30 +77,15 @@ void CTemplateDialog::EndDialog(int result)
     done(result);
 }
 
-void CTemplateDialog::accept()
-{
-    OnOK();
-}
+void CTemplateDialog::accept() { OnOK(); }
 
-void CTemplateDialog::reject()
-{
-    OnCancel();
-}
+void CTemplateDialog::reject() { OnCancel(); }
 
-bool CTemplateDialog::OnInitDialog()
-{
-    return true;
-}
+bool CTemplateDialog::OnInitDialog() { return true; }
 
-void CTemplateDialog::OnOK()
-{
-    EndDialog(IDOK);
-}
+void CTemplateDialog::OnOK() { EndDialog(IDOK); }
 
-void CTemplateDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
+void CTemplateDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 QString CTemplateDialog::MemoryKey() const { return QStringLiteral("screen%1").arg(m_nTemplateId); }
 
@@ -112,8 +94,7 @@ void CTemplateDialog::PlanResizing()
     const auto& controls = m_pTemplate->controls;
     int stretchBottom = 0;
     for (size_t i = 0; i < controls.size(); ++i)
-        if (Stretches(controls[i].kind))
-            stretchBottom = std::max(stretchBottom, m_controls[i]->geometry().bottom());
+        if (Stretches(controls[i].kind)) stretchBottom = std::max(stretchBottom, m_controls[i]->geometry().bottom());
     for (size_t i = 0; i < controls.size(); ++i) {
         const ControlTemplate& c = controls[i];
         const QRect g = m_controls[i]->geometry();
@@ -130,7 +111,8 @@ void CTemplateDialog::PlanResizing()
             }
         } else if (g.top() > stretchBottom) {
             // A label of figures as wide as the screen widens with it.
-            const bool figures = c.kind == ControlKind::StaticText && c.id != -1 && g.width() * 2 > m_templateSize.width();
+            const bool figures =
+                c.kind == ControlKind::StaticText && c.id != -1 && g.width() * 2 > m_templateSize.width();
             follow = figures ? Follow::WidensMovesDown : Follow::MovesDown;
         }
         m_follow.push_back(follow);
@@ -209,7 +191,8 @@ bool CTemplateDialog::HasDefaultButton() const
 void CTemplateDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool plain = !event->modifiers() || (event->modifiers() & Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    const bool plain =
+        !event->modifiers() || (event->modifiers() & Qt::KeypadModifier && event->key() == Qt::Key_Enter);
     // Enter with no default button still means OK, as for a dialog without buttons.
     if (enter && plain && m_bEnterMovesToNext && !qobject_cast<QAbstractButton*>(focusWidget())) {
         event->accept();

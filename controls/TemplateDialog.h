@@ -16,7 +16,8 @@
 // the bottom edge. Its size and place and the column widths the operator set
 // are remembered per screen (WindowMemory) and come back, within the screen,
 // when it opens again. Other dialogs keep the template's fixed size.
-class CTemplateDialog : public QDialog {
+class CTemplateDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit CTemplateDialog(int templateId, QWidget* parent = nullptr);

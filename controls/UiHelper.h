@@ -13,7 +13,8 @@ class QLineEdit;
 
 // The message boxes every screen shows, with the program's caption, and two
 // small chores the screens repeat. Holds no state; owners keep one by value.
-class CUiHelper {
+class CUiHelper
+{
 public:
     CUiHelper() = default;
     virtual ~CUiHelper() = default;

@@ -120,8 +120,10 @@ QRect ClampedTo(QRect geometry, const QRect& available, const QSize& minimum)
     if (!available.isValid()) return geometry;
     geometry.setWidth(std::clamp(geometry.width(), minimum.width(), std::max(minimum.width(), available.width())));
     geometry.setHeight(std::clamp(geometry.height(), minimum.height(), std::max(minimum.height(), available.height())));
-    geometry.moveLeft(std::clamp(geometry.left(), available.left(), std::max(available.left(), available.right() + 1 - geometry.width())));
-    geometry.moveTop(std::clamp(geometry.top(), available.top(), std::max(available.top(), available.bottom() + 1 - geometry.height())));
+    geometry.moveLeft(std::clamp(geometry.left(), available.left(),
+                                 std::max(available.left(), available.right() + 1 - geometry.width())));
+    geometry.moveTop(std::clamp(geometry.top(), available.top(),
+                                std::max(available.top(), available.bottom() + 1 - geometry.height())));
     return geometry;
 }
 

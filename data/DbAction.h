@@ -6,7 +6,8 @@ class CDbConnection;
 // login's OK): it starts afresh, and at its first fault it shows that fault once
 // and sends nothing more (CDbConnection). Actions opened within an action are
 // part of it. A null connection makes an action without a database.
-class CDbAction {
+class CDbAction
+{
 public:
     explicit CDbAction(CDbConnection* connection);
     ~CDbAction();
@@ -34,7 +35,8 @@ auto AsAction(CDbConnection* connection, Handler handler)
 // Within it, a fault is noted (a lost connection is reopened by the next action)
 // but neither shown nor the end of the action: for a change that the program
 // makes on its own account and that may fail without a word.
-class CQuietFaults {
+class CQuietFaults
+{
 public:
     explicit CQuietFaults(CDbConnection& connection);
     ~CQuietFaults();

@@ -17,7 +17,8 @@ namespace {
 
 const std::vector<const char*> kKeys = {"Provider", "Data Source", "Initial Catalog", "User ID", "PWD"};
 // Provider ODBC's keys come before Data Source; they are looked for only with that provider.
-const std::vector<const char*> kOdbcKeys = {"Provider", "DSN", "Driver", "Data Source", "Initial Catalog", "User ID", "PWD"};
+const std::vector<const char*> kOdbcKeys = {"Provider",        "DSN",     "Driver", "Data Source",
+                                            "Initial Catalog", "User ID", "PWD"};
 
 bool IsOdbcProvider(const QString& provider)
 {
@@ -28,7 +29,12 @@ bool IsOdbcProvider(const QString& provider)
 // value (a password, say) may hold semicolons; the values are taken as they stand.
 std::map<QString, QString> ParseKeys(const QString& text, const std::vector<const char*>& keys)
 {
-    struct Mark { qsizetype keyAt; qsizetype valueAt; QString key; };
+    struct Mark
+    {
+        qsizetype keyAt;
+        qsizetype valueAt;
+        QString key;
+    };
     std::vector<Mark> marks;
     for (const char* key : keys) {
         const QString k = QString::fromLatin1(key) + u'=';
@@ -87,13 +93,12 @@ CDbConnection::~CDbConnection()
     if (m_hasObject) Release();
 }
 
-QString CDbConnection::BuildConnectionString(const QString& provider, const QString& host,
-                                             const QString& database, const QString& userName,
-                                             const QString& password, const OdbcSource& odbc)
+QString CDbConnection::BuildConnectionString(const QString& provider, const QString& host, const QString& database,
+                                             const QString& userName, const QString& password, const OdbcSource& odbc)
 {
     const QString odbcKeys = IsOdbcProvider(provider)
-        ? QStringLiteral("; DSN=") + odbc.dsn + QStringLiteral("; Driver=") + odbc.driver
-        : QString();
+                                 ? QStringLiteral("; DSN=") + odbc.dsn + QStringLiteral("; Driver=") + odbc.driver
+                                 : QString();
     return QStringLiteral("Provider=") + provider + odbcKeys + QStringLiteral("; Data Source=") + host +
            QStringLiteral("; Initial Catalog=") + database + QStringLiteral("; User ID=") + userName +
            QStringLiteral("; PWD=") + password;
@@ -182,8 +187,7 @@ bool CDbConnection::MaySend()
             m_actionChecked = true;
             // A server may close a connection that sat idle (a restart, say): look before sending.
             const auto idle = std::chrono::steady_clock::now() - m_lastStatement;
-            if (!m_lost && m_engine && idle >= m_idleCheck && !m_engine->StillConnected())
-                m_lost = true;
+            if (!m_lost && m_engine && idle >= m_idleCheck && !m_engine->StillConnected()) m_lost = true;
             // Reopened once, and never under a transaction that the old connection held.
             if (m_lost && (m_transactionDepth > 0 || !OpenParsed())) {
                 m_lastFault = DbFault::Lost;
@@ -260,7 +264,8 @@ std::optional<BatchRefusal> CDbConnection::RunBatch(size_t index, const QString&
     std::optional<BatchRefusal> refusal = ExecuteBound(statement, rows.size(), values);
     if (refusal) {
         refusal->batch = index;
-        if (notANumber) *refusal = BatchRefusal{index, refusal->row, QStringLiteral("a number-class value is not a number")};
+        if (notANumber)
+            *refusal = BatchRefusal{index, refusal->row, QStringLiteral("a number-class value is not a number")};
     }
     return refusal;
 }
@@ -282,12 +287,14 @@ std::optional<BatchRefusal> CDbConnection::ExecuteMany(const std::vector<Stateme
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     for (size_t b = 0; b < batches.size(); ++b)
-        if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows)) return refusal;  // rolled back as it goes
+        if (auto refusal = RunBatch(b, batches[b].statement, batches[b].rows))
+            return refusal;  // rolled back as it goes
     if (!transaction.Commit()) return BatchRefusal{0, -1, transaction.Error(), transaction.Fault()};
     return std::nullopt;
 }
 
-std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement, const std::vector<StatementParams>& rows)
+std::optional<BatchRefusal> CDbConnection::ExecuteMany(const QString& statement,
+                                                       const std::vector<StatementParams>& rows)
 {
     if (!IsOpen()) return BatchRefusal{0, -1, QStringLiteral("not open")};
     CDbTransaction transaction(*this, CDbTransaction::Failures::Quiet);
@@ -315,11 +322,12 @@ QString CDbConnection::Catalog() const { return ParseConnectionString(m_connecti
 bool CDbConnection::IsEmbedded(const QString& provider, const QString& host)
 {
     const QString p = provider.trimmed();
-    return (p.isEmpty() || p.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0) && host.trimmed() == u'.';
+    return (p.isEmpty() || p.compare(QLatin1String(kDefaultProvider), Qt::CaseInsensitive) == 0) &&
+           host.trimmed() == u'.';
 }
 
 QString CDbConnection::Describe(const QString& provider, const QString& host, const QString& catalog,
-                               const OdbcSource& odbc)
+                                const OdbcSource& odbc)
 {
     if (IsEmbedded(provider, host)) return QDir::current().absoluteFilePath(catalog + QStringLiteral(".db"));
     if (IsOdbcProvider(provider)) {

@@ -19,7 +19,8 @@ class CSqliteEngine;
 class CResultRows;
 
 // One statement and the rows of values it runs for, one '?' list per row.
-struct StatementBatch {
+struct StatementBatch
+{
     QString statement;
     std::vector<StatementParams> rows;
 };
@@ -27,7 +28,8 @@ struct StatementBatch {
 // Why ExecuteMany stored nothing: the batch and its row that the database refused
 // (row -1 when no row was at fault: the transaction could not begin or commit),
 // with the engine's message.
-struct BatchRefusal {
+struct BatchRefusal
+{
     size_t batch = 0;
     std::int64_t row = -1;
     QString message;
@@ -55,14 +57,16 @@ struct BatchRefusal {
 // connection known lost is reopened first (one attempt), and on PostgreSQL one
 // that sat idle for a while is checked first, so that a server that closed it
 // meanwhile costs no message.
-class CDbConnection {
+class CDbConnection
+{
 public:
     static constexpr char kDefaultProvider[] = "SQLOLEDB.1";
     static constexpr std::chrono::milliseconds kDefaultIdleCheck{10000};
     static constexpr const char* kOdbcProvider = kOdbcProviderName;
 
     // Where provider ODBC finds the database.
-    struct OdbcSource {
+    struct OdbcSource
+    {
         QString dsn;
         QString driver;
     };
@@ -73,9 +77,8 @@ public:
     virtual ~CDbConnection();
 
     // Builds the connection string and opens it. An empty provider is the default one.
-    bool Connect(const QString& host, const QString& database, const QString& userName,
-                 const QString& password, int options, const QString& provider = QString(),
-                 const OdbcSource& odbc = {});
+    bool Connect(const QString& host, const QString& database, const QString& userName, const QString& password,
+                 int options, const QString& provider = QString(), const OdbcSource& odbc = {});
     // Opens the connection (closing it first when open); an empty text reopens the
     // last connection string.
     bool Open(const QString& connectionString, int options);
@@ -97,11 +100,11 @@ public:
     // One statement prepared once for rowCount rows whose values the caller binds
     // itself (row by row, in order, into values it may reuse), inside the caller's
     // transaction: for bulk work that makes nothing per row. No message of its own.
-    std::optional<BatchRefusal> ExecuteBound(const QString& statement, size_t rowCount, const BatchRowValues& rowValues);
+    std::optional<BatchRefusal> ExecuteBound(const QString& statement, size_t rowCount,
+                                             const BatchRowValues& rowValues);
 
-    static QString BuildConnectionString(const QString& provider, const QString& host,
-                                         const QString& database, const QString& userName,
-                                         const QString& password, const OdbcSource& odbc = {});
+    static QString BuildConnectionString(const QString& provider, const QString& host, const QString& database,
+                                         const QString& userName, const QString& password, const OdbcSource& odbc = {});
 
     // For result sets bound to this connection: every row of the statement, or
     // null (quietly) when it fails.
@@ -215,7 +218,8 @@ private:
     // An SQLite database opened by the engine's own call, outside any connection string.
     bool OpenDirect(const std::function<bool(CSqliteEngine&)>& open);
     // One batch of ExecuteMany inside its transaction.
-    std::optional<BatchRefusal> RunBatch(size_t index, const QString& statement, const std::vector<StatementParams>& rows);
+    std::optional<BatchRefusal> RunBatch(size_t index, const QString& statement,
+                                         const std::vector<StatementParams>& rows);
     // Whether a statement may go out now; in an action, the first one reopens
     // or checks the connection as needed.
     bool MaySend();

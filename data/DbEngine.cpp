@@ -48,9 +48,7 @@ bool CDbEngine::InsertRows(const QString& table, const QStringList& columns, con
                     v.kind = BoundValue::Kind::Real;
                     v.real = cell.real;
                     break;
-                default:
-                    v.text = QByteArray(cell.data ? cell.data : "", static_cast<qsizetype>(cell.size));
-                    break;
+                default: v.text = QByteArray(cell.data ? cell.data : "", static_cast<qsizetype>(cell.size)); break;
                 }
                 values.push_back(std::move(v));
             }

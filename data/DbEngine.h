@@ -20,7 +20,8 @@ class CResultRows;
 enum class DbEngine { None, Sqlite, PostgreSql, Other };
 
 // One value bound to a '?' of a statement, as the engine takes it.
-struct BoundValue {
+struct BoundValue
+{
     enum class Kind { Text, Integer, Real };
     Kind kind = Kind::Text;
     QByteArray text;  // UTF-8; never null for a text value
@@ -46,7 +47,8 @@ inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& valu
 inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
 
 // Where an engine finds its database, taken from the connection string.
-struct DbLocation {
+struct DbLocation
+{
     QString source;   // Data Source
     QString catalog;  // Initial Catalog
     QString userName;
@@ -61,7 +63,8 @@ struct DbLocation {
 
 // One database engine behind CDbConnection. Every operation runs on the calling
 // (GUI) thread and reports failure as false or null; none throws.
-class CDbEngine {
+class CDbEngine
+{
 public:
     virtual ~CDbEngine() = default;
 

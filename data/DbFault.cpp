@@ -22,8 +22,7 @@ DbFault ClassifyPostgresFailure(bool connectionBad, const QByteArray& sqlState, 
 {
     if (deadlinePassed || sqlState == "57014") return DbFault::NotAnswering;
     // 57P01-57P03: the server shuts down, was shut down or cannot take connections now.
-    if (connectionBad || sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" ||
-        sqlState == "57P03")
+    if (connectionBad || sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
         return DbFault::Lost;
     if (sqlState == "55P03" || sqlState == "40P01") return DbFault::Locked;
     if (sqlState == "25006" || sqlState == "42501") return DbFault::ReadOnly;
@@ -35,7 +34,8 @@ QString FaultMessage(DbFault fault)
 {
     switch (fault) {
     case DbFault::Lost:
-        return QStringLiteral("与数据库的连接已断开，本次操作没有完成。\n请确认数据库可用后重试，程序会在下一次操作时自动重新连接。");
+        return QStringLiteral(
+            "与数据库的连接已断开，本次操作没有完成。\n请确认数据库可用后重试，程序会在下一次操作时自动重新连接。");
     case DbFault::NotAnswering:
         return QStringLiteral("数据库服务器没有响应，本次操作已取消，没有保存任何内容。\n请稍后重试。");
     case DbFault::Locked: return QStringLiteral("数据库正被其他程序或用户锁定，本次操作没有保存。\n请稍后重试。");

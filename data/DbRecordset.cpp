@@ -14,8 +14,8 @@ bool CDbRecordset::ActionFaulted() const { return m_pConnection && m_pConnection
 // Every result set is a client-side copy already; the location is only accepted.
 bool CDbRecordset::SetCursorLocation(int /*location*/) { return m_bHasObject; }
 
-bool CDbRecordset::Open(const QString& statement, const StatementParams& params, int /*options*/,
-                        int /*cursorType*/, int /*lockType*/)
+bool CDbRecordset::Open(const QString& statement, const StatementParams& params, int /*options*/, int /*cursorType*/,
+                        int /*lockType*/)
 {
     if (!statement.isEmpty()) {
         m_strStatement = statement;
@@ -103,10 +103,7 @@ std::optional<FieldValue> CDbRecordset::CurrentField(int index) const
     return m_rows->Value(m_nPosition, index);
 }
 
-FieldValue CDbRecordset::GetFieldValue(int index) const
-{
-    return CurrentField(index).value_or(FieldValue());
-}
+FieldValue CDbRecordset::GetFieldValue(int index) const { return CurrentField(index).value_or(FieldValue()); }
 
 int CDbRecordset::ColumnIndex(const QString& name) const
 {

@@ -15,7 +15,8 @@ class CResultRows;
 // are then walked forwards and read through the conversion rules. Failures come
 // out as neutral results, never as exceptions. The rows of one Open are shared:
 // a list may keep them after the next Open, which makes new ones.
-class CDbRecordset {
+class CDbRecordset
+{
 public:
     // The only settings the program uses.
     static constexpr int adUseClient = 3;

@@ -21,11 +21,12 @@ CDbTransaction::CDbTransaction(CDbConnection& connection, Failures failures, Acc
     const bool snapshot = access == Access::Snapshot;
     // Another system behind ODBC is only read, as a migration's source, in the
     // form of transaction most of them know.
-    const QString begin = m_level > 1                  ? QStringLiteral("SAVEPOINT ") + Savepoint(m_level)
-                          : engine == DbEngine::Sqlite  ? (snapshot ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
-                          : engine == DbEngine::Other   ? QStringLiteral("BEGIN TRANSACTION")
-                          : snapshot                    ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                                        : QStringLiteral("BEGIN");
+    const QString begin = m_level > 1 ? QStringLiteral("SAVEPOINT ") + Savepoint(m_level)
+                          : engine == DbEngine::Sqlite
+                              ? (snapshot ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
+                          : engine == DbEngine::Other ? QStringLiteral("BEGIN TRANSACTION")
+                          : snapshot ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                     : QStringLiteral("BEGIN");
     m_active = Run(begin, m_failures == Failures::Reported);
     if (m_active) connection.m_transactionDepth = m_level;
 }
@@ -65,15 +66,16 @@ bool CDbTransaction::LockTablesExclusive(const QStringList& tables)
     if (!m_active) return false;
     if (m_connection.Engine() != DbEngine::PostgreSql || tables.isEmpty()) return true;
     return Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(m_connection.LockWait().count()), false) &&
-           Run(QStringLiteral("LOCK TABLE ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" IN ACCESS EXCLUSIVE MODE"),
+           Run(QStringLiteral("LOCK TABLE ") + tables.join(QStringLiteral(", ")) +
+                   QStringLiteral(" IN ACCESS EXCLUSIVE MODE"),
                false);
 }
 
 bool CDbTransaction::IsLockConflict(const QString& reason)
 {
     // SQLite's busy and locked results, PostgreSQL's lock_timeout.
-    return reason.contains(QLatin1String("database is locked")) || reason.contains(QLatin1String("database table is locked")) ||
-           reason.contains(QLatin1String("lock timeout"));
+    return reason.contains(QLatin1String("database is locked")) ||
+           reason.contains(QLatin1String("database table is locked")) || reason.contains(QLatin1String("lock timeout"));
 }
 
 QString ForUpdateClause(DbEngine engine)
@@ -84,7 +86,8 @@ QString ForUpdateClause(DbEngine engine)
 bool CDbTransaction::Commit()
 {
     if (!m_active) return false;
-    const QString commit = m_level > 1 ? QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_level) : QStringLiteral("COMMIT");
+    const QString commit =
+        m_level > 1 ? QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(m_level) : QStringLiteral("COMMIT");
     if (!Run(commit, m_failures == Failures::Reported)) {
         Rollback();
         return false;

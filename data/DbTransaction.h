@@ -18,7 +18,8 @@ class CDbConnection;
 //
 // A snapshot transaction only reads, and sees the database as it stood when it
 // began (PostgreSQL REPEATABLE READ READ ONLY; SQLite's read transaction).
-class CDbTransaction {
+class CDbTransaction
+{
 public:
     enum class Failures { Reported, Quiet };
     enum class Access { Write, Snapshot };

@@ -79,14 +79,20 @@ FieldValue FieldValue::FromQVariant(const QVariant& value)
 {
     if (value.isNull() || !value.isValid()) return Null();
     switch (value.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::SChar: case QMetaType::Char:
-        return Int32(value.toInt());
-    case QMetaType::UInt: case QMetaType::UShort: case QMetaType::UChar:
-    case QMetaType::LongLong: case QMetaType::Long: {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char: return Int32(value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::LongLong:
+    case QMetaType::Long: {
         const qlonglong v = value.toLongLong();
         return FitsInt32(v) ? Int32(static_cast<std::int32_t>(v)) : Int64(v);
     }
-    case QMetaType::ULongLong: case QMetaType::ULong: {
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
         const qulonglong v = value.toULongLong();
         if (v <= static_cast<qulonglong>(INT_MAX)) return Int32(static_cast<std::int32_t>(v));
         FieldValue f(VT_UI8);
@@ -114,11 +120,18 @@ std::int32_t VariantToInt(const FieldValue& v, bool* ok)
 {
     if (ok) *ok = true;
     switch (v.vt) {
-    case VT_EMPTY: case VT_NULL: return 0;
-    case VT_I2: case VT_BOOL: case VT_UI2: return static_cast<std::int16_t>(static_cast<std::uint16_t>(v.integer));
-    case VT_I4: case VT_UI4: case VT_INT: return Low32Signed(v.integer);
-    case VT_R4: case VT_R8: return RoundHalfUpTruncated(v.real);
-    case VT_CY: case VT_DECIMAL: {
+    case VT_EMPTY:
+    case VT_NULL: return 0;
+    case VT_I2:
+    case VT_BOOL:
+    case VT_UI2: return static_cast<std::int16_t>(static_cast<std::uint16_t>(v.integer));
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT: return Low32Signed(v.integer);
+    case VT_R4:
+    case VT_R8: return RoundHalfUpTruncated(v.real);
+    case VT_CY:
+    case VT_DECIMAL: {
         std::int32_t out = 0;
         if (!CurrencyOrDecimalToInt(v, &out)) {
             if (ok) *ok = false;
@@ -126,8 +139,11 @@ std::int32_t VariantToInt(const FieldValue& v, bool* ok)
         }
         return out;
     }
-    case VT_BSTR: case VT_LPSTR: case VT_LPWSTR: return LeadingInteger(v.text);
-    case VT_I1: case VT_UI1: return static_cast<std::uint8_t>(v.integer);
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR: return LeadingInteger(v.text);
+    case VT_I1:
+    case VT_UI1: return static_cast<std::uint8_t>(v.integer);
     default: return 0;
     }
 }
@@ -136,13 +152,23 @@ double VariantToReal(const FieldValue& v, bool* ok)
 {
     if (ok) *ok = true;
     switch (v.vt) {
-    case VT_EMPTY: case VT_NULL: return 0.0;
-    case VT_I2: case VT_UI2: case VT_BOOL: return static_cast<std::int16_t>(static_cast<std::uint16_t>(v.integer));
-    case VT_I4: case VT_UI4: case VT_INT: return Low32Signed(v.integer);
-    case VT_R4: case VT_R8: return v.real;
-    case VT_CY: case VT_DECIMAL: return CurrencyOrDecimalToDouble(v);
-    case VT_BSTR: case VT_LPSTR: case VT_LPWSTR: return LeadingReal(v.text);
-    case VT_I1: case VT_UI1: return static_cast<std::uint8_t>(v.integer);
+    case VT_EMPTY:
+    case VT_NULL: return 0.0;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return static_cast<std::int16_t>(static_cast<std::uint16_t>(v.integer));
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT: return Low32Signed(v.integer);
+    case VT_R4:
+    case VT_R8: return v.real;
+    case VT_CY:
+    case VT_DECIMAL: return CurrencyOrDecimalToDouble(v);
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR: return LeadingReal(v.text);
+    case VT_I1:
+    case VT_UI1: return static_cast<std::uint8_t>(v.integer);
     default: return 0.0;
     }
 }
@@ -150,22 +176,31 @@ double VariantToReal(const FieldValue& v, bool* ok)
 QString VariantToText(const FieldValue& v)
 {
     switch (v.vt) {
-    case VT_EMPTY: case VT_NULL: return QString();
+    case VT_EMPTY:
+    case VT_NULL: return QString();
     case VT_I2: return QString::number(static_cast<std::int16_t>(static_cast<std::uint16_t>(v.integer)));
     case VT_I4: return QString::number(Low32Signed(v.integer));
     case VT_R4: return FormatFixed(static_cast<double>(static_cast<float>(v.real)), 4);
     case VT_R8: return FormatFixed(v.real, 8);
     case VT_CY: return CurrencyText(v.integer);
     case VT_DATE: return FromOleDate(v.real).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case VT_BSTR: case VT_LPSTR: case VT_LPWSTR: return v.text;
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR: return v.text;
     case VT_BOOL: return v.integer != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case VT_DECIMAL: return FormatFixed(v.real, 8);
-    case VT_I1: case VT_UI1: return QString::number(static_cast<std::uint8_t>(v.integer));
+    case VT_I1:
+    case VT_UI1: return QString::number(static_cast<std::uint8_t>(v.integer));
     case VT_UI2: return QString::number(static_cast<std::uint16_t>(v.integer));
-    case VT_UI4: case VT_INT: case VT_UINT: return QString::number(Low32Signed(v.integer));
-    case VT_I8: case VT_UI8: return QString::number(Low32Signed(v.integer));
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT: return QString::number(Low32Signed(v.integer));
+    case VT_I8:
+    case VT_UI8: return QString::number(Low32Signed(v.integer));
     case VT_VOID: return QString::asprintf("%8x", static_cast<unsigned>(v.integer));
-    case VT_BLOB: case VT_BLOB_OBJECT: case VT_ARRAY_UI1: return QStringLiteral("[BLOB]");
+    case VT_BLOB:
+    case VT_BLOB_OBJECT:
+    case VT_ARRAY_UI1: return QStringLiteral("[BLOB]");
     default: return QStringLiteral("UN_KNOW");
     }
 }
@@ -173,15 +208,25 @@ QString VariantToText(const FieldValue& v)
 AdoDataType AdoTypeOfMetaType(QMetaType type)
 {
     switch (type.id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::SChar: case QMetaType::Char:
-    case QMetaType::UInt: case QMetaType::UShort: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
     // The provider reports integer columns, sums and counts as 32-bit integers.
-    case QMetaType::LongLong: case QMetaType::Long: case QMetaType::ULongLong: case QMetaType::ULong:
-        return adInteger;
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: return adInteger;
     // Single-precision values read as doubles, as the native engines read them.
-    case QMetaType::Double: case QMetaType::Float: return adDouble;
+    case QMetaType::Double:
+    case QMetaType::Float: return adDouble;
     case QMetaType::Bool: return adBoolean;
-    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: return adDBTimeStamp;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: return adDBTimeStamp;
     case QMetaType::QByteArray: return adVarBinary;
     case QMetaType::UnknownType: return adEmpty;
     default: return adVarChar;  // any other value reads as its text

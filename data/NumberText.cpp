@@ -10,10 +10,7 @@
 
 namespace {
 
-bool IsCSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
+bool IsCSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -67,9 +64,12 @@ std::optional<double> ParseDecimalNumber(QStringView text)
     if (j < core.size() && (core[j] == u'+' || core[j] == u'-')) ++j;
     int digits = 0, points = 0;
     for (qsizetype k = j; k < core.size(); ++k) {
-        if (IsDigit(core[k])) ++digits;
-        else if (core[k] == u'.') ++points;
-        else return std::nullopt;
+        if (IsDigit(core[k]))
+            ++digits;
+        else if (core[k] == u'.')
+            ++points;
+        else
+            return std::nullopt;
     }
     if (digits == 0 || points > 1) return std::nullopt;
     // A whole number of up to 15 digits is exact in a double: no need for strtod.

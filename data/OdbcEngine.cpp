@@ -55,7 +55,8 @@ QString NameOfDbms(QSqlDriver::DbmsType type)
 // QODBC warns on stderr of every statement that fails, while the program reports
 // failures itself (and quorvan-admin's stderr is its messages): for the time of
 // one call into the driver, its warnings are dropped and all others passed on.
-class QuietDriverWarnings {
+class QuietDriverWarnings
+{
 public:
     QuietDriverWarnings()
     {
@@ -88,8 +89,7 @@ private:
 
 COdbcEngine::COdbcEngine()
     : m_strName(QStringLiteral("quorvan-odbc-%1").arg(++g_connections)), m_db(std::make_unique<QSqlDatabase>())
-{
-}
+{}
 
 COdbcEngine::~COdbcEngine() { Close(); }
 
@@ -329,9 +329,10 @@ std::shared_ptr<const CResultRows> COdbcEngine::Query(const QString& statement, 
                     break;
                 case adDBTimeStamp:
                     cell.kind = CellKind::Date;
-                    cell.real = ToOleDate(value.metaType().id() == QMetaType::QTime
-                                              ? QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC)
-                                              : QDateTime(value.toDateTime().date(), value.toDateTime().time(), Qt::UTC));
+                    cell.real =
+                        ToOleDate(value.metaType().id() == QMetaType::QTime
+                                      ? QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC)
+                                      : QDateTime(value.toDateTime().date(), value.toDateTime().time(), Qt::UTC));
                     break;
                 case adVarBinary:
                     cell.kind = CellKind::Bytes;

@@ -11,7 +11,8 @@ class QSqlDatabase;
 // system answers, so the statements follow that system's dialect: PostgreSQL as
 // the driver reports it, SQLite when "select sqlite_version()" answers (its
 // driver reports no system Qt knows), any other only for reading.
-class COdbcEngine : public CDbEngine {
+class COdbcEngine : public CDbEngine
+{
 public:
     COdbcEngine();
     COdbcEngine(const COdbcEngine&) = delete;
@@ -34,7 +35,8 @@ public:
 
     // What QODBC is handed: the connection string as its database name, and the
     // user and password that it appends as ";UID=" and ";PWD=".
-    struct ConnectText {
+    struct ConnectText
+    {
         QString databaseName;
         QString userName;
         QString password;

@@ -30,8 +30,19 @@ QString LockTimeoutStatement(std::chrono::milliseconds wait)
 
 // Type oids of the server's built-in types (pg_type.dat).
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
-    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kTimeTz = 1266, kNumeric = 1700,
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kTimeTz = 1266,
+    kNumeric = 1700,
 };
 
 using CellKind = CResultRows::CellKind;
@@ -39,10 +50,18 @@ using CellKind = CResultRows::CellKind;
 CellKind KindOfType(Oid type)
 {
     switch (type) {
-    case kInt2: case kInt4: case kInt8: return CellKind::Integer;
-    case kFloat4: case kFloat8: case kNumeric: return CellKind::Real;
+    case kInt2:
+    case kInt4:
+    case kInt8: return CellKind::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return CellKind::Real;
     case kBool: return CellKind::Bool;
-    case kDate: case kTime: case kTimeTz: case kTimestamp: case kTimestampTz: return CellKind::Date;
+    case kDate:
+    case kTime:
+    case kTimeTz:
+    case kTimestamp:
+    case kTimestampTz: return CellKind::Date;
     case kBytea: return CellKind::Bytes;
     default: return CellKind::Text;
     }
@@ -85,13 +104,15 @@ std::optional<double> ParseDateTime(const char* s, Oid type)
     return ToOleDate(QDateTime(date, QTime(0, 0), Qt::UTC).addMSecs(ms));
 }
 
-struct ResultGuard {
+struct ResultGuard
+{
     PGresult* result;
     ~ResultGuard() { PQclear(result); }
 };
 
 // One row of a result as cells; bytea is decoded into memory freed with the next row.
-class RowReader {
+class RowReader
+{
 public:
     explicit RowReader(const PGresult* result)
     {
@@ -222,7 +243,8 @@ QByteArray SqlStateOf(const PGresult* result)
 }
 
 // The values of one statement as the texts libpq sends.
-class ValueTexts {
+class ValueTexts
+{
 public:
     explicit ValueTexts(const BoundValues& values) : m_numbers(values.size()), m_texts(values.size())
     {
@@ -230,8 +252,14 @@ public:
             const BoundValue& v = values[i];
             switch (v.kind) {
             case BoundValue::Kind::Text: m_texts[i] = v.text.constData() ? v.text.constData() : ""; break;
-            case BoundValue::Kind::Integer: m_numbers[i] = std::to_string(v.integer); m_texts[i] = m_numbers[i].c_str(); break;
-            case BoundValue::Kind::Real: m_numbers[i] = FormatShortest(v.real).toStdString(); m_texts[i] = m_numbers[i].c_str(); break;
+            case BoundValue::Kind::Integer:
+                m_numbers[i] = std::to_string(v.integer);
+                m_texts[i] = m_numbers[i].c_str();
+                break;
+            case BoundValue::Kind::Real:
+                m_numbers[i] = FormatShortest(v.real).toStdString();
+                m_texts[i] = m_numbers[i].c_str();
+                break;
             }
         }
     }
@@ -252,7 +280,8 @@ constexpr size_t kPipelineChunk = 500;
 // down: libpq's blocked read then returns, and the connection is broken. The
 // socket stays open (only PQfinish on the GUI thread closes it), and Disarm
 // returns only once no shutdown can follow.
-class CAnswerWatchdog {
+class CAnswerWatchdog
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -332,13 +361,37 @@ bool CPostgresEngine::Open(const DbLocation& location)
     const QByteArray password = location.password.toUtf8();
     // Empty values are left to libpq's defaults. A server that stops answering
     // at the TCP level is given up after about 30 s.
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "keepalives",
-                          "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                          "client_encoding", "options", "application_name", nullptr};
+    const char* keys[] = {"host",
+                          "port",
+                          "dbname",
+                          "user",
+                          "password",
+                          "connect_timeout",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "client_encoding",
+                          "options",
+                          "application_name",
+                          nullptr};
     // A restore counts the program's other sessions by their name.
-    const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                            password.constData(), "5", "1", "10", "5", "3", "30000", "UTF8", "-c DateStyle=ISO",
-                            location.programSession ? kProgramSessionName : "", nullptr};
+    const char* values[] = {host.constData(),
+                            port.constData(),
+                            dbname.constData(),
+                            user.constData(),
+                            password.constData(),
+                            "5",
+                            "1",
+                            "10",
+                            "5",
+                            "3",
+                            "30000",
+                            "UTF8",
+                            "-c DateStyle=ISO",
+                            location.programSession ? kProgramSessionName : "",
+                            nullptr};
     m_conn = PQconnectdbParams(keys, values, 0);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         Fail(m_conn ? PQerrorMessage(m_conn) : "out of memory", nullptr);
@@ -415,11 +468,18 @@ QByteArray CPostgresEngine::NumberedPlaceholders(const QByteArray& sql)
         const qsizetype start = i;
         if (c == '\'') {
             // E'...' takes backslash escapes; '' is a quote inside either kind.
-            const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !isWordByte(sql[i - 2]));
+            const bool escapes =
+                i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !isWordByte(sql[i - 2]));
             for (++i; i < n; ++i) {
-                if (escapes && sql[i] == '\\') { ++i; continue; }
+                if (escapes && sql[i] == '\\') {
+                    ++i;
+                    continue;
+                }
                 if (sql[i] == '\'') {
-                    if (i + 1 < n && sql[i + 1] == '\'') { ++i; continue; }
+                    if (i + 1 < n && sql[i + 1] == '\'') {
+                        ++i;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -427,7 +487,10 @@ QByteArray CPostgresEngine::NumberedPlaceholders(const QByteArray& sql)
         } else if (c == '"') {
             for (++i; i < n; ++i) {
                 if (sql[i] == '"') {
-                    if (i + 1 < n && sql[i + 1] == '"') { ++i; continue; }
+                    if (i + 1 < n && sql[i + 1] == '"') {
+                        ++i;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -437,9 +500,14 @@ QByteArray CPostgresEngine::NumberedPlaceholders(const QByteArray& sql)
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
             int depth = 0;
             while (i < n) {
-                if (sql[i] == '/' && i + 1 < n && sql[i + 1] == '*') { ++depth; i += 2; }
-                else if (sql[i] == '*' && i + 1 < n && sql[i + 1] == '/') { i += 2; if (--depth == 0) break; }
-                else ++i;
+                if (sql[i] == '/' && i + 1 < n && sql[i + 1] == '*') {
+                    ++depth;
+                    i += 2;
+                } else if (sql[i] == '*' && i + 1 < n && sql[i + 1] == '/') {
+                    i += 2;
+                    if (--depth == 0) break;
+                } else
+                    ++i;
             }
         } else if (c == '$' && !(i > 0 && isWordByte(sql[i - 1]))) {
             // $tag$ ... $tag$; $1 and the like are left alone.
@@ -489,7 +557,8 @@ bool CPostgresEngine::Send(const QString& statement, const BoundValues& values)
 namespace {
 
 // The first failure among the results of one statement.
-struct Failure {
+struct Failure
+{
     bool failed = false;
     QByteArray message, sqlState;
     void Note(const PGresult* result)
@@ -515,8 +584,10 @@ bool CPostgresEngine::Execute(const QString& statement, const BoundValues& value
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) failure.Note(result);
     }
     EndWait();
-    if (failure.failed) Fail(failure.message.constData(), failure.sqlState.constData());
-    else if (!any) Fail(PQerrorMessage(m_conn), nullptr);
+    if (failure.failed)
+        Fail(failure.message.constData(), failure.sqlState.constData());
+    else if (!any)
+        Fail(PQerrorMessage(m_conn), nullptr);
     return !failure.failed && any;
 }
 
@@ -542,8 +613,10 @@ bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, co
         ResultGuard prepared{PQprepare(m_conn, "", sql.constData(), parameters, nullptr)};
         EndWait();
         if (PQresultStatus(prepared.result) != PGRES_COMMAND_OK) {
-            if (prepared.result) Fail(PQresultErrorMessage(prepared.result), SqlStateOf(prepared.result).constData());
-            else Fail(PQerrorMessage(m_conn), nullptr);
+            if (prepared.result)
+                Fail(PQresultErrorMessage(prepared.result), SqlStateOf(prepared.result).constData());
+            else
+                Fail(PQerrorMessage(m_conn), nullptr);
             return false;
         }
     }
@@ -562,9 +635,9 @@ bool CPostgresEngine::ExecuteBatch(const QString& statement, size_t rowCount, co
             const ValueTexts texts(values);
             if (!bound || static_cast<int>(values.size()) != parameters ||
                 !PQsendQueryPrepared(m_conn, "", parameters, texts.Pointers(), nullptr, nullptr, 0)) {
-                Fail(!bound                                           ? kUnboundBatchRow.toUtf8().constData()
+                Fail(!bound                                          ? kUnboundBatchRow.toUtf8().constData()
                      : static_cast<int>(values.size()) != parameters ? "parameter count mismatch"
-                                                                      : PQerrorMessage(m_conn),
+                                                                     : PQerrorMessage(m_conn),
                      nullptr);
                 failedRow = static_cast<std::int64_t>(sent);
                 ok = false;
@@ -665,7 +738,8 @@ bool CPostgresEngine::InsertRows(const QString& table, const QStringList& column
         return false;
     }
     const QByteArray sql =
-        (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") FROM STDIN")).toUtf8();
+        (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") FROM STDIN"))
+            .toUtf8();
     auto failWith = [this](const PGresult* result) {
         if (!result) return Fail(PQerrorMessage(m_conn), nullptr);
         const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);

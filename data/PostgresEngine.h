@@ -17,7 +17,8 @@ class CAnswerWatchdog;
 // statement then fails as not answering and the connection is broken.
 inline constexpr char kProgramSessionName[] = "quorvan";
 
-class CPostgresEngine : public CDbEngine {
+class CPostgresEngine : public CDbEngine
+{
 public:
     static constexpr std::chrono::milliseconds kDefaultAnswerDeadline{35000};
 

@@ -41,7 +41,10 @@ const char* GetVarint(const char* p, std::uint64_t& v)
     }
 }
 
-std::uint64_t ZigZag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
+std::uint64_t ZigZag(std::int64_t v)
+{
+    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
 std::int64_t UnZigZag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
 
 CellKind KindOf(const char* cell) { return static_cast<CellKind>(static_cast<std::uint8_t>(*cell) & kKindMask); }
@@ -49,10 +52,13 @@ CellKind KindOf(const char* cell) { return static_cast<CellKind>(static_cast<std
 std::size_t CellSize(const CResultRows::Cell& c)
 {
     switch (c.kind) {
-    case CellKind::Null: case CellKind::Bool: return 1;
+    case CellKind::Null:
+    case CellKind::Bool: return 1;
     case CellKind::Integer: return 1 + kMaxVarint;
-    case CellKind::Real: case CellKind::Date: return 1 + sizeof(double);
-    case CellKind::Text: case CellKind::Bytes: return 1 + kMaxVarint + c.size;
+    case CellKind::Real:
+    case CellKind::Date: return 1 + sizeof(double);
+    case CellKind::Text:
+    case CellKind::Bytes: return 1 + kMaxVarint + c.size;
     }
     return 1;
 }
@@ -63,13 +69,16 @@ char* PutCell(char* p, const CResultRows::Cell& c)
     if (c.kind == CellKind::Bool && c.integer != 0) tag |= kTrueFlag;
     *p++ = static_cast<char>(tag);
     switch (c.kind) {
-    case CellKind::Null: case CellKind::Bool: break;
+    case CellKind::Null:
+    case CellKind::Bool: break;
     case CellKind::Integer: p = PutVarint(p, ZigZag(c.integer)); break;
-    case CellKind::Real: case CellKind::Date:
+    case CellKind::Real:
+    case CellKind::Date:
         std::memcpy(p, &c.real, sizeof(double));
         p += sizeof(double);
         break;
-    case CellKind::Text: case CellKind::Bytes:
+    case CellKind::Text:
+    case CellKind::Bytes:
         p = PutVarint(p, c.size);
         if (c.size) std::memcpy(p, c.data, c.size);
         p += c.size;
@@ -83,10 +92,13 @@ const char* SkipCell(const char* p)
     const CellKind kind = KindOf(p++);
     std::uint64_t v = 0;
     switch (kind) {
-    case CellKind::Null: case CellKind::Bool: return p;
+    case CellKind::Null:
+    case CellKind::Bool: return p;
     case CellKind::Integer: return GetVarint(p, v);
-    case CellKind::Real: case CellKind::Date: return p + sizeof(double);
-    case CellKind::Text: case CellKind::Bytes: p = GetVarint(p, v); return p + v;
+    case CellKind::Real:
+    case CellKind::Date: return p + sizeof(double);
+    case CellKind::Text:
+    case CellKind::Bytes: p = GetVarint(p, v); return p + v;
     }
     return p;
 }
@@ -119,9 +131,18 @@ enum class CellFormat { Integer, Real, Long, Text };
 CellFormat FormatOfType(int adoType)
 {
     switch (adoType) {
-    case adSmallInt: case adInteger: case adTinyInt: case adBigInt: return CellFormat::Integer;
-    case adSingle: case adDouble: case adDecimal: case adNumeric: return CellFormat::Real;
-    case adUnsignedTinyInt: case adUnsignedSmallInt: case adUnsignedInt: case adUnsignedBigInt: return CellFormat::Long;
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adBigInt: return CellFormat::Integer;
+    case adSingle:
+    case adDouble:
+    case adDecimal:
+    case adNumeric: return CellFormat::Real;
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt: return CellFormat::Long;
     default: return CellFormat::Text;
     }
 }
@@ -152,12 +173,9 @@ int CResultRows::AdoTypeOfKind(CellKind kind)
 }
 
 CResultRows::CResultRows(std::vector<QString> columnNames)
-    : m_columnNames(std::move(columnNames)),
-      m_valueTypes(m_columnNames.size(), adEmpty),
-      m_declaredTypes(m_columnNames.size(), adEmpty),
-      m_nUntyped(static_cast<int>(m_columnNames.size()))
-{
-}
+    : m_columnNames(std::move(columnNames)), m_valueTypes(m_columnNames.size(), adEmpty),
+      m_declaredTypes(m_columnNames.size(), adEmpty), m_nUntyped(static_cast<int>(m_columnNames.size()))
+{}
 
 CResultRows::~CResultRows() = default;
 
@@ -238,8 +256,10 @@ void CResultRows::RowCells(int row, Cell* cells) const
         case CellKind::Null: break;
         case CellKind::Bool: cell.integer = (static_cast<std::uint8_t>(*p) & kTrueFlag) != 0; break;
         case CellKind::Integer: cell.integer = IntegerOf(p); break;
-        case CellKind::Real: case CellKind::Date: cell.real = RealOf(p); break;
-        case CellKind::Text: case CellKind::Bytes: cell.data = BytesOf(p, cell.size); break;
+        case CellKind::Real:
+        case CellKind::Date: cell.real = RealOf(p); break;
+        case CellKind::Text:
+        case CellKind::Bytes: cell.data = BytesOf(p, cell.size); break;
         }
         p = SkipCell(p);
     }

@@ -17,17 +17,19 @@ QString Utf8ToText(const char* data, std::size_t size);
 // per row one entry in an index of row starts. Field values and texts are made
 // only when a cell is read, so a large result costs little more than its bytes.
 // Filled once by the engine that ran the statement, then only read.
-class CResultRows {
+class CResultRows
+{
 public:
     enum class CellKind : std::uint8_t { Null, Integer, Real, Text, Bytes, Bool, Date };
 
     // One cell as the engine hands it over; text and bytes are borrowed until AppendRow returns.
-    struct Cell {
+    struct Cell
+    {
         CellKind kind = CellKind::Null;
         std::int64_t integer = 0;  // Integer; Bool as 0 or 1
         double real = 0.0;         // Real; Date as an OLE date
         const char* data = nullptr;
-        std::size_t size = 0;      // Text (UTF-8) and Bytes
+        std::size_t size = 0;  // Text (UTF-8) and Bytes
     };
 
     explicit CResultRows(std::vector<QString> columnNames);
@@ -67,12 +69,12 @@ private:
     static FieldValue ValueAt(const char* cell);
 
     std::vector<QString> m_columnNames;
-    std::vector<int> m_valueTypes;     // from the first non-NULL value; adEmpty until then
+    std::vector<int> m_valueTypes;  // from the first non-NULL value; adEmpty until then
     std::vector<int> m_declaredTypes;
-    int m_nUntyped;                    // columns still without a value type
+    int m_nUntyped;  // columns still without a value type
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    char* m_pFree = nullptr;           // next free byte of the last block
+    char* m_pFree = nullptr;  // next free byte of the last block
     char* m_pEnd = nullptr;
     std::vector<std::unique_ptr<const char*[]>> m_index;  // row starts, in chunks
     int m_nRows = 0;

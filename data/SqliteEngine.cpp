@@ -35,12 +35,14 @@ int AdoTypeOfDeclared(const char* declared)
     return adVarChar;
 }
 
-struct StatementGuard {
+struct StatementGuard
+{
     sqlite3_stmt* stmt;
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
-struct DatabaseGuard {
+struct DatabaseGuard
+{
     sqlite3* db = nullptr;
     ~DatabaseGuard() { sqlite3_close_v2(db); }
 };
@@ -60,7 +62,8 @@ bool CreatePrivateFile(const QString& file)
 // The lock file <database>.lock, opened once per process however many
 // connections of the process use the database, so that the process's own
 // connections never conflict with each other's locks.
-class CSqliteEngine::CUseLock {
+class CSqliteEngine::CUseLock
+{
 public:
     static std::shared_ptr<CUseLock> Shared(const QString& database)
     {
@@ -100,7 +103,8 @@ public:
     // The other processes holding a lock on the file, from the kernel's list; -1 when it cannot be read.
     int OtherHolders() const
     {
-        struct stat st {};
+        struct stat st
+        {};
         QFile locks(QStringLiteral("/proc/locks"));
         if (::fstat(m_fd, &st) != 0 || !locks.open(QIODevice::ReadOnly)) return -1;
         const QByteArray id = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
@@ -183,7 +187,8 @@ bool CSqliteEngine::OpenFile(const QString& file, int flags)
 {
     // URI names ("file:…?mode=ro") for the read-only attachments of a restore; a
     // plain path (always absolute here) is taken as it is.
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
         Fail();
         Close();
         return false;
@@ -384,9 +389,7 @@ std::shared_ptr<const CResultRows> CSqliteEngine::Query(const QString& statement
                     cell.size = static_cast<size_t>(sqlite3_value_bytes(value));
                     if (!cell.data && cell.size) throw std::bad_alloc();
                     break;
-                default:
-                    cell.kind = CResultRows::CellKind::Null;
-                    break;
+                default: cell.kind = CResultRows::CellKind::Null; break;
                 }
             }
             rows->AppendRow(cells.data());
@@ -493,7 +496,8 @@ bool CSqliteEngine::ReadDatabaseImage(const std::function<bool(qint64 size)>& st
         Refuse(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {};
     bool ok = ::fstat(fd, &st) == 0 && start(st.st_size);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     constexpr qint64 kBlock = qint64(4) << 20;
@@ -546,8 +550,10 @@ void CSqliteEngine::ReleaseSoleUse()
 {
     if (!m_bSole) return;
     m_bSole = false;
-    if (m_pSoleLock) m_pSoleLock.reset();
-    else if (m_pUseLock) m_pUseLock->WaitShared();
+    if (m_pSoleLock)
+        m_pSoleLock.reset();
+    else if (m_pUseLock)
+        m_pUseLock->WaitShared();
 }
 
 bool CSqliteEngine::InsertRows(const QString& table, const QStringList& columns, const CResultRows& rows, int first,
@@ -579,10 +585,12 @@ bool CSqliteEngine::InsertRows(const QString& table, const QStringList& columns,
             case CResultRows::CellKind::Real:
             case CResultRows::CellKind::Date: rc = sqlite3_bind_double(stmt, at, cell.real); break;
             case CResultRows::CellKind::Text:
-                rc = sqlite3_bind_text(stmt, at, cell.data ? cell.data : "", static_cast<int>(cell.size), SQLITE_STATIC);
+                rc =
+                    sqlite3_bind_text(stmt, at, cell.data ? cell.data : "", static_cast<int>(cell.size), SQLITE_STATIC);
                 break;
             case CResultRows::CellKind::Bytes:
-                rc = sqlite3_bind_blob(stmt, at, cell.data ? cell.data : "", static_cast<int>(cell.size), SQLITE_STATIC);
+                rc =
+                    sqlite3_bind_blob(stmt, at, cell.data ? cell.data : "", static_cast<int>(cell.size), SQLITE_STATIC);
                 break;
             }
             if (rc != SQLITE_OK) {

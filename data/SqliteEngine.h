@@ -8,7 +8,8 @@ struct sqlite3_stmt;
 
 // The embedded database through SQLite's own C API: the file <catalog>.db in the
 // working directory, which must exist. Text goes in and out as UTF-8 bytes.
-class CSqliteEngine : public CDbEngine {
+class CSqliteEngine : public CDbEngine
+{
 public:
     CSqliteEngine();
     CSqliteEngine(const CSqliteEngine&) = delete;
@@ -68,7 +69,7 @@ private:
     QString m_strFile;
     bool m_bUtf8 = true;  // the file's text encoding; another one is converted when read
     QString m_strError;
-    int m_nFailure = 0;  // extended result code of the last failure
+    int m_nFailure = 0;                     // extended result code of the last failure
     std::shared_ptr<CUseLock> m_pUseLock;   // a program session's shared lock
     std::unique_ptr<CUseLock> m_pSoleLock;  // the exclusive lock of a connection without a shared one
     bool m_bSole = false;

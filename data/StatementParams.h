@@ -10,7 +10,8 @@
 enum class ParamClass { Text, Number };
 
 // One question-mark parameter of a statement: the value as the screen holds it.
-struct StatementParam {
+struct StatementParam
+{
     QString value;
     ParamClass paramClass = ParamClass::Text;
 };

@@ -84,43 +84,44 @@ constexpr const char* kBootstrap = "vnd.sun.star.pathname:/usr/lib/libreoffice/p
 
 using Clock = std::chrono::steady_clock;
 
-std::string Utf8(const OUString& text) {
-    return std::string(OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr());
-}
+std::string Utf8(const OUString& text) { return std::string(OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr()); }
 
-OUString Ustr(const char* utf8) {
+OUString Ustr(const char* utf8)
+{
     return OUString(utf8 ? utf8 : "", utf8 ? std::strlen(utf8) : 0, RTL_TEXTENCODING_UTF8);
 }
 
-OUString FileUrl(const char* path) {
+OUString FileUrl(const char* path)
+{
     OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(Ustr(path), url) != osl::FileBase::E_None)
         throw css::uno::RuntimeException("not a valid path: " + Ustr(path));
     return url;
 }
 
-css::beans::PropertyValue Property(const char* name, const Any& value) {
+css::beans::PropertyValue Property(const char* name, const Any& value)
+{
     css::beans::PropertyValue p;
     p.Name = OUString::createFromAscii(name);
     p.Value = value;
     return p;
 }
 
-Sequence<css::beans::PropertyValue> Properties(std::initializer_list<css::beans::PropertyValue> list) {
+Sequence<css::beans::PropertyValue> Properties(std::initializer_list<css::beans::PropertyValue> list)
+{
     return Sequence<css::beans::PropertyValue>(list.begin(), static_cast<sal_Int32>(list.size()));
 }
 
 // The local UNO runtime, brought up once per process.
-Reference<css::uno::XComponentContext> LocalContext(std::string& error) {
+Reference<css::uno::XComponentContext> LocalContext(std::string& error)
+{
     static std::mutex mutex;
     static Reference<css::uno::XComponentContext> context;
     std::lock_guard lock(mutex);
-    if (context.is())
-        return context;
+    if (context.is()) return context;
     // A write to the pipe of an office that has just died must fail, not end the program.
     struct sigaction pipeAction = {};
-    if (::sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL)
-        ::signal(SIGPIPE, SIG_IGN);
+    if (::sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
     // Without it the runtime finds no types and Desktop::create crashes.
     setenv("URE_BOOTSTRAP", kBootstrap, 0);
     try {
@@ -133,9 +134,7 @@ Reference<css::uno::XComponentContext> LocalContext(std::string& error) {
     return context;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 // True while a process of the group is alive (zombies waiting for their parent do not count).
 constexpr const char* kProfilePrefix = "quorvan-calc-";
@@ -143,24 +142,22 @@ constexpr const char* kProfilePrefix = "quorvan-calc-";
 // The profiles "quorvan-calc-<pid>-XXXXXX" of this user whose program has ended
 // (killed, say, before it could remove them) are removed; those of running
 // programs, of other users and of any other form are left alone.
-void RemoveProfilesOfEndedPrograms(const std::string& tempRoot) {
+void RemoveProfilesOfEndedPrograms(const std::string& tempRoot)
+{
     DIR* dir = ::opendir(tempRoot.c_str());
-    if (!dir)
-        return;
+    if (!dir) return;
     const std::string prefix = kProfilePrefix;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
         long pid = 0;
         const char* digits = name.c_str() + prefix.size();
         const auto [end, ec] = std::from_chars(digits, name.c_str() + name.size(), pid);
-        if (ec != std::errc() || end == digits || *end != '-' || pid <= 0 || pid == ::getpid())
-            continue;
+        if (ec != std::errc() || end == digits || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
         const std::string path = tempRoot + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
+        struct stat st
+        {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;  // still running (or another's process of that number): kept
         ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -172,14 +169,17 @@ void RemoveProfilesOfEndedPrograms(const std::string& tempRoot) {
 // signal of a child follows the thread that forked it, and the calls that start
 // an office run on threads that end right after. inChild runs in the child and
 // must not return; it may only make async-signal-safe calls.
-pid_t ForkOnLastingThread(const std::function<void()>& inChild) {
-    struct Job {
+pid_t ForkOnLastingThread(const std::function<void()>& inChild)
+{
+    struct Job
+    {
         const std::function<void()>* inChild;
         pid_t result = -1;
         int error = 0;
         bool done = false;
     };
-    struct Forker {
+    struct Forker
+    {
         std::mutex mutex;
         std::condition_variable changed;
         Job* job = nullptr;
@@ -222,7 +222,8 @@ pid_t ForkOnLastingThread(const std::function<void()>& inChild) {
 // starts), runs the office as its child and then waits: for the signal, upon
 // which it kills its process group, or for the office's end, whose status it
 // takes as its own. Async-signal-safe calls only.
-[[noreturn]] void RunOfficeWithWatchdog(pid_t program, char* const* argv, char* const* envp) {
+[[noreturn]] void RunOfficeWithWatchdog(pid_t program, char* const* argv, char* const* envp)
+{
     ::setpgid(0, 0);
     const int devnull = ::open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -238,8 +239,7 @@ pid_t ForkOnLastingThread(const std::function<void()>& inChild) {
     if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != program)
         ::_exit(127);  // the program ended already (or cannot be watched): no office
     const pid_t office = ::fork();
-    if (office < 0)
-        ::_exit(127);
+    if (office < 0) ::_exit(127);
     if (office == 0) {
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
         ::execve(argv[0], argv, envp);
@@ -247,8 +247,7 @@ pid_t ForkOnLastingThread(const std::function<void()>& inChild) {
     }
     for (;;) {
         int signal = 0;
-        if (::sigwait(&watched, &signal) != 0)
-            continue;
+        if (::sigwait(&watched, &signal) != 0) continue;
         if (signal == SIGUSR1) {
             ::kill(0, SIGKILL);  // the whole group, this watchdog included
             ::_exit(137);
@@ -259,24 +258,20 @@ pid_t ForkOnLastingThread(const std::function<void()>& inChild) {
     }
 }
 
-bool GroupAlive(pid_t group) {
-    if (::kill(-group, 0) != 0 && errno == ESRCH)
-        return false;
+bool GroupAlive(pid_t group)
+{
+    if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
     DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return true;
+    if (!proc) return true;
     bool alive = false;
     while (const dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
         std::string line;
-        if (!std::getline(stat, line))
-            continue;
+        if (!std::getline(stat, line)) continue;
         // pid (comm) state ppid pgrp ...: comm may hold blanks and parentheses.
         const size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
+        if (close == std::string::npos) continue;
         char state = 0;
         long ppid = 0, pgrp = 0;
         if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group &&
@@ -291,7 +286,8 @@ bool GroupAlive(pid_t group) {
 
 }  // namespace
 
-struct QuorvanCalc {
+struct QuorvanCalc
+{
     std::string error;
     std::atomic<pid_t> pid{-1};  // the office's start script, leader of its own process group
     std::atomic<bool> reaped{false};
@@ -319,13 +315,14 @@ struct QuorvanCalc {
     Clock::time_point deadline;
     std::atomic<bool> timedOut{false};
 
-    void KillOffice() {
+    void KillOffice()
+    {
         const pid_t p = pid;
-        if (p > 0 && !reaped)
-            ::kill(-p, SIGKILL);
+        if (p > 0 && !reaped) ::kill(-p, SIGKILL);
     }
 
-    void StartWatchdog() {
+    void StartWatchdog()
+    {
         watchdog = std::thread([this] {
             std::unique_lock lock(mutex);
             while (!stopping) {
@@ -343,9 +340,9 @@ struct QuorvanCalc {
         });
     }
 
-    void StopWatchdog() {
-        if (!watchdog.joinable())
-            return;
+    void StopWatchdog()
+    {
+        if (!watchdog.joinable()) return;
         {
             std::lock_guard lock(mutex);
             stopping = true;
@@ -354,7 +351,8 @@ struct QuorvanCalc {
         watchdog.join();
     }
 
-    void Arm(int ms) {
+    void Arm(int ms)
+    {
         {
             std::lock_guard lock(mutex);
             armed = true;
@@ -363,7 +361,8 @@ struct QuorvanCalc {
         wake.notify_all();
     }
 
-    void Disarm() {
+    void Disarm()
+    {
         {
             std::lock_guard lock(mutex);
             armed = false;
@@ -372,10 +371,10 @@ struct QuorvanCalc {
     }
 
     // True when the process has ended (and is reaped); waits up to ms.
-    bool WaitForExit(int ms, int* status = nullptr) {
+    bool WaitForExit(int ms, int* status = nullptr)
+    {
         const pid_t p = pid;
-        if (p <= 0 || reaped)
-            return true;
+        if (p <= 0 || reaped) return true;
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             int st = 0;
@@ -384,31 +383,30 @@ struct QuorvanCalc {
                 // soffice.bin may outlive its start script for a moment; take the group along.
                 ::kill(-p, SIGKILL);
                 reaped = true;
-                if (status)
-                    *status = st;
+                if (status) *status = st;
                 return true;
             }
-            if (Clock::now() >= until)
-                return false;
+            if (Clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 
-    void ReleaseReferences() {
+    void ReleaseReferences()
+    {
         sheet.clear();
         document.clear();
         desktop.clear();
         remote.clear();
     }
 
-    void RemoveProfile() {
+    void RemoveProfile()
+    {
         std::string dir;
         {
             std::lock_guard lock(life);
             dir.swap(profileDir);
         }
-        if (!dir.empty())
-            ::nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        if (!dir.empty()) ::nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 };
 
@@ -417,9 +415,9 @@ namespace {
 // Runs one piece of work against the office with the watchdog armed and turns
 // every exception into an error code and text.
 template <class F>
-int Guarded(QuorvanCalc* calc, const char* what, F&& work, int failure = QC_ERR_CALL) {
-    if (!calc)
-        return QC_ERR_STATE;
+int Guarded(QuorvanCalc* calc, const char* what, F&& work, int failure = QC_ERR_CALL)
+{
+    if (!calc) return QC_ERR_STATE;
     calc->error.clear();
     ++calc->calls;
     calc->Arm(calc->timeoutMs);
@@ -435,27 +433,26 @@ int Guarded(QuorvanCalc* calc, const char* what, F&& work, int failure = QC_ERR_
     }
     calc->Disarm();
     --calc->calls;
-    if (result != QC_OK && calc->timedOut)
-        calc->error += " (no answer in time; the office was ended)";
-    if (result != QC_OK && calc->error.empty())
-        calc->error = what;
+    if (result != QC_OK && calc->timedOut) calc->error += " (no answer in time; the office was ended)";
+    if (result != QC_OK && calc->error.empty()) calc->error = what;
     return result;
 }
 
-Reference<css::table::XCellRange> Range(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
-    if (row1 < 1 || col1 < 1 || row2 < row1 || col2 < col1)
-        throw css::uno::RuntimeException("bad cell range");
+Reference<css::table::XCellRange> Range(QuorvanCalc* calc, int row1, int col1, int row2, int col2)
+{
+    if (row1 < 1 || col1 < 1 || row2 < row1 || col2 < col1) throw css::uno::RuntimeException("bad cell range");
     Reference<css::table::XCellRange> range(calc->sheet, UNO_QUERY_THROW);
     return range->getCellRangeByPosition(col1 - 1, row1 - 1, col2 - 1, row2 - 1);
 }
 
-Reference<css::table::XCell> Cell(QuorvanCalc* calc, int row, int col) {
-    if (row < 1 || col < 1)
-        throw css::uno::RuntimeException("bad cell");
+Reference<css::table::XCell> Cell(QuorvanCalc* calc, int row, int col)
+{
+    if (row < 1 || col < 1) throw css::uno::RuntimeException("bad cell");
     return calc->sheet->getCellByPosition(col - 1, row - 1);
 }
 
-css::table::BorderLine2 ThinBlack() {
+css::table::BorderLine2 ThinBlack()
+{
     css::table::BorderLine2 line;
     line.Color = 0;
     line.InnerLineWidth = 0;
@@ -466,9 +463,9 @@ css::table::BorderLine2 ThinBlack() {
     return line;
 }
 
-int SetBorder(QuorvanCalc* calc, int row1, int col1, int row2, int col2, bool inner) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
+int SetBorder(QuorvanCalc* calc, int row1, int col1, int row2, int col2, bool inner)
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
     return Guarded(calc, "border", [&] {
         css::table::TableBorder2 border;
         border.TopLine = border.BottomLine = border.LeftLine = border.RightLine = ThinBlack();
@@ -482,9 +479,9 @@ int SetBorder(QuorvanCalc* calc, int row1, int col1, int row2, int col2, bool in
     });
 }
 
-int SetDocument(QuorvanCalc* calc, const Reference<css::lang::XComponent>& component, const std::string& name) {
-    if (!component.is())
-        throw css::uno::RuntimeException("the office could not load " + Ustr(name.c_str()));
+int SetDocument(QuorvanCalc* calc, const Reference<css::lang::XComponent>& component, const std::string& name)
+{
+    if (!component.is()) throw css::uno::RuntimeException("the office could not load " + Ustr(name.c_str()));
     Reference<css::sheet::XSpreadsheetDocument> sheets(component, css::uno::UNO_QUERY);
     if (!sheets.is()) {
         Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
@@ -496,17 +493,17 @@ int SetDocument(QuorvanCalc* calc, const Reference<css::lang::XComponent>& compo
 }
 
 // Loads a file hidden, with macros off, with one more load property.
-int OpenFile(QuorvanCalc* calc, const char* path, const css::beans::PropertyValue& property) {
-    if (!calc || !calc->desktop.is())
-        return QC_ERR_STATE;
+int OpenFile(QuorvanCalc* calc, const char* path, const css::beans::PropertyValue& property)
+{
+    if (!calc || !calc->desktop.is()) return QC_ERR_STATE;
     const std::string name = path ? path : "";
     return Guarded(calc, "open", [&] {
         if (::access(name.c_str(), R_OK) != 0)
             throw css::uno::RuntimeException(Ustr(name.c_str()) + " cannot be read: " + Ustr(std::strerror(errno)));
         Reference<css::frame::XComponentLoader> loader(calc->desktop, UNO_QUERY_THROW);
-        const Sequence<css::beans::PropertyValue> args = Properties({
-            Property("Hidden", Any(true)), property,
-            Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))});
+        const Sequence<css::beans::PropertyValue> args =
+            Properties({Property("Hidden", Any(true)), property,
+                        Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))});
         return SetDocument(calc, loader->loadComponentFromURL(FileUrl(path), "_blank", 0, args), name);
     });
 }
@@ -517,7 +514,8 @@ extern "C" {
 
 int quorvan_calc_api_version(void) { return QUORVAN_CALC_API_VERSION; }
 
-QuorvanCalc* quorvan_calc_create(void) {
+QuorvanCalc* quorvan_calc_create(void)
+{
     try {
         return new QuorvanCalc;
     } catch (...) {
@@ -527,25 +525,24 @@ QuorvanCalc* quorvan_calc_create(void) {
 
 const char* quorvan_calc_error(const QuorvanCalc* calc) { return calc ? calc->error.c_str() : "no session"; }
 
-int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
-    if (!calc)
-        return QC_ERR_STATE;
+int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs)
+{
+    if (!calc) return QC_ERR_STATE;
     if (calc->pid > 0) {
         calc->error = "the office is already started";
         return QC_ERR_STATE;
     }
     calc->error.clear();
-    if (timeoutMs > 0)
-        calc->timeoutMs = timeoutMs;
+    if (timeoutMs > 0) calc->timeoutMs = timeoutMs;
     calc->starting = true;
-    struct Started {
+    struct Started
+    {
         QuorvanCalc* calc;
         ~Started() { calc->starting = false; }
     } started{calc};
 
     const Reference<css::uno::XComponentContext> local = LocalContext(calc->error);
-    if (!local.is())
-        return QC_ERR_RUNTIME;
+    if (!local.is()) return QC_ERR_RUNTIME;
 
     const std::string program = (soffice && *soffice) ? soffice : kDefaultSoffice;
     if (::access(program.c_str(), X_OK) != 0) {
@@ -584,22 +581,24 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
     }
 
     // Everything the child needs is built before fork: after it only exec is safe.
-    std::vector<std::string> args = {program,          "--headless",  "--invisible",
-                                     "--nologo",       "--norestore", "--nodefault",
-                                     "--nolockcheck",  "-env:UserInstallation=" + profileUrl,
+    std::vector<std::string> args = {program,
+                                     "--headless",
+                                     "--invisible",
+                                     "--nologo",
+                                     "--norestore",
+                                     "--nodefault",
+                                     "--nolockcheck",
+                                     "-env:UserInstallation=" + profileUrl,
                                      "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
-            env.emplace_back(*e);
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
     env.emplace_back("LC_ALL=C.UTF-8");
     std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
+    for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     const pid_t parent = ::getpid();
@@ -630,8 +629,7 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
             try {
                 calc->remote.set(resolver->resolve(url), UNO_QUERY_THROW);
                 break;
-            } catch (const css::connection::NoConnectException&) {
-            }
+            } catch (const css::connection::NoConnectException&) {}
             if (Clock::now() >= until) {
                 calc->error = "the office did not answer in time";
                 break;
@@ -656,9 +654,9 @@ int quorvan_calc_start(QuorvanCalc* calc, const char* soffice, int timeoutMs) {
     return QC_OK;
 }
 
-int quorvan_calc_ping(QuorvanCalc* calc, int timeoutMs) {
-    if (!calc)
-        return QC_ERR_STATE;
+int quorvan_calc_ping(QuorvanCalc* calc, int timeoutMs)
+{
+    if (!calc) return QC_ERR_STATE;
     if (calc->pid <= 0 || !calc->desktop.is() || calc->WaitForExit(0)) {
         calc->error = "the office is not running";
         return QC_ERR_OFFICE;
@@ -680,9 +678,9 @@ int quorvan_calc_ping(QuorvanCalc* calc, int timeoutMs) {
     return result;
 }
 
-int quorvan_calc_end(QuorvanCalc* calc, int graceMs) {
-    if (!calc)
-        return QC_ERR_STATE;
+int quorvan_calc_end(QuorvanCalc* calc, int graceMs)
+{
+    if (!calc) return QC_ERR_STATE;
     pid_t pid;
     {
         std::lock_guard lock(calc->life);
@@ -710,25 +708,26 @@ int quorvan_calc_end(QuorvanCalc* calc, int graceMs) {
             calc->KillOffice();
             calc->WaitForExit(5000);
         }
-        for (int i = 0; i < 100 && GroupAlive(pid); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 100 && GroupAlive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     calc->RemoveProfile();
     return QC_OK;
 }
 
-int quorvan_calc_open(QuorvanCalc* calc, const char* path) {
+int quorvan_calc_open(QuorvanCalc* calc, const char* path)
+{
     return OpenFile(calc, path, Property("FilterName", Any(OUString("MS Excel 97"))));
 }
 
-int quorvan_calc_open_readonly(QuorvanCalc* calc, const char* path) {
+int quorvan_calc_open_readonly(QuorvanCalc* calc, const char* path)
+{
     // No filter named: the office's type detection picks it.
     return OpenFile(calc, path, Property("ReadOnly", Any(true)));
 }
 
-int quorvan_calc_new(QuorvanCalc* calc) {
-    if (!calc || !calc->desktop.is())
-        return QC_ERR_STATE;
+int quorvan_calc_new(QuorvanCalc* calc)
+{
+    if (!calc || !calc->desktop.is()) return QC_ERR_STATE;
     return Guarded(calc, "new document", [&] {
         Reference<css::frame::XComponentLoader> loader(calc->desktop, UNO_QUERY_THROW);
         const Sequence<css::beans::PropertyValue> args = Properties({Property("Hidden", Any(true))});
@@ -737,9 +736,9 @@ int quorvan_calc_new(QuorvanCalc* calc) {
     });
 }
 
-int quorvan_calc_select_sheet(QuorvanCalc* calc, int index) {
-    if (!calc || !calc->document.is())
-        return QC_ERR_STATE;
+int quorvan_calc_select_sheet(QuorvanCalc* calc, int index)
+{
+    if (!calc || !calc->document.is()) return QC_ERR_STATE;
     return Guarded(calc, "select sheet", [&] {
         Reference<css::sheet::XSpreadsheetDocument> doc(calc->document, UNO_QUERY_THROW);
         Reference<css::container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
@@ -750,28 +749,26 @@ int quorvan_calc_select_sheet(QuorvanCalc* calc, int index) {
     });
 }
 
-int quorvan_calc_set_text(QuorvanCalc* calc, int row, int col, const char* text) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
+int quorvan_calc_set_text(QuorvanCalc* calc, int row, int col, const char* text)
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
     return Guarded(calc, "set text", [&] {
         Reference<css::text::XText>(Cell(calc, row, col), UNO_QUERY_THROW)->setString(Ustr(text));
         return QC_OK;
     });
 }
 
-int quorvan_calc_set_texts(QuorvanCalc* calc, int row, int col, int rows, int cols, const char* const* texts) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
-    if (rows <= 0 || cols <= 0)
-        return QC_OK;
+int quorvan_calc_set_texts(QuorvanCalc* calc, int row, int col, int rows, int cols, const char* const* texts)
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
+    if (rows <= 0 || cols <= 0) return QC_OK;
     return Guarded(calc, "set texts", [&] {
         Sequence<Sequence<Any>> data(rows);
         auto* dataRows = data.getArray();
         for (int r = 0; r < rows; ++r) {
             dataRows[r].realloc(cols);
             auto* cells = dataRows[r].getArray();
-            for (int c = 0; c < cols; ++c)
-                cells[c] <<= Ustr(texts[static_cast<size_t>(r) * cols + c]);
+            for (int c = 0; c < cols; ++c) cells[c] <<= Ustr(texts[static_cast<size_t>(r) * cols + c]);
         }
         Reference<css::sheet::XCellRangeData>(Range(calc, row, col, row + rows - 1, col + cols - 1), UNO_QUERY_THROW)
             ->setDataArray(data);
@@ -779,17 +776,19 @@ int quorvan_calc_set_texts(QuorvanCalc* calc, int row, int col, int rows, int co
     });
 }
 
-int quorvan_calc_border_around(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
+int quorvan_calc_border_around(QuorvanCalc* calc, int row1, int col1, int row2, int col2)
+{
     return SetBorder(calc, row1, col1, row2, col2, false);
 }
 
-int quorvan_calc_border_grid(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
+int quorvan_calc_border_grid(QuorvanCalc* calc, int row1, int col1, int row2, int col2)
+{
     return SetBorder(calc, row1, col1, row2, col2, true);
 }
 
-int quorvan_calc_set_bold(QuorvanCalc* calc, int row1, int col1, int row2, int col2) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
+int quorvan_calc_set_bold(QuorvanCalc* calc, int row1, int col1, int row2, int col2)
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
     return Guarded(calc, "bold", [&] {
         Reference<css::beans::XPropertySet> props(Range(calc, row1, col1, row2, col2), UNO_QUERY_THROW);
         // Chinese text takes the Asian font attributes.
@@ -799,12 +798,11 @@ int quorvan_calc_set_bold(QuorvanCalc* calc, int row1, int col1, int row2, int c
     });
 }
 
-int quorvan_calc_set_column_width(QuorvanCalc* calc, int col, int width) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
+int quorvan_calc_set_column_width(QuorvanCalc* calc, int col, int width)
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
     return Guarded(calc, "column width", [&] {
-        if (col < 1)
-            throw css::uno::RuntimeException("bad column");
+        if (col < 1) throw css::uno::RuntimeException("bad column");
         Reference<css::table::XColumnRowRange> range(calc->sheet, UNO_QUERY_THROW);
         Reference<css::beans::XPropertySet> column(range->getColumns()->getByIndex(col - 1), UNO_QUERY_THROW);
         column->setPropertyValue("Width", Any(static_cast<sal_Int32>(width)));
@@ -812,31 +810,30 @@ int quorvan_calc_set_column_width(QuorvanCalc* calc, int col, int width) {
     });
 }
 
-int quorvan_calc_save(QuorvanCalc* calc) {
-    if (!calc || !calc->document.is())
-        return QC_ERR_STATE;
+int quorvan_calc_save(QuorvanCalc* calc)
+{
+    if (!calc || !calc->document.is()) return QC_ERR_STATE;
     return Guarded(calc, "save", [&] {
         Reference<css::frame::XStorable>(calc->document, UNO_QUERY_THROW)->store();
         return QC_OK;
     });
 }
 
-int quorvan_calc_save_as(QuorvanCalc* calc, const char* path) {
-    if (!calc || !calc->document.is())
-        return QC_ERR_STATE;
+int quorvan_calc_save_as(QuorvanCalc* calc, const char* path)
+{
+    if (!calc || !calc->document.is()) return QC_ERR_STATE;
     return Guarded(calc, "save as", [&] {
-        const Sequence<css::beans::PropertyValue> args = Properties({Property("FilterName", Any(OUString("MS Excel 97"))),
-                                                       Property("Overwrite", Any(true))});
+        const Sequence<css::beans::PropertyValue> args =
+            Properties({Property("FilterName", Any(OUString("MS Excel 97"))), Property("Overwrite", Any(true))});
         Reference<css::frame::XStorable>(calc->document, UNO_QUERY_THROW)->storeToURL(FileUrl(path), args);
         return QC_OK;
     });
 }
 
-int quorvan_calc_close_document(QuorvanCalc* calc) {
-    if (!calc)
-        return QC_ERR_STATE;
-    if (!calc->document.is())
-        return QC_OK;
+int quorvan_calc_close_document(QuorvanCalc* calc)
+{
+    if (!calc) return QC_ERR_STATE;
+    if (!calc->document.is()) return QC_OK;
     const int result = Guarded(calc, "close", [&] {
         Reference<css::util::XCloseable> closeable(calc->document, css::uno::UNO_QUERY);
         if (closeable.is())
@@ -850,9 +847,9 @@ int quorvan_calc_close_document(QuorvanCalc* calc) {
     return result;
 }
 
-int quorvan_calc_quit(QuorvanCalc* calc) {
-    if (!calc)
-        return QC_ERR_STATE;
+int quorvan_calc_quit(QuorvanCalc* calc)
+{
+    if (!calc) return QC_ERR_STATE;
     if (calc->pid <= 0 || calc->reaped) {
         calc->ReleaseReferences();
         return QC_OK;
@@ -874,9 +871,9 @@ int quorvan_calc_quit(QuorvanCalc* calc) {
     return QC_OK;
 }
 
-void quorvan_calc_destroy(QuorvanCalc* calc) {
-    if (!calc)
-        return;
+void quorvan_calc_destroy(QuorvanCalc* calc)
+{
+    if (!calc) return;
     if (calc->pid > 0 && !calc->reaped) {
         // Ask the office to go; a refusal or no answer gets it killed.
         const int timeout = calc->timeoutMs;
@@ -893,9 +890,9 @@ void quorvan_calc_destroy(QuorvanCalc* calc) {
     delete calc;
 }
 
-int quorvan_calc_cell(QuorvanCalc* calc, int row, int col, char* buf, int size) {
-    if (!calc || !calc->sheet.is())
-        return -1;
+int quorvan_calc_cell(QuorvanCalc* calc, int row, int col, char* buf, int size)
+{
+    if (!calc || !calc->sheet.is()) return -1;
     int kind = -1;
     const int result = Guarded(calc, "read cell", [&] {
         Reference<css::table::XCell> cell = Cell(calc, row, col);
@@ -916,9 +913,9 @@ int quorvan_calc_cell(QuorvanCalc* calc, int row, int col, char* buf, int size) 
     return result == QC_OK ? kind : -1;
 }
 
-int quorvan_calc_cell_borders(QuorvanCalc* calc, int row, int col, int widths[4], int colors[4]) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
+int quorvan_calc_cell_borders(QuorvanCalc* calc, int row, int col, int widths[4], int colors[4])
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
     return Guarded(calc, "read borders", [&] {
         Reference<css::beans::XPropertySet> props(Cell(calc, row, col), UNO_QUERY_THROW);
         const char* names[4] = {"TopBorder2", "BottomBorder2", "LeftBorder2", "RightBorder2"};
@@ -932,9 +929,9 @@ int quorvan_calc_cell_borders(QuorvanCalc* calc, int row, int col, int widths[4]
     });
 }
 
-int quorvan_calc_cell_bold(QuorvanCalc* calc, int row, int col) {
-    if (!calc || !calc->sheet.is())
-        return -1;
+int quorvan_calc_cell_bold(QuorvanCalc* calc, int row, int col)
+{
+    if (!calc || !calc->sheet.is()) return -1;
     float weight = 0;
     const int result = Guarded(calc, "read weight", [&] {
         Reference<css::beans::XPropertySet>(Cell(calc, row, col), UNO_QUERY_THROW)->getPropertyValue("CharWeight") >>=
@@ -944,25 +941,23 @@ int quorvan_calc_cell_bold(QuorvanCalc* calc, int row, int col) {
     return result == QC_OK ? (weight >= css::awt::FontWeight::BOLD ? 1 : 0) : -1;
 }
 
-int quorvan_calc_used_area(QuorvanCalc* calc, int* lastRow, int* lastCol) {
-    if (!calc || !calc->sheet.is())
-        return QC_ERR_STATE;
+int quorvan_calc_used_area(QuorvanCalc* calc, int* lastRow, int* lastCol)
+{
+    if (!calc || !calc->sheet.is()) return QC_ERR_STATE;
     return Guarded(calc, "used area", [&] {
         Reference<css::sheet::XSheetCellCursor> cursor = calc->sheet->createCursor();
         Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
         const css::table::CellRangeAddress address =
             Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
-        if (lastRow)
-            *lastRow = address.EndRow + 1;
-        if (lastCol)
-            *lastCol = address.EndColumn + 1;
+        if (lastRow) *lastRow = address.EndRow + 1;
+        if (lastCol) *lastCol = address.EndColumn + 1;
         return QC_OK;
     });
 }
 
-int quorvan_calc_read_sheet(QuorvanCalc* calc, int index, int* rows, int* cols, char** texts) {
-    if (!calc || !calc->document.is() || !rows || !cols || !texts)
-        return QC_ERR_STATE;
+int quorvan_calc_read_sheet(QuorvanCalc* calc, int index, int* rows, int* cols, char** texts)
+{
+    if (!calc || !calc->document.is() || !rows || !cols || !texts) return QC_ERR_STATE;
     *rows = *cols = 0;
     *texts = nullptr;
     return Guarded(calc, "read sheet", [&] {
@@ -996,8 +991,7 @@ int quorvan_calc_read_sheet(QuorvanCalc* calc, int index, int* rows, int* cols, 
             }
         }
         char* copy = static_cast<char*>(std::malloc(block.size() ? block.size() : 1));
-        if (!copy)
-            throw std::bad_alloc();
+        if (!copy) throw std::bad_alloc();
         std::memcpy(copy, block.data(), block.size());
         *texts = copy;
         *rows = end.EndRow + 1;

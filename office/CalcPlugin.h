@@ -64,8 +64,7 @@ int quorvan_calc_select_sheet(QuorvanCalc* calc, int index);
 /* Texts, never formulas: "007" stays the text 007. */
 int quorvan_calc_set_text(QuorvanCalc* calc, int row, int col, const char* text);
 /* A rows x cols block from (row, col), texts in row-major order, in one call. */
-int quorvan_calc_set_texts(QuorvanCalc* calc, int row, int col, int rows, int cols,
-                           const char* const* texts);
+int quorvan_calc_set_texts(QuorvanCalc* calc, int row, int col, int rows, int cols, const char* const* texts);
 /* A thin black line around the range (not between its cells). */
 int quorvan_calc_border_around(QuorvanCalc* calc, int row1, int col1, int row2, int col2);
 /* Thin black lines around and between all cells of the range. */

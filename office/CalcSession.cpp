@@ -14,7 +14,8 @@
 #include <thread>
 
 // The plugin's entry points, resolved once per process.
-struct CalcPluginApi {
+struct CalcPluginApi
+{
     decltype(&quorvan_calc_api_version) api_version;
     decltype(&quorvan_calc_create) create;
     decltype(&quorvan_calc_destroy) destroy;
@@ -47,15 +48,15 @@ struct CalcPluginApi {
 namespace {
 
 // Loads the plugin at pathOrEmpty (once per path); null with the reason in error.
-const CalcPluginApi* LoadApi(const QString& path, QString& error) {
+const CalcPluginApi* LoadApi(const QString& path, QString& error)
+{
     // The office may be started on a worker thread while an export loads on the GUI thread.
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     static QString loadedPath;
     static CalcPluginApi api;
     static bool loaded = false;
-    if (loaded && loadedPath == path)
-        return &api;
+    if (loaded && loadedPath == path) return &api;
 
     QLibrary library(path);
     // The office's libraries stay loaded for the life of the process: the UNO
@@ -108,8 +109,7 @@ const CalcPluginApi* LoadApi(const QString& path, QString& error) {
                     .arg(a.api_version())
                     .arg(QUORVAN_CALC_API_VERSION);
     }
-    if (!ok)
-        return nullptr;
+    if (!ok) return nullptr;
     api = a;
     loadedPath = path;
     loaded = true;
@@ -122,7 +122,8 @@ QByteArray Utf8Path(const QString& path) { return QDir::toNativeSeparators(QDir(
 
 CCalcSession::CCalcSession() = default;
 
-CCalcSession::~CCalcSession() {
+CCalcSession::~CCalcSession()
+{
     if (m_calc) {
         QuorvanCalc* calc = m_calc;
         const CalcPluginApi* api = m_api;
@@ -133,20 +134,20 @@ CCalcSession::~CCalcSession() {
     }
 }
 
-QString CCalcSession::PluginPath() {
+QString CCalcSession::PluginPath()
+{
     const QString path = qEnvironmentVariable("QUORVAN_CALC_PLUGIN");
-    if (!path.isEmpty())
-        return path;
+    if (!path.isEmpty()) return path;
     return CalcPluginFile();
 }
 
 QString CCalcSession::SofficePath() { return qEnvironmentVariable("QUORVAN_SOFFICE"); }
 
 template <class F>
-int CCalcSession::Run(F&& work) {
+int CCalcSession::Run(F&& work)
+{
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return work();
+    if (!app || QThread::currentThread() != app->thread()) return work();
     // Off the GUI thread, so that the screen keeps painting while the office works.
     std::atomic<bool> done{false};
     int result = QC_ERR_STATE;
@@ -162,13 +163,12 @@ int CCalcSession::Run(F&& work) {
     return result;
 }
 
-int CCalcSession::Load() {
-    if (m_calc)
-        return QC_OK;
+int CCalcSession::Load()
+{
+    if (m_calc) return QC_OK;
     m_error.clear();
     m_api = LoadApi(PluginPath(), m_error);
-    if (!m_api)
-        return QC_ERR_RUNTIME;
+    if (!m_api) return QC_ERR_RUNTIME;
     m_calc = m_api->create();
     if (!m_calc) {
         m_error = QStringLiteral("no session could be made");
@@ -177,44 +177,45 @@ int CCalcSession::Load() {
     return QC_OK;
 }
 
-#define QC_CALL(expr)                                                 \
-    do {                                                              \
-        if (!m_calc)                                                  \
-            return QC_ERR_STATE;                                      \
-        const CalcPluginApi* api = m_api;                             \
-        QuorvanCalc* calc = m_calc;                                   \
-        (void)api;                                                    \
-        const int rc = Run([&] { return (expr); });                   \
+#define QC_CALL(expr)                                                            \
+    do {                                                                         \
+        if (!m_calc) return QC_ERR_STATE;                                        \
+        const CalcPluginApi* api = m_api;                                        \
+        QuorvanCalc* calc = m_calc;                                              \
+        (void)api;                                                               \
+        const int rc = Run([&] { return (expr); });                              \
         m_error = rc == QC_OK ? QString() : QString::fromUtf8(api->error(calc)); \
-        return rc;                                                    \
+        return rc;                                                               \
     } while (false)
 
-int CCalcSession::Start(int timeoutMs) {
+int CCalcSession::Start(int timeoutMs)
+{
     const QByteArray soffice = SofficePath().toUtf8();
     bool overridden = false;
     const int fromEnvironment = qEnvironmentVariableIntValue("QUORVAN_CALC_TIMEOUT_MS", &overridden);
-    if (overridden && fromEnvironment > 0)
-        timeoutMs = fromEnvironment;
+    if (overridden && fromEnvironment > 0) timeoutMs = fromEnvironment;
     QC_CALL(api->start(calc, soffice.isEmpty() ? nullptr : soffice.constData(), timeoutMs));
 }
 
-int CCalcSession::Open(const QString& path) {
+int CCalcSession::Open(const QString& path)
+{
     const QByteArray p = Utf8Path(path);
     QC_CALL(api->open(calc, p.constData()));
 }
 
-int CCalcSession::OpenReadOnly(const QString& path) {
+int CCalcSession::OpenReadOnly(const QString& path)
+{
     const QByteArray p = Utf8Path(path);
     QC_CALL(api->open_readonly(calc, p.constData()));
 }
 
-int CCalcSession::ReadSheet(int index, int& rows, int& cols, QStringList& texts) {
+int CCalcSession::ReadSheet(int index, int& rows, int& cols, QStringList& texts)
+{
     rows = cols = 0;
     texts.clear();
     char* block = nullptr;
     const int result = [&]() -> int { QC_CALL(api->read_sheet(calc, index, &rows, &cols, &block)); }();
-    if (result != QC_OK)
-        return result;
+    if (result != QC_OK) return result;
     const qsizetype count = qsizetype(rows) * cols;
     texts.reserve(count);
     const char* at = block;
@@ -231,44 +232,46 @@ int CCalcSession::New() { QC_CALL(api->new_document(calc)); }
 
 int CCalcSession::SelectSheet(int index) { QC_CALL(api->select_sheet(calc, index)); }
 
-int CCalcSession::SetText(int row, int col, const QString& text) {
+int CCalcSession::SetText(int row, int col, const QString& text)
+{
     const QByteArray t = text.toUtf8();
     QC_CALL(api->set_text(calc, row, col, t.constData()));
 }
 
-int CCalcSession::SetTexts(int row, int col, int rows, int cols, const QStringList& texts) {
-    if (rows <= 0 || cols <= 0)
-        return QC_OK;
+int CCalcSession::SetTexts(int row, int col, int rows, int cols, const QStringList& texts)
+{
+    if (rows <= 0 || cols <= 0) return QC_OK;
     if (texts.size() != qsizetype(rows) * cols) {
         m_error = QStringLiteral("%1 texts for %2 x %3 cells").arg(texts.size()).arg(rows).arg(cols);
         return QC_ERR_STATE;
     }
     std::vector<QByteArray> utf8;
     utf8.reserve(texts.size());
-    for (const QString& t : texts)
-        utf8.push_back(t.toUtf8());
+    for (const QString& t : texts) utf8.push_back(t.toUtf8());
     std::vector<const char*> pointers;
     pointers.reserve(utf8.size());
-    for (const QByteArray& t : utf8)
-        pointers.push_back(t.constData());
+    for (const QByteArray& t : utf8) pointers.push_back(t.constData());
     return SetTexts(row, col, rows, cols, pointers.data());
 }
 
-int CCalcSession::SetTexts(int row, int col, int rows, int cols, const char* const* utf8Texts) {
-    if (rows <= 0 || cols <= 0)
-        return QC_OK;
+int CCalcSession::SetTexts(int row, int col, int rows, int cols, const char* const* utf8Texts)
+{
+    if (rows <= 0 || cols <= 0) return QC_OK;
     QC_CALL(api->set_texts(calc, row, col, rows, cols, utf8Texts));
 }
 
-int CCalcSession::BorderAround(int row1, int col1, int row2, int col2) {
+int CCalcSession::BorderAround(int row1, int col1, int row2, int col2)
+{
     QC_CALL(api->border_around(calc, row1, col1, row2, col2));
 }
 
-int CCalcSession::BorderGrid(int row1, int col1, int row2, int col2) {
+int CCalcSession::BorderGrid(int row1, int col1, int row2, int col2)
+{
     QC_CALL(api->border_grid(calc, row1, col1, row2, col2));
 }
 
-int CCalcSession::SetBold(int row1, int col1, int row2, int col2) {
+int CCalcSession::SetBold(int row1, int col1, int row2, int col2)
+{
     QC_CALL(api->set_bold(calc, row1, col1, row2, col2));
 }
 
@@ -276,7 +279,8 @@ int CCalcSession::SetColumnWidth(int col, int width) { QC_CALL(api->set_column_w
 
 int CCalcSession::Save() { QC_CALL(api->save(calc)); }
 
-int CCalcSession::SaveAs(const QString& path) {
+int CCalcSession::SaveAs(const QString& path)
+{
     const QByteArray p = Utf8Path(path);
     QC_CALL(api->save_as(calc, p.constData()));
 }
@@ -287,19 +291,19 @@ int CCalcSession::Quit() { QC_CALL(api->quit(calc)); }
 
 int CCalcSession::Ping(int timeoutMs) { QC_CALL(api->ping(calc, timeoutMs)); }
 
-int CCalcSession::End(int graceMs) {
-    if (!m_calc)
-        return QC_OK;
+int CCalcSession::End(int graceMs)
+{
+    if (!m_calc) return QC_OK;
     // Not through QC_CALL: the error text may be written by a start under way.
     const CalcPluginApi* api = m_api;
     QuorvanCalc* calc = m_calc;
     return Run([&] { return api->end(calc, graceMs); });
 }
 
-CCalcSession::CellContent CCalcSession::Cell(int row, int col) {
+CCalcSession::CellContent CCalcSession::Cell(int row, int col)
+{
     CellContent content;
-    if (!m_calc)
-        return content;
+    if (!m_calc) return content;
     std::vector<char> buffer(64 * 1024);
     content.kind = Run([&] { return m_api->cell(m_calc, row, col, buffer.data(), int(buffer.size())); });
     if (content.kind >= 0)
@@ -309,22 +313,22 @@ CCalcSession::CellContent CCalcSession::Cell(int row, int col) {
     return content;
 }
 
-CCalcSession::Borders CCalcSession::CellBorders(int row, int col) {
+CCalcSession::Borders CCalcSession::CellBorders(int row, int col)
+{
     Borders borders;
-    if (!m_calc)
-        return borders;
+    if (!m_calc) return borders;
     borders.ok = Run([&] { return m_api->cell_borders(m_calc, row, col, borders.widths, borders.colors); }) == QC_OK;
     return borders;
 }
 
-int CCalcSession::CellBold(int row, int col) {
-    if (!m_calc)
-        return -1;
+int CCalcSession::CellBold(int row, int col)
+{
+    if (!m_calc) return -1;
     return Run([&] { return m_api->cell_bold(m_calc, row, col); });
 }
 
-bool CCalcSession::UsedArea(int& lastRow, int& lastCol) {
-    if (!m_calc)
-        return false;
+bool CCalcSession::UsedArea(int& lastRow, int& lastCol)
+{
+    if (!m_calc) return false;
     return Run([&] { return m_api->used_area(m_calc, &lastRow, &lastCol); }) == QC_OK;
 }

@@ -18,7 +18,8 @@ struct CalcPluginApi;
 // Every call to the office runs on a helper thread; a caller on the GUI thread
 // keeps processing events meanwhile, so a modal progress window stays painted.
 // Calls return QC_OK or a QC_ERR_* code; Error() tells what failed.
-class CCalcSession {
+class CCalcSession
+{
 public:
     CCalcSession();
     ~CCalcSession();  // ends the office process and removes its profile
@@ -58,12 +59,14 @@ public:
     // Ends the office now (see quorvan_calc_end); safe while Start runs on another thread.
     int End(int graceMs);
 
-    struct CellContent {
+    struct CellContent
+    {
         int kind = -1;  // QC_CELL_*, -1 on failure
         QString text;
     };
     CellContent Cell(int row, int col);
-    struct Borders {
+    struct Borders
+    {
         int widths[4] = {};  // top, bottom, left, right; 0 = none
         int colors[4] = {};
         bool ok = false;

@@ -23,7 +23,8 @@ class CWarmOffice;
 //
 // A failure shows its own message box (AfxMessageBox) and makes the later
 // operations do nothing.
-class CExcelSheet {
+class CExcelSheet
+{
 public:
     CExcelSheet();  // StartExcel
     ~CExcelSheet();
@@ -51,7 +52,8 @@ public:
 
 private:
     // Cells given one after the other in row-major order from (row, column).
-    struct CellRun {
+    struct CellRun
+    {
         int row = 0, column = 0;
         int columns = 0;  // the width, once the run went on to a second row
         int count = 0;
@@ -67,8 +69,8 @@ private:
     void Release();
 
     std::unique_ptr<CCalcSession> m_ownSession;  // started for this sheet alone
-    CCalcSession* m_session = nullptr;          // the office in use, own or taken
-    CWarmOffice* m_pWarmOffice = nullptr;       // where a taken office goes back
+    CCalcSession* m_session = nullptr;           // the office in use, own or taken
+    CWarmOffice* m_pWarmOffice = nullptr;        // where a taken office goes back
     bool m_started = false;
     bool m_failed = false;
     bool m_hasSheet = false;
@@ -77,6 +79,9 @@ private:
     QByteArray m_texts;               // NUL-terminated one after the other,
     std::vector<qsizetype> m_starts;  // each starting here
     CellRun m_borderRun;              // single cells to frame
-    struct Rect { int r1, c1, r2, c2; };
+    struct Rect
+    {
+        int r1, c1, r2, c2;
+    };
     std::vector<Rect> m_rangeBorders;  // larger ranges to frame
 };

@@ -35,8 +35,10 @@ void CWarmOffice::Start()
         if (rc == QC_OK) {
             {
                 std::lock_guard lock(m_mutex);
-                if (m_bStop) rc = QC_ERR_OFFICE;
-                else m_bLoaded = true;
+                if (m_bStop)
+                    rc = QC_ERR_OFFICE;
+                else
+                    m_bLoaded = true;
             }
             if (rc == QC_OK) rc = session->Start();
         }
@@ -105,21 +107,20 @@ void CWarmOffice::End(int graceMs)
 {
     switch (m_state) {
     case State::Idle: return;
-    case State::Starting:
+    case State::Starting: {
+        bool loaded;
         {
-            bool loaded;
-            {
-                std::lock_guard lock(m_mutex);
-                m_bStop = true;
-                loaded = m_bLoaded;
-            }
-            // Once loaded, the session may be ended while it starts: the start then fails.
-            if (loaded) m_session->End(graceMs);
-            m_state = State::Idle;
-            m_worker.join();
-            m_session->End(graceMs);  // in case it had started just before
-            m_session.reset();
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+            loaded = m_bLoaded;
         }
+        // Once loaded, the session may be ended while it starts: the start then fails.
+        if (loaded) m_session->End(graceMs);
+        m_state = State::Idle;
+        m_worker.join();
+        m_session->End(graceMs);  // in case it had started just before
+        m_session.reset();
+    }
         return;
     case State::Ready:
         m_session->End(graceMs);

@@ -15,7 +15,8 @@ class CCalcSession;
 // tools) every export starts and ends an office of its own.
 //
 // GUI thread only, except for the worker it starts itself.
-class CWarmOffice {
+class CWarmOffice
+{
 public:
     CWarmOffice();
     ~CWarmOffice();  // End()

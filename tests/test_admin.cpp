@@ -40,9 +40,9 @@ QMap<QString, QStringList> Columns(CDbConnection& c)
 }
 
 // What a complete demo database holds, as the sqlite3 client sees it.
-const QString kCompleteCheck = QStringLiteral(
-    "pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
-    "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
+const QString kCompleteCheck =
+    QStringLiteral("pragma integrity_check; select count(*) from sqlite_master where type = 'table';"
+                   "select count(*) from sqlite_master where type = 'trigger'; select count(*) from 员工;");
 const QString kComplete = QStringLiteral("ok\n28\n22\n12");
 
 // The files init builds under its own name, <database>.init-<pid>.db and its journal.
@@ -74,21 +74,23 @@ const QString kImportHelp = QStringLiteral(
 // Lookups and employees 1001 to 1010 for the import commands.
 bool SeedEmployees(TestDatabase& db)
 {
-    if (!db.Exec("insert into 部门 values (1, '人事部'), (2, '技术部')") || !db.Exec("insert into 人员状态 values (1, '在职')") ||
-        !db.Exec("insert into 职务 values (1, '职员')"))
+    if (!db.Exec("insert into 部门 values (1, '人事部'), (2, '技术部')") ||
+        !db.Exec("insert into 人员状态 values (1, '在职')") || !db.Exec("insert into 职务 values (1, '职员')"))
         return false;
     for (int n = 1001; n <= 1040; ++n)
-        if (!db.Exec(QStringLiteral("insert into 员工 values (%1, '员工%1', '男', 30, '', '', '在职', '人事部', '职员', '技术部', '职员')").arg(n)))
+        if (!db.Exec(QStringLiteral("insert into 员工 values (%1, '员工%1', '男', 30, '', '', '在职', '人事部', "
+                                    "'职员', '技术部', '职员')")
+                         .arg(n)))
             return false;
     return true;
 }
 
 // A database with staff, and a folder whose SysSet.ini names it.
-#define IMPORT_FIXTURE(engine)        \
-    TestDatabase db(engine);          \
-    QUORVAN_REQUIRE_DATABASE(db);     \
-    QVERIFY(SeedEmployees(db));       \
-    QTemporaryDir dir;                \
+#define IMPORT_FIXTURE(engine)    \
+    TestDatabase db(engine);      \
+    QUORVAN_REQUIRE_DATABASE(db); \
+    QVERIFY(SeedEmployees(db));   \
+    QTemporaryDir dir;            \
     QVERIFY(WriteIni(dir.path(), db))
 
 // An attendance file of `rows` rows, each employee and month once, with CRLF line ends;
@@ -100,9 +102,9 @@ QByteArray AttendanceCsv(int rows, const std::map<int, QByteArray>& replaced = {
         const int line = i + 2;
         const auto it = replaced.find(line);
         csv += it != replaced.end() ? it->second
-                                    : QByteArray::number(1001 + i % 40) + "," + QByteArray::number(2000 + i / 480) + "," +
-                                          QByteArray::number(i / 40 % 12 + 1) + "," + QByteArray::number(i % 3) + "," +
-                                          QByteArray::number(i % 7) + ",1";
+                                    : QByteArray::number(1001 + i % 40) + "," + QByteArray::number(2000 + i / 480) +
+                                          "," + QByteArray::number(i / 40 % 12 + 1) + "," + QByteArray::number(i % 3) +
+                                          "," + QByteArray::number(i % 7) + ",1";
         csv += "\r\n";
     }
     return csv;
@@ -119,12 +121,14 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
 // What 考勤 holds, in numbers the sums change with.
 QString AttendanceSummary(const TestDatabase& db)
 {
-    return db.ClientQuery("select count(*), coalesce(sum(员工号 + 年 + 月 + 迟到时间 + 加班时间 + 出差天数), 0) from 考勤");
+    return db.ClientQuery(
+        "select count(*), coalesce(sum(员工号 + 年 + 月 + 迟到时间 + 加班时间 + 出差天数), 0) from 考勤");
 }
 
 }  // namespace
 
-class TestAdmin : public QObject {
+class TestAdmin : public QObject
+{
     Q_OBJECT
 private slots:
     void initDemoOnTheEmbeddedDefault()
@@ -139,26 +143,30 @@ private slots:
         CDbConnection c;
         QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
         const auto tables = Columns(c);
-        QStringList names{"专项附加扣除", "人员状态", "休假", "党员", "劳动合同", "员工", "员工档案", "培训", "工会", "工资",
-                          "工资明细", "工资规则", "操作员角色", "操作日志", "操作用户", "数据库版本", "登录限制", "考勤", "职务", "调动记录",
-                          "资源", "部门", "缴费参数", "缴费基数", "年终奖计税", "工资项目", "工资加减项", "工资明细项目"};
+        QStringList names{"专项附加扣除", "人员状态", "休假",       "党员",        "劳动合同", "员工",
+                          "员工档案",     "培训",     "工会",       "工资",        "工资明细", "工资规则",
+                          "操作员角色",   "操作日志", "操作用户",   "数据库版本",  "登录限制", "考勤",
+                          "职务",         "调动记录", "资源",       "部门",        "缴费参数", "缴费基数",
+                          "年终奖计税",   "工资项目", "工资加减项", "工资明细项目"};
         names.sort();
         QCOMPARE(tables.keys(), names);
         QCOMPARE(tables["员工"], (QStringList{"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态",
-                                             "原部门", "原职位", "现部门", "现职位"}));
+                                              "原部门", "原职位", "现部门", "现职位"}));
         QCOMPARE(tables["工资"], (QStringList{"员工号", "年", "月", "基本工资", "养老保险", "医疗保险", "失业保险",
-                                             "工伤保险", "生育保险", "公积金", "工会费", "个人所得税", "税后工资"}));
-        QCOMPARE(tables["资源"], (QStringList{"员工号", "使用住房", "使用时间", "保险名称", "保险金额", "医疗名称", "医疗金额"}));
+                                              "工伤保险", "生育保险", "公积金", "工会费", "个人所得税", "税后工资"}));
+        QCOMPARE(tables["资源"],
+                 (QStringList{"员工号", "使用住房", "使用时间", "保险名称", "保险金额", "医疗名称", "医疗金额"}));
         QCOMPARE(tables["工资规则"], (QStringList{"起始年", "起始月", "规则"}));
-        QCOMPARE(tables["专项附加扣除"], (QStringList{"员工号", "年", "月", "子女教育", "婴幼儿照护", "继续教育", "住房贷款利息",
-                                                    "住房租金", "赡养老人", "子女数", "婴幼儿数"}));
+        QCOMPARE(tables["专项附加扣除"], (QStringList{"员工号", "年", "月", "子女教育", "婴幼儿照护", "继续教育",
+                                                      "住房贷款利息", "住房租金", "赡养老人", "子女数", "婴幼儿数"}));
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"),
                                                  "select count(*) from 工资规则; select count(*) from 专项附加扣除"),
                  QStringLiteral("0\n0"));
 
         CDbRecordset rs;
         rs.SetConnection(&c);
-        for (const char* table : {"部门", "人员状态", "职务", "员工", "考勤", "休假", "培训", "资源", "党员", "工会", "工资"}) {
+        for (const char* table :
+             {"部门", "人员状态", "职务", "员工", "考勤", "休假", "培训", "资源", "党员", "工会", "工资"}) {
             QVERIFY(rs.Open(QStringLiteral("select count(*) from ") + table));
             int n = 0;
             rs.GetValueInt(0, n);
@@ -243,10 +251,9 @@ private slots:
         const qint64 gone = ended.processId();
         QVERIFY(ended.waitForFinished());
         const qint64 alive = QCoreApplication::applicationPid();
-        const QStringList leftovers = {QStringLiteral("Quorvan.init-%1.db").arg(gone),
-                                       QStringLiteral("Quorvan.init-%1.db-journal").arg(gone),
-                                       QStringLiteral("Quorvan.init-%1.db").arg(alive),
-                                       QStringLiteral("Other.init-%1.db").arg(gone)};
+        const QStringList leftovers = {
+            QStringLiteral("Quorvan.init-%1.db").arg(gone), QStringLiteral("Quorvan.init-%1.db-journal").arg(gone),
+            QStringLiteral("Quorvan.init-%1.db").arg(alive), QStringLiteral("Other.init-%1.db").arg(gone)};
         for (const QString& name : leftovers) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -275,11 +282,15 @@ private slots:
         for (const QStringList& command : {QStringList{"show"}, QStringList{"add-operator", "admin"}}) {
             QTemporaryDir dir;
             const QString file = dir.filePath("Quorvan.db");
-            QVERIFY(TestDatabase::SqliteClientQuery(file, CreateTableStatements(DbEngine::Sqlite).join(";")) != "<error>");
-            QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "0");
+            QVERIFY(TestDatabase::SqliteClientQuery(file, CreateTableStatements(DbEngine::Sqlite).join(";")) !=
+                    "<error>");
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"),
+                     "0");
             QCOMPARE(Admin(dir.path(), command, "password one").exitCode, 0);
-            QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"), "22");
-            QCOMPARE(TestDatabase::SqliteClientQuery(file, "insert into 休假 values(1, 2024, 1, 4294967297)"), "<error>");
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from sqlite_master where type = 'trigger'"),
+                     "22");
+            QCOMPARE(TestDatabase::SqliteClientQuery(file, "insert into 休假 values(1, 2024, 1, 4294967297)"),
+                     "<error>");
         }
     }
 
@@ -314,15 +325,19 @@ private slots:
         QCOMPARE(Admin(dir.path(), {"init"}).exitCode, 0);
         const QString file = dir.filePath("Quorvan.db");
         const auto roles = [&file] {
-            return TestDatabase::SqliteClientQuery(file, "select 用户名 || ':' || 角色 from 操作员角色 order by 用户名");
+            return TestDatabase::SqliteClientQuery(file,
+                                                   "select 用户名 || ':' || 角色 from 操作员角色 order by 用户名");
         };
-        QCOMPARE(Admin(dir.path(), {"add-operator", "boss"}, "long password").out, QStringLiteral("added operator boss as 系统管理员\n"));
+        QCOMPARE(Admin(dir.path(), {"add-operator", "boss"}, "long password").out,
+                 QStringLiteral("added operator boss as 系统管理员\n"));
         QCOMPARE(Admin(dir.path(), {"add-operator", "clerk"}, "long password").exitCode, 0);
         QCOMPARE(Admin(dir.path(), {"add-operator", "pay", "--role", "薪资专员"}, "long password").exitCode, 0);
-        QCOMPARE(Admin(dir.path(), {"add-operator", "pay"}, "long password 2").exitCode, 0);  // a new password keeps the role
+        QCOMPARE(Admin(dir.path(), {"add-operator", "pay"}, "long password 2").exitCode,
+                 0);  // a new password keeps the role
         QCOMPARE(roles(), QStringLiteral("boss:系统管理员\nclerk:查询员\npay:薪资专员"));
 
-        const struct {
+        const struct
+        {
             QStringList args;
             int exitCode;
             const char* err;
@@ -330,7 +345,9 @@ private slots:
             {{"set-role", "boss", "查询员"}, 1, "至少需要保留一个系统管理员！\n"},
             {{"set-role", "nobody", "查询员"}, 1, "no operator nobody\n"},
             {{"set-role", "clerk", "老板"}, 1, "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
-            {{"add-operator", "new", "--role", "老板"}, 1, "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
+            {{"add-operator", "new", "--role", "老板"},
+             1,
+             "no role 老板; the roles are 系统管理员, 人事专员, 薪资专员, 查询员\n"},
             {{"add-operator", "boss", "--role", "人事专员"}, 1, "至少需要保留一个系统管理员！\n"},
             {{"remove-operator", "boss"}, 1, "至少需要保留一个系统管理员！\n"},
             {{"set-role", "clerk"}, 2, nullptr},
@@ -344,10 +361,12 @@ private slots:
         QCOMPARE(TestDatabase::SqliteClientQuery(file, "select count(*) from 操作用户 where 用户名 = 'new'"), "0");
 
         QCOMPARE(Admin(dir.path(), {"set-role", "clerk", "系统管理员"}).exitCode, 0);
-        QCOMPARE(Admin(dir.path(), {"set-role", "boss", "人事专员"}).out, QStringLiteral("operator boss is 人事专员\n"));
+        QCOMPARE(Admin(dir.path(), {"set-role", "boss", "人事专员"}).out,
+                 QStringLiteral("operator boss is 人事专员\n"));
         QCOMPARE(roles(), QStringLiteral("boss:人事专员\nclerk:系统管理员\npay:薪资专员"));
-        QCOMPARE(TestDatabase::SqliteClientQuery(file, "select 操作 || ' ' || 新值 from 操作日志 where 表名 = '操作员角色' "
-                                                       "and 原值 is not null order by 序号"),
+        QCOMPARE(TestDatabase::SqliteClientQuery(file,
+                                                 "select 操作 || ' ' || 新值 from 操作日志 where 表名 = '操作员角色' "
+                                                 "and 原值 is not null order by 序号"),
                  QStringLiteral(R"(修改 {"用户名":"clerk","角色":"系统管理员"})"
                                 "\n"
                                 R"(修改 {"用户名":"boss","角色":"人事专员"})"));
@@ -376,7 +395,8 @@ private slots:
         QCOMPARE(r.out, "removed operator alice\n");
         QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '删除' and 表名 = '操作用户'"), "1");
         const QString before = state();
-        struct {
+        struct
+        {
             const char* name;
             const char* err;
         } refusals[] = {{"bob", "不能删除最后一个操作员！\n"}, {"carol", "no operator carol in "}};
@@ -402,7 +422,8 @@ private slots:
             "       quorvan-admin remove-operator NAME   remove an operator (never the last one)\n"
             "       quorvan-admin show                   what the database holds\n"
             "       quorvan-admin import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE\n"
-            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n"
+            "                                            store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, "
+            "考勤,\n"
             "                                            劳动合同 (员工 with the optional profile columns),\n"
             "                                            缴费基数 or 工资加减项; with one bad row nothing is stored\n"
             "         --skip-bad                         store only the good rows and skip the bad ones\n"
@@ -443,8 +464,9 @@ private slots:
             QCOMPARE(r.out, usage);
             QCOMPARE(r.err, QString());
         }
-        for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"backup"}, QStringList{"restore", "--yes"},
-                                        QStringList{"restore", "--yes", "a", "b"}, QStringList{"migrate", "T.ini"}}) {
+        for (const QStringList& args :
+             {QStringList{"frobnicate"}, QStringList{"backup"}, QStringList{"restore", "--yes"},
+              QStringList{"restore", "--yes", "a", "b"}, QStringList{"migrate", "T.ini"}}) {
             const AdminRun r = Admin(dir.path(), args);
             QCOMPARE(r.exitCode, 2);
             QCOMPARE(r.out, QString());
@@ -477,9 +499,11 @@ private slots:
         // Without the overstriking of bold and underlined letters.
         const QString shown = QString::fromUtf8(man.readAllStandardOutput()).remove(QRegularExpression(".\\x08"));
         for (const char* section : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS"})
-            QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("^%1$").arg(section), QRegularExpression::MultilineOption)),
+            QVERIFY2(shown.contains(
+                         QRegularExpression(QStringLiteral("^%1$").arg(section), QRegularExpression::MultilineOption)),
                      section);
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "QUORVAN_SOFFICE", "TMPDIR", "QUORVAN_OPERATOR_PASSWORD"})
+        for (const char* variable :
+             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "QUORVAN_SOFFICE", "TMPDIR", "QUORVAN_OPERATOR_PASSWORD"})
             QVERIFY2(shown.contains(variable), variable);
         // Words as man set them, whatever the line breaks and the justification.
         const QString flowing = QString(shown).replace(QRegularExpression("\\s+"), " ");
@@ -488,7 +512,8 @@ private slots:
                 const QString line = "quorvan-admin " + QString::fromUtf8(synopsis);
                 QVERIFY2(help.contains(line + (usage.synopses.size() == 1 ? " " : "\n")) || help.contains(line + "\n"),
                          qPrintable(line));
-                QVERIFY2(flowing.contains("quorvan-admin [--user | --workdir DIR] " + QString::fromUtf8(synopsis)), synopsis);
+                QVERIFY2(flowing.contains("quorvan-admin [--user | --workdir DIR] " + QString::fromUtf8(synopsis)),
+                         synopsis);
                 QVERIFY2(flowing.contains(" " + line + " "), synopsis);
             }
             for (const AdminOption& option : usage.options) {
@@ -509,9 +534,11 @@ private slots:
         QTest::newRow("after --workdir DIR") << "--workdir /srv/hr lookup " << QStringList{"add", "list", "remove"};
         QTest::newRow("a lookup list") << "lookup add " << QStringList{"人员状态", "职务", "部门"};
         QTest::newRow("no more words") << "lookup add 部门 " << QStringList{};
-        QTest::newRow("the table") << "import " << QStringList{"attendance", "bases", "contracts", "employees", "pay-items"};
+        QTest::newRow("the table") << "import "
+                                   << QStringList{"attendance", "bases", "contracts", "employees", "pay-items"};
         QTest::newRow("options") << "import employees --" << QStringList{"--dry-run", "--skip-bad"};
-        QTest::newRow("an option used") << "import employees --dry-run " << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
+        QTest::newRow("an option used") << "import employees --dry-run "
+                                        << QStringList{"--skip-bad", "b.qbak", "d", "sub"};
         QTest::newRow("a file") << "restore " << QStringList{"--yes", "b.qbak", "d", "sub"};
         QTest::newRow("a file, begun") << "backup b" << QStringList{"b.qbak"};
         QTest::newRow("a literal option") << "migrate " << QStringList{"--to"};
@@ -537,7 +564,8 @@ private slots:
         bash.setWorkingDirectory(dir.path());
         bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _quorvan_admin; "
                                                  "printf '%s\\n' \"${COMPREPLY[@]}\"")
-                                      .arg(script, quoted).arg(words.size() - 1)});
+                                      .arg(script, quoted)
+                                      .arg(words.size() - 1)});
         QVERIFY(bash.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
         QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -549,12 +577,15 @@ private slots:
     {
         const QString script = qEnvironmentVariable("QUORVAN_RUN_DIR") + "/../packaging/quorvan-admin.bash";
         QProcess bash;
-        bash.start("bash", {"-c", QStringLiteral("source '%1'; COMP_WORDS=(quorvan-admin ''); COMP_CWORD=1; _quorvan_admin; "
-                                                 "printf '%s\\n' \"${COMPREPLY[@]}\"").arg(script)});
+        bash.start("bash",
+                   {"-c", QStringLiteral("source '%1'; COMP_WORDS=(quorvan-admin ''); COMP_CWORD=1; _quorvan_admin; "
+                                         "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                              .arg(script)});
         QVERIFY(bash.waitForFinished(30000));
         const QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QSet<QString> expected{"--user", "--workdir", "--help", "--version", "help"};
-        for (const AdminUsage& usage : AdminUsages()) expected.insert(QString::fromUtf8(usage.synopses.front()).section(' ', 0, 0));
+        for (const AdminUsage& usage : AdminUsages())
+            expected.insert(QString::fromUtf8(usage.synopses.front()).section(' ', 0, 0));
         QCOMPARE(QSet<QString>(got.begin(), got.end()), expected);
     }
 
@@ -596,23 +627,29 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QStringList>("after");    // stored names, in order
-        QTest::addColumn<QString>("output");       // in stdout or stderr
+        QTest::addColumn<QStringList>("after");  // stored names, in order
+        QTest::addColumn<QString>("output");     // in stdout or stderr
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1();
-            QTest::newRow(n + " stored trimmed") << e << QStringList{} << " alice \t" << "password one" << 0
-                                                 << QStringList{"alice"} << "added operator alice as 系统管理员\n";
-            QTest::newRow(n + " found up to blanks") << e << QStringList{"alice "} << "alice  " << "password one" << 0
-                                                     << QStringList{"alice "} << "changed the password of operator alice\n";
-            QTest::newRow(n + " older pair: both change") << e << QStringList{"alice", "alice "} << "alice" << "password one" << 0
-                                                          << QStringList{"alice", "alice "} << "changed the password";
-            QTest::newRow(n + " empty password") << e << QStringList{"alice"} << "alice" << "" << 1
-                                                 << QStringList{"alice"} << "the password is empty; nothing was stored\n";
-            QTest::newRow(n + " short password") << e << QStringList{"alice"} << "alice" << "1234567" << 1
-                                                 << QStringList{"alice"} << "密码至少需要8个字符！\n";
-            QTest::newRow(n + " password is the name") << e << QStringList{} << "supervisor" << "SuperVisor" << 1
-                                                       << QStringList{} << "密码不能与用户名相同！\n";
-            QTest::newRow(n + " blank name") << e << QStringList{} << "   " << "pw" << 2 << QStringList{} << "usage:";
+            QTest::newRow(n + " stored trimmed")
+                << e << QStringList{} << " alice \t"
+                << "password one" << 0 << QStringList{"alice"} << "added operator alice as 系统管理员\n";
+            QTest::newRow(n + " found up to blanks")
+                << e << QStringList{"alice "} << "alice  "
+                << "password one" << 0 << QStringList{"alice "} << "changed the password of operator alice\n";
+            QTest::newRow(n + " older pair: both change")
+                << e << QStringList{"alice", "alice "} << "alice"
+                << "password one" << 0 << QStringList{"alice", "alice "} << "changed the password";
+            QTest::newRow(n + " empty password")
+                << e << QStringList{"alice"} << "alice"
+                << "" << 1 << QStringList{"alice"} << "the password is empty; nothing was stored\n";
+            QTest::newRow(n + " short password") << e << QStringList{"alice"} << "alice"
+                                                 << "1234567" << 1 << QStringList{"alice"} << "密码至少需要8个字符！\n";
+            QTest::newRow(n + " password is the name")
+                << e << QStringList{} << "supervisor"
+                << "SuperVisor" << 1 << QStringList{} << "密码不能与用户名相同！\n";
+            QTest::newRow(n + " blank name") << e << QStringList{} << "   "
+                                             << "pw" << 2 << QStringList{} << "usage:";
         }
     }
 
@@ -629,7 +666,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         const QString old = HashPassword("old");
         for (const QString& stored : before)
-            QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam(old)}, 1));
+            QVERIFY(
+                db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam(old)}, 1));
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
 
@@ -660,7 +698,9 @@ private slots:
             QCOMPARE(r.err, QString());
         }
         // Usage faults: the help on stderr, exit 2, nothing read.
-        const QList<QStringList> faults = {{"import"}, {"import", "staff", "a.csv"}, {"import", "attendance"},
+        const QList<QStringList> faults = {{"import"},
+                                           {"import", "staff", "a.csv"},
+                                           {"import", "attendance"},
                                            {"import", "attendance", "a.csv", "b.csv"},
                                            {"import", "attendance", "--force", "a.csv"},
                                            {"import", "--skip-bad", "attendance", "a.csv"}};
@@ -681,8 +721,8 @@ private slots:
         IMPORT_FIXTURE(engine);
         QVERIFY(db.Exec("insert into 考勤 values (1001, 1999, 1, 5, 5, 5)"));
         const QString file = WriteFile(dir.filePath("考勤.csv"), AttendanceCsv(1000, {{101, "1001,2000,11,三,0,0"},
-                                                                                    {501, "1001,2000,1,9,9,9"},
-                                                                                    {901, "9999,2030,1,0,0,0"}}));
+                                                                                      {501, "1001,2000,1,9,9,9"},
+                                                                                      {901, "9999,2030,1,0,0,0"}}));
         const QString badLines = "第101行：迟到时间“三”不是整数\n第501行：与第2行重复\n第901行：员工号9999不存在\n";
         const QString before = AttendanceSummary(db);
 
@@ -707,10 +747,13 @@ private slots:
         QCOMPARE(r.out, "已导入997行到考勤，跳过3个错误行\n");
         QCOMPARE(r.err, badLines);
         QCOMPARE(db.ClientQuery("select count(*) from 考勤"), "998");
-        QCOMPARE(db.ClientQuery("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号 = 1001 and 年 = 2000 and 月 = 1"), "0|0|1");
+        QCOMPARE(db.ClientQuery(
+                     "select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号 = 1001 and 年 = 2000 and 月 = 1"),
+                 "0|0|1");
         QCOMPARE(db.ClientQuery("select 迟到时间 from 考勤 where 年 = 1999"), "5");
         // Each stored row and nothing of the refused runs in the trail, by the tool.
-        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤' and 操作 = '添加' and 操作员 like 'quorvan-admin:%'"),
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤' and 操作 = '添加' and 操作员 like "
+                                "'quorvan-admin:%'"),
                  "997");
         QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 表名 = '考勤'"), "997");
 
@@ -724,9 +767,10 @@ private slots:
     void importEmployeesAndFileFaults()
     {
         IMPORT_FIXTURE(DbEngine::Sqlite);
-        const QString file = WriteFile(dir.filePath("staff.csv"),
-                                       "\xEF\xBB\xBF员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
-                                       "2001,赵六,男,31,本科,北京大学,在职,人事部,职员,技术部,职员\n2002,钱七,,27,,,,,,,\n");
+        const QString file =
+            WriteFile(dir.filePath("staff.csv"),
+                      "\xEF\xBB\xBF员工号,员工名称,性别,年龄,文化程度,毕业学校,人员状态,原部门,原职位,现部门,现职位\n"
+                      "2001,赵六,男,31,本科,北京大学,在职,人事部,职员,技术部,职员\n2002,钱七,,27,,,,,,,\n");
         AdminRun r = Admin(dir.path(), {"import", "employees", "--dry-run", file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith("检查完毕：2行正确，0行错误，未写入数据库\n"));
@@ -734,7 +778,8 @@ private slots:
         r = Admin(dir.path(), {"import", "employees", file});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "已导入2行到员工\n");
-        QCOMPARE(db.ClientQuery("select 员工名称, 现部门 from 员工 where 员工号 > 2000 order by 员工号"), "赵六|技术部\n钱七|");
+        QCOMPARE(db.ClientQuery("select 员工名称, 现部门 from 员工 where 员工号 > 2000 order by 员工号"),
+                 "赵六|技术部\n钱七|");
 
         r = Admin(dir.path(), {"import", "employees", dir.filePath("gone.csv")});
         QCOMPARE(r.exitCode, 1);
@@ -789,9 +834,12 @@ private slots:
         QTest::addColumn<QString>("employeeColumn");  // one column of 员工 that copies its names
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
-            QTest::newRow(n + "部门") << e << "部门" << "现部门";
-            QTest::newRow(n + "人员状态") << e << "人员状态" << "人员状态";
-            QTest::newRow(n + "职务") << e << "职务" << "原职位";
+            QTest::newRow(n + "部门") << e << "部门"
+                                      << "现部门";
+            QTest::newRow(n + "人员状态") << e << "人员状态"
+                                          << "人员状态";
+            QTest::newRow(n + "职务") << e << "职务"
+                                      << "原职位";
         }
     }
     void lookupCommands()
@@ -824,7 +872,8 @@ private slots:
             QCOMPARE(r.err, QString::fromUtf8(message) + "\n");
         }
 
-        QVERIFY(db.Exec(QStringLiteral("insert into 员工 (员工号, 员工名称, %1) values (1, '张三', '经理')").arg(employeeColumn)));
+        QVERIFY(db.Exec(
+            QStringLiteral("insert into 员工 (员工号, 员工名称, %1) values (1, '张三', '经理')").arg(employeeColumn)));
         r = lookup({"remove", table, "经理"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, QStringLiteral("有 1 名员工使用“经理”，不能删除！\n"));
@@ -860,8 +909,10 @@ private slots:
             for (auto& p : commands) {
                 QVERIFY(p->waitForFinished(60000));
                 const QString err = QString::fromUtf8(p->readAllStandardError());
-                if (p->exitCode() == 0) ++stored;
-                else QCOMPARE(err, QStringLiteral("该名称已经存在！\n"));
+                if (p->exitCode() == 0)
+                    ++stored;
+                else
+                    QCOMPARE(err, QStringLiteral("该名称已经存在！\n"));
             }
             QCOMPARE(stored, 1);
             QCOMPARE(db.ClientQuery(QStringLiteral("select count(*) from 部门 where 部门名 = '%1'").arg(name)), "1");
@@ -880,10 +931,14 @@ private slots:
         QVERIFY(WriteIni(dir.path(), db));
         const auto run = [&](const QStringList& args) { return Admin(dir.path(), args); };
         const QStringList wrongCalls[] = {
-            {"add-ruleset", "current", "--from", "2027-13"}, {"add-ruleset", "current", "--from", "2027-1"},
-            {"add-ruleset", "current", "--from", "1899-12"}, {"add-ruleset", "current", "--from", "27-01"},
-            {"add-ruleset", "other", "--from", "2027-01"},   {"add-ruleset", "current"},
-            {"remove-ruleset"},                              {"remove-ruleset", "current", "now"},
+            {"add-ruleset", "current", "--from", "2027-13"},
+            {"add-ruleset", "current", "--from", "2027-1"},
+            {"add-ruleset", "current", "--from", "1899-12"},
+            {"add-ruleset", "current", "--from", "27-01"},
+            {"add-ruleset", "other", "--from", "2027-01"},
+            {"add-ruleset", "current"},
+            {"remove-ruleset"},
+            {"remove-ruleset", "current", "now"},
         };
         for (const QStringList& args : wrongCalls) {
             const AdminRun r = run(args);

@@ -36,7 +36,8 @@ const QString kOperator = QStringLiteral("审计员");
 const QString kPassword = QStringLiteral("Geheim-123");
 
 // One statement of a screen with what the trail is told of it.
-struct AuditCase {
+struct AuditCase
+{
     const char* tag;
     QStringList fixture;
     QString sql;
@@ -55,15 +56,24 @@ StatementParams Params(std::initializer_list<std::pair<ParamClass, const char*>>
 
 const std::vector<AuditCase>& Cases()
 {
-    static const QString employee = QStringLiteral(
-        "insert into 员工 values (1001, '张三', '男', 30, '本科', '北京大学', '在职', '人事部', '职员', '人事部', '经理')");
+    static const QString employee = QStringLiteral("insert into 员工 values (1001, '张三', '男', 30, '本科', "
+                                                   "'北京大学', '在职', '人事部', '职员', '人事部', '经理')");
     static const QString training = QStringLiteral("insert into 培训 values (1001, '安全培训', '2026-01-05', '全天')");
     static const std::vector<AuditCase> cases = {
         {"employee add",
          {},
          "insert into 员工 values(?,?,?,?,?,?,?,?,?,?,?)",
-         Params({{N, "9001"}, {T, "新\"员工\""}, {T, "女"}, {N, " 25 "}, {T, "硕士"}, {T, ""}, {T, "在职"}, {T, "技术部"},
-                 {T, "职员"}, {T, "技术部"}, {T, "职员"}}),
+         Params({{N, "9001"},
+                 {T, "新\"员工\""},
+                 {T, "女"},
+                 {N, " 25 "},
+                 {T, "硕士"},
+                 {T, ""},
+                 {T, "在职"},
+                 {T, "技术部"},
+                 {T, "职员"},
+                 {T, "技术部"},
+                 {T, "职员"}}),
          {"员工", StatementKind::Insert, {}, {}},
          {{kOperator, "添加", "员工", "员工号=9001", "NULL",
            "{\"员工号\":9001,\"员工名称\":\"新\\\"员工\\\"\","  // the quotes escaped
@@ -116,7 +126,8 @@ const std::vector<AuditCase>& Cases()
          "update 操作用户 set 密码=? where 用户名=?",
          {TextParam(HashPassword(kPassword)), TextParam("张三")},
          {"操作用户", StatementKind::Update, {"用户名"}, {"密码"}},
-         {{kOperator, "修改", "操作用户", "用户名=张三", R"({"用户名":"张三"})", R"({"用户名":"张三","密码":"已更改"})"}}},
+         {{kOperator, "修改", "操作用户", "用户名=张三", R"({"用户名":"张三"})",
+           R"({"用户名":"张三","密码":"已更改"})"}}},
         {"operator added with a plain password",
          {},
          "insert into 操作用户 values(?,?)",
@@ -176,7 +187,8 @@ QString SystemUser()
 // Log rows of three operators on three days.
 bool SeedLog(CDbConnection& c)
 {
-    const struct {
+    const struct
+    {
         const char* time;
         const char* who;
         const char* table;
@@ -189,7 +201,8 @@ bool SeedLog(CDbConnection& c)
     };
     for (const auto& r : rows) {
         c.SetOperatorName(QString::fromUtf8(r.who));
-        if (!AppendAuditEntry(c, {kAuditInsert, QString::fromUtf8(r.table), QString::fromUtf8(r.key), std::nullopt, "{}"},
+        if (!AppendAuditEntry(c,
+                              {kAuditInsert, QString::fromUtf8(r.table), QString::fromUtf8(r.key), std::nullopt, "{}"},
                               QString::fromUtf8(r.time)))
             return false;
     }
@@ -213,7 +226,8 @@ QStringList PickerTexts(const CTemplateDialog& d, int id)
 
 }  // namespace
 
-class TestAudit : public QObject {
+class TestAudit : public QObject
+{
     Q_OBJECT
 private slots:
     void statementsAreLogged_data()
@@ -335,9 +349,9 @@ private slots:
         CDbRecordset rs;
         rs.SetConnection(&db.Connection());
         QVERIFY(CheckOperatorLogin(db.Connection(), rs, "admin", kPassword));
-        QCOMPARE(LogRows(db.Connection()), (std::vector<QStringList>{{"admin", "修改", "操作用户", "用户名=admin",
-                                                                      R"({"用户名":"admin"})",
-                                                                      R"({"用户名":"admin","密码":"已更改"})"}}));
+        QCOMPARE(LogRows(db.Connection()),
+                 (std::vector<QStringList>{{"admin", "修改", "操作用户", "用户名=admin", R"({"用户名":"admin"})",
+                                            R"({"用户名":"admin","密码":"已更改"})"}}));
         QVERIFY(!LogHoldsSecrets(db.Connection(), StoredPasswords(db.Connection())));
     }
 
@@ -379,7 +393,8 @@ private slots:
                  (std::vector<QStringList>{
                      {admin, "添加", "操作用户", "用户名=新人", "NULL", R"({"用户名":"新人","密码":"已更改"})"},
                      {admin, "添加", "操作员角色", "用户名=新人", "NULL", R"({"用户名":"新人","角色":"系统管理员"})"},
-                     {admin, "修改", "操作用户", "用户名=新人", R"({"用户名":"新人"})", R"({"用户名":"新人","密码":"已更改"})"}}));
+                     {admin, "修改", "操作用户", "用户名=新人", R"({"用户名":"新人"})",
+                      R"({"用户名":"新人","密码":"已更改"})"}}));
         QVERIFY(!LogHoldsSecrets(db.Connection(), StoredPasswords(db.Connection())));
     }
 
@@ -429,8 +444,9 @@ private slots:
         const MessageRequest question = boxes.Requests()[0];
         QCOMPARE(question.buttons, MessageButtons::YesNo);
         QCOMPARE(question.defaultButton, int(IDNO));
-        static const QRegularExpression asked("^将用(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)的备份（1名员工）替换数据库中的全部数据，"
-                                              "当前数据先另存为(.+-before-restore-\\d{8}-\\d{6}\\.qbak)。\n你确认要恢复吗？$");
+        static const QRegularExpression asked(
+            "^将用(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)的备份（1名员工）替换数据库中的全部数据，"
+            "当前数据先另存为(.+-before-restore-\\d{8}-\\d{6}\\.qbak)。\n你确认要恢复吗？$");
         const QRegularExpressionMatch m = asked.match(question.text);
         QVERIFY2(m.hasMatch(), qPrintable(question.text));
         QCOMPARE(employees(), "李四");
@@ -494,7 +510,8 @@ private slots:
         const CAuditLogDlg& d = *screen;
         QCOMPARE(d.windowTitle(), QStringLiteral("操作日志"));
         QCOMPARE(ListOf(d)->ColumnCount(), 7);
-        QCOMPARE(Rows(d).front(), (QStringList{"2026-03-03 08:00:00", "张三", "添加", "员工", "员工号=1003", "", "{}"}));
+        QCOMPARE(Rows(d).front(),
+                 (QStringList{"2026-03-03 08:00:00", "张三", "添加", "员工", "员工号=1003", "", "{}"}));
         QCOMPARE(Keys(d), (QStringList{"员工号=1003", "员工号=1002", "员工号=1001,年=2026,月=3", "员工号=1001"}));
         QCOMPARE(TextOf(d, IDC_AUDIT_COUNT), QStringLiteral("共4条"));
         SaveShot(screen->grab(), "audit_log_" + TestDatabase::EngineName(engine) + ".png");
@@ -521,7 +538,8 @@ private slots:
         QVERIFY(messages.Texts().isEmpty());
 
         // Bad dates: one warning, and the list stays as it was.
-        const struct {
+        const struct
+        {
             const char* from;
             const char* to;
             const char* warning;

@@ -32,13 +32,15 @@ QProcessEnvironment WithoutDisplay()
 
 int Mode(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 }  // namespace
 
-class TestCommandLine : public QObject {
+class TestCommandLine : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -55,34 +57,34 @@ private slots:
         const OptionPlace any = OptionPlace::Anywhere, before = OptionPlace::BeforeCommand;
         const QString userHome = "/home/u/.local/share/quorvan";
         QTest::newRow("none") << any << QStringList{} << "/x" << -1 << "" << QStringList{} << "";
-        QTest::newRow("user, XDG absolute") << any << QStringList{"--user"} << "/x/data" << -1 << "/x/data/quorvan"
-                                            << QStringList{} << "";
+        QTest::newRow("user, XDG absolute")
+            << any << QStringList{"--user"} << "/x/data" << -1 << "/x/data/quorvan" << QStringList{} << "";
         QTest::newRow("user, XDG empty") << any << QStringList{"--user"} << "" << -1 << userHome << QStringList{} << "";
-        QTest::newRow("user, XDG relative") << any << QStringList{"--user"} << "rel/data" << -1 << userHome
-                                            << QStringList{} << "";
-        QTest::newRow("workdir relative") << any << QStringList{"--workdir", "w/../v"} << "" << -1 << "/cur/v"
-                                          << QStringList{} << "";
-        QTest::newRow("workdir wins before") << any << QStringList{"--workdir", "/a", "--user"} << "" << -1 << "/a"
-                                             << QStringList{} << "";
-        QTest::newRow("workdir wins after") << any << QStringList{"--user", "--workdir=/a/"} << "" << -1 << "/a"
-                                            << QStringList{} << "";
+        QTest::newRow("user, XDG relative")
+            << any << QStringList{"--user"} << "rel/data" << -1 << userHome << QStringList{} << "";
+        QTest::newRow("workdir relative")
+            << any << QStringList{"--workdir", "w/../v"} << "" << -1 << "/cur/v" << QStringList{} << "";
+        QTest::newRow("workdir wins before")
+            << any << QStringList{"--workdir", "/a", "--user"} << "" << -1 << "/a" << QStringList{} << "";
+        QTest::newRow("workdir wins after")
+            << any << QStringList{"--user", "--workdir=/a/"} << "" << -1 << "/a" << QStringList{} << "";
         QTest::newRow("toolkit options pass") << any << QStringList{"-platform", "offscreen", "--user", "file"} << ""
                                               << -1 << userHome << QStringList{"-platform", "offscreen", "file"} << "";
         QTest::newRow("version") << any << QStringList{"--version"} << "" << 0 << "" << QStringList{} << "";
         QTest::newRow("help") << any << QStringList{"--user", "--help"} << "" << 0 << userHome << QStringList{} << "";
-        QTest::newRow("workdir without folder") << any << QStringList{"--workdir"} << "" << 2 << "" << QStringList{}
-                                                << "--workdir needs a folder";
+        QTest::newRow("workdir without folder")
+            << any << QStringList{"--workdir"} << "" << 2 << "" << QStringList{} << "--workdir needs a folder";
         QTest::newRow("workdir empty") << any << QStringList{"--workdir="} << "" << 2 << "" << QStringList{}
                                        << "--workdir needs a folder";
         QTest::newRow("unknown") << any << QStringList{"--user", "--platform"} << "" << 2 << "" << QStringList{}
                                  << "unknown option --platform";
-        QTest::newRow("tool: options before the command")
-            << before << QStringList{"--user", "init", "--demo"} << "" << -1 << userHome << QStringList{"init", "--demo"} << "";
+        QTest::newRow("tool: options before the command") << before << QStringList{"--user", "init", "--demo"} << ""
+                                                          << -1 << userHome << QStringList{"init", "--demo"} << "";
         QTest::newRow("tool: after the command they are its words")
-            << before << QStringList{"show", "--workdir", "/a"} << "" << -1 << "" << QStringList{"show", "--workdir", "/a"}
-            << "";
-        QTest::newRow("tool: unknown before the command") << before << QStringList{"--demo", "init"} << "" << 2 << ""
-                                                          << QStringList{} << "unknown option --demo";
+            << before << QStringList{"show", "--workdir", "/a"} << "" << -1 << ""
+            << QStringList{"show", "--workdir", "/a"} << "";
+        QTest::newRow("tool: unknown before the command")
+            << before << QStringList{"--demo", "init"} << "" << 2 << "" << QStringList{} << "unknown option --demo";
     }
     void options()
     {
@@ -94,7 +96,9 @@ private slots:
         QFETCH(QStringList, rest);
         QFETCH(QString, error);
         const CommandLine line = ParseCommandLine(args, place, {xdgDataHome, "/home/u", "/cur"});
-        const int code = line.action == CommandLineAction::Start ? -1 : line.action == CommandLineAction::Refuse ? 2 : 0;
+        const int code = line.action == CommandLineAction::Start    ? -1
+                         : line.action == CommandLineAction::Refuse ? 2
+                                                                    : 0;
         QCOMPARE(code, exitCode);
         QCOMPARE(line.workFolder, folder);
         QCOMPARE(line.rest, rest);
@@ -128,7 +132,8 @@ private slots:
 
         run = RunProcess(RunDir() + "/quorvan-admin", {"--help"}, QDir::tempPath(), env);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.startsWith("usage: quorvan-admin init") && run.out.contains("--workdir DIR"), qPrintable(run.out));
+        QVERIFY2(run.out.startsWith("usage: quorvan-admin init") && run.out.contains("--workdir DIR"),
+                 qPrintable(run.out));
         QCOMPARE(run.err, QString());
     }
 
@@ -145,7 +150,7 @@ private slots:
         env.insert("XDG_DATA_HOME", temp.filePath("xdg"));
         env.remove("QUORVAN_OPERATOR_PASSWORD");
         const std::pair<QString, QStringList> programs[] = {{RunDir() + "/quorvan", {"--user"}},
-                                                           {RunDir() + "/quorvan-admin", {"add-operator", "clerk"}}};
+                                                            {RunDir() + "/quorvan-admin", {"add-operator", "clerk"}}};
         for (const auto& [program, args] : programs) {
             QProcess p;
             p.setProcessEnvironment(env);
@@ -155,10 +160,13 @@ private slots:
             const QString proc = QStringLiteral("/proc/%1/").arg(p.processId());
             QByteArray limits;
             // The limit is set before anything else; the exec may still be under way at first.
-            QTRY_VERIFY_WITH_TIMEOUT((limits = [&] {
-                QFile f(proc + "limits");
-                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            }()).contains(QByteArray("Max core file size        0                    0")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((limits =
+                                          [&] {
+                                              QFile f(proc + "limits");
+                                              return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                                          }())
+                                         .contains(QByteArray("Max core file size        0                    0")),
+                                     10000);
             QFile memory(proc + "mem");
             if (geteuid() != 0) QVERIFY(!memory.open(QIODevice::ReadOnly));
             p.kill();
@@ -188,7 +196,8 @@ private slots:
 
         run = RunProcess(admin, {"--workdir", "data/quorvan", "add-operator", "clerk"}, temp.path(), env);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(TestDatabase::SqliteClientQuery(user + "/Quorvan.db", "select 用户名 from 操作用户"), QString("clerk"));
+        QCOMPARE(TestDatabase::SqliteClientQuery(user + "/Quorvan.db", "select 用户名 from 操作用户"),
+                 QString("clerk"));
     }
 
     // Where the ready-to-run and the installed program find their data and plugin,

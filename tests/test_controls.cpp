@@ -52,7 +52,8 @@ void SendMove(QWidget& w, QPoint at, Qt::MouseButtons buttons)
 }
 
 // count rows whose cells name their place, made when asked for.
-class NumberedRows : public CListRows {
+class NumberedRows : public CListRows
+{
 public:
     explicit NumberedRows(int count) : m_count(count) {}
     int RowCount() const override { return m_count; }
@@ -64,7 +65,8 @@ private:
 
 }  // namespace
 
-class TestControls : public QObject {
+class TestControls : public QObject
+{
     Q_OBJECT
 private slots:
     void findRow_data();
@@ -222,8 +224,8 @@ void TestControls::iconButtonDrawing()
     add.setDown(true);
     const QImage pressed = add.grab().toImage();
     SaveShot(pressed, "button_pressed.png");
-    QCOMPARE(pressed.pixelColor(0, 0).rgb(), dark.rgb());        // sunken: dark top-left
-    QCOMPARE(pressed.pixelColor(119, 39).rgb(), light.rgb());    // light bottom-right
+    QCOMPARE(pressed.pixelColor(0, 0).rgb(), dark.rgb());      // sunken: dark top-left
+    QCOMPARE(pressed.pixelColor(119, 39).rgb(), light.rgb());  // light bottom-right
     add.setDown(false);
 
     add.setFocus();
@@ -473,7 +475,10 @@ void TestControls::listSearchCopyAndSelection()
     list.InsertColumn(0, "员工号", 60);
     list.InsertColumn(1, "员工名称", 80);
     list.InsertColumn(2, "现部门", 80);
-    list.SetRows({{"1001", "张三", "人事部"}, {"1002", "李四", "技术部"}, {"1003", "张三丰", "技术部"}, {"1004", "Ann\tLee", "后勤部"}});
+    list.SetRows({{"1001", "张三", "人事部"},
+                  {"1002", "李四", "技术部"},
+                  {"1003", "张三丰", "技术部"},
+                  {"1004", "Ann\tLee", "后勤部"}});
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示4条"));
@@ -493,7 +498,8 @@ void TestControls::listSearchCopyAndSelection()
 
     // Ctrl-click two rows, then sort: the same two rows stay selected.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualRect(list.model()->index(3, 0)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list.visualRect(list.model()->index(3, 0)).center());
     QCOMPARE(list.SelectedRows(), (std::vector<int>{0, 3}));
     list.SortByColumn(0, Qt::DescendingOrder);
     QCOMPARE(list.SelectedRows(), (std::vector<int>{0, 3}));  // 1004 now first, 1001 last

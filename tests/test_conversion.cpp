@@ -24,7 +24,8 @@ FieldValue Text(VarType vt, const char* text)
 
 }  // namespace
 
-class TestConversion : public QObject {
+class TestConversion : public QObject
+{
     Q_OBJECT
 private slots:
     void rules_data()
@@ -78,7 +79,8 @@ private slots:
 
     void dates()
     {
-        const FieldValue afternoon = FieldValue::Date(ToOleDate(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9), Qt::UTC)));
+        const FieldValue afternoon =
+            FieldValue::Date(ToOleDate(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9), Qt::UTC)));
         QCOMPARE(VariantToText(afternoon), QStringLiteral("2009-03-05 14:07:09"));
         const FieldValue midnight = FieldValue::FromQVariant(QDate(2009, 3, 5));
         QCOMPARE(midnight.vt, VT_DATE);
@@ -138,13 +140,40 @@ private slots:
     void leadingRealIsAtof_data()
     {
         QTest::addColumn<QByteArray>("text");
-        for (const char* t : {"+-5", "--3", "-+5", "++1", "1e-400", "-1e-400", "1e400", "-1e400", "-7.5x", "+4",
-                              "  \t\n-3.75e1x", "4.9e-324", "2e-310", "-2.5e-320", ".5", "5.", ".", "-", "",
-                              "1e", "1e+", "1.5e+3", "0x1p4", "inf", "-Infinity", "nan", "1,5", "12ab",
-                              "0.000000000000000000001", "179769313486231570000000000000000000000000000000000000000000000"
-                              "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                              "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                              "00000000000000000000000000000000000000000000000000000000000000000000000000000"})
+        for (const char* t :
+             {"+-5",
+              "--3",
+              "-+5",
+              "++1",
+              "1e-400",
+              "-1e-400",
+              "1e400",
+              "-1e400",
+              "-7.5x",
+              "+4",
+              "  \t\n-3.75e1x",
+              "4.9e-324",
+              "2e-310",
+              "-2.5e-320",
+              ".5",
+              "5.",
+              ".",
+              "-",
+              "",
+              "1e",
+              "1e+",
+              "1.5e+3",
+              "0x1p4",
+              "inf",
+              "-Infinity",
+              "nan",
+              "1,5",
+              "12ab",
+              "0.000000000000000000001",
+              "179769313486231570000000000000000000000000000000000000000000000"
+              "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+              "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+              "00000000000000000000000000000000000000000000000000000000000000000000000000000"})
             QTest::newRow(QByteArray(t).replace('\n', "\\n").replace('\t', "\\t").left(40)) << QByteArray(t);
     }
 
@@ -225,7 +254,8 @@ private slots:
         QTest::newRow("309 digits still fit") << QStringLiteral("1") + QString(308, u'0') << true << 1e308;
         QTest::newRow("underflow reads as 0") << QStringLiteral("0.") + QString(400, u'0') + u'1' << true << 0.0;
         QTest::newRow("subnormal reads as 0") << QStringLiteral("-0.") + QString(310, u'0') + u'1' << true << 0.0;
-        QTest::newRow("smallest normal stays") << QStringLiteral("0.") + QString(307, u'0') + QStringLiteral("22250738585072014") << true << DBL_MIN;
+        QTest::newRow("smallest normal stays")
+            << QStringLiteral("0.") + QString(307, u'0') + QStringLiteral("22250738585072014") << true << DBL_MIN;
         QTest::newRow("two signs") << "+-5" << false << 0.0;
     }
 

@@ -16,7 +16,8 @@ const QString kInsertAttendance = QStringLiteral("insert into 考勤 values(?,?,
 
 StatementParams Attendance(const QString& number, const QString& year = "2026", const QString& late = "1")
 {
-    return {NumberParam(number), NumberParam(year), NumberParam("3"), NumberParam(late), NumberParam("0"), NumberParam("0")};
+    return {NumberParam(number), NumberParam(year), NumberParam("3"),
+            NumberParam(late),   NumberParam("0"),  NumberParam("0")};
 }
 
 // What another connection sees, as the first cell of the first row.
@@ -49,7 +50,8 @@ QList<int> ColumnTypes(const CDbRecordset& rs)
 
 }  // namespace
 
-class TestDataAccess : public QObject {
+class TestDataAccess : public QObject
+{
     Q_OBJECT
 private slots:
     void embeddedDatabaseMustExist()
@@ -127,8 +129,7 @@ private slots:
         auto second = db.OpenSecondConnection();
         QVERIFY(second);
         QCOMPARE(Scalar(*second, "select count(*) from 考勤"), stored ? QStringLiteral("1") : QStringLiteral("0"));
-        if (stored)
-            QCOMPARE(Scalar(*second, "select 迟到时间 from 考勤"), QString::number(value.trimmed().toDouble()));
+        if (stored) QCOMPARE(Scalar(*second, "select 迟到时间 from 考勤"), QString::number(value.trimmed().toDouble()));
     }
 
     // A number too large for a double fails before anything is sent; one too small
@@ -141,8 +142,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         const QString insert = QStringLiteral("insert into 资源 values(?,?,?,?,?,?,?)");
         const auto resource = [](const QString& number, const QString& amount) {
-            return StatementParams{NumberParam(number), TextParam("否"), TextParam(""), TextParam(""),
-                                   NumberParam(amount), TextParam(""), NumberParam("0")};
+            return StatementParams{NumberParam(number), TextParam("否"), TextParam(""),   TextParam(""),
+                                   NumberParam(amount), TextParam(""),   NumberParam("0")};
         };
         const QString tooLarge(310, u'9');
         const QString tooSmall = QStringLiteral("0.") + QString(400, u'0') + u'1';
@@ -189,7 +190,8 @@ private slots:
         const QString update = QStringLiteral("update 休假 set 天数=? where 员工号=?");
         QVERIFY(!c.Execute(update, {NumberParam("2147483648"), NumberParam("2147483647")}, 1));
         QVERIFY(!c.Execute(update, {NumberParam("-2147483649"), NumberParam("7")}, 1));
-        QVERIFY(!c.Execute("update 休假 set 员工号=? where 员工号=?", {NumberParam("4294967297"), NumberParam("7")}, 1));
+        QVERIFY(
+            !c.Execute("update 休假 set 员工号=? where 员工号=?", {NumberParam("4294967297"), NumberParam("7")}, 1));
         QCOMPARE(boxes.Texts().size(), 9);
 
         CDbRecordset rs;
@@ -213,8 +215,8 @@ private slots:
         const QString lastTable = tables.takeLast();
         for (const QString& sql : tables) QVERIFY(db.Exec(sql));
         const QString countGuards = engine == DbEngine::Sqlite
-            ? QStringLiteral("select count(*) from sqlite_master where type = 'trigger'")
-            : QStringLiteral("select count(*) from information_schema.triggers");
+                                        ? QStringLiteral("select count(*) from sqlite_master where type = 'trigger'")
+                                        : QStringLiteral("select count(*) from information_schema.triggers");
         MessageRecorder boxes;
         QCOMPARE(AddMissingInt32Guards(db.Connection()), engine == DbEngine::PostgreSql);  // a table is missing
         QCOMPARE(db.ClientQuery(countGuards), QStringLiteral("0"));
@@ -224,9 +226,12 @@ private slots:
         QVERIFY(AddMissingInt32Guards(db.Connection()));  // nothing missing any more
         QVERIFY(boxes.Texts().isEmpty());
         QCOMPARE(db.ClientQuery(countGuards), engine == DbEngine::Sqlite ? QStringLiteral("22") : QStringLiteral("0"));
-        QVERIFY(!db.Connection().Execute("insert into 职务 values(?,?)", {NumberParam("2147483648"), TextParam("x")}, 1));
-        QVERIFY(!db.Connection().Execute("insert into 员工 (员工号, 年龄) values(?,?)", {NumberParam("1"), NumberParam("-2147483649")}, 1));
-        QVERIFY(db.Connection().Execute("insert into 员工 (员工号, 年龄) values(?,?)", {NumberParam("1"), NumberParam("30")}, 1));
+        QVERIFY(
+            !db.Connection().Execute("insert into 职务 values(?,?)", {NumberParam("2147483648"), TextParam("x")}, 1));
+        QVERIFY(!db.Connection().Execute("insert into 员工 (员工号, 年龄) values(?,?)",
+                                         {NumberParam("1"), NumberParam("-2147483649")}, 1));
+        QVERIFY(db.Connection().Execute("insert into 员工 (员工号, 年龄) values(?,?)",
+                                        {NumberParam("1"), NumberParam("30")}, 1));
         QCOMPARE(boxes.Texts().size(), 2);
     }
 
@@ -272,7 +277,8 @@ private slots:
         MessageRecorder boxes;
         QVERIFY(!db.Connection().Execute("insert into 没有这个表 values(?)", {TextParam("x")}, 1));
         QVERIFY(!db.Connection().Execute("delete from 没有这个表", {}, 1));
-        QCOMPARE(boxes.Texts(), (QStringList{"SQL:insert into 没有这个表 values(?) 执行异常！", "SQL:delete from 没有这个表 执行异常！"}));
+        QCOMPARE(boxes.Texts(), (QStringList{"SQL:insert into 没有这个表 values(?) 执行异常！",
+                                             "SQL:delete from 没有这个表 执行异常！"}));
         // A duplicate of a row identity is refused like any statement, and the first row stays.
         QVERIFY(db.Connection().Execute(kInsertAttendance, Attendance("1001", "2026", "1"), 1));
         QVERIFY(!db.Connection().Execute(kInsertAttendance, Attendance("1001", "2026", "9"), 1));
@@ -430,22 +436,29 @@ private slots:
         QCOMPARE(rs.GetFieldText(0), QStringLiteral("0"));  // at the end the reader's default
 
         // NULL first in every kind: each column takes the kind of its first non-NULL value.
-        const QString sql = pg ? QStringLiteral(
-                                     "select 1 as k, null::integer as i, null::float8 as r, null::text as t, "
-                                     "null::bytea as b, null::bigint as w, null::numeric as n, null::boolean as f, "
-                                     "null::date as d, null::timestamp as s, null::time as c union all "
-                                     "select 2, 7, 2.5, 'x', '\\x00ff'::bytea, 4294967297, 180.5, true, date '2009-03-05', "
-                                     "timestamp '2009-03-05 14:07:09', time '14:07:09' order by k")
-                               : QStringLiteral(
-                                     "select 1 as k, null as i, null as r, null as t, null as b, null as w union all "
-                                     "select 2, 7, 2.5, 'x', x'00ff', 4294967297 order by k");
+        const QString sql =
+            pg ? QStringLiteral("select 1 as k, null::integer as i, null::float8 as r, null::text as t, "
+                                "null::bytea as b, null::bigint as w, null::numeric as n, null::boolean as f, "
+                                "null::date as d, null::timestamp as s, null::time as c union all "
+                                "select 2, 7, 2.5, 'x', '\\x00ff'::bytea, 4294967297, 180.5, true, date '2009-03-05', "
+                                "timestamp '2009-03-05 14:07:09', time '14:07:09' order by k")
+               : QStringLiteral("select 1 as k, null as i, null as r, null as t, null as b, null as w union all "
+                                "select 2, 7, 2.5, 'x', x'00ff', 4294967297 order by k");
         QVERIFY2(rs.Open(sql), qPrintable(db.Connection().LastError()));
         QList<int> types{adInteger, adInteger, adDouble, adVarChar, adVarBinary, adInteger};
         std::vector<QStringList> texts{{"1", "0", "0.00", "", "", "0"}, {"2", "7", "2.50", "x", "[BLOB]", "0"}};
         if (pg) {
             types << adDouble << adBoolean << adDBTimeStamp << adDBTimeStamp << adDBTimeStamp;
-            texts[0] << "0.00" << "" << "" << "" << "";
-            texts[1] << "180.50" << "TRUE" << "2009-03-05 00:00:00" << "2009-03-05 14:07:09" << "1899-12-30 14:07:09";
+            texts[0] << "0.00"
+                     << ""
+                     << ""
+                     << ""
+                     << "";
+            texts[1] << "180.50"
+                     << "TRUE"
+                     << "2009-03-05 00:00:00"
+                     << "2009-03-05 14:07:09"
+                     << "1899-12-30 14:07:09";
         }
         QCOMPARE(ColumnTypes(rs), types);
         QVERIFY(rs.MoveNext());
@@ -461,7 +474,8 @@ private slots:
 
         // A text larger than a block of rows, between two short ones, comes back whole.
         const QString large = QString(700000, QChar(u'长')) + QStringLiteral("尾");
-        for (const auto& [number, name] : {std::pair{"1", QStringLiteral("前")}, {"2", large}, {"3", QStringLiteral("后")}})
+        for (const auto& [number, name] :
+             {std::pair{"1", QStringLiteral("前")}, {"2", large}, {"3", QStringLiteral("后")}})
             QVERIFY(db.Connection().Execute("insert into 员工 (员工号, 员工名称) values (?, ?)",
                                             {NumberParam(number), TextParam(name)}, 1));
         QVERIFY(rs.Open("select 员工名称, 员工号 from 员工 order by 员工号"));
@@ -486,7 +500,8 @@ private slots:
         const QString kinds = engine == DbEngine::Sqlite
                                   ? QStringLiteral("select typeof(员工名称) || '/' || typeof(性别) from 员工")
                                   : QStringLiteral("select (员工名称 is null)::text || '/' || length(性别) from 员工");
-        QCOMPARE(Scalar(*second, kinds), engine == DbEngine::Sqlite ? QStringLiteral("text/text") : QStringLiteral("false/0"));
+        QCOMPARE(Scalar(*second, kinds),
+                 engine == DbEngine::Sqlite ? QStringLiteral("text/text") : QStringLiteral("false/0"));
         // In a condition it matches the empty text too.
         CDbRecordset rs;
         rs.SetConnection(second.get());
@@ -504,9 +519,9 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         CDbRecordset rs;
         rs.SetConnection(&db.Connection());
-        QVERIFY2(rs.Open("select 'it''s ?' as \"a?\", ? as b /* ? */, -- ?\n ? as c",
-                         {TextParam("x"), NumberParam("2")}),
-                 qPrintable(db.Connection().LastError()));
+        QVERIFY2(
+            rs.Open("select 'it''s ?' as \"a?\", ? as b /* ? */, -- ?\n ? as c", {TextParam("x"), NumberParam("2")}),
+            qPrintable(db.Connection().LastError()));
         QCOMPARE(rs.GetFieldName(0), QStringLiteral("a?"));
         QCOMPARE(CellTexts(rs), (std::vector<QStringList>{{"it's ?", "x", "2"}}));
         // Too few values for the marks: refused, like any statement.
@@ -526,7 +541,8 @@ private slots:
         QTest::newRow("plain string keeps backslash") << QByteArray("'\\' ?") << QByteArray("'\\' $1");
         QTest::newRow("quoted name") << QByteArray("\"a?\"\"?\" ?") << QByteArray("\"a?\"\"?\" $1");
         QTest::newRow("dollar quotes") << QByteArray("$q$ ? $q$ ? $$?$$") << QByteArray("$q$ ? $q$ $1 $$?$$");
-        QTest::newRow("comments") << QByteArray("/* ? /* ? */ ? */ ? -- ?\n?") << QByteArray("/* ? /* ? */ ? */ $1 -- ?\n$2");
+        QTest::newRow("comments") << QByteArray("/* ? /* ? */ ? */ ? -- ?\n?")
+                                  << QByteArray("/* ? /* ? */ ? */ $1 -- ?\n$2");
         QTest::newRow("chinese names") << QByteArray("员工号=? and 年=?") << QByteArray("员工号=$1 and 年=$2");
     }
     void placeholderNumbering()

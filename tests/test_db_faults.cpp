@@ -89,7 +89,8 @@ void VerifyKept(const CTemplateDialog& dlg, int listRows)
 
 }  // namespace
 
-class TestDbFaults : public QObject {
+class TestDbFaults : public QObject
+{
     Q_OBJECT
 private slots:
     void classes_data()
@@ -97,25 +98,25 @@ private slots:
         QTest::addColumn<int>("sqlite");
         QTest::addColumn<QByteArray>("sqlState");
         QTest::addColumn<int>("expected");
-        const struct {
+        const struct
+        {
             int sqlite;
             const char* state;
             DbFault fault;
         } cases[] = {
-            {10 | (4 << 8), "08006", DbFault::Lost},       // SQLITE_IOERR_READ; connection failure
-            {14, "57P01", DbFault::Lost},                  // CANTOPEN; admin shutdown
-            {26, "57P03", DbFault::Lost},                  // NOTADB; cannot connect now
-            {5 | (1 << 8), "55P03", DbFault::Locked},      // BUSY_RECOVERY; lock not available
-            {6, "40P01", DbFault::Locked},                 // LOCKED; deadlock
-            {8 | (5 << 8), "25006", DbFault::ReadOnly},    // READONLY_DBMOVED; read-only transaction
-            {3, "42501", DbFault::ReadOnly},               // PERM; insufficient privilege
-            {13, "53100", DbFault::Full},                  // FULL; disk full
-            {19 | (6 << 8), "23505", DbFault::Refused},    // CONSTRAINT_PRIMARYKEY; unique violation
-            {1, "22P02", DbFault::Refused},                // ERROR; invalid text
-            {20, "42P01", DbFault::Refused},               // MISMATCH; missing table
+            {10 | (4 << 8), "08006", DbFault::Lost},     // SQLITE_IOERR_READ; connection failure
+            {14, "57P01", DbFault::Lost},                // CANTOPEN; admin shutdown
+            {26, "57P03", DbFault::Lost},                // NOTADB; cannot connect now
+            {5 | (1 << 8), "55P03", DbFault::Locked},    // BUSY_RECOVERY; lock not available
+            {6, "40P01", DbFault::Locked},               // LOCKED; deadlock
+            {8 | (5 << 8), "25006", DbFault::ReadOnly},  // READONLY_DBMOVED; read-only transaction
+            {3, "42501", DbFault::ReadOnly},             // PERM; insufficient privilege
+            {13, "53100", DbFault::Full},                // FULL; disk full
+            {19 | (6 << 8), "23505", DbFault::Refused},  // CONSTRAINT_PRIMARYKEY; unique violation
+            {1, "22P02", DbFault::Refused},              // ERROR; invalid text
+            {20, "42P01", DbFault::Refused},             // MISMATCH; missing table
         };
-        for (const auto& c : cases)
-            QTest::newRow(c.state) << c.sqlite << QByteArray(c.state) << int(c.fault);
+        for (const auto& c : cases) QTest::newRow(c.state) << c.sqlite << QByteArray(c.state) << int(c.fault);
     }
     void classes()
     {
@@ -195,8 +196,8 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<int>("fault");
         QTest::newRow("sqlite query_only") << DbEngine::Sqlite << "PRAGMA query_only=1" << int(DbFault::ReadOnly);
-        QTest::newRow("postgresql read-only") << DbEngine::PostgreSql << "SET default_transaction_read_only = on"
-                                              << int(DbFault::ReadOnly);
+        QTest::newRow("postgresql read-only")
+            << DbEngine::PostgreSql << "SET default_transaction_read_only = on" << int(DbFault::ReadOnly);
         QTest::newRow("sqlite full") << DbEngine::Sqlite << "" << int(DbFault::Full);
     }
     void refusesChanges()
@@ -320,7 +321,7 @@ private slots:
         Type(*second, kAge, QStringLiteral("29"));
         QCOMPARE(RunAnswered(*second, kModify).value(1), stale);
         QCOMPARE(Stored(db, "select 员工名称, 年龄 from 员工 where 员工号=1002"), (Rows_t{{"李四四", "28"}}));
-        QCOMPARE(TextOf(*second, kAge), QString());              // the entries cleared
+        QCOMPARE(TextOf(*second, kAge), QString());                           // the entries cleared
         QCOMPARE(ListOf(*second)->ItemText(1, 1), QStringLiteral("李四四"));  // and the list read again
 
         ClickRow(*first, 1);
@@ -365,10 +366,13 @@ private slots:
         }
         // Every row whole, and logged with its change.
         QVERIFY(TestDatabase::SqliteClientQuery(file, "select count(*) from 员工").toInt() > 5);
+        QCOMPARE(
+            TestDatabase::SqliteClientQuery(
+                file,
+                "select count(*) from 员工 where 员工名称 <> '员工' || 员工号 or 毕业学校 <> printf('%.500c', 'x')"),
+            QStringLiteral("0"));
         QCOMPARE(TestDatabase::SqliteClientQuery(
-                     file, "select count(*) from 员工 where 员工名称 <> '员工' || 员工号 or 毕业学校 <> printf('%.500c', 'x')"),
-                 QStringLiteral("0"));
-        QCOMPARE(TestDatabase::SqliteClientQuery(file, "select (select count(*) from 员工) = (select count(*) from 操作日志)"),
+                     file, "select (select count(*) from 员工) = (select count(*) from 操作日志)"),
                  QStringLiteral("1"));
         QVERIFY(db.Connection().Connect(db.Host(), db.Catalog(), QStringLiteral("postgres"), QString(), -1, QString()));
         QVERIFY(db.Connection().ExecuteQuietly(QStringLiteral("insert into 部门 values (1, '人事部')"), {}));

@@ -33,7 +33,8 @@
 namespace {
 
 // Records which handler ran; the defaults still end the dialog.
-class RecordingDialog : public CTemplateDialog {
+class RecordingDialog : public CTemplateDialog
+{
 public:
     using CTemplateDialog::CTemplateDialog;
     int initCalls = 0;
@@ -86,7 +87,8 @@ QLabel* LabelWithText(const CTemplateDialog& dlg, const char* text)
 
 }  // namespace
 
-class TestDialogTemplates : public QObject {
+class TestDialogTemplates : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -154,8 +156,7 @@ private slots:
     void everyTemplateBuilds_data()
     {
         QTest::addColumn<int>("templateId");
-        for (const DialogTemplate& t : DialogTemplates())
-            QTest::newRow(QByteArray::number(t.id).constData()) << t.id;
+        for (const DialogTemplate& t : DialogTemplates()) QTest::newRow(QByteArray::number(t.id).constData()) << t.id;
     }
     // Two templates under one id: the second could never be opened.
     void templateIdsAreUnique()
@@ -207,7 +208,8 @@ private slots:
             } else if (c.kind != ControlKind::Icon) {
                 QCOMPARE(w->geometry(), expected);
             }
-            QVERIFY2(QRect(QPoint(0, 0), dlg.size()).contains(w->geometry()), qPrintable(where + " outside the dialog"));
+            QVERIFY2(QRect(QPoint(0, 0), dlg.size()).contains(w->geometry()),
+                     qPrintable(where + " outside the dialog"));
             if (w->focusPolicy() & Qt::TabFocus) focusable.push_back(w);
         }
 
@@ -236,8 +238,8 @@ private slots:
                 const int line = DialogBaseUnits(DialogFont(t)).height();  // 8 dialog units
                 // The leftmost control of the top row.
                 const int top = (*std::min_element(chain.begin(), chain.end(), [](QWidget* a, QWidget* b) {
-                    return a->y() < b->y();
-                }))->y();
+                                    return a->y() < b->y();
+                                }))->y();
                 QWidget* first = nullptr;
                 for (QWidget* w : chain)
                     if (w->y() < top + line * 7 / 8 && (!first || w->x() < first->x())) first = w;
@@ -262,7 +264,8 @@ private slots:
             // what stands below the list keeping its distance from the bottom; the others stay fixed.
             const QSize base = DialogClientSize(t, DialogFont(t));
             auto* list = dlg.findChild<CListView*>();
-            const bool grows = list || dlg.findChild<QTableView*>() || dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART));
+            const bool grows =
+                list || dlg.findChild<QTableView*>() || dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART));
             QCOMPARE(dlg.minimumSize(), base);
             QCOMPARE(dlg.maximumSize() == base, !grows);
             if (list) {
@@ -283,7 +286,8 @@ private slots:
                         QVERIFY2(w->geometry() == before[i], qPrintable(where + " above the list"));
                     QVERIFY2(QRect(QPoint(0, 0), dlg.size()).contains(w->geometry()), qPrintable(where + " outside"));
                 }
-                QCOMPARE(list->width(), listBefore.width() + (dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART)) ? 0 : 200));
+                QCOMPARE(list->width(), listBefore.width() +
+                                            (dlg.findChild<QWidget*>(QString::number(IDC_STATISTICS_CHART)) ? 0 : 200));
                 SaveShot(dlg.grab(), QStringLiteral("resized_%1.png").arg(t.id));
             }
 
@@ -298,8 +302,11 @@ private slots:
                     const int id = label->property("controlId").toInt();
                     // A text the screen writes (figures) gets no letter.
                     if (id != -1 && qobject_cast<QLabel*>(dlg.Control(id)))
-                        QCOMPARE(label->text(), QString::fromUtf8(
-                            std::find_if(t.controls.begin(), t.controls.end(), [id](const ControlTemplate& c) { return c.id == id; })->text));
+                        QCOMPARE(label->text(),
+                                 QString::fromUtf8(
+                                     std::find_if(t.controls.begin(), t.controls.end(), [id](const ControlTemplate& c) {
+                                         return c.id == id;
+                                     })->text));
                     if (namesEntry && id == -1) {
                         QVERIFY2(!MnemonicOf(text).isNull(), qPrintable(name + " " + text));
                         const int shown = label->fontMetrics().horizontalAdvance(QString(text).remove(u'&'));
@@ -357,8 +364,14 @@ private slots:
             dlg.show();
             const QRect available = dlg.screen()->availableGeometry();
             QTRY_VERIFY2(available.contains(QRect(dlg.pos(), dlg.size())),
-                         qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8").arg(dlg.x()).arg(dlg.y()).arg(dlg.width())
-                                        .arg(dlg.height()).arg(available.x()).arg(available.y()).arg(available.width())
+                         qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                        .arg(dlg.x())
+                                        .arg(dlg.y())
+                                        .arg(dlg.width())
+                                        .arg(dlg.height())
+                                        .arg(available.x())
+                                        .arg(available.y())
+                                        .arg(available.width())
                                         .arg(available.height())));
         }
         // Damaged: defaults, no box.
@@ -421,8 +434,11 @@ private slots:
                 if (c.kind != ControlKind::StaticText || c.cy > 8) continue;
                 const QString text = QString::fromUtf8(c.text).remove(u'&');
                 const int width = DialogUnitsToPixels(DialogFont(t), QRect(0, 0, c.cx, c.cy)).width();
-                QVERIFY2(metrics.horizontalAdvance(text) <= width,
-                         qPrintable(QStringLiteral("%1 in %2: %3 > %4").arg(text).arg(t.id).arg(metrics.horizontalAdvance(text)).arg(width)));
+                QVERIFY2(metrics.horizontalAdvance(text) <= width, qPrintable(QStringLiteral("%1 in %2: %3 > %4")
+                                                                                  .arg(text)
+                                                                                  .arg(t.id)
+                                                                                  .arg(metrics.horizontalAdvance(text))
+                                                                                  .arg(width)));
             }
         }
     }
@@ -538,11 +554,16 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("handler");
         QTest::addColumn<int>("result");
-        QTest::newRow("OK button") << "ok" << "OK" << int(IDOK);
-        QTest::newRow("Enter in edit") << "enter" << "OK" << int(IDOK);
-        QTest::newRow("Cancel button") << "cancel" << "Cancel" << int(IDCANCEL);
-        QTest::newRow("Esc") << "esc" << "Cancel" << int(IDCANCEL);
-        QTest::newRow("close box") << "close" << "Cancel" << int(IDCANCEL);
+        QTest::newRow("OK button") << "ok"
+                                   << "OK" << int(IDOK);
+        QTest::newRow("Enter in edit") << "enter"
+                                       << "OK" << int(IDOK);
+        QTest::newRow("Cancel button") << "cancel"
+                                       << "Cancel" << int(IDCANCEL);
+        QTest::newRow("Esc") << "esc"
+                             << "Cancel" << int(IDCANCEL);
+        QTest::newRow("close box") << "close"
+                                   << "Cancel" << int(IDCANCEL);
     }
     void handlersEndTheDialog()
     {
@@ -560,7 +581,9 @@ private slots:
             if (action == "esc") QTest::keyClick(edit, Qt::Key_Escape);
             if (action == "close") dlg.close();
             // A dialog not closed by now would hang the test: end it.
-            QTimer::singleShot(0, &dlg, [&] { if (dlg.isVisible()) dlg.done(99); });
+            QTimer::singleShot(0, &dlg, [&] {
+                if (dlg.isVisible()) dlg.done(99);
+            });
         });
         QCOMPARE(dlg.DoModal(), result);
         QCOMPARE(dlg.calls, QStringList{handler});
@@ -573,7 +596,9 @@ private slots:
         RecordingDialog dlg(IDD_SPLASH);
         QTimer::singleShot(0, &dlg, [&] {
             QTest::keyClick(&dlg, Qt::Key_Enter);
-            QTimer::singleShot(0, &dlg, [&] { if (dlg.isVisible()) dlg.done(99); });
+            QTimer::singleShot(0, &dlg, [&] {
+                if (dlg.isVisible()) dlg.done(99);
+            });
         });
         QCOMPARE(dlg.DoModal(), int(IDOK));
     }
@@ -612,8 +637,9 @@ private slots:
             CTemplateDialog dlg(id);
             // Some content, to see wrapping and the pickers' text.
             if (auto* figures = dlg.Control<QLabel>(IDC_SALARY_SUMMARY))
-                figures->setText(QStringLiteral("养老保险=240.00, 医疗保险=60.00, 失业保险=30.00, 工伤保险=0.00, "
-                                                "生育保险=0.00, 公积金=240.00, 工会费=15.00, 个人所得税=23.25, 税后工资=2391.75"));
+                figures->setText(
+                    QStringLiteral("养老保险=240.00, 医疗保险=60.00, 失业保险=30.00, 工伤保险=0.00, "
+                                   "生育保险=0.00, 公积金=240.00, 工会费=15.00, 个人所得税=23.25, 税后工资=2391.75"));
             if (auto* picker = dlg.Control<CMultiColumnCombo>(IDC_EMPLOYEE)) picker->addItem(QStringLiteral("张三"));
             dlg.show();
             SaveShot(dlg.grab(), QStringLiteral("dialog_%1.png").arg(id));

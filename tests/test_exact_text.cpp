@@ -23,15 +23,17 @@ QStringList OddTexts()
 // The stored bytes of 员工名称 of one employee, in hexadecimal, read by the database itself.
 QByteArray StoredHex(const TestDatabase& db, int number)
 {
-    const QString sql = db.Engine() == DbEngine::Sqlite
-                            ? QStringLiteral("select lower(hex(员工名称)) from 员工 where 员工号=%1")
-                            : QStringLiteral("select encode(convert_to(员工名称, 'UTF8'), 'hex') from 员工 where 员工号=%1");
+    const QString sql =
+        db.Engine() == DbEngine::Sqlite
+            ? QStringLiteral("select lower(hex(员工名称)) from 员工 where 员工号=%1")
+            : QStringLiteral("select encode(convert_to(员工名称, 'UTF8'), 'hex') from 员工 where 员工号=%1");
     const auto rows = Stored(db, sql.arg(number));
     return rows.size() == 1 ? rows[0].value(0).toLatin1() : QByteArray("<none>");
 }
 
 // 员工名称 of each employee by number, as GetValueString, GetFieldText and a list give it.
-struct ReadBack {
+struct ReadBack
+{
     QStringList values, cells, listed;
 };
 
@@ -55,7 +57,8 @@ ReadBack ReadNames(CDbConnection& connection)
 
 }  // namespace
 
-class TestExactText : public QObject {
+class TestExactText : public QObject
+{
     Q_OBJECT
 private slots:
     void storedByExecute_data() { AddEngineRows(true); }
@@ -85,7 +88,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         const QString chr = engine == DbEngine::Sqlite ? QStringLiteral("char") : QStringLiteral("chr");
         QVERIFY(db.Exec(QStringLiteral("insert into 员工 (员工号, 员工名称) values (1, %1(65279) || '张三'), "
-                                       "(2, %1(65534) || '张三'), (3, '李😀四🎉')").arg(chr)));
+                                       "(2, %1(65534) || '张三'), (3, '李😀四🎉')")
+                            .arg(chr)));
         const ReadBack back = ReadNames(db.Connection());
         const QStringList expected = OddTexts().mid(0, 3);
         QCOMPARE(back.values, expected);

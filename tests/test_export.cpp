@@ -35,30 +35,30 @@ namespace {
 QString RunDir() { return qEnvironmentVariable("QUORVAN_RUN_DIR"); }
 QString RealPlugin() { return RunDir() + QStringLiteral("/libquorvan-calc.so"); }
 
-struct CellState {
+struct CellState
+{
     int kind = -1;
     QString text;
     CCalcSession::Borders borders;
-    bool Framed() const {
-        if (!borders.ok)
-            return false;
+    bool Framed() const
+    {
+        if (!borders.ok) return false;
         for (int i = 0; i < 4; ++i)
-            if (borders.widths[i] <= 0 || borders.colors[i] != 0)
-                return false;
+            if (borders.widths[i] <= 0 || borders.colors[i] != 0) return false;
         return true;
     }
-    bool Bare() const {
-        if (!borders.ok)
-            return false;
+    bool Bare() const
+    {
+        if (!borders.ok) return false;
         for (int w : borders.widths)
-            if (w != 0)
-                return false;
+            if (w != 0) return false;
         return true;
     }
 };
 
 // The first worksheet of a workbook as the office reads it: rows 1 to 8, columns A to G.
-struct Sheet {
+struct Sheet
+{
     bool ok = false;
     QString error;
     int lastRow = 0, lastColumn = 0;
@@ -67,7 +67,8 @@ struct Sheet {
     const CellState& At(int row, int column) const { return cells.at({row, column}); }
 };
 
-Sheet ReadSheet(const QString& path) {
+Sheet ReadSheet(const QString& path)
+{
     Sheet sheet;
     CCalcSession session;
     if (session.Load() != QC_OK || session.Start() != QC_OK || session.Open(path) != QC_OK ||
@@ -93,7 +94,8 @@ Sheet ReadSheet(const QString& path) {
 }
 
 // The office processes that this test started (their profiles lie under tempRoot).
-QStringList OfficeProcesses(const QString& tempRoot) {
+QStringList OfficeProcesses(const QString& tempRoot)
+{
     QStringList found;
     QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (proc.hasNext()) {
@@ -105,16 +107,17 @@ QStringList OfficeProcesses(const QString& tempRoot) {
     return found;
 }
 
-QStringList Profiles(const QString& tempRoot) {
+QStringList Profiles(const QString& tempRoot)
+{
     return QDir(tempRoot).entryList({QStringLiteral("quorvan-calc-*")}, QDir::Dirs);
 }
 
 // Whether the office of the program has taken its connection: a connected
 // socket on the UNO pipe that the program named after itself.
-bool OfficeConnected(qint64 programPid) {
+bool OfficeConnected(qint64 programPid)
+{
     QFile sockets(QStringLiteral("/proc/net/unix"));
-    if (!sockets.open(QIODevice::ReadOnly))
-        return false;
+    if (!sockets.open(QIODevice::ReadOnly)) return false;
     const QByteArray pipe = "quorvan-calc-" + QByteArray::number(programPid) + '-';
     for (const QByteArray& line : sockets.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -125,17 +128,17 @@ bool OfficeConnected(qint64 programPid) {
 }
 
 // Office processes and profiles that this test started and that are still around.
-QStringList Leftovers(const QString& tempRoot) {
+QStringList Leftovers(const QString& tempRoot)
+{
     QStringList found;
-    for (const QString& dir : Profiles(tempRoot))
-        found << QStringLiteral("profile ") + dir;
-    for (const QString& pid : OfficeProcesses(tempRoot))
-        found << QStringLiteral("process ") + pid;
+    for (const QString& dir : Profiles(tempRoot)) found << QStringLiteral("profile ") + dir;
+    for (const QString& pid : OfficeProcesses(tempRoot)) found << QStringLiteral("process ") + pid;
     return found;
 }
 
 // Leftovers once up to ms have passed for them to go.
-QStringList LeftoversAfter(const QString& tempRoot, int ms) {
+QStringList LeftoversAfter(const QString& tempRoot, int ms)
+{
     QElapsedTimer timer;
     timer.start();
     QStringList found = Leftovers(tempRoot);
@@ -147,19 +150,20 @@ QStringList LeftoversAfter(const QString& tempRoot, int ms) {
 }
 
 // rows x 19 texts, each naming its place.
-std::vector<QStringList> NumberedRows(int count) {
+std::vector<QStringList> NumberedRows(int count)
+{
     std::vector<QStringList> rows;
     for (int r = 0; r < count; ++r) {
         QStringList row;
-        for (int c = 0; c < 19; ++c)
-            row << QStringLiteral("行%1列%2").arg(r).arg(c);
+        for (int c = 0; c < 19; ++c) row << QStringLiteral("行%1列%2").arg(r).arg(c);
         rows.push_back(row);
     }
     return rows;
 }
 
 // Empty when the workbook holds exactly these rows from B3 on, each cell framed.
-QString CheckRows(const QString& path, const std::vector<QStringList>& rows) {
+QString CheckRows(const QString& path, const std::vector<QStringList>& rows)
+{
     CCalcSession session;
     if (session.Load() != QC_OK || session.Start() != QC_OK || session.Open(path) != QC_OK ||
         session.SelectSheet(1) != QC_OK)
@@ -173,7 +177,8 @@ QString CheckRows(const QString& path, const std::vector<QStringList>& rows) {
                 problem = QStringLiteral("%1 holds \"%2\"").arg(CExcelSheet::CellName(row, column), cell.text);
         }
     }
-    const CCalcSession::Borders last = session.CellBorders(int(rows.size()) + 2, rows.empty() ? 2 : int(rows.back().size()) + 1);
+    const CCalcSession::Borders last =
+        session.CellBorders(int(rows.size()) + 2, rows.empty() ? 2 : int(rows.back().size()) + 1);
     if (problem.isEmpty() && !rows.empty() && (!last.ok || last.widths[1] <= 0 || last.widths[3] <= 0))
         problem = QStringLiteral("the last cell has no frame");
     session.CloseDocument();
@@ -183,54 +188,60 @@ QString CheckRows(const QString& path, const std::vector<QStringList>& rows) {
 
 }  // namespace
 
-class TestExport : public QObject {
+class TestExport : public QObject
+{
     Q_OBJECT
 
 private:
-    QTemporaryDir m_temp;      // TMPDIR of the office sessions: leftovers show here
+    QTemporaryDir m_temp;                // TMPDIR of the office sessions: leftovers show here
     QTemporaryDir* m_program = nullptr;  // the program folder of one test
     std::vector<QUrl> m_opened;
     FolderOpener m_previousOpener;
 
     QString Folder() const { return m_program->path(); }
     QString Output(const QString& file) const { return Folder() + QStringLiteral("/print/") + file; }
-    void InstallTemplate(const QString& file) {
+    void InstallTemplate(const QString& file)
+    {
         QDir().mkpath(Folder() + QStringLiteral("/printmod"));
         QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("QUORVAN_SOURCE_DIR")) + QStringLiteral("/printmod/") + file,
                             Folder() + QStringLiteral("/printmod/") + file));
     }
-    QString CompletionText(const QString& file) const {
+    QString CompletionText(const QString& file) const
+    {
         return QStringLiteral("打印数据已经输出到\n") + Output(file) + QStringLiteral("\n中了.");
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_temp.isValid());
         qputenv("TMPDIR", m_temp.path().toUtf8());
         // As in the program: the plugin ignores SIGPIPE only while nothing handles it, and
         // QtTest's crash handler does, so a write to an office killed here would end the test.
         ::signal(SIGPIPE, SIG_IGN);
-        if (!QFileInfo::exists(RealPlugin()))
-            QSKIP("the spreadsheet plugin was not built (no LibreOffice SDK)");
+        if (!QFileInfo::exists(RealPlugin())) QSKIP("the spreadsheet plugin was not built (no LibreOffice SDK)");
         m_previousOpener = SetFolderOpener([this](const QUrl& url) { m_opened.push_back(url); });
     }
     void cleanupTestCase() { SetFolderOpener(m_previousOpener); }
 
-    void init() {
+    void init()
+    {
         qputenv("QUORVAN_CALC_PLUGIN", RealPlugin().toUtf8());
         qunsetenv("QUORVAN_SOFFICE");
         qunsetenv("QUORVAN_CALC_TIMEOUT_MS");
         m_program = new QTemporaryDir;
         m_opened.clear();
     }
-    void cleanup() {
+    void cleanup()
+    {
         delete m_program;
         m_program = nullptr;
         // Whatever happened, every office process ended and its profile is gone.
         QCOMPARE(Leftovers(m_temp.path()), QStringList());
     }
 
-    void cellName_data() {
+    void cellName_data()
+    {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("name");
@@ -248,7 +259,8 @@ private slots:
         QTest::newRow("row 0") << 0 << 1 << "";
         QTest::newRow("row -1") << -1 << 1 << "";
     }
-    void cellName() {
+    void cellName()
+    {
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, name);
@@ -256,7 +268,8 @@ private slots:
     }
 
     // The texts that the CSV writers guard with an apostrophe go into a workbook as the texts they are.
-    void formulaTextsStayTexts() {
+    void formulaTextsStayTexts()
+    {
         InstallTemplate(QStringLiteral("ghhd.xls"));
         std::vector<QStringList> rows;
         for (qsizetype i = 0; i < kFormulaTexts.size(); i += 4) rows.push_back(kFormulaTexts.mid(i, 4));
@@ -276,12 +289,12 @@ private slots:
 
     // 2 x 4 into B3:E4, each cell framed; texts stay texts; nothing else changes.
     // The print folder does not exist before: the export makes it.
-    void writesRowsFromB3WithBorders() {
+    void writesRowsFromB3WithBorders()
+    {
         InstallTemplate(QStringLiteral("ghhd.xls"));
-        const std::vector<QStringList> rows = {{QStringLiteral("张三"), QStringLiteral("007"), QStringLiteral("1001"),
-                                                QStringLiteral("工会活动记录")},
-                                               {QStringLiteral("李四"), QStringLiteral("2010-01-01"),
-                                                QStringLiteral("=1+1"), QString()}};
+        const std::vector<QStringList> rows = {
+            {QStringLiteral("张三"), QStringLiteral("007"), QStringLiteral("1001"), QStringLiteral("工会活动记录")},
+            {QStringLiteral("李四"), QStringLiteral("2010-01-01"), QStringLiteral("=1+1"), QString()}};
         MessageRecorder messages;
         QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("ghhd.xls"), 4, Folder()));
 
@@ -303,15 +316,14 @@ private slots:
                 const QString expected = rows[r - 3][c - 2];
                 QCOMPARE(cell.text, expected);
                 QCOMPARE(cell.kind, expected.isEmpty() ? int(QC_CELL_EMPTY) : int(QC_CELL_TEXT));
-                QVERIFY2(cell.Framed(), qPrintable(QStringLiteral("no thin black frame at %1")
-                                                       .arg(CExcelSheet::CellName(r, c))));
+                QVERIFY2(cell.Framed(),
+                         qPrintable(QStringLiteral("no thin black frame at %1").arg(CExcelSheet::CellName(r, c))));
             }
         }
         // Outside B3:E4 the sheet is the template's.
         for (int r = 1; r <= 8; ++r) {
             for (int c = 1; c <= 7; ++c) {
-                if (r >= 3 && r <= 4 && c >= 2 && c <= 5)
-                    continue;
+                if (r >= 3 && r <= 4 && c >= 2 && c <= 5) continue;
                 const QString at = CExcelSheet::CellName(r, c);
                 QCOMPARE(after.At(r, c).text, before.At(r, c).text);
                 QCOMPARE(after.At(r, c).kind, before.At(r, c).kind);
@@ -330,16 +342,18 @@ private slots:
 
     // Every export starts from the template: a shorter one leaves no rows of the
     // one before, and an empty list writes no data but still reports completion.
-    void eachExportStartsFromTheTemplate() {
+    void eachExportStartsFromTheTemplate()
+    {
         InstallTemplate(QStringLiteral("ghhd.xls"));
         std::vector<QStringList> five;
         for (int r = 0; r < 5; ++r)
-            five.push_back({QStringLiteral("甲%1").arg(r), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+            five.push_back(
+                {QStringLiteral("甲%1").arg(r), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         MessageRecorder messages;
         QVERIFY(ExportRowsToWorkbook(five, QStringLiteral("ghhd.xls"), 4, Folder()));
-        QVERIFY(ExportRowsToWorkbook({{QStringLiteral("乙"), QStringLiteral("x"), QStringLiteral("y"),
-                                       QStringLiteral("z")}},
-                                     QStringLiteral("ghhd.xls"), 4, Folder()));
+        QVERIFY(ExportRowsToWorkbook(
+            {{QStringLiteral("乙"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}},
+            QStringLiteral("ghhd.xls"), 4, Folder()));
         Sheet sheet = ReadSheet(Output(QStringLiteral("ghhd.xls")));
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
         QCOMPARE(sheet.At(3, 2).text, QStringLiteral("乙"));
@@ -362,7 +376,8 @@ private slots:
     // The screens' entry: the list's first columnCount columns, read as shown. In a
     // working folder the template comes from the data folder, which stays as it
     // was, and the workbook goes to <folder>/print, named with links resolved.
-    void exportsTheListIntoTheWorkFolder() {
+    void exportsTheListIntoTheWorkFolder()
+    {
         const QString templ = DataFolder() + QStringLiteral("/printmod/gszy.xls");
         QFile templateFile(templ);
         QVERIFY2(templateFile.open(QIODevice::ReadOnly), qPrintable(templ));
@@ -375,15 +390,14 @@ private slots:
         SetWorkFolder(Folder() + QStringLiteral("/link"));
         const QString output = real + QStringLiteral("/print/gszy.xls");
         CListView list;
-        for (int c = 0; c < 3; ++c)
-            list.InsertColumn(c, QStringLiteral("列%1").arg(c), 60);
+        for (int c = 0; c < 3; ++c) list.InsertColumn(c, QStringLiteral("列%1").arg(c), 60);
         list.SetRows({{QStringLiteral("1001"), QStringLiteral("王五"), QStringLiteral("不输出")}});
 
         MessageRecorder messages;
         ExportListToWorkbook(list, QStringLiteral("gszy.xls"), 2);
         SetWorkFolder(QString());
-        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("打印数据已经输出到\n") + output +
-                                               QStringLiteral("\n中了.")});
+        QCOMPARE(messages.Texts(),
+                 QStringList{QStringLiteral("打印数据已经输出到\n") + output + QStringLiteral("\n中了.")});
         QCOMPARE(m_opened, std::vector<QUrl>{QUrl::fromLocalFile(real + QStringLiteral("/print"))});
         QVERIFY(templateFile.open(QIODevice::ReadOnly));
         QCOMPARE(templateFile.readAll(), templateBytes);
@@ -398,22 +412,30 @@ private slots:
 
     // Failures: one box naming what went wrong, no completion message, no folder
     // opened; the office (if it was started) is ended (checked in cleanup()).
-    void failures_data() {
+    void failures_data()
+    {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
-        QTest::newRow("template missing") << "no-template" << "找不到打印模板\n%1/printmod/ghhd.xls";
-        QTest::newRow("workbook damaged") << "damaged" << "无法打开工作簿\n%1/print/ghhd.xls";
-        QTest::newRow("no office program") << "soffice=/nonexistent/soffice" << "无法启动Excel服务器!";
-        QTest::newRow("office ends at once") << "soffice=/bin/false" << "无法启动Excel服务器!";
-        QTest::newRow("office never answers") << "hang" << "无法启动Excel服务器!";
-        QTest::newRow("plugin absent") << "plugin=/nonexistent/libquorvan-calc.so" << "无法初始化COM的动态连接库!";
-        QTest::newRow("plugin not a library") << "plugin=template" << "无法初始化COM的动态连接库!";
+        QTest::newRow("template missing") << "no-template"
+                                          << "找不到打印模板\n%1/printmod/ghhd.xls";
+        QTest::newRow("workbook damaged") << "damaged"
+                                          << "无法打开工作簿\n%1/print/ghhd.xls";
+        QTest::newRow("no office program") << "soffice=/nonexistent/soffice"
+                                           << "无法启动Excel服务器!";
+        QTest::newRow("office ends at once") << "soffice=/bin/false"
+                                             << "无法启动Excel服务器!";
+        QTest::newRow("office never answers") << "hang"
+                                              << "无法启动Excel服务器!";
+        QTest::newRow("plugin absent") << "plugin=/nonexistent/libquorvan-calc.so"
+                                       << "无法初始化COM的动态连接库!";
+        QTest::newRow("plugin not a library") << "plugin=template"
+                                              << "无法初始化COM的动态连接库!";
     }
-    void failures() {
+    void failures()
+    {
         QFETCH(QString, setup);
         QFETCH(QString, message);
-        if (setup != QLatin1String("no-template"))
-            InstallTemplate(QStringLiteral("ghhd.xls"));
+        if (setup != QLatin1String("no-template")) InstallTemplate(QStringLiteral("ghhd.xls"));
         if (setup == QLatin1String("damaged")) {
             QFile file(Folder() + QStringLiteral("/printmod/ghhd.xls"));
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -453,7 +475,8 @@ private slots:
 
     // The progress window cannot be sent away: Esc and close requests leave it
     // up, and the export goes on to write every cell.
-    void progressWindowStaysUp() {
+    void progressWindowStaysUp()
+    {
         InstallTemplate(QStringLiteral("kqgz.xls"));
         const std::vector<QStringList> rows = NumberedRows(40);
         QWidget owner;  // a screen to stand over, as on a query screen
@@ -464,8 +487,7 @@ private slots:
         QTimer poll;
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (progress)
-                return;
+            if (progress) return;
             progress = qobject_cast<CExportProgress*>(QApplication::activeModalWidget());
             if (!progress || !progress->isVisible()) {
                 progress = nullptr;
@@ -496,7 +518,8 @@ private slots:
 
     // A kept office serves export after export with one process and one profile;
     // one killed between exports is replaced; ending it leaves nothing (cleanup()).
-    void warmOfficeIsSharedAndReplaced() {
+    void warmOfficeIsSharedAndReplaced()
+    {
         InstallTemplate(QStringLiteral("kqgz.xls"));
         MessageRecorder messages;
         CWarmOffice office;
@@ -512,14 +535,12 @@ private slots:
         QCOMPARE(Profiles(m_temp.path()).size(), 1);
         QCOMPARE(CheckRows(Output(QStringLiteral("kqgz.xls")), second), QString());
 
-        for (const QString& pid : processes)
-            ::kill(pid.toInt(), SIGKILL);
+        for (const QString& pid : processes) ::kill(pid.toInt(), SIGKILL);
         QVERIFY(ExportRowsToWorkbook(first, QStringLiteral("kqgz.xls"), 19, Folder()));
         QCOMPARE(CheckRows(Output(QStringLiteral("kqgz.xls")), first), QString());
         const QStringList replaced = OfficeProcesses(m_temp.path());
         QVERIFY(!replaced.isEmpty());
-        for (const QString& pid : replaced)
-            QVERIFY(!processes.contains(pid));
+        for (const QString& pid : replaced) QVERIFY(!processes.contains(pid));
         QCOMPARE(Profiles(m_temp.path()).size(), 1);  // the dead one's is gone
         QCOMPARE(messages.Texts(), QStringList(3, CompletionText(QStringLiteral("kqgz.xls"))));
     }
@@ -530,7 +551,8 @@ private slots:
     //
     // Killed (SIGKILL), the program cannot end it: the office ends with it all the
     // same, and the profile it leaves is removed by the next office that starts.
-    void terminationEndsTheOffice_data() {
+    void terminationEndsTheOffice_data()
+    {
         QTest::addColumn<bool>("running");
         QTest::addColumn<int>("signal");
         QTest::newRow("office starting") << false << int(SIGTERM);
@@ -538,7 +560,8 @@ private slots:
         QTest::newRow("killed while the office starts") << false << int(SIGKILL);
         QTest::newRow("killed while the office runs") << true << int(SIGKILL);
     }
-    void terminationEndsTheOffice() {
+    void terminationEndsTheOffice()
+    {
         QFETCH(bool, running);
         QFETCH(int, signal);
         const QString dir = Folder();
@@ -555,8 +578,8 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvan-under-test"),
-                      {QStringLiteral("--message-log"), dir + QStringLiteral("/messages.log"), QStringLiteral("--log-in"),
-                       QStringLiteral("admin:s3cret pass"), QStringLiteral("--open"),
+                      {QStringLiteral("--message-log"), dir + QStringLiteral("/messages.log"),
+                       QStringLiteral("--log-in"), QStringLiteral("admin:s3cret pass"), QStringLiteral("--open"),
                        QString::number(ID_QUERY_ATTENDANCE_SALARY)});
         QVERIFY(program.waitForStarted());
         QElapsedTimer timer;
@@ -565,14 +588,12 @@ private slots:
                program.state() == QProcess::Running)
             QTest::qWait(20);
         QVERIFY2(!OfficeProcesses(m_temp.path()).isEmpty(), "no office was started");
-        if (running)
-            QTRY_VERIFY_WITH_TIMEOUT(OfficeConnected(program.processId()), 60000);
+        if (running) QTRY_VERIFY_WITH_TIMEOUT(OfficeConnected(program.processId()), 60000);
         QCOMPARE(Profiles(m_temp.path()).size(), 1);
 
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         const bool ended = program.waitForFinished(10000);
-        if (!ended)
-            program.kill(), program.waitForFinished();
+        if (!ended) program.kill(), program.waitForFinished();
         QVERIFY(ended);
         if (signal == SIGKILL) {
             QTRY_COMPARE_WITH_TIMEOUT(OfficeProcesses(m_temp.path()), QStringList(), 10000);

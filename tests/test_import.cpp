@@ -96,7 +96,8 @@ bool HavePlugin() { return QFileInfo::exists(qEnvironmentVariable("QUORVAN_RUN_D
 
 }  // namespace
 
-class TestImport : public QObject {
+class TestImport : public QObject
+{
     Q_OBJECT
     QTemporaryDir m_officeTemp;  // TMPDIR of the office sessions: a profile left behind shows here
 
@@ -118,13 +119,13 @@ private slots:
         QTest::addColumn<QStringList>("outcome");
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
-            auto add = [&](const char* name, const QString& file, const QByteArray& content, const QStringList& outcome) {
-                QTest::newRow(n + name) << e << file << content << outcome;
-            };
+            auto add = [&](const char* name, const QString& file, const QByteArray& content,
+                           const QStringList& outcome) { QTest::newRow(n + name) << e << file << content << outcome; };
             add("integers", "a.csv",
                 kAttendanceHeader + "1001,2024,1,三a,0,0\n1001,2024,2,1.5,1e3,\n1001,2024,3,12.0,+4,-0\n"
                                     "1001,2024,4,2147483648,0,0\n1001,2024,5,-2147483648,0,0\n",
-                {"第2行：迟到时间“三a”不是整数", "第3行：迟到时间“1.5”不是整数；加班时间“1e3”不是整数；出差天数不能为空",
+                {"第2行：迟到时间“三a”不是整数",
+                 "第3行：迟到时间“1.5”不是整数；加班时间“1e3”不是整数；出差天数不能为空",
                  "第5行：迟到时间“2147483648”不是整数", "第6行：迟到时间必须是0到744之间的整数", "good 1"});
             add("attendance rows", "a.csv",
                 kAttendanceHeader + "9999,2024,1,0,0,0\n1001,2024,1,0,0,0\n1001,2024,1.0,1,1,1\n1003,2023,12,0,0,0\n"
@@ -133,18 +134,21 @@ private slots:
                  "第6行：应有6个值，实有5个", "第8行：应有6个值，实有7个", "good 2"});
             // A NUL would cut the text where a reader stops: the row is bad, in or out of quotes.
             add("nul", "e.csv",
-                kEmployeeHeader + QByteArray("2001,新\0人,,25,,,,,,,\n2002,\"a\0\",,25,,,\0,,,,\n2003,好,,25,,,,,,,\n", 66),
+                kEmployeeHeader +
+                    QByteArray("2001,新\0人,,25,,,,,,,\n2002,\"a\0\",,25,,,\0,,,,\n2003,好,,25,,,,,,,\n", 66),
                 {"第2行：第2列含有空字符", "第3行：第2列含有空字符；第7列含有空字符", "good 1"});
             add("employee rows", "e.csv",
                 kEmployeeHeader + "1001,重复,男,30,,,,,,,\n2001,新人,,25,,,,,,,\n2001,又一个,女,26,,,,,,,\n"
                                   "2002,,未知,,,,,,,,\n2003,某,女,40,本科,某校,离职,财务部,总监,人事部,经理\n"
                                   "x,某,男,1,,,在职,后勤部,经理,技术部,职员\n",
-                {"第2行：员工号1001已经存在", "第4行：与第3行重复", "第5行：员工名称不能为空；性别只能是“男”或“女”；年龄不能为空",
+                {"第2行：员工号1001已经存在", "第4行：与第3行重复",
+                 "第5行：员工名称不能为空；性别只能是“男”或“女”；年龄不能为空",
                  "第6行：人员状态“离职”不在人员状态表中；原部门“财务部”不在部门表中；原职位“总监”不在职务表中",
                  "第7行：员工号“x”不是整数", "good 1"});
             add("columns in any order, trailing empty titles", "a.csv",
                 "出差天数, 月 ,年,员工号,迟到时间,加班时间,,\n1,2,2024,1001,0,0\n", {"good 1"});
-            add("missing column", "a.csv", "员工号,年,月,迟到时间,加班时间\n1001,2024,1,0,0\n", {"第1行：缺少列“出差天数”"});
+            add("missing column", "a.csv", "员工号,年,月,迟到时间,加班时间\n1001,2024,1,0,0\n",
+                {"第1行：缺少列“出差天数”"});
             add("extra and repeated columns", "a.csv", "员工号,年,月,迟到时间,加班时间,出差天数,备注,年\n",
                 {"第1行：多余的列“备注”；列“年”重复"});
             add("header only", "a.csv", kAttendanceHeader + "\n,,,,,\n", {"文件中没有数据行"});
@@ -152,10 +156,12 @@ private slots:
             add("not UTF-8", "a.csv", kAttendanceHeader + "1001,2024,1,0,0,0\n1002,\xB2\xE2,1,0,0,0\n",
                 {"第3行：不是UTF-8文本，请另存为“CSV UTF-8”"});
             add("quote left open", "a.csv",
-                kAttendanceHeader + "1001,2024,1,0,0,0\n1002,2024,\"1,0,0,0\n1003,2024,1,0,0,0\n", {"第3行：引号不成对"});
+                kAttendanceHeader + "1001,2024,1,0,0,0\n1002,2024,\"1,0,0,0\n1003,2024,1,0,0,0\n",
+                {"第3行：引号不成对"});
             add("stray quote", "a.csv", kAttendanceHeader + "1001,2024,1,0,0,0\n1002,20\"24,1,0,0,0\n",
                 {"第3行：引号不成对"});
-            add("unsupported type", "a.txt", kAttendanceHeader, {"不支持的文件类型.txt（可用 .csv、.xls、.xlsx、.ods）"});
+            add("unsupported type", "a.txt", kAttendanceHeader,
+                {"不支持的文件类型.txt（可用 .csv、.xls、.xlsx、.ods）"});
             add("missing file", "gone.csv", QByteArray(), {"无法读取文件%1：No such file or directory"});
         }
     }
@@ -214,14 +220,16 @@ private slots:
         QCOMPARE(import.RowCount(), size_t(2));
         const QString school = QString::fromUtf8("北京" + lineEnd + "大学");
         QCOMPARE(import.Row(0).line, 2);
-        QCOMPARE(import.Row(0).values, (QStringList{"2001", "赵,六", "男", "31", "本\"科", school, "在职", "人事部", "职员", "技术部", "经理"}));
+        QCOMPARE(import.Row(0).values, (QStringList{"2001", "赵,六", "男", "31", "本\"科", school, "在职", "人事部",
+                                                    "职员", "技术部", "经理"}));
         QCOMPARE(import.Row(1).line, 5);
         QCOMPARE(import.Row(1).values, (QStringList{"2002", "钱七", "女", "27", "", "", "", "", "", "", ""}));
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, "select * from 员工 where 员工号 > 2000 order by 员工号"),
                  (Rows_t{import.Row(0).values, import.Row(1).values}));
         // Optional columns left empty are empty texts, as the screen stores them.
-        QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号 = 2002 and 文化程度 = '' and 现职位 = ''"), (Rows_t{{"1"}}));
+        QCOMPARE(Stored(db, "select count(*) from 员工 where 员工号 = 2002 and 文化程度 = '' and 现职位 = ''"),
+                 (Rows_t{{"1"}}));
     }
 
     // Good rows only: exactly the good rows go in, every other row stays as it was.
@@ -241,7 +249,8 @@ private slots:
         QCOMPARE(import.GoodCount(), 2);
         db.Connection().SetOperatorName("导入员");
         QVERIFY(import.StoreGoodRows());
-        QCOMPARE(Stored(db, kAttendanceRows), With(before, {{"1001", "2024", "1", "0", "12", "1"}, {"1002", "2024", "1", "1", "2", "3"}}));
+        QCOMPARE(Stored(db, kAttendanceRows),
+                 With(before, {{"1001", "2024", "1", "0", "12", "1"}, {"1002", "2024", "1", "1", "2", "3"}}));
         // One add in the trail per stored row, the row as stored.
         QCOMPARE(Stored(db, "select 操作员, 操作, 表名, 键, coalesce(原值, 'NULL'), 新值 from 操作日志 order by 键"),
                  (Rows_t{{"导入员", "添加", "考勤", "员工号=1001,年=2024,月=1", "NULL",
@@ -271,11 +280,13 @@ private slots:
                  QStringLiteral("100000|200000|299999|3950000"));
         QCOMPARE(db.ClientQuery("select 员工名称 || '|' || 文化程度 from 员工 where 员工号 = 200007"),
                  QStringLiteral("员工\"7\\|本\t科"));
-        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '添加' and 表名 = '员工'"), QStringLiteral("100000"));
-        QCOMPARE(db.ClientQuery("select 键 || ' ' || 新值 from 操作日志 where 键 = '员工号=299999'"),
-                 QStringLiteral("员工号=299999 {\"员工号\":299999,\"员工名称\":\"员工\\\"99999\\\\\",\"性别\":\"男\","
-                                "\"年龄\":59,\"文化程度\":\"本\\t科\",\"毕业学校\":\"\",\"人员状态\":\"\",\"原部门\":\"\","
-                                "\"原职位\":\"\",\"现部门\":\"\",\"现职位\":\"\"}"));
+        QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '添加' and 表名 = '员工'"),
+                 QStringLiteral("100000"));
+        QCOMPARE(
+            db.ClientQuery("select 键 || ' ' || 新值 from 操作日志 where 键 = '员工号=299999'"),
+            QStringLiteral("员工号=299999 {\"员工号\":299999,\"员工名称\":\"员工\\\"99999\\\\\",\"性别\":\"男\","
+                           "\"年龄\":59,\"文化程度\":\"本\\t科\",\"毕业学校\":\"\",\"人员状态\":\"\",\"原部门\":\"\","
+                           "\"原职位\":\"\",\"现部门\":\"\",\"现职位\":\"\"}"));
     }
 
     // An imported row is logged as the employee screen's insert logs the same row.
@@ -288,7 +299,8 @@ private slots:
         QVERIFY(Seed(db));
         QTemporaryDir dir;
         CTableImport import(db.Connection(), *CTableImport::ImportTable("员工"));
-        QVERIFY(import.Check(WriteFile(dir.filePath("a.csv"), kEmployeeHeader + "+02001,\"赵\"\"六\",男,31.0,,,在职,,,技术部,\n")));
+        QVERIFY(import.Check(
+            WriteFile(dir.filePath("a.csv"), kEmployeeHeader + "+02001,\"赵\"\"六\",男,31.0,,,在职,,,技术部,\n")));
         QVERIFY(import.StoreGoodRows());
         const QString logged = "select 键, 新值 from 操作日志";
         const Rows_t imported = Stored(db, logged);
@@ -298,10 +310,12 @@ private slots:
         StatementParams params;
         const ImportRow row = import.Row(0);
         const TableDef& table = import.Table();
-        for (size_t c = 0; c < table.columns.size(); ++c) params.push_back({row.values[qsizetype(c)], table.columns[c].paramClass()});
+        for (size_t c = 0; c < table.columns.size(); ++c)
+            params.push_back({row.values[qsizetype(c)], table.columns[c].paramClass()});
         QVERIFY(ExecuteAndLogQuietly(db.Connection(), InsertInto("员工").sql, params, InsertInto("员工").audited));
         QCOMPARE(Stored(db, logged), imported);
-        QVERIFY2(imported[0][1].startsWith("{\"员工号\":2001,\"员工名称\":\"赵\\\"六\",\"性别\":\"男\",\"年龄\":31,\"文化程度\":\"\""),
+        QVERIFY2(imported[0][1].startsWith(
+                     "{\"员工号\":2001,\"员工名称\":\"赵\\\"六\",\"性别\":\"男\",\"年龄\":31,\"文化程度\":\"\""),
                  qPrintable(imported[0][1]));
     }
 
@@ -348,12 +362,13 @@ private slots:
         qint64 backend = 0;
         if (refusal == "read-only") {
             expected = "数据库是只读的，未导入任何数据";
-            QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite ? "pragma query_only = 1"
-                                                                               : "set default_transaction_read_only = on", {}));
+            QVERIFY(db.Connection().ExecuteQuietly(
+                engine == DbEngine::Sqlite ? "pragma query_only = 1" : "set default_transaction_read_only = on", {}));
         } else if (refusal == "meanwhile") {
             const ImportRow row = import.Row(1100);  // in a later round of the pipeline
-            QVERIFY(other->ExecuteQuietly("insert into 考勤 values (?, ?, ?, 7, 7, 7)",
-                                          {NumberParam(row.values[0]), NumberParam(row.values[1]), NumberParam(row.values[2])}));
+            QVERIFY(other->ExecuteQuietly(
+                "insert into 考勤 values (?, ?, ?, 7, 7, 7)",
+                {NumberParam(row.values[0]), NumberParam(row.values[1]), NumberParam(row.values[2])}));
             before = With(before, {{row.values[0], row.values[1], row.values[2], "7", "7", "7"}});
             expected += QStringLiteral("第%1行：").arg(row.line);
         } else if (refusal == "log") {
@@ -380,7 +395,8 @@ private slots:
         if (backend > 0) ::kill(pid_t(backend), SIGCONT);
         QVERIFY(!stored);
         if (expected.endsWith(u'：'))
-            QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(), qPrintable(import.Fault()));
+            QVERIFY2(import.Fault().startsWith(expected) && import.Fault().size() > expected.size(),
+                     qPrintable(import.Fault()));
         else
             QCOMPARE(import.Fault(), expected);
         QVERIFY(!import.Fault().contains('\n'));
@@ -403,9 +419,12 @@ private slots:
         TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         const QString insert = "insert into 部门 values (?, ?)";
-        auto row = [](int n) { return StatementParams{NumberParam(QString::number(n)), TextParam("部门" + QString::number(n))}; };
+        auto row = [](int n) {
+            return StatementParams{NumberParam(QString::number(n)), TextParam("部门" + QString::number(n))};
+        };
         QVERIFY(!db.Connection().ExecuteMany(insert, {row(1), row(2)}));
-        const auto refusal = db.Connection().ExecuteMany({{insert, {row(3), row(4)}}, {insert, {row(5), row(1), row(6)}}});
+        const auto refusal =
+            db.Connection().ExecuteMany({{insert, {row(3), row(4)}}, {insert, {row(5), row(1), row(6)}}});
         QVERIFY(refusal);
         QCOMPARE(refusal->batch, size_t(1));
         QCOMPARE(refusal->row, std::int64_t(1));
@@ -422,9 +441,12 @@ private slots:
         QTest::addColumn<QString>("workbook");
         QTest::addColumn<QString>("csv");
         QTest::addColumn<int>("good");
-        QTest::newRow("xlsx") << "attendance.xlsx" << "attendance.csv" << 4;
-        QTest::newRow("xls") << "attendance.xls" << "attendance.csv" << 4;
-        QTest::newRow("ods") << "employees.ods" << "employees.csv" << 3;
+        QTest::newRow("xlsx") << "attendance.xlsx"
+                              << "attendance.csv" << 4;
+        QTest::newRow("xls") << "attendance.xls"
+                             << "attendance.csv" << 4;
+        QTest::newRow("ods") << "employees.ods"
+                             << "employees.csv" << 3;
     }
     void workbookMatchesItsCsv()
     {
@@ -455,8 +477,10 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::newRow("no office") << "soffice=/nonexistent/soffice" << kNeedsOffice;
         QTest::newRow("no plugin") << "plugin=/nonexistent/libquorvan-calc.so" << kNeedsOffice;
-        QTest::newRow("damaged") << "damaged" << "无法打开工作簿%1：";
-        QTest::newRow("missing") << "missing" << "无法读取文件%1：No such file or directory";
+        QTest::newRow("damaged") << "damaged"
+                                 << "无法打开工作簿%1：";
+        QTest::newRow("missing") << "missing"
+                                 << "无法读取文件%1：No such file or directory";
     }
     void workbookFaults()
     {
@@ -499,9 +523,10 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(Seed(db));
         QTemporaryDir dir;
-        const QString path = WriteFile(dir.filePath("考勤.csv"), kAttendanceHeader + "1001,2024,1,0,8,2\n" +
-                                                                    (withBadRows ? "9999,2024,1,0,0,0\n1002,2024,1,x,0,0\n" : "") +
-                                                                    "1002,2024,2,1,0,0\n");
+        const QString path =
+            WriteFile(dir.filePath("考勤.csv"), kAttendanceHeader + "1001,2024,1,0,8,2\n" +
+                                                    (withBadRows ? "9999,2024,1,0,0,0\n1002,2024,1,x,0,0\n" : "") +
+                                                    "1002,2024,2,1,0,0\n");
         const Rows_t before = Stored(db, kAttendanceRows);
 
         MessageRecorder messages;
@@ -516,7 +541,8 @@ private slots:
             summary << preview->windowTitle() << TextOf(*preview, IDC_IMPORT_SUMMARY);
             const CListView* list = ListOf(*preview);
             selected = list->SelectedRow();
-            for (int c = 0; c < list->ColumnCount(); ++c) columns << list->model()->headerData(c, Qt::Horizontal).toString();
+            for (int c = 0; c < list->ColumnCount(); ++c)
+                columns << list->model()->headerData(c, Qt::Horizontal).toString();
             listed = Rows(*preview);
             for (int id : {int(IDOK), IDC_IMPORT_GOOD, int(IDCANCEL)}) {
                 auto* b = preview->Control<QPushButton>(id);
@@ -554,10 +580,11 @@ private slots:
             QCOMPARE(buttons, (QStringList{"导入(&I)", "仅导入正确行(&G) (off)", "取消(&C)"}));
         }
         QCOMPARE(messages.Texts(), (QStringList{"你确认要导入这些数据吗？", "你确认要导入这些数据吗？",
-                                               withBadRows ? "已导入2行，跳过2个错误行。" : "已导入2行。"}));
+                                                withBadRows ? "已导入2行，跳过2个错误行。" : "已导入2行。"}));
         QCOMPARE(messages.Requests()[0].defaultButton, int(IDNO));
         QCOMPARE(messages.Requests()[0].caption, "人事管理系统 ");
-        QCOMPARE(Stored(db, kAttendanceRows), With(before, {{"1001", "2024", "1", "0", "8", "2"}, {"1002", "2024", "2", "1", "0", "0"}}));
+        QCOMPARE(Stored(db, kAttendanceRows),
+                 With(before, {{"1001", "2024", "1", "0", "8", "2"}, {"1002", "2024", "2", "1", "0", "0"}}));
     }
 
     // A refused file says why in one warning and opens no preview; Cancel stores nothing.
@@ -574,7 +601,8 @@ private slots:
         QVERIFY(RunScreen(ID_IMPORT_EMPLOYEE, &db.Connection()));
         QCOMPARE(title, "导入员工信息");
         QCOMPARE(messages.Texts().size(), 1);
-        QVERIFY2(messages.Texts().front().startsWith("第1行：多余的列“姓名”；缺少列“员工名称”"), qPrintable(messages.Texts().front()));
+        QVERIFY2(messages.Texts().front().startsWith("第1行：多余的列“姓名”；缺少列“员工名称”"),
+                 qPrintable(messages.Texts().front()));
         QCOMPARE(messages.Requests().front().icon, MessageIcon::Warning);
 
         messages.Clear();

@@ -16,8 +16,7 @@ namespace {
 
 // Bottom up; the folders of one rank are subjects side by side.
 const std::map<QString, int> kRanks = {
-    {"base", 0},  {"data", 1},     {"office", 2}, {"domain", 3},
-    {"controls", 4}, {"screens", 5}, {"app", 6},
+    {"base", 0}, {"data", 1}, {"office", 2}, {"domain", 3}, {"controls", 4}, {"screens", 5}, {"app", 6},
 };
 
 // "domain/records/Schema.h" -> "domain/records"; "data/DbEngine.h" -> "data".
@@ -31,7 +30,8 @@ std::optional<QString> FolderOf(const QString& path)
 
 int RankOf(const QString& folder) { return kRanks.at(folder.section('/', 0, 0)); }
 
-struct Include {
+struct Include
+{
     QString file;  // relative to the root
     int line;
     QString target;  // relative to the root
@@ -89,8 +89,11 @@ QStringList CheckLayers(const QString& root)
         const auto back = firstUse.find({pair.second, pair.first});
         if (back == firstUse.end() || pair.first > pair.second) continue;
         faults << QStringLiteral("%1:%2: %3 and %4 include each other (%5:%6 includes %7)")
-                      .arg(inc.file).arg(inc.line).arg(pair.first, pair.second, back->second.file)
-                      .arg(back->second.line).arg(back->second.target);
+                      .arg(inc.file)
+                      .arg(inc.line)
+                      .arg(pair.first, pair.second, back->second.file)
+                      .arg(back->second.line)
+                      .arg(back->second.target);
     }
     return faults;
 }
@@ -109,7 +112,8 @@ void WriteFile(const QString& root, const QString& path, const QByteArray& text)
 using Files = std::map<QString, QByteArray>;
 Q_DECLARE_METATYPE(Files)
 
-class TestLayers : public QObject {
+class TestLayers : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -127,13 +131,15 @@ private slots:
     {
         QTest::addColumn<Files>("files");
         QTest::addColumn<QStringList>("faults");
-        QTest::newRow("downward includes") << Files{{"base/A.h", ""},
-                                                    {"data/B.h", "#include \"base/A.h\"\n"},
-                                                    {"screens/query/Q.cpp", "#include \"data/B.h\"\n#include \"Q.h\"\n"},
-                                                    {"screens/query/Q.h", "#include <QString>\n"}}
-                                           << QStringList{};
+        QTest::newRow("downward includes")
+            << Files{{"base/A.h", ""},
+                     {"data/B.h", "#include \"base/A.h\"\n"},
+                     {"screens/query/Q.cpp", "#include \"data/B.h\"\n#include \"Q.h\"\n"},
+                     {"screens/query/Q.h", "#include <QString>\n"}}
+            << QStringList{};
         QTest::newRow("lower includes higher")
-            << Files{{"base/A.h", ""}, {"data/B.cpp", "// x\n#include \"base/A.h\"\n  #include \"controls/W.h\"\n"},
+            << Files{{"base/A.h", ""},
+                     {"data/B.cpp", "// x\n#include \"base/A.h\"\n  #include \"controls/W.h\"\n"},
                      {"controls/W.h", ""}}
             << QStringList{"data/B.cpp:3: data includes controls/W.h of controls, a layer above it"};
         QTest::newRow("subjects include each other")
@@ -141,9 +147,10 @@ private slots:
                      {"domain/payroll/P.cpp", "\n#include \"domain/records/R.h\"\n"}}
             << QStringList{"domain/payroll/P.cpp:2: domain/payroll and domain/records include each other "
                            "(domain/records/R.cpp:1 includes domain/payroll/P.h)"};
-        QTest::newRow("one subject uses another") << Files{{"screens/payroll/S.h", "#include \"screens/records/M.h\"\n"},
-                                                           {"screens/records/M.h", "#include \"controls/W.h\"\n"}}
-                                                  << QStringList{};
+        QTest::newRow("one subject uses another")
+            << Files{{"screens/payroll/S.h", "#include \"screens/records/M.h\"\n"},
+                     {"screens/records/M.h", "#include \"controls/W.h\"\n"}}
+            << QStringList{};
         QTest::newRow("product includes a test")
             << Files{{"app/Main.cpp", "#include \"tests/support/X.h\"\n"}}
             << QStringList{"app/Main.cpp:1: includes tests/support/X.h, which is not part of the program"};

@@ -25,8 +25,7 @@ const char* const kPickerStatement = "select 员工号 as myvalue,员工名称 a
 QStringList Titles(const CListView& list)
 {
     QStringList titles;
-    for (int c = 0; c < list.ColumnCount(); ++c)
-        titles << list.model()->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < list.ColumnCount(); ++c) titles << list.model()->headerData(c, Qt::Horizontal).toString();
     return titles;
 }
 
@@ -61,7 +60,8 @@ bool AddEmployees(TestDatabase& db)
 
 }  // namespace
 
-class TestListFill : public QObject {
+class TestListFill : public QObject
+{
     Q_OBJECT
 private slots:
     void columnsAndWidths_data() { AddEngineRows(); }
@@ -110,9 +110,8 @@ void TestListFill::cellFormats()
     rs.SetConnection(&db.Connection());
     CListView list;
 
-    const QString statement =
-        "select e.员工名称, e.员工号, e.年龄, w.基本工资, e.现部门 from 员工 e "
-        "left join 工资 w on w.员工号 = e.员工号 where e.员工号 < ? order by e.员工号";
+    const QString statement = "select e.员工名称, e.员工号, e.年龄, w.基本工资, e.现部门 from 员工 e "
+                              "left join 工资 w on w.员工号 = e.员工号 where e.员工号 < ? order by e.员工号";
     QCOMPARE(FillListView(rs, list, statement, {NumberParam("1003")}), 2);
     QCOMPARE(list.RowCount(), 2);
     // Only the first cell keeps its blanks; NULLs show as 0, 0.00 and empty text.
@@ -143,7 +142,8 @@ void TestListFill::refillAndFailure()
     QCOMPARE(list.RowCount(), 2);
 
     // A statement that does not open: one box, the list as it was, -1.
-    for (const QString& bad : {QString("select * from 没有这个表"), QString("select 员工号 from 员工 where 员工号 = ?")}) {
+    for (const QString& bad :
+         {QString("select * from 没有这个表"), QString("select 员工号 from 员工 where 员工号 = ?")}) {
         boxes.Clear();
         const StatementParams params = bad.contains('?') ? StatementParams{NumberParam("abc")} : StatementParams{};
         QCOMPARE(FillListView(rs, list, bad, params), -1);
@@ -244,7 +244,8 @@ void TestListFill::refillOfChangedRows()
 
     // Each change, then the rows of its key read again: the list holds what a whole read gives, in its order,
     // and every row still leads to the stored row it shows.
-    const struct {
+    const struct
+    {
         const char* change;
         qint64 key;
     } changes[] = {
@@ -286,7 +287,7 @@ void TestListFill::refillOfChangedRows()
     const QString refused[] = {
         "select g.员工号, g.年 from 工资 g where g.年 = 2024 order by g.员工号",
         "select 员工号, 年 from 工资 order by 员工号, 年",  // two order columns for one key
-        "select g.员工号, g.年 from 工资 g order by g.年",   // ordered otherwise
+        "select g.员工号, g.年 from 工资 g order by g.年",  // ordered otherwise
         "select 员工号, 年 from 工资 order by 员工号 desc",
         "select 员工号, count(*) from 工资 group by 员工号 order by 员工号",
         "select 员工号 from 工资 union select 员工号 from 员工 order by 员工号",
@@ -345,13 +346,15 @@ void TestListFill::widthRule()
 QString NumberedRows(DbEngine engine, int count)
 {
     return engine == DbEngine::Sqlite
-               ? QStringLiteral("with recursive n(v) as (select 1 union all select v + 1 from n where v < %1) ").arg(count)
+               ? QStringLiteral("with recursive n(v) as (select 1 union all select v + 1 from n where v < %1) ")
+                     .arg(count)
                : QString();
 }
 
 QString NumbersSource(DbEngine engine, int count)
 {
-    return engine == DbEngine::Sqlite ? QStringLiteral("n") : QStringLiteral("generate_series(1, %1) as n(v)").arg(count);
+    return engine == DbEngine::Sqlite ? QStringLiteral("n")
+                                      : QStringLiteral("generate_series(1, %1) as n(v)").arg(count);
 }
 
 void TestListFill::hundredThousandRows()

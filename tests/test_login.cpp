@@ -24,10 +24,7 @@ Q_DECLARE_METATYPE(DbEngine)
 namespace {
 
 // A stored password: "#hash:<pw>" is stored as the hash of <pw>, anything else as is.
-QString Stored(const QString& value)
-{
-    return value.startsWith(u"#hash:") ? HashPassword(value.mid(6)) : value;
-}
+QString Stored(const QString& value) { return value.startsWith(u"#hash:") ? HashPassword(value.mid(6)) : value; }
 
 bool AddOperator(TestDatabase& db, const QString& name, const QString& password)
 {
@@ -46,7 +43,8 @@ QString StoredPassword(TestDatabase& db, const QString& name)
 }
 
 // A clock that moves only when the test says so.
-struct TestClock {
+struct TestClock
+{
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
     CLoginThrottle::Clock Get()
     {
@@ -55,7 +53,8 @@ struct TestClock {
 };
 
 // The login dialog shown, with its entries and 确定.
-struct LoginDialog {
+struct LoginDialog
+{
     CLoginDlg dlg;
     QLineEdit* name;
     QLineEdit* password;
@@ -90,7 +89,8 @@ QString WaitText(const QString& name, int seconds)
 
 }  // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -101,7 +101,8 @@ private slots:
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("typedPassword");
         QTest::addColumn<bool>("accepted");
-        struct Case {
+        struct Case
+        {
             const char* tag;
             QStringList rows;
             const char* name;
@@ -201,7 +202,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(AddOperator(db, "admin", "secret"));
         if (engine == DbEngine::Sqlite) {
-            QVERIFY(db.Exec("create trigger frozen before update on 操作用户 begin select raise(abort, 'frozen'); end"));
+            QVERIFY(
+                db.Exec("create trigger frozen before update on 操作用户 begin select raise(abort, 'frozen'); end"));
         } else {
             QVERIFY(db.Exec("create function refuse() returns trigger language plpgsql as "
                             "$$ begin raise exception 'frozen'; end $$"));
@@ -230,10 +232,12 @@ private slots:
         const QByteArray dummy = DummyPasswordHash().toLatin1();
         QVERIFY(IsPasswordHash(DummyPasswordHash()));
         QCOMPARE(crypto_pwhash_str_needs_rehash(dummy.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                                crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                 0);
         const QByteArray real = HashPassword("x").toLatin1();  // the same parameters as a stored hash
         QCOMPARE(crypto_pwhash_str_needs_rehash(real.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                                crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                 0);
         for (const char* password : {"", "admin", "password", "secret", "$argon2id$"})
             QVERIFY(!VerifyPassword(DummyPasswordHash(), password));
     }
@@ -272,8 +276,10 @@ private slots:
             name->setText("admin");
             password->setText(attempt == 2 ? "pw " : "PW");
             password->setFocus();
-            if (attempt == 1) QTest::keyClick(password, Qt::Key_Return);
-            else QTest::mouseClick(ok, Qt::LeftButton);
+            if (attempt == 1)
+                QTest::keyClick(password, Qt::Key_Return);
+            else
+                QTest::mouseClick(ok, Qt::LeftButton);
             QCOMPARE(messages.Texts(), QStringList{QStringLiteral("用户名或密码错误！")});
             const MessageRequest& box = messages.Requests().front();
             QCOMPARE(box.caption, QString::fromUtf8(g_strAppTitle));
@@ -374,7 +380,8 @@ private slots:
             QCOMPARE(logins(RunProgram(dir.path(), {"--try-log-in", "admin:wrong password"})), QStringList{kRefused});
         const QStringList last = logins(RunProgram(dir.path(), {"--try-log-in", "admin:right password"}));
         QCOMPARE(last.size(), 1);
-        QVERIFY2(last.front().startsWith(QStringLiteral("用户“admin”登录失败次数过多，请等待")), qPrintable(last.front()));
+        QVERIFY2(last.front().startsWith(QStringLiteral("用户“admin”登录失败次数过多，请等待")),
+                 qPrintable(last.front()));
         QCOMPARE(db.ClientQuery("select count(*) from 操作日志 where 操作 = '登录失败'"), QStringLiteral("5"));
     }
 

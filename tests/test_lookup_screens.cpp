@@ -9,7 +9,13 @@ Q_DECLARE_METATYPE(LookupKind)
 
 namespace {
 
-enum { kAdd = IDC_ADD, kModify = IDC_MODIFY, kDelete = IDC_DELETE, kNumber = IDC_LOOKUP_NUMBER, kName = IDC_LOOKUP_NAME };
+enum {
+    kAdd = IDC_ADD,
+    kModify = IDC_MODIFY,
+    kDelete = IDC_DELETE,
+    kNumber = IDC_LOOKUP_NUMBER,
+    kName = IDC_LOOKUP_NAME
+};
 
 std::unique_ptr<CLookupDlg> OpenLookup(LookupKind kind, CDbConnection& c)
 {
@@ -57,29 +63,36 @@ void AddListRows()
     QTest::addColumn<QStringList>("employeeColumns");
     for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
         const QByteArray engine = TestDatabase::EngineName(e).toLatin1() + ' ';
-        QTest::newRow(engine + "部门") << e << LookupKind::Department << "部门设置" << "部门" << "部门号" << "部门名"
-                                       << QStringList{"原部门", "现部门"};
-        QTest::newRow(engine + "人员状态") << e << LookupKind::State << "人员状态设置" << "人员状态" << "状态号" << "状态名"
-                                           << QStringList{"人员状态"};
-        QTest::newRow(engine + "职务") << e << LookupKind::Post << "职务设置" << "职务" << "职务号" << "职务名"
-                                       << QStringList{"原职位", "现职位"};
+        QTest::newRow(engine + "部门") << e << LookupKind::Department << "部门设置"
+                                       << "部门"
+                                       << "部门号"
+                                       << "部门名" << QStringList{"原部门", "现部门"};
+        QTest::newRow(engine + "人员状态") << e << LookupKind::State << "人员状态设置"
+                                           << "人员状态"
+                                           << "状态号"
+                                           << "状态名" << QStringList{"人员状态"};
+        QTest::newRow(engine + "职务") << e << LookupKind::Post << "职务设置"
+                                       << "职务"
+                                       << "职务号"
+                                       << "职务名" << QStringList{"原职位", "现职位"};
     }
 }
 
-#define FETCH_LIST()                                 \
-    QFETCH(DbEngine, engine);                        \
-    QFETCH(LookupKind, kind);                        \
-    QFETCH(QString, caption);                        \
-    QFETCH(QString, table);                          \
-    QFETCH(QString, numberColumn);                   \
-    QFETCH(QString, nameColumn);                     \
-    QFETCH(QStringList, employeeColumns);            \
-    TestDatabase db(engine);                         \
+#define FETCH_LIST()                      \
+    QFETCH(DbEngine, engine);             \
+    QFETCH(LookupKind, kind);             \
+    QFETCH(QString, caption);             \
+    QFETCH(QString, table);               \
+    QFETCH(QString, numberColumn);        \
+    QFETCH(QString, nameColumn);          \
+    QFETCH(QStringList, employeeColumns); \
+    TestDatabase db(engine);              \
     QUORVAN_REQUIRE_DATABASE(db)
 
 }  // namespace
 
-class TestLookupScreens : public QObject {
+class TestLookupScreens : public QObject
+{
     Q_OBJECT
 private slots:
     void entriesAndChecks_data() { AddListRows(); }
@@ -104,7 +117,12 @@ private slots:
         QCOMPARE(Rows(*dlg), three);  // by number, not by the order of adding
         QVERIFY(ListOf(*dlg)->isEnabled());
 
-        struct Bad { const char* number; const char* name; const char* message; };
+        struct Bad
+        {
+            const char* number;
+            const char* name;
+            const char* message;
+        };
         const Bad addChecks[] = {
             {"", "", "序号不能为空！名称不能为空！"},
             {"a", "新", "序号必须是整数！"},
@@ -164,7 +182,9 @@ private slots:
             QStringList quoted;
             for (const QString& v : values) quoted << u'\'' + v + u'\'';
             return db.Exec(QStringLiteral("insert into 员工 (员工号, 员工名称, %1) values (%2, '员工%2', %3)")
-                               .arg(cells).arg(number).arg(quoted.join(QStringLiteral(", "))));
+                               .arg(cells)
+                               .arg(number)
+                               .arg(quoted.join(QStringLiteral(", "))));
         };
         const bool two = employeeColumns.size() == 2;
         QVERIFY(addEmployee(1, two ? QStringList{"财务部", "财务部"} : QStringList{"财务部"}));
@@ -197,13 +217,15 @@ private slots:
         // The last employee column refuses the new name: the row and the first column stay too.
         if (engine == DbEngine::Sqlite)
             QVERIFY(db.Exec(QStringLiteral("create trigger refuse before update on 员工 when NEW.%1 = '再改名' "
-                                           "begin select raise(abort, 'refused'); end").arg(last)));
+                                           "begin select raise(abort, 'refused'); end")
+                                .arg(last)));
         else
             QVERIFY(db.Exec(QStringLiteral("alter table 员工 add constraint refuse check (%1 <> '再改名')").arg(last)));
         ClickRow(*dlg, 1);
         Submit(*dlg, boxes, kModify, "2", "再改名");
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？",
-                                             QStringLiteral("SQL:update 员工 set %1=? where %1=? 执行异常！").arg(last)}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"你确认要修改这条数据吗？",
+                              QStringLiteral("SQL:update 员工 set %1=? where %1=? 执行异常！").arg(last)}));
         QCOMPARE(Stored(db, employees), afterRename);
         QCOMPARE(Stored(db, rows), (Rows_t{{"1", "人事部"}, {"2", "计划财务部"}}));
         QVERIFY(db.Exec(engine == DbEngine::Sqlite ? QStringLiteral("drop trigger refuse")
@@ -264,7 +286,8 @@ private slots:
         QCOMPARE(TextOf(*second, kName), QString());
 
         // Taking the number or the name that the other desk gave the row is no duplicate: the row is stale.
-        const struct {
+        const struct
+        {
             const char *firstNumber, *firstName, *secondNumber, *secondName;
         } changes[] = {{"4", "计划财务部", "4", "财务处"}, {"4", "财务部", "5", "财务部"}};
         for (const auto& change : changes) {
@@ -315,7 +338,8 @@ private slots:
         QCOMPARE(boxesOnOpening(), QStringList());
 
         auto dlg = OpenScreen<CEmployeeDlg>(db.Connection());
-        for (int id : {IDC_FORMER_DEPARTMENT, IDC_CURRENT_DEPARTMENT}) QCOMPARE(Entries(*dlg, id), (QStringList{"人事部", "财务部"}));
+        for (int id : {IDC_FORMER_DEPARTMENT, IDC_CURRENT_DEPARTMENT})
+            QCOMPARE(Entries(*dlg, id), (QStringList{"人事部", "财务部"}));
         QCOMPARE(Entries(*dlg, IDC_STATE), QStringList{"在职"});
         for (int id : {IDC_FORMER_POST, IDC_CURRENT_POST}) QCOMPARE(Entries(*dlg, id), QStringList{"经理"});
 

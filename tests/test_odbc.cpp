@@ -60,7 +60,8 @@ QString PgPort() { return TestDatabase::PostgresAddress().section(u':', 1); }
 
 }  // namespace
 
-class TestOdbc : public QObject {
+class TestOdbc : public QObject
+{
     Q_OBJECT
 private slots:
     // What the driver manager receives: every value whole, none adding a keyword.
@@ -74,26 +75,106 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");  // empty: refused
         const QString cwd = QDir::currentPath();
-        QTest::newRow("dsn alone") << "HR" << "" << "." << "Quorvan" << "" << "" << "DSN=HR";
-        QTest::newRow("dsn with user and password")
-            << "HR" << "" << "." << "Quorvan" << "hr" << "p};DATABASE={x;y" << "DSN=HR;UID=hr;PWD={p}};DATABASE={x;y}";
-        QTest::newRow("dsn with a brace") << "hr}x" << "" << "" << "" << "" << "" << "";
+        QTest::newRow("dsn alone") << "HR"
+                                   << ""
+                                   << "."
+                                   << "Quorvan"
+                                   << ""
+                                   << ""
+                                   << "DSN=HR";
+        QTest::newRow("dsn with user and password") << "HR"
+                                                    << ""
+                                                    << "."
+                                                    << "Quorvan"
+                                                    << "hr"
+                                                    << "p};DATABASE={x;y"
+                                                    << "DSN=HR;UID=hr;PWD={p}};DATABASE={x;y}";
+        QTest::newRow("dsn with a brace") << "hr}x"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "";
         QTest::newRow("driver with port")
-            << "" << "PostgreSQL Unicode" << "db.example:5433" << "人事" << "hr" << "a;b"
+            << ""
+            << "PostgreSQL Unicode"
+            << "db.example:5433"
+            << "人事"
+            << "hr"
+            << "a;b"
             << "DRIVER={PostgreSQL Unicode};SERVER=db.example;PORT=5433;DATABASE=人事;UID=hr;PWD={a;b}";
-        QTest::newRow("host split at its last colon")
-            << "" << "PostgreSQL Unicode" << "::1:5432" << "hr" << "" << ""
-            << "DRIVER={PostgreSQL Unicode};SERVER=::1;PORT=5432;DATABASE=hr";
-        QTest::newRow("no port") << "" << "X}y" << "srv" << "hr" << "" << "" << "DRIVER={X}}y};SERVER=srv;DATABASE=hr";
+        QTest::newRow("host split at its last colon") << ""
+                                                      << "PostgreSQL Unicode"
+                                                      << "::1:5432"
+                                                      << "hr"
+                                                      << ""
+                                                      << ""
+                                                      << "DRIVER={PostgreSQL Unicode};SERVER=::1;PORT=5432;DATABASE=hr";
+        QTest::newRow("no port") << ""
+                                 << "X}y"
+                                 << "srv"
+                                 << "hr"
+                                 << ""
+                                 << ""
+                                 << "DRIVER={X}}y};SERVER=srv;DATABASE=hr";
         QTest::newRow("sqlite3 file in the working directory, no user")
-            << "" << "sqlite3" << "." << "hr.db" << "sa" << "pw" << "DRIVER={sqlite3};DATABASE=" + cwd + "/hr.db";
-        QTest::newRow("neither key") << "" << "" << "srv" << "hr" << "" << "" << "";
-        QTest::newRow("database with a semicolon") << "" << "PostgreSQL Unicode" << "srv" << "a;UID=x" << "" << "" << "";
-        QTest::newRow("host with a brace") << "" << "PostgreSQL Unicode" << "{srv}" << "hr" << "" << "" << "";
-        QTest::newRow("user with a semicolon") << "HR" << "" << "" << "" << "a;PWD=x" << "" << "";
-        QTest::newRow("sqlite3 path with a semicolon") << "" << "SQLite3" << "." << "a;b.db" << "" << "" << "";
-        QTest::newRow("file data source spelling") << "" << "SQLite3" << "." << "x.dsn.db" << "" << "" << "";
-        QTest::newRow("dsn naming a server") << "a;SERVER=b" << "" << "" << "" << "" << "" << "";
+            << ""
+            << "sqlite3"
+            << "."
+            << "hr.db"
+            << "sa"
+            << "pw"
+            << "DRIVER={sqlite3};DATABASE=" + cwd + "/hr.db";
+        QTest::newRow("neither key") << ""
+                                     << ""
+                                     << "srv"
+                                     << "hr"
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("database with a semicolon") << ""
+                                                   << "PostgreSQL Unicode"
+                                                   << "srv"
+                                                   << "a;UID=x"
+                                                   << ""
+                                                   << ""
+                                                   << "";
+        QTest::newRow("host with a brace") << ""
+                                           << "PostgreSQL Unicode"
+                                           << "{srv}"
+                                           << "hr"
+                                           << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("user with a semicolon") << "HR"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "a;PWD=x"
+                                               << ""
+                                               << "";
+        QTest::newRow("sqlite3 path with a semicolon") << ""
+                                                       << "SQLite3"
+                                                       << "."
+                                                       << "a;b.db"
+                                                       << ""
+                                                       << ""
+                                                       << "";
+        QTest::newRow("file data source spelling") << ""
+                                                   << "SQLite3"
+                                                   << "."
+                                                   << "x.dsn.db"
+                                                   << ""
+                                                   << ""
+                                                   << "";
+        QTest::newRow("dsn naming a server") << "a;SERVER=b"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
     }
     void connectionText()
     {
@@ -126,7 +207,9 @@ private slots:
         QCOMPARE(ReadServerSettings(ini).dsn, QString("人事"));
         // The connection string keeps the two keys apart from the others, even with a "; DSN=" in a password.
         const QString text = CDbConnection::BuildConnectionString("ODBC", "h", "d", "u", "x; DSN=evil", {"HR", ""});
-        QCOMPARE(text, QString("Provider=ODBC; DSN=HR; Driver=; Data Source=h; Initial Catalog=d; User ID=u; PWD=x; DSN=evil"));
+        QCOMPARE(
+            text,
+            QString("Provider=ODBC; DSN=HR; Driver=; Data Source=h; Initial Catalog=d; User ID=u; PWD=x; DSN=evil"));
     }
 
     // Connected through the driver, the dialect is the system's: the schema, the
@@ -149,8 +232,8 @@ private slots:
 
         // Texts, integers, money and NULL as they were written; SQLite's driver keeps 15 digits.
         const QString longText = QString(10000, QChar(u'字'));
-        QVERIFY(c.ExecuteQuietly("insert into 培训 values(?,?,?,?)",
-                                 {NumberParam("1001"), TextParam(longText), TextParam("🙂 \"引号\" ';"), TextParam("")}));
+        QVERIFY(c.ExecuteQuietly("insert into 培训 values(?,?,?,?)", {NumberParam("1001"), TextParam(longText),
+                                                                      TextParam("🙂 \"引号\" ';"), TextParam("")}));
         QVERIFY(c.ExecuteQuietly("insert into 培训 values(1002, 'x', '2026-01-01', null)", {}));
         QCOMPARE(Read(c, "select 员工号, 培训名称, 培训日期, 简介 from 培训 order by 员工号"),
                  (Rows_t{{"1001", longText, "🙂 \"引号\" ';", ""}, {"1002", "x", "2026-01-01", "NULL"}}));
@@ -231,8 +314,9 @@ private slots:
         boxes.QueueAnswer(IDYES);
         Press(*screen, IDC_ADD);
         QCOMPARE(Rows(*screen).size(), size_t(4));
-        const QString added = R"({"员工号":9001,"员工名称":"新人","性别":"男","年龄":22,"文化程度":"","毕业学校":"",)"
-                              R"("人员状态":"在职","原部门":"人事部","原职位":"经理","现部门":"人事部","现职位":"经理"})";
+        const QString added =
+            R"({"员工号":9001,"员工名称":"新人","性别":"男","年龄":22,"文化程度":"","毕业学校":"",)"
+            R"("人员状态":"在职","原部门":"人事部","原职位":"经理","现部门":"人事部","现职位":"经理"})";
         QCOMPARE(LogRows(c), (Rows_t{{"admin", "添加", "员工", "员工号=9001", "NULL", added}}));
 
         ClickRow(*screen, 3);
@@ -250,7 +334,8 @@ private slots:
         QCOMPARE(LogRows(c).back(), (QStringList{"admin", "删除", "员工", "员工号=9001", modified, "NULL"}));
         QCOMPARE(LogRows(c).size(), size_t(3));
         QCOMPARE(db.ClientQuery("select count(*) from 员工"), QString("3"));
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要修改这条数据吗？", "你确认要删除这条数据吗？"}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"你确认要登录这条数据吗？", "你确认要修改这条数据吗？", "你确认要删除这条数据吗？"}));
     }
 
     // A password with "}" and ";" reaches psqlODBC whole: the DATABASE it spells is no keyword.
@@ -276,13 +361,16 @@ private slots:
         QTemporaryDir dir;
         QFile odbcIni(dir.filePath("odbc.ini"));
         QVERIFY(odbcIni.open(QIODevice::WriteOnly));
-        odbcIni.write(QStringLiteral("[quorvan_hr]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=%2\n")
-                          .arg(PgPort(), db.Catalog()).toUtf8());
+        odbcIni.write(
+            QStringLiteral("[quorvan_hr]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=%2\n")
+                .arg(PgPort(), db.Catalog())
+                .toUtf8());
         odbcIni.close();
         const auto writeIni = [&](const QString& dsn) {
             QFile f(dir.filePath("SysSet.ini"));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(("[Server]\nprovider=ODBC\ndsn=" + dsn + "\nusername=postgres\npassword=x}};DATABASE={postgres}\n").toUtf8());
+            f.write(("[Server]\nprovider=ODBC\ndsn=" + dsn + "\nusername=postgres\npassword=x}};DATABASE={postgres}\n")
+                        .toUtf8());
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // a password: no warning on stderr
         };
         const QByteArray previous = qgetenv("ODBCINI");
@@ -337,13 +425,14 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("hr.db"), "select 操作员, 操作, 表名, 键 from 操作日志"),
-                 ToolOperatorName("quorvan-admin") + "|添加|操作用户|用户名=admin\n" + ToolOperatorName("quorvan-admin") +
-                     "|添加|操作员角色|用户名=admin");
+                 ToolOperatorName("quorvan-admin") + "|添加|操作用户|用户名=admin\n" +
+                     ToolOperatorName("quorvan-admin") + "|添加|操作员角色|用户名=admin");
 
         // The program logs in on it; with an unknown driver it cannot connect.
         const QString mainWindow = "人事管理系统  1.0";
         for (const char* picture : {"st.jpg", "bk.jpg"})
-            QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_SOURCE_DIR") + "/res/pictures/" + picture, dir.filePath(picture)));
+            QVERIFY(QFile::copy(qEnvironmentVariable("QUORVAN_SOURCE_DIR") + "/res/pictures/" + picture,
+                                dir.filePath(picture)));
         ProgramRun run = RunProgram(dir.path(), {"--log-in", "admin:Geheim-123"}, mainWindow);
         QCOMPARE(run.messages.join("|"), QString());
         QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));

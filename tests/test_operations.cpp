@@ -50,8 +50,14 @@ bool MakeReadOnly(CDbConnection& c)
                             {});
 }
 
-const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索引", "4 工资规则和专项附加扣除", "5 登录限制",
-                                     "6 工资明细", "7 员工档案、劳动合同和调动记录", "8 操作员角色",
+const QStringList kCurrentVersions{"1 基本表",
+                                   "2 操作日志",
+                                   "3 统计索引",
+                                   "4 工资规则和专项附加扣除",
+                                   "5 登录限制",
+                                   "6 工资明细",
+                                   "7 员工档案、劳动合同和调动记录",
+                                   "8 操作员角色",
                                    "9 缴费参数和工资项目"};
 
 // Rows whose values must cross every engine exactly: a double that is not its
@@ -60,15 +66,19 @@ const QStringList kCurrentVersions{"1 基本表", "2 操作日志", "3 统计索
 bool FillRows(CDbConnection& c)
 {
     const bool ok =
-        c.ExecuteQuietly("insert into 员工 (员工号, 员工名称, 性别, 年龄) values (1, ?, '男', 30)", {TextParam("张伟😀")}) &&
+        c.ExecuteQuietly("insert into 员工 (员工号, 员工名称, 性别, 年龄) values (1, ?, '男', 30)",
+                         {TextParam("张伟😀")}) &&
         c.ExecuteQuietly("insert into 员工 (员工号, 员工名称) values (2, '李娜')", {}) &&
-        c.ExecuteQuietly("insert into 工资 (员工号, 年, 月, 基本工资, 养老保险) values (1, 2024, 1, "
-                         "cast(0.1 as double precision) + cast(0.2 as double precision), cast(1e-300 as double precision))",
-                         {}) &&
+        c.ExecuteQuietly(
+            "insert into 工资 (员工号, 年, 月, 基本工资, 养老保险) values (1, 2024, 1, "
+            "cast(0.1 as double precision) + cast(0.2 as double precision), cast(1e-300 as double precision))",
+            {}) &&
         c.ExecuteQuietly("insert into 考勤 values (1, 2024, 1, 2, 3, 0)", {}) &&
         c.ExecuteQuietly("insert into 部门 values (1, '人事部')", {}) &&
-        ExecuteAndLogQuietly(c, InsertInto("职务").sql, {NumberParam("7"), TextParam("经理")}, InsertInto("职务").audited) &&
-        ExecuteAndLogQuietly(c, InsertInto("职务").sql, {NumberParam("8"), TextParam("助理")}, InsertInto("职务").audited);
+        ExecuteAndLogQuietly(c, InsertInto("职务").sql, {NumberParam("7"), TextParam("经理")},
+                             InsertInto("职务").audited) &&
+        ExecuteAndLogQuietly(c, InsertInto("职务").sql, {NumberParam("8"), TextParam("助理")},
+                             InsertInto("职务").audited);
     if (!ok) qWarning() << c.LastError();
     return ok;
 }
@@ -95,7 +105,8 @@ QStringList LogLines(CDbConnection& c)
     rs.SetConnection(&c);
     if (!rs.Open("select 序号, 操作, 表名, 新值 from 操作日志 order by 序号")) return {"<cannot read>"};
     QStringList lines;
-    for (; !rs.IsEOF(); rs.MoveNext()) lines << rs.GetFieldText(0) + " " + rs.GetFieldText(1) + " " + rs.GetFieldText(2);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        lines << rs.GetFieldText(0) + " " + rs.GetFieldText(1) + " " + rs.GetFieldText(2);
     return lines;
 }
 
@@ -142,7 +153,10 @@ bool WriteAll(const QString& file, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QString Sha256(const QString& file) { return QCryptographicHash::hash(ReadAll(file), QCryptographicHash::Sha256).toHex(); }
+QString Sha256(const QString& file)
+{
+    return QCryptographicHash::hash(ReadAll(file), QCryptographicHash::Sha256).toHex();
+}
 
 // Files that a restore leaves only when it goes on: safety copies, unpacked payloads.
 QStringList Leftovers(const QString& dir)
@@ -152,7 +166,8 @@ QStringList Leftovers(const QString& dir)
 }
 
 // The folder's SysSet.ini names the database, the backup goes to F there.
-struct AdminFolder {
+struct AdminFolder
+{
     QTemporaryDir dir;
     QString File(const QString& name) const { return dir.filePath(name); }
 };
@@ -185,11 +200,15 @@ QString MigrateReport(const TableSnapshot& copied, const QString& from, const QS
 }
 
 // An SQLite database with FillRows' rows and its backup b.qbak in a folder of its own.
-struct BackedUpDatabase {
+struct BackedUpDatabase
+{
     TestDatabase db{DbEngine::Sqlite};
     AdminFolder here;
     QString file = here.File("b.qbak");
-    bool Make() { return FillRows(db.Connection()) && WriteBackup(db.Connection(), file).status == BackupResult::Written; }
+    bool Make()
+    {
+        return FillRows(db.Connection()) && WriteBackup(db.Connection(), file).status == BackupResult::Written;
+    }
 };
 
 // A payload as the program's steps make it at the version, with two employees
@@ -231,7 +250,8 @@ const QRegularExpression kCreated("^created: (.*)$", QRegularExpression::Multili
 
 }  // namespace
 
-class TestOperations : public QObject {
+class TestOperations : public QObject
+{
     Q_OBJECT
 private slots:
     void upgradesTheDatabaseOfThePreviousProgram_data() { AddEngineRows(); }
@@ -319,10 +339,11 @@ private slots:
         QVERIFY(WriteIni(dir.path(), db));
         const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password");
         QCOMPARE(admin.exitCode, 1);
-        QCOMPARE(admin.err, QStringLiteral("%1: schema version %2 is newer than this program's %3; use a newer quorvan-admin\n")
-                                .arg(AdminName(db))
-                                .arg(newer)
-                                .arg(ProgramSchemaVersion()));
+        QCOMPARE(admin.err,
+                 QStringLiteral("%1: schema version %2 is newer than this program's %3; use a newer quorvan-admin\n")
+                     .arg(AdminName(db))
+                     .arg(newer)
+                     .arg(ProgramSchemaVersion()));
         QCOMPARE(Snapshot(c, AllTables()), before);
     }
 
@@ -368,10 +389,12 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        const AdminRun admin = Admin(dir.path(), {"add-operator", "新人"}, "new password", {}, ShortLockWaitEnvironment());
+        const AdminRun admin =
+            Admin(dir.path(), {"add-operator", "新人"}, "new password", {}, ShortLockWaitEnvironment());
         QCOMPARE(admin.exitCode, 1);
-        QVERIFY2(admin.err.startsWith(AdminName(db) + QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
-                                                          .arg(ProgramSchemaVersion())),
+        QVERIFY2(admin.err.startsWith(AdminName(db) +
+                                      QStringLiteral(": upgrade to schema version %1 failed, nothing was changed: ")
+                                          .arg(ProgramSchemaVersion())),
                  qPrintable(admin.err));
         QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
         QVERIFY(!StoredTables(db.Connection()).contains("数据库版本"));
@@ -439,7 +462,8 @@ private slots:
         const QStringList liveLog = LogRows(target.Connection());
         AdminFolder there;
         QVERIFY(WriteIni(there.dir.path(), target));
-        const QStringList args = yesLast ? QStringList{"restore", file, "--yes"} : QStringList{"restore", "--yes", file};
+        const QStringList args =
+            yesLast ? QStringList{"restore", file, "--yes"} : QStringList{"restore", "--yes", file};
         const AdminRun restore = Admin(there.dir.path(), args);
         QCOMPARE(restore.err, QString());
         QCOMPARE(restore.exitCode, 0);
@@ -512,8 +536,11 @@ private slots:
         QTest::addColumn<QString>("screenText");
         const QString incomplete = "%1 is incomplete (%2 of %3 bytes)";
         const QString damaged = "%1 is damaged (checksum mismatch)";
-        QTest::newRow("empty") << "cut:0" << "%1 is incomplete (0 bytes, its header is cut off)" << "备份文件不完整，无法恢复。";
-        QTest::newRow("inside the header") << "cut:20" << "%1 is incomplete (20 bytes, its header is cut off)"
+        QTest::newRow("empty") << "cut:0"
+                               << "%1 is incomplete (0 bytes, its header is cut off)"
+                               << "备份文件不完整，无法恢复。";
+        QTest::newRow("inside the header") << "cut:20"
+                                           << "%1 is incomplete (20 bytes, its header is cut off)"
                                            << "备份文件不完整，无法恢复。";
         QTest::newRow("after the header") << "cut:header" << incomplete << "备份文件不完整，无法恢复。";
         QTest::newRow("at half") << "cut:half" << incomplete << "备份文件不完整，无法恢复。";
@@ -523,10 +550,17 @@ private slots:
         QTest::newRow("payload byte") << "flip:payload" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
         QTest::newRow("trailer byte") << "flip:trailer" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
         QTest::newRow("a byte added") << "append" << damaged << "备份文件已损坏（校验和不符），无法恢复。";
-        QTest::newRow("a database file") << "database" << "%1 is not a Quorvan backup" << "所选文件不是本系统的备份文件。";
-        QTest::newRow("newer format") << "format" << "%1 was written by a newer version" << "该备份由新版本的程序写出，无法恢复。";
-        QTest::newRow("newer schema") << "schema" << "%1 was written by a newer version" << "该备份由新版本的程序写出，无法恢复。";
-        QTest::newRow("payload no database") << "payload" << "%1 holds no usable database: file is not a database"
+        QTest::newRow("a database file") << "database"
+                                         << "%1 is not a Quorvan backup"
+                                         << "所选文件不是本系统的备份文件。";
+        QTest::newRow("newer format") << "format"
+                                      << "%1 was written by a newer version"
+                                      << "该备份由新版本的程序写出，无法恢复。";
+        QTest::newRow("newer schema") << "schema"
+                                      << "%1 was written by a newer version"
+                                      << "该备份由新版本的程序写出，无法恢复。";
+        QTest::newRow("payload no database") << "payload"
+                                             << "%1 holds no usable database: file is not a database"
                                              << "备份文件中的数据库无法使用：file is not a database";
     }
     void damagedBackupIsRefused()
@@ -551,7 +585,10 @@ private slots:
         BackupHeader crafted = CraftedHeader(ProgramSchemaVersion());
         QString reason;
         if (kind == "cut") {
-            bytes.truncate(where == "header" ? header : where == "half" ? full / 2 : where == "1" ? full - 1 : where.toInt());
+            bytes.truncate(where == "header" ? header
+                           : where == "half" ? full / 2
+                           : where == "1"    ? full - 1
+                                             : where.toInt());
         } else if (kind == "flip") {
             const qsizetype at = where == "header"    ? bytes.indexOf("created: ") + 12
                                  : where == "length"  ? bytes.indexOf("\n\n") - 1
@@ -577,8 +614,10 @@ private slots:
         QFile::remove(here.File("payload"));
         QVERIFY(WriteAll(file, bytes));
 
-        const QString expected =
-            QString(adminText).replace("%1", file).replace("%2", QString::number(bytes.size())).replace("%3", QString::number(full));
+        const QString expected = QString(adminText)
+                                     .replace("%1", file)
+                                     .replace("%2", QString::number(bytes.size()))
+                                     .replace("%3", QString::number(full));
         QVERIFY(WriteIni(here.dir.path(), db));
         const AdminRun r = Admin(here.dir.path(), {"restore", "--yes", file});
         QCOMPARE(r.err, expected + "; nothing was changed\n");
@@ -606,7 +645,8 @@ private slots:
         QTest::addColumn<QString>("screenText");
         const int v = ProgramSchemaVersion();
         const QString done = "; nothing was restored";
-        struct Case {
+        struct Case
+        {
             const char* tag;
             int version;
             QString sql, admin, screen;
@@ -693,8 +733,10 @@ private slots:
         }
         QCOMPARE(r.exitCode, 1);
         const QString expectedErr = QString(adminText).replace("%1", file);
-        if (adminText.endsWith(done())) QCOMPARE(r.err, expectedErr + "\n");
-        else QVERIFY2(r.err.startsWith(expectedErr), qPrintable(r.err));
+        if (adminText.endsWith(done()))
+            QCOMPARE(r.err, expectedErr + "\n");
+        else
+            QVERIFY2(r.err.startsWith(expectedErr), qPrintable(r.err));
         QVERIFY2(r.err.endsWith("; nothing was restored\n"), qPrintable(r.err));
         QCOMPARE(Snapshot(c, AllTables()), before);
         QCOMPARE(QDir(here.dir.path()).entryList({"*before-restore*"}), QStringList());
@@ -778,7 +820,8 @@ private slots:
     {
         TestDatabase db(DbEngine::PostgreSql);
         QUORVAN_REQUIRE_DATABASE(db);
-        QVERIFY(db.Exec("insert into 工资 (员工号, 年, 月, 基本工资) select i, 2024, 1, 5000 from generate_series(1, 300000) i"));
+        QVERIFY(db.Exec(
+            "insert into 工资 (员工号, 年, 月, 基本工资) select i, 2024, 1, 5000 from generate_series(1, 300000) i"));
         AdminFolder here;
         QVERIFY(WriteIni(here.dir.path(), db));
         QProcess p;
@@ -856,10 +899,11 @@ private slots:
         QVERIFY(WriteIni(here.dir.path(), db));
         const AdminRun r = Admin(here.dir.path(), {"restore", file}, QString(), input, ShortLockWaitEnvironment());
         QCOMPARE(r.exitCode, exitCode);
-        const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version %3)? "
-                                                "A copy of the current data is saved first. [y/N] ")
-                                     .arg(AdminName(db), created)
-                                     .arg(ProgramSchemaVersion());
+        const QString question =
+            QStringLiteral("Replace all data of %1 with the backup of %2 (2 employees, schema version %3)? "
+                           "A copy of the current data is saved first. [y/N] ")
+                .arg(AdminName(db), created)
+                .arg(ProgramSchemaVersion());
         QCOMPARE(r.err, question + errEnd);
         if (locked) QVERIFY(other->ExecuteQuietly("ROLLBACK", {}));
         QVERIFY(db.Connection().Open(QString(), -1));
@@ -889,7 +933,8 @@ private slots:
             CRestore restore(db.Connection(), file);
             QVERIFY(restore.Verified());
             const QString name = restore.SafetyCopyPath();
-            QVERIFY2(QFileInfo(name).fileName().startsWith(QFileInfo(db.Catalog()).fileName() + "-before-restore-"), qPrintable(name));
+            QVERIFY2(QFileInfo(name).fileName().startsWith(QFileInfo(db.Catalog()).fileName() + "-before-restore-"),
+                     qPrintable(name));
             QVERIFY(WriteAll(name, "taken"));
             QVERIFY(restore.Run());
             QCOMPARE(restore.SafetyCopyPath(), name.chopped(5) + "-2.qbak");
@@ -908,7 +953,8 @@ private slots:
             QCOMPARE(AdminRestoreMessage(restore.Status(), file),
                      QStringLiteral("cannot write the safety copy %1: %2; nothing was changed")
                          .arg(restore.SafetyCopyPath(), restore.Status().reason));
-            QCOMPARE(ScreenRestoreMessage(restore.Status()), "无法保存当前数据的副本：" + restore.Status().reason + "\n数据库未作任何改动。");
+            QCOMPARE(ScreenRestoreMessage(restore.Status()),
+                     "无法保存当前数据的副本：" + restore.Status().reason + "\n数据库未作任何改动。");
         }
         QVERIFY(QDir::setCurrent(previous));
         QCOMPARE(Snapshot(db.Connection(), AllTables()), before);
@@ -921,7 +967,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("no such folder") << "none/b.qbak"
                                         << "No such file or directory";
-        QTest::newRow("a folder of that name") << "taken" << "Is a directory";
+        QTest::newRow("a folder of that name") << "taken"
+                                               << "Is a directory";
     }
     void backupThatCannotBeWritten()
     {
@@ -959,7 +1006,8 @@ private slots:
         const QString sum = Sha256(sourceFile);
         AdminFolder here;
         QVERIFY(WriteIni(here.dir.path(), source));
-        QVERIFY(WriteSettings(here.File("T.ini"), server.Host(), server.Catalog(), server.Provider(), server.OdbcDriver()));
+        QVERIFY(
+            WriteSettings(here.File("T.ini"), server.Host(), server.Catalog(), server.Provider(), server.OdbcDriver()));
 
         const AdminRun there = Admin(here.dir.path(), {"migrate", "--to", "T.ini"});
         QCOMPARE(there.err, QString());
@@ -971,7 +1019,8 @@ private slots:
         QCOMPARE(Snapshot(pg, DataTables()), Snapshot(source.Connection(), DataTables()));
         QCOMPARE(LogLines(pg), LogLines(source.Connection()) << "3 迁移 ");
         QCOMPARE(LastLogValue(pg), QStringLiteral("{\"来源\":\"SQLite %1\"}").arg(AdminName(source)));
-        QVERIFY(ExecuteAndLogQuietly(pg, InsertInto("职务").sql, {NumberParam("9"), TextParam("顾问")}, InsertInto("职务").audited));
+        QVERIFY(ExecuteAndLogQuietly(pg, InsertInto("职务").sql, {NumberParam("9"), TextParam("顾问")},
+                                     InsertInto("职务").audited));
         QCOMPARE(LogLines(pg).last(), "4 添加 职务");
 
         // Back into a new file beside the settings that name it.
@@ -983,7 +1032,8 @@ private slots:
         const AdminRun home = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
         QCOMPARE(home.err, QString());
         QCOMPARE(home.exitCode, 0);
-        QCOMPARE(home.out, MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), back.File("copy/S.ini")));
+        QCOMPARE(home.out,
+                 MigrateReport(onServer, AdminName(server), back.File("copy/desk.db"), back.File("copy/S.ini")));
         QStringList made = QDir(back.File("copy")).entryList(QDir::Files);
         made.sort();
         QCOMPARE(made, QStringList({"S.ini", "desk.db"}));  // no file of the work left
@@ -991,15 +1041,17 @@ private slots:
         QVERIFY(desk.Connect(".", back.File("copy/desk"), "sa", "", -1));
         QCOMPARE(Snapshot(desk, DataTables()), Snapshot(pg, DataTables()));
         QCOMPARE(UpgradeDatabase(desk).status, UpgradeResult::Current);
-        QCOMPARE(TestDatabase::SqliteClientQuery(back.File("copy/desk.db"),
-                                                 "select count(*) from sqlite_master where type='trigger'"),
-                 TestDatabase::SqliteClientQuery(sourceFile, "select count(*) from sqlite_master where type='trigger'"));
+        QCOMPARE(
+            TestDatabase::SqliteClientQuery(back.File("copy/desk.db"),
+                                            "select count(*) from sqlite_master where type='trigger'"),
+            TestDatabase::SqliteClientQuery(sourceFile, "select count(*) from sqlite_master where type='trigger'"));
 
         // Migrating again into the copy is refused.
         const AdminRun again = Admin(back.dir.path(), {"migrate", "--to", "copy/S.ini"});
         QCOMPARE(again.exitCode, 1);
-        QVERIFY2(again.err.startsWith(back.File("copy/desk.db") + " already holds tables of the program (操作用户, 员工, "),
-                 qPrintable(again.err));
+        QVERIFY2(
+            again.err.startsWith(back.File("copy/desk.db") + " already holds tables of the program (操作用户, 员工, "),
+            qPrintable(again.err));
     }
 
     // Each refusal leaves the source and the target as they were.
@@ -1007,14 +1059,20 @@ private slots:
     {
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("errText");  // %S the settings' path, %T the target, %F the source
-        QTest::newRow("no settings file") << "missing" << "cannot read %S\n";
-        QTest::newRow("the source itself") << "self" << "%S names the database to copy from\n";
-        QTest::newRow("no server database") << "unreachable" << "cannot connect to %T\n";
-        QTest::newRow("target holds a table") << "occupied"
-                                              << "%T already holds tables of the program (员工, 部门); migrate copies into an "
-                                                 "empty database only\n";
-        QTest::newRow("no source tables") << "empty source" << "%F holds no Quorvan database\n";
-        QTest::newRow("a value that does not fit") << "too large" << "copying table 员工 failed at row 2: ";
+        QTest::newRow("no settings file") << "missing"
+                                          << "cannot read %S\n";
+        QTest::newRow("the source itself") << "self"
+                                           << "%S names the database to copy from\n";
+        QTest::newRow("no server database") << "unreachable"
+                                            << "cannot connect to %T\n";
+        QTest::newRow("target holds a table")
+            << "occupied"
+            << "%T already holds tables of the program (员工, 部门); migrate copies into an "
+               "empty database only\n";
+        QTest::newRow("no source tables") << "empty source"
+                                          << "%F holds no Quorvan database\n";
+        QTest::newRow("a value that does not fit") << "too large"
+                                                   << "copying table 员工 failed at row 2: ";
     }
     void migrateRefusals()
     {
@@ -1029,8 +1087,10 @@ private slots:
         QVERIFY(WriteIni(here.dir.path(), source));
         QString settings = here.File("T.ini");
         QString target = AdminName(server);
-        if (problem == "missing") settings = here.File("none.ini");
-        else if (problem == "self") settings = here.File("SysSet.ini");
+        if (problem == "missing")
+            settings = here.File("none.ini");
+        else if (problem == "self")
+            settings = here.File("SysSet.ini");
         else if (problem == "unreachable") {
             QVERIFY(WriteSettings(settings, server.Host(), "quorvan_no_such_database", "PostgreSQL"));
             target = "database quorvan_no_such_database on " + server.Host();
@@ -1047,9 +1107,10 @@ private slots:
             QVERIFY(WriteSettings(settings, server.Host(), server.Catalog(), "PostgreSQL"));
         }
         if (problem == "too large") {
-            for (const QString& trigger : TestDatabase::SqliteClientQuery(source.SqliteFile(),
-                                                                          "select name from sqlite_master where type='trigger'")
-                                              .split('\n', Qt::SkipEmptyParts))
+            for (const QString& trigger :
+                 TestDatabase::SqliteClientQuery(source.SqliteFile(),
+                                                 "select name from sqlite_master where type='trigger'")
+                     .split('\n', Qt::SkipEmptyParts))
                 QVERIFY(source.Exec("drop trigger \"" + trigger + "\""));
             QVERIFY(source.Exec("update 员工 set 员工号=5000000000 where 员工号=2"));
         }

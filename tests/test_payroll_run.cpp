@@ -33,8 +33,9 @@ using G = CPayrollGridModel;
 bool SeedMonths(TestDatabase& db)
 {
     return SeedStaff(db) &&
-           db.Exec("insert into 考勤 values (1001, 2026, 2, 0, 0, 0), (1001, 2026, 3, 2, 11, 3), (1002, 2026, 2, 1, 0, 0), "
-                   "(1002, 2026, 3, 0, 0, 0)") &&
+           db.Exec(
+               "insert into 考勤 values (1001, 2026, 2, 0, 0, 0), (1001, 2026, 3, 2, 11, 3), (1002, 2026, 2, 1, 0, 0), "
+               "(1002, 2026, 3, 0, 0, 0)") &&
            db.Exec("insert into 休假 values (1001, 2026, 1, 10), (1001, 2026, 3, 1)") &&
            db.Exec("insert into 工资 values (1001, 2026, 2, 5000, 400, 100, 10, 25, 5, 750, 7.5, 275, 3427.5), "
                    "(1002, 2026, 1, 4000, 320, 80, 8, 20, 4, 600, 6, 175, 2787)");
@@ -64,7 +65,8 @@ const QString kDetails = QStringLiteral("select * from 工资明细 order by 员
 
 }  // namespace
 
-class TestPayrollRun : public QObject {
+class TestPayrollRun : public QObject
+{
     Q_OBJECT
 private slots:
     // The grid of a month: one row per employee, carried pays, totals; 保存
@@ -82,10 +84,11 @@ private slots:
         QCOMPARE(TextOf(*dlg, CPayrollRunDlg::kYearBox), QStringLiteral("2026"));
         QCOMPARE(TextOf(*dlg, CPayrollRunDlg::kMonthBox), QStringLiteral("3"));
         QCOMPARE(dlg->Model().rowCount(), 6);  // three employees, 人事部, 技术部, 合计
-        QCOMPARE(GridRow(*dlg, 0), (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "5180.00",
-                                                "1336.44", "7.77", "352.00", "3483.79", "原规则", "未计算"}));
-        QCOMPARE(GridRow(*dlg, 2), (QStringList{"1003", "王五", "技术部", "", "0", "0", "0", "0", "", "", "", "", "", "",
-                                                "原规则", "未计算"}));
+        QCOMPARE(GridRow(*dlg, 0),
+                 (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "5180.00", "1336.44",
+                              "7.77", "352.00", "3483.79", "原规则", "未计算"}));
+        QCOMPARE(GridRow(*dlg, 2), (QStringList{"1003", "王五", "技术部", "", "0", "0", "0", "0", "", "", "", "", "",
+                                                "", "原规则", "未计算"}));
         QCOMPARE(GridRow(*dlg, 5).mid(0, 4), (QStringList{"合计", "2人", "", "9000.00"}));
         QCOMPARE(GridRow(*dlg, 4).mid(0, 4), (QStringList{"小计", "1人", "技术部", "4000.00"}));
         SaveShot(dlg->grab(), "payroll_run.png");
@@ -105,11 +108,13 @@ private slots:
         MessageRecorder boxes;
         boxes.QueueAnswer(IDYES);
         Press(*dlg, CPayrollRunDlg::kSaveButton);
-        QCOMPARE(boxes.Texts(), (QStringList{"将保存2名员工2026年3月的工资，是否继续？", "已保存2名员工2026年3月的工资。"}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"将保存2名员工2026年3月的工资，是否继续？", "已保存2名员工2026年3月的工资。"}));
         // The new hire without a pay is not paid.
         QCOMPARE(Stored(db, "select 员工号, 基本工资, 税后工资 from 工资 where 月 = 3 order by 员工号"),
                  (Rows_t{{"1001", "5000.00", "3483.79"}, {"1002", "4000.00", "2787.00"}}));
-        QCOMPARE(Stored(db, "select 员工号, 规则, 部门, 职位, 迟到时间, 加班时间, 出差天数, 本月休假天数, 此前休假天数, 扣款休假天数, "
+        QCOMPARE(Stored(db, "select 员工号, 规则, 部门, 职位, 迟到时间, 加班时间, 出差天数, 本月休假天数, "
+                            "此前休假天数, 扣款休假天数, "
                             "考勤调整, 应发工资 from 工资明细 order by 员工号"),
                  (Rows_t{{"1001", "原规则", "人事部", "经理", "2", "11", "3", "1", "10", "1", "180.00", "5180.00"},
                          {"1002", "原规则", "技术部", "职员", "0", "0", "0", "0", "0", "0", "0.00", "4000.00"}}));
@@ -133,7 +138,8 @@ private slots:
                                                        "108.30", "2359.79", "原规则", "已保存"}));
         // The screen's summary of the clicked row ends with the adjustment and the pay before deductions.
         ClickRow(*salary, 1);  // 1001's March
-        QVERIFY(TextOf(*salary, CSalaryDlg::kSummaryLabel).endsWith("税后工资=3483.79, 考勤调整=180.00, 应发工资=5180.00"));
+        QVERIFY(
+            TextOf(*salary, CSalaryDlg::kSummaryLabel).endsWith("税后工资=3483.79, 考勤调整=180.00, 应发工资=5180.00"));
 
         // Nothing left to store.
         boxes.Clear();
@@ -165,7 +171,8 @@ private slots:
         Type(*attendance, IDC_TRAVEL_DAYS, "3");
         boxes.QueueAnswer(IDYES);
         Press(*attendance, kModify);
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？", "该员工2026年3月的工资已经计算，考勤或休假改变后请重新计算工资。"}));
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要修改这条数据吗？",
+                                             "该员工2026年3月的工资已经计算，考勤或休假改变后请重新计算工资。"}));
         // Leave of February moves March's allowance: the later paid month is named.
         boxes.Clear();
         auto leave = OpenScreen<CLeaveDlg>(db.Connection());
@@ -175,7 +182,8 @@ private slots:
         Type(*leave, IDC_LEAVE_DAYS, "12");
         boxes.QueueAnswer(IDYES);
         Press(*leave, kAdd);
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "该员工2026年3月的工资已经计算，考勤或休假改变后请重新计算工资。"}));
+        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
+                                             "该员工2026年3月的工资已经计算，考勤或休假改变后请重新计算工资。"}));
 
         // An import names each paid month it adds attendance to (January of 1002 is paid).
         QTemporaryDir dir;
@@ -186,7 +194,8 @@ private slots:
         CTableImport import(db.Connection(), *CTableImport::ImportTable("考勤"));
         QVERIFY(import.Check(csv.fileName()));
         QVERIFY(import.StoreGoodRows());
-        QCOMPARE(import.PaidMonthsNotice(), QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：员工号1002的2026年1月"));
+        QCOMPARE(import.PaidMonthsNotice(),
+                 QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：员工号1002的2026年1月"));
 
         auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
         ShowMonth(*dlg, 2026, 3);
@@ -199,7 +208,8 @@ private slots:
         dlg->Control<QCheckBox>(CPayrollRunDlg::kRecomputeBox)->setChecked(true);
         boxes.QueueAnswer(IDYES);
         Press(*dlg, CPayrollRunDlg::kSaveButton);
-        QCOMPARE(boxes.Texts().mid(1), (QStringList{"将保存2名员工2026年3月的工资，是否继续？", "已保存2名员工2026年3月的工资。"}));
+        QCOMPARE(boxes.Texts().mid(1),
+                 (QStringList{"将保存2名员工2026年3月的工资，是否继续？", "已保存2名员工2026年3月的工资。"}));
         QCOMPARE(Stored(db, "select 员工号, 迟到时间, 扣款休假天数, 考勤调整 from 工资明细 order by 员工号"),
                  (Rows_t{{"1001", "0", "1", "220.00"}, {"1002", "0", "1", "-100.00"}}));
         QCOMPARE(Stored(db, "select 税后工资 from 工资 where 员工号 = 1001 and 月 = 3"), (Rows_t{{"3507.41"}}));
@@ -222,7 +232,8 @@ private slots:
             QVERIFY(db->Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
             QVERIFY(db->Exec("insert into 考勤 values (1001, 2027, 2, 1, 5, 2), (1002, 2027, 3, 0, 20, 0)"));
             QVERIFY(db->Exec("insert into 休假 values (1001, 2027, 1, 11), (1001, 2027, 3, 2)"));
-            QVERIFY(db->Exec("insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1002, 2027, 2, 2000, 1)"));
+            QVERIFY(db->Exec(
+                "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1002, 2027, 2, 2000, 1)"));
         }
         MessageRecorder boxes;
         auto dlg = OpenScreen<CPayrollRunDlg>(byRun.Connection());
@@ -282,7 +293,8 @@ private slots:
         Fen net = FenOfFigure(slip.gross);
         for (int i = 1; i <= 8; ++i) net -= FenOfFigure(slip.figures[i]);
         QCOMPARE(AmountText(net), slip.figures[9]);
-        if (!ShotDir().isEmpty()) QVERIFY(WritePdfFile(CPayslipDocument(2026, 3, *rows), ShotDir() + "/payslip_parts.pdf"));
+        if (!ShotDir().isEmpty())
+            QVERIFY(WritePdfFile(CPayslipDocument(2026, 3, *rows), ShotDir() + "/payslip_parts.pdf"));
         QCOMPARE((*rows)[2].gross, QStringLiteral("3333.00"));
         QCOMPARE((*rows)[2].adjustment, QStringLiteral("333.00"));
         QVERIFY((*rows)[2].adjustmentParts.isEmpty());
@@ -305,13 +317,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("entry");  // 年, 月, 迟到, 加班, 出差
         QTest::addColumn<QString>("message");
-        QTest::newRow("year 27, month 13") << QStringList{"27", "13", "0", "0", "0"}
-                                           << "允许的年份为2000-2050允许的月份为1-12";
+        QTest::newRow("year 27, month 13")
+            << QStringList{"27", "13", "0", "0", "0"} << "允许的年份为2000-2050允许的月份为1-12";
         QTest::newRow("late -3") << QStringList{"2026", "3", "-3", "0", "0"} << "迟到时间必须是0到744之间的整数";
-        QTest::newRow("overtime 745, fraction late")
-            << QStringList{"2026", "3", "1.5", "745", "0"} << "迟到时间必须是0到744之间的整数加班时间必须是0到744之间的整数";
-        QTest::newRow("40 travel days in February") << QStringList{"2026", "2", "0", "0", "40"}
-                                                    << "出差天数必须是0到28之间的整数";
+        QTest::newRow("overtime 745, fraction late") << QStringList{"2026", "3", "1.5", "745", "0"}
+                                                     << "迟到时间必须是0到744之间的整数加班时间必须是0到744之间的整数";
+        QTest::newRow("40 travel days in February")
+            << QStringList{"2026", "2", "0", "0", "40"} << "出差天数必须是0到28之间的整数";
         QTest::newRow("29 in a leap February") << QStringList{"2028", "2", "0", "0", "29"} << "";
         QTest::newRow("31 in March, 744 hours") << QStringList{"2026", "3", "744", "744", "31"} << "";
     }
@@ -364,7 +376,8 @@ private slots:
         QTRY_COMPARE(GridRow(*dlg, 2)[G::BasicPay], QStringLiteral("3000.5"));  // committed once the view gets to it
         QCOMPARE(GridRow(*dlg, 2).last(), QStringLiteral("基本工资必须为整数！"));
         Press(*dlg, CPayrollRunDlg::kSaveButton);
-        QCOMPARE(boxes.Texts(), QStringList{"以下员工的工资不能保存，未保存任何工资：\n1003 王五：基本工资必须为整数！"});
+        QCOMPARE(boxes.Texts(),
+                 QStringList{"以下员工的工资不能保存，未保存任何工资：\n1003 王五：基本工资必须为整数！"});
         ShowMonth(*dlg, 2026, 4);
         SetBasicPay(*dlg, 0, "5000.123");
         QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！"));
@@ -377,8 +390,8 @@ private slots:
         // stored, and the grid keeps what was typed.
         ShowMonth(*dlg, 2026, 3);
         SetBasicPay(*dlg, 2, "3000");
-        QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite ? "pragma query_only = 1"
-                                                                          : "set default_transaction_read_only = on", {}));
+        QVERIFY(db.Connection().ExecuteQuietly(
+            engine == DbEngine::Sqlite ? "pragma query_only = 1" : "set default_transaction_read_only = on", {}));
         boxes.Clear();
         boxes.QueueAnswer(IDYES);
         Press(*dlg, CPayrollRunDlg::kSaveButton);
@@ -431,9 +444,10 @@ private slots:
                         "0, null, null, 0, null, null, 12, 2000, 30000, 0.15)"));
         QVERIFY(db.Exec("insert into 缴费基数 values (1001, 2026, 1, 9000, 9000), (1001, 2027, 1, 2500, 40000)"));
         QVERIFY(db.Exec("insert into 工资项目 values ('独生子女费', '收入', '否', 7, '普通')"));
-        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 1, '绩效奖金', 1000), (1001, 2027, 1, '独生子女费', 50), "
-                        "(1001, 2027, 1, '其他扣款', 200), (1002, 2027, 1, '全年一次性奖金', 36001), "
-                        "(1002, 2027, 2, '全年一次性奖金', 12000)"));
+        QVERIFY(db.Exec(
+            "insert into 工资加减项 values (1001, 2027, 1, '绩效奖金', 1000), (1001, 2027, 1, '独生子女费', 50), "
+            "(1001, 2027, 1, '其他扣款', 200), (1002, 2027, 1, '全年一次性奖金', 36001), "
+            "(1002, 2027, 2, '全年一次性奖金', 12000)"));
         for (int month : {1, 2}) {
             CPayrollRun run;
             QVERIFY(run.Load(db.Connection(), {2027, month, {}, {}, {}}));
@@ -452,18 +466,29 @@ private slots:
                          {"1002", "1", "400.00", "100.00", "25.00", "600.00", "7.50", "3390.10", "36478.40"},
                          {"1002", "2", "400.00", "100.00", "25.00", "600.00", "7.50", "292.50", "15575.00"}}));
         QCOMPARE(Stored(db, "select 应发工资 from 工资明细 where 员工号 = 1001"), (Rows_t{{"9050.00"}}));
-        QCOMPARE(Stored(db, "select 序号, 名称, 类别, 金额 from 工资明细项目 where 员工号 = 1001 and 序号 <= 3 order by 序号"),
-                 (Rows_t{{"1", "绩效奖金", "计税收入", "1000.00"}, {"2", "其他扣款", "扣款", "200.00"},
-                         {"3", "独生子女费", "免税收入", "50.00"}}));
-        QCOMPARE(Stored(db, "select count(*) from 工资明细项目 where 序号 <= 3 and 员工号 = 1001 and 基数 is null and 费率 is null"),
+        QCOMPARE(
+            Stored(db,
+                   "select 序号, 名称, 类别, 金额 from 工资明细项目 where 员工号 = 1001 and 序号 <= 3 order by 序号"),
+            (Rows_t{{"1", "绩效奖金", "计税收入", "1000.00"},
+                    {"2", "其他扣款", "扣款", "200.00"},
+                    {"3", "独生子女费", "免税收入", "50.00"}}));
+        QCOMPARE(Stored(db, "select count(*) from 工资明细项目 where 序号 <= 3 and 员工号 = 1001 and 基数 is null and "
+                            "费率 is null"),
                  (Rows_t{{"3"}}));
-        QCOMPARE(Stored(db, "select 名称, 基数, 费率, 金额 from 工资明细项目 where 员工号 = 1001 and 类别 = '缴费' order by 序号"),
-                 (Rows_t{{"养老保险", "3000.00", "8.00", "240.00"}, {"医疗保险", "3000.00", "2.00", "60.00"},
-                         {"失业保险", "2500.00", "0.50", "12.50"}, {"工伤保险", "2500.00", "0.00", "0.00"},
-                         {"生育保险", "2500.00", "0.00", "0.00"}, {"公积金", "30000.00", "12.00", "3600.00"},
-                         {"工会费", "3000.00", "0.15", "4.50"}}));
-        QCOMPARE(Stored(db, "select 类别, 金额 from 工资明细项目 where 员工号 = 1002 and 类别 <> '缴费' order by 月, 序号"),
-                 (Rows_t{{"单独计税奖金", "36001.00"}, {"年终奖个税", "3390.10"}, {"计税收入", "12000.00"}}));
+        QCOMPARE(
+            Stored(
+                db,
+                "select 名称, 基数, 费率, 金额 from 工资明细项目 where 员工号 = 1001 and 类别 = '缴费' order by 序号"),
+            (Rows_t{{"养老保险", "3000.00", "8.00", "240.00"},
+                    {"医疗保险", "3000.00", "2.00", "60.00"},
+                    {"失业保险", "2500.00", "0.50", "12.50"},
+                    {"工伤保险", "2500.00", "0.00", "0.00"},
+                    {"生育保险", "2500.00", "0.00", "0.00"},
+                    {"公积金", "30000.00", "12.00", "3600.00"},
+                    {"工会费", "3000.00", "0.15", "4.50"}}));
+        QCOMPARE(
+            Stored(db, "select 类别, 金额 from 工资明细项目 where 员工号 = 1002 and 类别 <> '缴费' order by 月, 序号"),
+            (Rows_t{{"单独计税奖金", "36001.00"}, {"年终奖个税", "3390.10"}, {"计税收入", "12000.00"}}));
 
         // The payslip shows each item and contribution, and adds up to the fen.
         CDbRecordset rs;
@@ -471,7 +496,8 @@ private slots:
         const std::optional<std::vector<PayslipRow>> slips = CPayslipDlg::LoadRows(rs, 2027, 1, {});
         QVERIFY(slips && slips->size() == 2);
         QCOMPARE(slips->at(0).items, QStringLiteral("绩效奖金 +1000.00，其他扣款 −200.00，独生子女费 +50.00"));
-        QVERIFY(slips->at(0).contributions.startsWith(QStringLiteral("养老保险 3000.00×8%=240.00，医疗保险 3000.00×2%=60.00，失业保险 2500.00×0.5%=12.50")));
+        QVERIFY(slips->at(0).contributions.startsWith(
+            QStringLiteral("养老保险 3000.00×8%=240.00，医疗保险 3000.00×2%=60.00，失业保险 2500.00×0.5%=12.50")));
         QCOMPARE(slips->at(1).items, QStringLiteral("全年一次性奖金（单独计税） +36001.00，年终奖个税 −3390.10"));
         if (!ShotDir().isEmpty()) {
             QDir().mkpath(ShotDir());
@@ -529,7 +555,8 @@ private slots:
         AdminRun r = Admin(dir.path(), {"import", "bases", dir.filePath("bases.csv")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith("第3行：原规则的月份不使用工资加减项和缴费基数\n"
-                                  "第4行：社保基数必须是0到10000000的金额，最多两位小数；公积金基数必须是0到10000000的金额，最多两位小数\n"
+                                  "第4行：社保基数必须是0到10000000的金额，最多两位小数；公积金基数必须是0到10000000的"
+                                  "金额，最多两位小数\n"
                                   "第5行："),
                  qPrintable(r.err));
         QVERIFY(r.err.contains("第6行：社保基数必须是0到10000000的金额，最多两位小数\n"));
@@ -540,8 +567,9 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, "以下员工该月的工资已经计算，缴费基数改变后请重新计算工资：员工号1001的2027年2月\n");
         QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "1", "6000.00", "6000.50"}}));
-        QCOMPARE(Stored(db, "select 新值 from 操作日志 where 表名 = '缴费基数'"),
-                 (Rows_t{{"{\"员工号\":1001,\"起始年\":2027,\"起始月\":1,\"社保基数\":6000.00,\"公积金基数\":6000.50}"}}));
+        QCOMPARE(
+            Stored(db, "select 新值 from 操作日志 where 表名 = '缴费基数'"),
+            (Rows_t{{"{\"员工号\":1001,\"起始年\":2027,\"起始月\":1,\"社保基数\":6000.00,\"公积金基数\":6000.50}"}}));
 
         QVERIFY(write("items.csv", "员工号,年,月,项目,金额\n"
                                    "1001,2027,3,绩效奖金,200\n"
@@ -586,10 +614,11 @@ private slots:
             Press(*dlg, kAdd);
         };
         submit({"8", "5000", "4000", "2", "", "", "0.5", "", "", "0", "", "", "0", "", "", "12.5", "-1", "", "101"});
-        QCOMPARE(boxes.Texts(), QStringList{"养老保险的下限不能大于上限！公积金下限必须是0到10000000的金额，最多两位小数！"
-                                            "工会费费率必须是0到100的百分数，最多两位小数！"});
-        submit({"8", "3000", "20000", "2", "3000", "20000", "0.3", "", "", "0", "", "", "0", "", "", "10", "2000", "30000",
-                "0.2"});
+        QCOMPARE(boxes.Texts(),
+                 QStringList{"养老保险的下限不能大于上限！公积金下限必须是0到10000000的金额，最多两位小数！"
+                             "工会费费率必须是0到100的百分数，最多两位小数！"});
+        submit({"8", "3000", "20000", "2", "3000", "20000", "0.3", "", "", "0", "", "", "0", "", "", "10", "2000",
+                "30000", "0.2"});
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
                                              "2027年2月起已有1条工资已经计算，缴费参数改变后请重新计算工资。"}));
         CDbRecordset rs;
@@ -598,8 +627,9 @@ private slots:
         QVERIFY(s);
         QCOMPARE(DescribeContributionSettings(*s),
                  (QStringList{"养老保险 8.00% 下限 3000.00 上限 20000.00", "医疗保险 2.00% 下限 3000.00 上限 20000.00",
-                              "失业保险 0.30% 下限 无 上限 无", "工伤保险 0.00% 下限 无 上限 无", "生育保险 0.00% 下限 无 上限 无",
-                              "公积金 10.00% 下限 2000.00 上限 30000.00", "工会费 0.20%"}));
+                              "失业保险 0.30% 下限 无 上限 无", "工伤保险 0.00% 下限 无 上限 无",
+                              "生育保险 0.00% 下限 无 上限 无", "公积金 10.00% 下限 2000.00 上限 30000.00",
+                              "工会费 0.20%"}));
         QCOMPARE(DescribeContributionSettings(*ReadContributionSettings(rs, 2027, 1)),
                  DescribeContributionSettings(DefaultContributionSettings()));
         SaveShot(dlg->grab(), "contribution_settings.png");
@@ -641,8 +671,9 @@ private slots:
         }
         QCOMPARE(Stored(db, "select count(*) from 缴费基数"), (Rows_t{{"0"}}));
         submit({"2027", "2", "6000", "6000.5"});
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
-                                             "该员工2027年2月起已有1个月的工资已经计算，缴费基数改变后请重新计算工资。"}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"你确认要登录这条数据吗？",
+                              "该员工2027年2月起已有1个月的工资已经计算，缴费基数改变后请重新计算工资。"}));
         QCOMPARE(Stored(db, "select * from 缴费基数"), (Rows_t{{"1001", "2027", "2", "6000.00", "6000.50"}}));
         SaveShot(dlg->grab(), "contribution_base.png");
     }
@@ -696,11 +727,13 @@ private slots:
         QVERIFY(SeedMonths(db));
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
-        for (const QStringList& bad : {QStringList{"payroll", "2026-13"}, QStringList{"payroll", "2026-3"},
-                                       QStringList{"payroll", "2026-03", "--state"}, QStringList{"payroll", "2026-03", "-x"}})
+        for (const QStringList& bad :
+             {QStringList{"payroll", "2026-13"}, QStringList{"payroll", "2026-3"},
+              QStringList{"payroll", "2026-03", "--state"}, QStringList{"payroll", "2026-03", "-x"}})
             QCOMPARE(Admin(dir.path(), bad).exitCode, 2);
 
-        const QString lines = "1001\t张三\t%1\t3483.79\n1002\t李四\t%1\t2787.00\n1003\t王五\t跳过：没有以前月份的工资\t\n";
+        const QString lines =
+            "1001\t张三\t%1\t3483.79\n1002\t李四\t%1\t2787.00\n1003\t王五\t跳过：没有以前月份的工资\t\n";
         AdminRun r = Admin(dir.path(), {"payroll", "2026-03", "--dry-run"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, lines.arg("未计算") + "合计\t2名员工\t待保存2名\t6270.79\n");

@@ -28,7 +28,8 @@ namespace {
 bool SeedSalaries(TestDatabase& db)
 {
     if (!SeedStaff(db) ||
-        !db.Exec("insert into 员工 values (1004, '赵六', '女', 40, '本科', '', '在职', '外派部', '职员', '外派部', '职员')"))
+        !db.Exec(
+            "insert into 员工 values (1004, '赵六', '女', 40, '本科', '', '在职', '外派部', '职员', '外派部', '职员')"))
         return false;
     for (int number : {1001, 1002, 1003, 1004, 9999}) {
         QStringList figures;
@@ -54,7 +55,8 @@ QStringList Figures(int number)
 
 // While it lives, runs `then` once on the next modal window other than the
 // screen (file dialog, preview, print dialog), as soon as it is the active window.
-class ModalWatch {
+class ModalWatch
+{
 public:
     ModalWatch(QWidget* screen, std::function<void(QWidget*)> then)
     {
@@ -75,7 +77,8 @@ private:
 };
 
 // What the save dialog showed before the path was typed into it and Enter pressed.
-struct SaveDialogSeen {
+struct SaveDialogSeen
+{
     QString title, name, filter;
     bool nameFocused = false;
 };
@@ -124,13 +127,16 @@ QString PdfTool(const QString& tool, const QStringList& args)
 
 void SetDepartment(CPayslipDlg& dlg, const QString& department)
 {
-    if (department.isEmpty()) Combo(dlg, CPayslipDlg::kDepartmentPicker)->SetCurSel(0);
-    else QVERIFY(Pick(dlg, CPayslipDlg::kDepartmentPicker, department));
+    if (department.isEmpty())
+        Combo(dlg, CPayslipDlg::kDepartmentPicker)->SetCurSel(0);
+    else
+        QVERIFY(Pick(dlg, CPayslipDlg::kDepartmentPicker, department));
 }
 
 }  // namespace
 
-class TestPayslip : public QObject {
+class TestPayslip : public QObject
+{
     Q_OBJECT
 private slots:
     void screenStartsAtTheLatestMonth();
@@ -202,13 +208,34 @@ void TestPayslip::warnings_data()
     QTest::addColumn<QString>("month");
     QTest::addColumn<QString>("department");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("both empty") << "" << " " << "" << "年不能为空！月不能为空！";
-    QTest::newRow("year text, month empty") << "二〇二六" << "" << "" << "月不能为空！年必须是整数！";
-    QTest::newRow("fraction year, month 13") << "2026.5" << "13" << "" << "年必须是整数！月必须是1到12的整数！";
-    QTest::newRow("month 0") << "2026" << "0" << "" << "月必须是1到12的整数！";
-    QTest::newRow("month beyond 32 bits") << "2026" << "4294967299" << "" << "月必须是1到12的整数！";
-    QTest::newRow("month without rows") << "2026" << "05" << "" << "2026年5月没有工资记录！";
-    QTest::newRow("department without rows") << "2026" << "3" << "后勤部" << "2026年3月后勤部没有工资记录！";
+    QTest::newRow("both empty") << ""
+                                << " "
+                                << ""
+                                << "年不能为空！月不能为空！";
+    QTest::newRow("year text, month empty") << "二〇二六"
+                                            << ""
+                                            << ""
+                                            << "月不能为空！年必须是整数！";
+    QTest::newRow("fraction year, month 13") << "2026.5"
+                                             << "13"
+                                             << ""
+                                             << "年必须是整数！月必须是1到12的整数！";
+    QTest::newRow("month 0") << "2026"
+                             << "0"
+                             << ""
+                             << "月必须是1到12的整数！";
+    QTest::newRow("month beyond 32 bits") << "2026"
+                                          << "4294967299"
+                                          << ""
+                                          << "月必须是1到12的整数！";
+    QTest::newRow("month without rows") << "2026"
+                                        << "05"
+                                        << ""
+                                        << "2026年5月没有工资记录！";
+    QTest::newRow("department without rows") << "2026"
+                                             << "3"
+                                             << "后勤部"
+                                             << "2026年3月后勤部没有工资记录！";
 }
 
 void TestPayslip::warnings()
@@ -264,15 +291,17 @@ void TestPayslip::pdfHoldsEveryRow()
     QTemporaryDir dir;
     const QString pdf = dir.filePath("slips.pdf");
     MessageRecorder boxes;
-    const SaveDialogSeen seen =
-        SaveVia(dlg.get(), [&] { QTest::mouseClick(dlg->Control(CPayslipDlg::kSavePdfButton), Qt::LeftButton); }, pdf);
+    const SaveDialogSeen seen = SaveVia(
+        dlg.get(), [&] { QTest::mouseClick(dlg->Control(CPayslipDlg::kSavePdfButton), Qt::LeftButton); }, pdf);
     QCOMPARE(seen.title, QStringLiteral("保存为PDF"));
     QCOMPARE(seen.name, fileName);
     QVERIFY(seen.nameFocused);
     QCOMPARE(seen.filter, QStringLiteral("PDF 文件 (*.pdf)"));
     QCOMPARE(boxes.Texts(), QStringList{"已保存：" + pdf});
-    QCOMPARE(QFileInfo(pdf).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    if (!ShotDir().isEmpty()) QFile::copy(pdf, QDir(ShotDir()).filePath(QStringLiteral("payslips-%1.pdf").arg(numbers.size())));
+    QCOMPARE(QFileInfo(pdf).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    if (!ShotDir().isEmpty())
+        QFile::copy(pdf, QDir(ShotDir()).filePath(QStringLiteral("payslips-%1.pdf").arg(numbers.size())));
 
     const QStringList words = PdfWords(pdf);
     QCOMPARE(words.count("2026年3月工资条"), numbers.size());
@@ -304,15 +333,18 @@ void TestPayslip::blocksStayWholeAcrossPages()
     QTemporaryDir dir;
     const QString pdf = dir.filePath("april");  // the suffix comes from the dialog
     MessageRecorder boxes;
-    SaveVia(dlg.get(), [&] { Press(*dlg, CPayslipDlg::kSavePdfButton); }, pdf);
+    SaveVia(
+        dlg.get(), [&] { Press(*dlg, CPayslipDlg::kSavePdfButton); }, pdf);
     QCOMPARE(boxes.Texts(), QStringList{"已保存：" + pdf + ".pdf"});
 
-    const int pages = PdfTool("pdfinfo", {pdf + ".pdf"}).section(QRegularExpression("Pages:\\s+"), 1).section(u'\n', 0, 0).toInt();
+    const int pages =
+        PdfTool("pdfinfo", {pdf + ".pdf"}).section(QRegularExpression("Pages:\\s+"), 1).section(u'\n', 0, 0).toInt();
     QVERIFY(pages > 1);
     QMap<int, int> pageOf;  // 员工号 -> page
     for (int page = 1; page <= pages; ++page) {
         const QStringList words = PdfWords(pdf + ".pdf", page);
-        QVERIFY(words.contains(QStringLiteral("第%1页").arg(page)) && words.contains(QStringLiteral("共%1页").arg(pages)));
+        QVERIFY(words.contains(QStringLiteral("第%1页").arg(page)) &&
+                words.contains(QStringLiteral("共%1页").arg(pages)));
         for (int n = 1; n <= 12; ++n) {
             if (!words.contains(QString::number(2000 + n))) continue;
             QVERIFY(!pageOf.contains(n));
@@ -342,7 +374,8 @@ void TestPayslip::unwritablePathLeavesNoFile()
     // A folder that does not exist, and a "folder" that is a file (root writes everywhere else).
     for (const QString& path : {dir.filePath("missing/slips.pdf"), dir.filePath("plain/slips.pdf")}) {
         MessageRecorder boxes;
-        SaveVia(dlg.get(), [&] { Press(*dlg, CPayslipDlg::kSavePdfButton); }, path);
+        SaveVia(
+            dlg.get(), [&] { Press(*dlg, CPayslipDlg::kSavePdfButton); }, path);
         QCOMPARE(boxes.Texts(), QStringList{"无法写入文件：" + path});
         QCOMPARE(boxes.Requests().front().icon, MessageIcon::Error);
     }
@@ -418,7 +451,8 @@ void TestPayslip::queryListSavesAsPdf()
             QApplication::sendEvent(list, &key);
         } else {
             // Through the window, as the platform delivers it: that makes the context menu event.
-            QTest::mouseClick(dlg->windowHandle(), Qt::RightButton, {}, list->viewport()->mapTo(dlg.get(), QPoint(20, 20)));
+            QTest::mouseClick(dlg->windowHandle(), Qt::RightButton, {},
+                              list->viewport()->mapTo(dlg.get(), QPoint(20, 20)));
         }
     };
 
@@ -437,7 +471,8 @@ void TestPayslip::queryListSavesAsPdf()
     QCOMPARE(list->RowCount(), 5);
     boxes.Clear();
     const QString pdf = dir.filePath("list.pdf");
-    const SaveDialogSeen seen = SaveVia(dlg.get(), [&] { choose("保存为PDF...", true); }, pdf);
+    const SaveDialogSeen seen = SaveVia(
+        dlg.get(), [&] { choose("保存为PDF...", true); }, pdf);
     QCOMPARE(seen.name, QStringLiteral("考勤工资查询.pdf"));
     QCOMPARE(boxes.Texts(), QStringList{"已保存：" + pdf});
 
@@ -470,12 +505,14 @@ void TestPayslip::wideLongListRepeatsTitles()
     QTemporaryDir dir;
     const QString pdf = dir.filePath("wide.pdf");
     QVERIFY(WritePdfFile(document, pdf));
-    const int pages = PdfTool("pdfinfo", {pdf}).section(QRegularExpression("Pages:\\s+"), 1).section(u'\n', 0, 0).toInt();
+    const int pages =
+        PdfTool("pdfinfo", {pdf}).section(QRegularExpression("Pages:\\s+"), 1).section(u'\n', 0, 0).toInt();
     QVERIFY(pages > 1);
     int listed = 0;
     for (int page = 1; page <= pages; ++page) {
         const QStringList words = PdfWords(pdf, page);
-        for (const QString& title : titles) QVERIFY2(words.contains(title), qPrintable(QStringLiteral("%1 on page %2").arg(title).arg(page)));
+        for (const QString& title : titles)
+            QVERIFY2(words.contains(title), qPrintable(QStringLiteral("%1 on page %2").arg(title).arg(page)));
         for (int r = 1; r <= 150; ++r) listed += words.contains(QStringLiteral("r%1c40").arg(r));
     }
     QCOMPARE(listed, 150);  // each row once, its last column on the page too

@@ -34,7 +34,8 @@ const QString kOtherFemaleId = QStringLiteral("11010119920815004X");
 QDate D(const char* text) { return DateOf(QString::fromLatin1(text)); }
 
 // Answers the text questions for its lifetime, recording the prompts.
-class TextAnswers {
+class TextAnswers
+{
 public:
     explicit TextAnswers(std::optional<QString> answer)
     {
@@ -58,7 +59,8 @@ private:
 
 }  // namespace
 
-class TestPersonRecords : public QObject {
+class TestPersonRecords : public QObject
+{
     Q_OBJECT
 private slots:
     void idNumberChecks_data()
@@ -67,15 +69,37 @@ private slots:
         QTest::addColumn<QString>("birth");
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QString>("message");
-        QTest::newRow("valid with X") << kMaleId << "1990-03-07" << "男" << "";
-        QTest::newRow("lowercase x") << QString(kMaleId).replace('X', 'x') << "" << "男" << "";
-        QTest::newRow("valid female") << kFemaleId << "" << "女" << "";
-        QTest::newRow("wrong check digit") << "110101199003070291" << "" << "男" << "身份证号校验位不正确！";
-        QTest::newRow("impossible date") << "110101199002300014" << "" << "男" << "身份证号中的出生日期不正确！";
-        QTest::newRow("birth date differs") << kMaleId << "1990-03-08" << "男" << "身份证号中的出生日期与出生日期不一致！";
-        QTest::newRow("sex mismatch") << kMaleId << "" << "女" << "身份证号与性别不一致！";
-        QTest::newRow("15 characters") << "110101900307001" << "" << "男" << "身份证号必须是18位，由数字和末位的X组成！";
-        QTest::newRow("letter inside") << "11010119900A07001X" << "" << "男" << "身份证号必须是18位，由数字和末位的X组成！";
+        QTest::newRow("valid with X") << kMaleId << "1990-03-07"
+                                      << "男"
+                                      << "";
+        QTest::newRow("lowercase x") << QString(kMaleId).replace('X', 'x') << ""
+                                     << "男"
+                                     << "";
+        QTest::newRow("valid female") << kFemaleId << ""
+                                      << "女"
+                                      << "";
+        QTest::newRow("wrong check digit") << "110101199003070291"
+                                           << ""
+                                           << "男"
+                                           << "身份证号校验位不正确！";
+        QTest::newRow("impossible date") << "110101199002300014"
+                                         << ""
+                                         << "男"
+                                         << "身份证号中的出生日期不正确！";
+        QTest::newRow("birth date differs") << kMaleId << "1990-03-08"
+                                            << "男"
+                                            << "身份证号中的出生日期与出生日期不一致！";
+        QTest::newRow("sex mismatch") << kMaleId << ""
+                                      << "女"
+                                      << "身份证号与性别不一致！";
+        QTest::newRow("15 characters") << "110101900307001"
+                                       << ""
+                                       << "男"
+                                       << "身份证号必须是18位，由数字和末位的X组成！";
+        QTest::newRow("letter inside") << "11010119900A07001X"
+                                       << ""
+                                       << "男"
+                                       << "身份证号必须是18位，由数字和末位的X组成！";
     }
     void idNumberChecks()
     {
@@ -114,11 +138,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("ID number") << "11010119900307123X" << "110101********123X";
-        QTest::newRow("bank account") << "6222021234567890123" << "622202*********0123";
-        QTest::newRow("short") << "12345678" << "****5678";
-        QTest::newRow("four") << "1234" << "****";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ID number") << "11010119900307123X"
+                                   << "110101********123X";
+        QTest::newRow("bank account") << "6222021234567890123"
+                                      << "622202*********0123";
+        QTest::newRow("short") << "12345678"
+                               << "****5678";
+        QTest::newRow("four") << "1234"
+                              << "****";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void maskedNumbers()
     {
@@ -159,17 +188,46 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("probation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("fixed term") << "固定期限" << "2027-01-01" << "2029-12-31" << "2027-06-30" << "";
-        QTest::newRow("open-ended") << "无固定期限" << "2030-01-01" << "" << "" << "";
-        QTest::newRow("end before start") << "固定期限" << "2027-01-01" << "2026-12-31" << "" << "结束日期必须晚于开始日期！";
-        QTest::newRow("fixed without end") << "固定期限" << "2027-01-01" << "" << "" << "固定期限合同必须有结束日期！";
-        QTest::newRow("probation 6 months and a day")
-            << "固定期限" << "2027-01-01" << "2029-12-31" << "2027-07-02" << "试用期不能超过6个月！";
-        QTest::newRow("probation after the end")
-            << "以完成一定工作任务为期限" << "2027-01-01" << "2027-02-01" << "2027-03-01" << "试用期结束日期必须在合同期限内！";
-        QTest::newRow("overlaps the earlier") << "固定期限" << "2026-12-31" << "2027-12-31" << "" << "与该员工的合同H1期限重叠！";
-        QTest::newRow("overlaps the open-ended")
-            << "无固定期限" << "2029-01-01" << "" << "" << "与该员工的合同H1期限重叠！";
+        QTest::newRow("fixed term") << "固定期限"
+                                    << "2027-01-01"
+                                    << "2029-12-31"
+                                    << "2027-06-30"
+                                    << "";
+        QTest::newRow("open-ended") << "无固定期限"
+                                    << "2030-01-01"
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("end before start") << "固定期限"
+                                          << "2027-01-01"
+                                          << "2026-12-31"
+                                          << ""
+                                          << "结束日期必须晚于开始日期！";
+        QTest::newRow("fixed without end") << "固定期限"
+                                           << "2027-01-01"
+                                           << ""
+                                           << ""
+                                           << "固定期限合同必须有结束日期！";
+        QTest::newRow("probation 6 months and a day") << "固定期限"
+                                                      << "2027-01-01"
+                                                      << "2029-12-31"
+                                                      << "2027-07-02"
+                                                      << "试用期不能超过6个月！";
+        QTest::newRow("probation after the end") << "以完成一定工作任务为期限"
+                                                 << "2027-01-01"
+                                                 << "2027-02-01"
+                                                 << "2027-03-01"
+                                                 << "试用期结束日期必须在合同期限内！";
+        QTest::newRow("overlaps the earlier") << "固定期限"
+                                              << "2026-12-31"
+                                              << "2027-12-31"
+                                              << ""
+                                              << "与该员工的合同H1期限重叠！";
+        QTest::newRow("overlaps the open-ended") << "无固定期限"
+                                                 << "2029-01-01"
+                                                 << ""
+                                                 << ""
+                                                 << "与该员工的合同H1期限重叠！";
     }
     void contractChecks()
     {
@@ -179,8 +237,9 @@ private slots:
         QFETCH(QString, probation);
         QFETCH(QString, message);
         // Employee 1001 holds H1 to the end of 2026; H2 of another employee overlaps everything.
-        const std::vector<LabourContract> others = {{1001, "H1", kFixedTermContract, D("2024-01-01"), D("2026-12-31"), {}},
-                                                    {1002, "H2", kOpenEndedContract, D("2000-01-01"), {}, {}}};
+        const std::vector<LabourContract> others = {
+            {1001, "H1", kFixedTermContract, D("2024-01-01"), D("2026-12-31"), {}},
+            {1002, "H2", kOpenEndedContract, D("2000-01-01"), {}, {}}};
         const LabourContract c{1001, "H9", type, DateOf(start), DateOf(end), DateOf(probation)};
         QString expected = message;
         if (QTest::currentDataTag() == QByteArray("overlaps the open-ended")) {
@@ -200,14 +259,14 @@ private slots:
     {
         const QDate today = D("2027-03-01");
         const std::vector<ReminderPerson> people = {
-            {1, "甲", D("2025-03-01"), {}},  // contract ends in 30 days
-            {2, "乙", D("2025-03-01"), {}},  // ends in 31 days: not yet
-            {3, "丙", D("2026-02-01"), {}},  // ended, no later contract
-            {4, "丁", D("2026-02-01"), {}},  // ended, but a later one follows
-            {5, "戊", D("2027-02-20"), {}},  // probation ends in 15 days
-            {6, "己", D("2027-02-10"), {}},  // no contract: due a month after hiring
-            {7, "庚", D("2021-01-01"), {}},  // second fixed-term contract ends
-            {8, "辛", D("2017-01-01"), {}},  // ten years in the company
+            {1, "甲", D("2025-03-01"), {}},               // contract ends in 30 days
+            {2, "乙", D("2025-03-01"), {}},               // ends in 31 days: not yet
+            {3, "丙", D("2026-02-01"), {}},               // ended, no later contract
+            {4, "丁", D("2026-02-01"), {}},               // ended, but a later one follows
+            {5, "戊", D("2027-02-20"), {}},               // probation ends in 15 days
+            {6, "己", D("2027-02-10"), {}},               // no contract: due a month after hiring
+            {7, "庚", D("2021-01-01"), {}},               // second fixed-term contract ends
+            {8, "辛", D("2017-01-01"), {}},               // ten years in the company
             {9, "壬", D("2020-01-01"), D("2027-02-28")},  // left: nothing
             {10, "癸", {}, {}},                           // no contract, no hire date
         };
@@ -225,7 +284,10 @@ private slots:
         };
         QStringList lines;
         for (const ReminderItem& item : DueReminders(people, contracts, today, {}))
-            lines << QStringLiteral("%1 %2 %3 %4").arg(item.employee).arg(item.What(), DateText(item.date)).arg(item.daysLeft);
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(item.employee)
+                         .arg(item.What(), DateText(item.date))
+                         .arg(item.daysLeft);
         QCOMPARE(lines, (QStringList{
                             "3 合同已到期 2027-02-01 -28",
                             "6 未签订劳动合同 2027-03-10 9",
@@ -286,7 +348,8 @@ private slots:
         }
         QCOMPARE(Stored(db, "select 身份证号, 出生日期, 入职日期, 银行账号, 离职日期 from 员工档案"),
                  (Rows_t{{kMaleId, "1990-03-07", "2015-07-01", "6222021234567890123", ""}}));
-        QCOMPARE(Stored(db, "select 年龄 from 员工 where 员工号=1001"), (Rows_t{{QString::number(AgeOn(birth, today))}}));
+        QCOMPARE(Stored(db, "select 年龄 from 员工 where 员工号=1001"),
+                 (Rows_t{{QString::number(AgeOn(birth, today))}}));
         QCOMPARE(Stored(db, "select 操作, 表名 from 操作日志 order by 序号"),
                  (Rows_t{{"添加", "员工档案"}, {"修改", "员工"}}));
 
@@ -316,10 +379,9 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 操作日志 where 表名='员工' and 操作='修改'"), (Rows_t{{"3"}}));
 
         // A read-only database is left as it is, without a word.
-        QVERIFY(db.Connection().ExecuteQuietly(engine == DbEngine::Sqlite
-                                                   ? "PRAGMA query_only=1"
-                                                   : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY",
-                                               {}));
+        QVERIFY(db.Connection().ExecuteQuietly(
+            engine == DbEngine::Sqlite ? "PRAGMA query_only=1" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY",
+            {}));
         MessageRecorder boxes;
         QCOMPARE(UpdateChangedAges(db.Connection(), D("2028-06-15")), -1);
         QCOMPARE(boxes.Texts(), QStringList{});
@@ -341,7 +403,8 @@ private slots:
             Type(*dlg, 1007, "x");
             Press(*dlg, IDC_DELETE);
         }
-        QCOMPARE(boxes.Texts(), (QStringList{"该员工有3条记录，不能删除，请办理离职！", "该员工有1条记录，不能删除，请办理离职！"}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"该员工有3条记录，不能删除，请办理离职！", "该员工有1条记录，不能删除，请办理离职！"}));
         QCOMPARE(Stored(db, "select count(*) from 员工"), (Rows_t{{"3"}}));
         boxes.Clear();
         Type(*dlg, 1006, "1003");
@@ -369,12 +432,14 @@ private slots:
         dlg.DateEntry()->setDate(QDate(2026, 12, 31));
         dlg.ReasonEntry()->setText("个人原因");
         QVERIFY(dlg.Store());
-        QCOMPARE(Stored(db, "select d.离职日期, d.离职原因, y.人员状态 from 员工档案 d join 员工 y on y.员工号=d.员工号"),
-                 (Rows_t{{"2026-12-31", "个人原因", "离职"}}));
+        QCOMPARE(
+            Stored(db, "select d.离职日期, d.离职原因, y.人员状态 from 员工档案 d join 员工 y on y.员工号=d.员工号"),
+            (Rows_t{{"2026-12-31", "个人原因", "离职"}}));
         // Without a profile the leaving makes one.
         CLeavingDlg second(&db.Connection(), "1003", "王五");
         QVERIFY(second.Store());
-        QCOMPARE(Stored(db, "select count(*) from 员工档案 where 员工号=1003 and 离职日期 is not null"), (Rows_t{{"1"}}));
+        QCOMPARE(Stored(db, "select count(*) from 员工档案 where 员工号=1003 and 离职日期 is not null"),
+                 (Rows_t{{"1"}}));
     }
 
     // A Modify that changes 现部门 or 现职位 writes the move in the same change, with its reason.
@@ -427,14 +492,16 @@ private slots:
         QVERIFY(db.Exec("insert into 调动记录 values (1001, '2026-02-01', '后勤部', '技术部', '职员', '经理', ''), "
                         "(1001, '2026-03-05', '技术部', '人事部', '经理', '经理', '')"));
         for (const char* month : {"1", "2", "3"})
-            QVERIFY(db.Exec(QStringLiteral("insert into 工资 values (1001, 2026, %1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), "
-                                           "(1002, 2026, %1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)")
-                                .arg(month)));
+            QVERIFY(
+                db.Exec(QStringLiteral("insert into 工资 values (1001, 2026, %1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), "
+                                       "(1002, 2026, %1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)")
+                            .arg(month)));
         CDbRecordset rs;
         rs.SetConnection(&db.Connection());
         auto departments = [&](int month, const QString& only = QString()) {
             QStringList listed;
-            for (const PayslipRow& row : CPayslipDlg::LoadRows(rs, 2026, month, only).value_or(std::vector<PayslipRow>{}))
+            for (const PayslipRow& row :
+                 CPayslipDlg::LoadRows(rs, 2026, month, only).value_or(std::vector<PayslipRow>{}))
                 listed << row.number + ' ' + row.department;
             return listed;
         };
@@ -469,7 +536,8 @@ private slots:
         const CPayrollRun::StoreResult recomputed = again.Store(db.Connection(), true);
         QCOMPARE(recomputed.outcome, CPayrollRun::StoreResult::Done);
         QCOMPARE(recomputed.updated, 1);
-        QCOMPARE(Stored(db, "select 部门, 职位 from 工资明细 where 员工号=1001 and 月=2"), (Rows_t{{"人事部", "经理"}}));
+        QCOMPARE(Stored(db, "select 部门, 职位 from 工资明细 where 员工号=1001 and 月=2"),
+                 (Rows_t{{"人事部", "经理"}}));
     }
 
     // The run proposes every personnel state but the leaving one.
@@ -531,7 +599,8 @@ private slots:
         boxes.QueueAnswer(IDYES);
         Press(*dlg, IDC_ADD);
         QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
-        QCOMPARE(Rows(*dlg), (Rows_t{{"1002", "李四", "HT-001", "固定期限", "2027-01-01", "2029-12-31", "2027-03-31", ""}}));
+        QCOMPARE(Rows(*dlg),
+                 (Rows_t{{"1002", "李四", "HT-001", "固定期限", "2027-01-01", "2029-12-31", "2027-03-31", ""}}));
 
         // A second contract of the same employee that overlaps is refused.
         QVERIFY(Pick(*dlg, IDC_EMPLOYEE, "1002"));
@@ -560,7 +629,8 @@ private slots:
     void annualLeaveLine()
     {
         OPEN_FIXTURE(db);
-        QVERIFY(db.Exec("insert into 员工档案 (员工号, 入职日期, 参加工作日期) values (1002, '2015-01-01', '2012-05-01')"));
+        QVERIFY(
+            db.Exec("insert into 员工档案 (员工号, 入职日期, 参加工作日期) values (1002, '2015-01-01', '2012-05-01')"));
         QVERIFY(db.Exec("insert into 休假 values (1002, 2026, 3, 2), (1002, 2026, 8, 3), (1002, 2025, 1, 9)"));
         auto dlg = OpenScreen<CLeaveDlg>(db.Connection());
         QVERIFY(Pick(*dlg, IDC_EMPLOYEE, "1002"));
@@ -572,17 +642,17 @@ private slots:
         QCOMPARE(TextOf(*dlg, IDC_ANNUAL_LEAVE), QStringLiteral("本年应休年假5天，已休0天，剩余5天"));
     }
 
-
     // quorvan-admin reminders: one line per item, the window from the settings or --days.
     void adminReminders_data() { AddEngineRows(); }
     void adminReminders()
     {
         OPEN_FIXTURE(db);
         const QDate today = QDate::currentDate();
-        QVERIFY(db.Exec(QStringLiteral("insert into 劳动合同 values (1001, 'A', '固定期限', '2020-01-01', '%1', '', ''), "
-                                       "(1002, 'B', '无固定期限', '2020-01-01', '', '', ''), "
-                                       "(1003, 'C', '固定期限', '2020-01-01', '%2', '', '')")
-                            .arg(DateText(today.addDays(10)), DateText(today.addDays(45)))));
+        QVERIFY(
+            db.Exec(QStringLiteral("insert into 劳动合同 values (1001, 'A', '固定期限', '2020-01-01', '%1', '', ''), "
+                                   "(1002, 'B', '无固定期限', '2020-01-01', '', '', ''), "
+                                   "(1003, 'C', '固定期限', '2020-01-01', '%2', '', '')")
+                        .arg(DateText(today.addDays(10)), DateText(today.addDays(45)))));
         QTemporaryDir dir;
         QVERIFY(WriteIni(dir.path(), db));
         AdminRun run = Admin(dir.path(), {"reminders"});
@@ -643,18 +713,19 @@ private slots:
     {
         OPEN_FIXTURE(db);
         QVERIFY(db.Exec(QStringLiteral("insert into 员工档案 (员工号, 身份证号) values (1001, '%1')").arg(kFemaleId)));
-        const QStringList header = {"员工号", "员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态", "原部门",
-                                    "原职位", "现部门", "现职位", "身份证号", "入职日期"};
+        const QStringList header = {"员工号", "员工名称", "性别",   "年龄",   "文化程度", "毕业学校", "人员状态",
+                                    "原部门", "原职位",   "现部门", "现职位", "身份证号", "入职日期"};
         auto employee = [](const char* number, const char* sex, const QString& id, const char* hire) {
             return QStringList{number, "某", sex, "30", "", "", "在职", "", "", "", "", id, hire};
         };
         const TableDef* table = CTableImport::ImportTable("员工");
         QVERIFY(table);
         CTableImport import(db.Connection(), *table);
-        QVERIFY(import.Check(Content({header, employee("2001", "男", QString(kMaleId).toLower(), "2020-01-01"),
-                                      employee("2002", "男", kMaleId, ""), employee("2003", "男", kFemaleId, ""),
-                                      employee("2004", "女", "", "2020-02-30"), employee("2005", "女", "", ""),
-                                      employee("1002", "女", kOtherFemaleId, ""), employee("2006", "女", kOtherFemaleId, "")})));
+        QVERIFY(import.Check(
+            Content({header, employee("2001", "男", QString(kMaleId).toLower(), "2020-01-01"),
+                     employee("2002", "男", kMaleId, ""), employee("2003", "男", kFemaleId, ""),
+                     employee("2004", "女", "", "2020-02-30"), employee("2005", "女", "", ""),
+                     employee("1002", "女", kOtherFemaleId, ""), employee("2006", "女", kOtherFemaleId, "")})));
         QStringList messages;
         for (const ImportRow& row : import.BadRows()) messages << row.Message();
         QCOMPARE(messages, (QStringList{"第3行：该身份证号已经属于员工2001",
@@ -662,7 +733,7 @@ private slots:
                                         "第5行：入职日期必须是1900-01-01到今天之间的日期（yyyy-MM-dd）",
                                         "第7行：员工号1002已经存在"}));
         QCOMPARE(import.Row(0).profile.value(0), QString(kMaleId));  // kept normalized
-        QVERIFY(import.Row(4).profile.isEmpty());                      // 2005 gives no profile value
+        QVERIFY(import.Row(4).profile.isEmpty());                    // 2005 gives no profile value
         QVERIFY(import.StoreGoodRows());
         QCOMPARE(Stored(db, "select 员工号, 身份证号, 入职日期 from 员工档案 order by 员工号"),
                  (Rows_t{{"1001", kFemaleId, ""}, {"2001", kMaleId, "2020-01-01"}, {"2006", kOtherFemaleId, ""}}));
@@ -728,9 +799,10 @@ private slots:
         TestDatabase db(DbEngine::Sqlite);
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
-        QVERIFY(db.Exec(QStringLiteral("insert into 员工档案 (员工号, 身份证号, 出生日期, 入职日期, 参加工作日期) values "
-                                       "(1001, '%1', '1990-03-07', '2015-07-01', '2012-07-01')")
-                            .arg(kMaleId)));
+        QVERIFY(
+            db.Exec(QStringLiteral("insert into 员工档案 (员工号, 身份证号, 出生日期, 入职日期, 参加工作日期) values "
+                                   "(1001, '%1', '1990-03-07', '2015-07-01', '2012-07-01')")
+                        .arg(kMaleId)));
         auto employees = OpenScreen<CEmployeeDlg>(db.Connection());
         SaveShot(employees->grab(), "employees.png");
         CProfileDlg profile(&db.Connection(), "1001", "张三");
@@ -742,9 +814,10 @@ private slots:
         auto leave = OpenScreen<CLeaveDlg>(db.Connection());
         Pick(*leave, IDC_EMPLOYEE, "1001");
         SaveShot(leave->grab(), "leave.png");
-        CReminderDlg reminders(DueReminders({{1001, "张三", D("2015-07-01"), {}}},
-                                            {{1001, "A", kFixedTermContract, D("2024-01-01"), QDate::currentDate().addDays(9), {}}},
-                                            QDate::currentDate(), {}));
+        CReminderDlg reminders(
+            DueReminders({{1001, "张三", D("2015-07-01"), {}}},
+                         {{1001, "A", kFixedTermContract, D("2024-01-01"), QDate::currentDate().addDays(9), {}}},
+                         QDate::currentDate(), {}));
         reminders.show();
         SaveShot(reminders.grab(), "reminders.png");
     }

@@ -40,10 +40,10 @@ std::unique_ptr<CQueryDlg> MakeScreen(Screen screen, CDbConnection* connection)
 QList<int> KeyColumns(Screen screen)
 {
     switch (screen) {
-    case Screen::Employee: return {0, 11};             // 员工号, 培训名称
+    case Screen::Employee: return {0, 11};                   // 员工号, 培训名称
     case Screen::AttendanceSalary: return {0, 1, 3, 4, 15};  // 员工号, 员工名称, 年, 月, 休假天数
-    case Screen::Union: return {0, 2};                 // 员工名称, 内容
-    case Screen::Other: return {0, 3, 6};              // 员工号, 是否党员, 使用时间
+    case Screen::Union: return {0, 2};                       // 员工名称, 内容
+    case Screen::Other: return {0, 3, 6};                    // 员工号, 是否党员, 使用时间
     }
     return {};
 }
@@ -72,35 +72,40 @@ bool Exec(TestDatabase& db, const QStringList& statements)
 // every joined table.
 bool AddFixture(TestDatabase& db)
 {
-    return Exec(db, {
-        "insert into 部门 values (1, '人事部')",
-        "insert into 部门 values (2, '财务部')",
-        "insert into 人员状态 values (1, '在职')",
-        "insert into 人员状态 values (2, '离职')",
-        "insert into 员工 values (1001, '张三', '男', 30, '本科', '一中', '在职', '财务部', '会计', '人事部', '主管')",
-        "insert into 员工 values (1002, '李四', '女', 28, '大专', '二中', '在职', '人事部', '文员', '财务部', '会计')",
-        "insert into 员工 values (1003, '王五', '男', 50, '高中', '三中', '离职', '人事部', '文员', '人事部', '文员')",
-        "insert into 员工 values (1004, '张三', '男', 25, '本科', '四中', '在职', '财务部', '出纳', '财务部', '出纳')",
-        "insert into 培训 values (1001, '安全', '2024-03-01', '消防')",
-        "insert into 培训 values (1001, '管理', '2024-05-01', '班组')",
-        "insert into 培训 values (1002, '安全', '2024-03-01', '消防')",
-        "insert into 考勤 values (1001, 2024, 1, 2, 8, 0)",
-        "insert into 考勤 values (1002, 2024, 1, 0, 4, 1)",
-        "insert into 考勤 values (1003, 2023, 12, 1, 0, 0)",
-        "insert into 工资 values (1001, 2024, 1, 3000, 240, 60, 30, 0, 0, 300, 15, 20, 2335)",
-        "insert into 工资 values (1001, 2024, 2, 3000, 240, 60, 30, 0, 0, 300, 15, 20, 2335)",  // no attendance
-        "insert into 工资 values (1002, 2024, 1, 2500, 200, 50, 25, 0, 0, 250, 12.5, 0, 1962.5)",
-        "insert into 工资 values (1003, 2023, 12, 2000, 160, 40, 20, 0, 0, 200, 10, 0, 1570)",
-        "insert into 休假 values (1001, 2024, 1, 1)",
-        "insert into 休假 values (1002, 2024, 1, 3)",
-        "insert into 工会 values (1001, '2024-06-01', '春游', '记录一')",
-        "insert into 工会 values (1004, '2024-07-01', '聚餐', '记录二')",
-        "insert into 工会 values (9999, '2024-08-01', '春游', '记录三')",  // issuer no longer employed
-        "insert into 党员 values (1001, '2020-07-01', '')",
-        "insert into 党员 values (1002, '2024-03-01', '')",
-        "insert into 资源 values (1001, '三室', '2024-03-01', '养老', 100.5, '医保', 50)",
-        "insert into 资源 values (1003, '一室', '2023-01-01', '养老', 80, '医保', null)",
-    });
+    return Exec(
+        db, {
+                "insert into 部门 values (1, '人事部')",
+                "insert into 部门 values (2, '财务部')",
+                "insert into 人员状态 values (1, '在职')",
+                "insert into 人员状态 values (2, '离职')",
+                "insert into 员工 values (1001, '张三', '男', 30, '本科', '一中', '在职', '财务部', '会计', '人事部', "
+                "'主管')",
+                "insert into 员工 values (1002, '李四', '女', 28, '大专', '二中', '在职', '人事部', '文员', '财务部', "
+                "'会计')",
+                "insert into 员工 values (1003, '王五', '男', 50, '高中', '三中', '离职', '人事部', '文员', '人事部', "
+                "'文员')",
+                "insert into 员工 values (1004, '张三', '男', 25, '本科', '四中', '在职', '财务部', '出纳', '财务部', "
+                "'出纳')",
+                "insert into 培训 values (1001, '安全', '2024-03-01', '消防')",
+                "insert into 培训 values (1001, '管理', '2024-05-01', '班组')",
+                "insert into 培训 values (1002, '安全', '2024-03-01', '消防')",
+                "insert into 考勤 values (1001, 2024, 1, 2, 8, 0)",
+                "insert into 考勤 values (1002, 2024, 1, 0, 4, 1)",
+                "insert into 考勤 values (1003, 2023, 12, 1, 0, 0)",
+                "insert into 工资 values (1001, 2024, 1, 3000, 240, 60, 30, 0, 0, 300, 15, 20, 2335)",
+                "insert into 工资 values (1001, 2024, 2, 3000, 240, 60, 30, 0, 0, 300, 15, 20, 2335)",  // no attendance
+                "insert into 工资 values (1002, 2024, 1, 2500, 200, 50, 25, 0, 0, 250, 12.5, 0, 1962.5)",
+                "insert into 工资 values (1003, 2023, 12, 2000, 160, 40, 20, 0, 0, 200, 10, 0, 1570)",
+                "insert into 休假 values (1001, 2024, 1, 1)",
+                "insert into 休假 values (1002, 2024, 1, 3)",
+                "insert into 工会 values (1001, '2024-06-01', '春游', '记录一')",
+                "insert into 工会 values (1004, '2024-07-01', '聚餐', '记录二')",
+                "insert into 工会 values (9999, '2024-08-01', '春游', '记录三')",  // issuer no longer employed
+                "insert into 党员 values (1001, '2020-07-01', '')",
+                "insert into 党员 values (1002, '2024-03-01', '')",
+                "insert into 资源 values (1001, '三室', '2024-03-01', '养老', 100.5, '医保', 50)",
+                "insert into 资源 values (1003, '一室', '2023-01-01', '养老', 80, '医保', null)",
+            });
 }
 
 QLineEdit* Edit(const CQueryDlg& dlg, int id) { return dlg.Control<QLineEdit>(id); }
@@ -123,8 +128,10 @@ bool Pick(const CQueryDlg& dlg, int id, const QString& name)
 bool Fill(const CQueryDlg& dlg, const Texts& texts)
 {
     for (auto it = texts.begin(); it != texts.end(); ++it) {
-        if (QLineEdit* edit = Edit(dlg, it.key())) edit->setText(it.value());
-        else if (!Pick(dlg, it.key(), it.value())) return false;
+        if (QLineEdit* edit = Edit(dlg, it.key()))
+            edit->setText(it.value());
+        else if (!Pick(dlg, it.key(), it.value()))
+            return false;
     }
     return true;
 }
@@ -149,7 +156,8 @@ QString ScreenName(Screen screen)
 
 Q_DECLARE_METATYPE(Screen)
 
-class TestQueryScreens : public QObject {
+class TestQueryScreens : public QObject
+{
     Q_OBJECT
 private slots:
     void openingRunsNoQuery_data();
@@ -217,7 +225,8 @@ void TestQueryScreens::filters_data()
     QTest::addColumn<Texts>("texts");
     QTest::addColumn<QStringList>("rows");
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         Screen screen;
         Texts texts;
@@ -236,16 +245,28 @@ void TestQueryScreens::filters_data()
         {"training date", E, {{IDC_QUERY_DATE, "2024-03-01"}}, {"1001|安全", "1002|安全"}},
         {"name and department", E, {{IDC_EMPLOYEE_NAME, "张三"}, {IDC_DEPARTMENT, "财务部"}}, {"1004|"}},
         {"department and state", E, {{IDC_DEPARTMENT, "人事部"}, {IDC_STATE, "在职"}}, {"1001|安全", "1001|管理"}},
-        {"all filters", E, {{IDC_EMPLOYEE_NUMBER, "1001"}, {IDC_EMPLOYEE_NAME, "张三"}, {IDC_DEPARTMENT, "人事部"}, {IDC_STATE, "在职"}, {IDC_QUERY_DATE, "2024-05-01"}},
+        {"all filters",
+         E,
+         {{IDC_EMPLOYEE_NUMBER, "1001"},
+          {IDC_EMPLOYEE_NAME, "张三"},
+          {IDC_DEPARTMENT, "人事部"},
+          {IDC_STATE, "在职"},
+          {IDC_QUERY_DATE, "2024-05-01"}},
          {"1001|管理"}},
         {"name with a leading blank", E, {{IDC_EMPLOYEE_NAME, " 张三"}}, {}},
         {"part of a name", E, {{IDC_EMPLOYEE_NAME, "张"}}, {}},
         {"quote in a name", E, {{IDC_EMPLOYEE_NAME, "张三' or '1'='1"}}, {}},
 
         {"every row", A, {}, allSalaries},
-        {"number, month without attendance", A, {{IDC_EMPLOYEE_NUMBER, "1001"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0"}},
+        {"number, month without attendance",
+         A,
+         {{IDC_EMPLOYEE_NUMBER, "1001"}},
+         {"1001|张三|2024|1|1", "1001|张三|2024|2|0"}},
         {"name", A, {{IDC_EMPLOYEE_NAME, "李四"}}, {"1002|李四|2024|1|3"}},
-        {"department", A, {{IDC_DEPARTMENT, "人事部"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1003|王五|2023|12|0"}},
+        {"department",
+         A,
+         {{IDC_DEPARTMENT, "人事部"}},
+         {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1003|王五|2023|12|0"}},
         {"state", A, {{IDC_STATE, "离职"}}, {"1003|王五|2023|12|0"}},
         {"year", A, {{IDC_YEAR, "2024"}}, {"1001|张三|2024|1|1", "1001|张三|2024|2|0", "1002|李四|2024|1|3"}},
         {"month of every year", A, {{IDC_MONTH, "1"}}, {"1001|张三|2024|1|1", "1002|李四|2024|1|3"}},
@@ -266,7 +287,10 @@ void TestQueryScreens::filters_data()
         {"state", O, {{IDC_STATE, "离职"}}, {"1003|否|2023-01-01"}},
         {"date of use or joining", O, {{IDC_QUERY_DATE, "2024-03-01"}}, {"1001|是|2024-03-01", "1002|是|"}},
         {"joining date, other time of use", O, {{IDC_QUERY_DATE, "2020-07-01"}}, {"1001|是|2024-03-01"}},
-        {"date with department", O, {{IDC_QUERY_DATE, "2024-03-01"}, {IDC_DEPARTMENT, "人事部"}}, {"1001|是|2024-03-01"}},
+        {"date with department",
+         O,
+         {{IDC_QUERY_DATE, "2024-03-01"}, {IDC_DEPARTMENT, "人事部"}},
+         {"1001|是|2024-03-01"}},
     };
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (const Case& c : cases)
@@ -346,9 +370,10 @@ void TestQueryScreens::numberFilterHoldingText_data()
     QTest::addColumn<DbEngine>("engine");
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<int>("control");
-    const std::pair<Screen, int> cases[] = {
-        {Screen::Employee, IDC_EMPLOYEE_NUMBER}, {Screen::AttendanceSalary, IDC_YEAR}, {Screen::AttendanceSalary, IDC_MONTH},
-        {Screen::Other, IDC_EMPLOYEE_NUMBER}};
+    const std::pair<Screen, int> cases[] = {{Screen::Employee, IDC_EMPLOYEE_NUMBER},
+                                            {Screen::AttendanceSalary, IDC_YEAR},
+                                            {Screen::AttendanceSalary, IDC_MONTH},
+                                            {Screen::Other, IDC_EMPLOYEE_NUMBER}};
     for (DbEngine engine : {DbEngine::Sqlite, DbEngine::PostgreSql})
         for (auto [screen, control] : cases)
             QTest::addRow("%s/%s/%d", qPrintable(TestDatabase::EngineName(engine)), qPrintable(ScreenName(screen)),
@@ -386,8 +411,10 @@ void TestQueryScreens::twoLeaveRowsListTheSalaryTwice()
     // A database whose leave table has no key, so a month can hold two leave rows.
     QString leave;
     for (const QString& sql : CreateTableStatements(engine)) {
-        if (sql.startsWith("CREATE TABLE 休假 ")) leave = sql;
-        else QVERIFY(db.Exec(sql));
+        if (sql.startsWith("CREATE TABLE 休假 "))
+            leave = sql;
+        else
+            QVERIFY(db.Exec(sql));
     }
     leave.remove(QRegularExpression(", PRIMARY KEY \\([^)]*\\)"));
     QVERIFY(db.Exec(leave));
@@ -421,17 +448,19 @@ void TestQueryScreens::partialMatch_data()
     QTest::addColumn<QStringList>("rows");
     for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
         const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
-        QTest::newRow(n + "part of a name, exact") << e << Screen::Employee << Texts{{1007, "三"}} << false << QStringList{};
-        QTest::newRow(n + "part of a name") << e << Screen::Employee << Texts{{1007, "三"}} << true
-                                             << QStringList{"1001|安全", "1001|管理", "1004|"};
-        QTest::newRow(n + "with a picker") << e << Screen::Employee << Texts{{1007, "三"}, {1012, "财务部"}} << true
-                                            << QStringList{"1004|"};
-        QTest::newRow(n + "wildcards are letters") << e << Screen::Employee << Texts{{1007, "%"}} << true << QStringList{};
+        QTest::newRow(n + "part of a name, exact")
+            << e << Screen::Employee << Texts{{1007, "三"}} << false << QStringList{};
+        QTest::newRow(n + "part of a name")
+            << e << Screen::Employee << Texts{{1007, "三"}} << true << QStringList{"1001|安全", "1001|管理", "1004|"};
+        QTest::newRow(n + "with a picker")
+            << e << Screen::Employee << Texts{{1007, "三"}, {1012, "财务部"}} << true << QStringList{"1004|"};
+        QTest::newRow(n + "wildcards are letters")
+            << e << Screen::Employee << Texts{{1007, "%"}} << true << QStringList{};
         QTest::newRow(n + "underscore too") << e << Screen::Union << Texts{{1083, "_"}} << true << QStringList{};
-        QTest::newRow(n + "union content") << e << Screen::Union << Texts{{1083, "游"}} << true
-                                            << QStringList{"|春游", "张三|春游"};
-        QTest::newRow(n + "a number stays exact") << e << Screen::AttendanceSalary << Texts{{1006, "100"}} << true
-                                                   << QStringList{};
+        QTest::newRow(n + "union content")
+            << e << Screen::Union << Texts{{1083, "游"}} << true << QStringList{"|春游", "张三|春游"};
+        QTest::newRow(n + "a number stays exact")
+            << e << Screen::AttendanceSalary << Texts{{1006, "100"}} << true << QStringList{};
     }
 }
 
@@ -458,8 +487,8 @@ void TestQueryScreens::partialMatch()
     QVERIFY(boxes.Requests().empty());
     for (const QString& text : texts)
         if (Edit(*dlg, texts.key(text))) QVERIFY2(!dlg->Statement().contains(text), qPrintable(dlg->Statement()));
-    QCOMPARE(List(*dlg).CountLabel()->text(),
-             rows.isEmpty() ? QStringLiteral("没有符合条件的记录。") : QStringLiteral("共%1条，显示%1条").arg(rows.size()));
+    QCOMPARE(List(*dlg).CountLabel()->text(), rows.isEmpty() ? QStringLiteral("没有符合条件的记录。")
+                                                             : QStringLiteral("共%1条，显示%1条").arg(rows.size()));
 }
 
 // The 合计 line sums the money columns of the rows shown, exactly, also while the search hides some.
@@ -477,9 +506,11 @@ void TestQueryScreens::totalsOfTheRowsShown()
     QCOMPARE(list.RowCount(), 4);
     const QString all = list.TotalsLine()->text();
     QVERIFY2(all.startsWith(QStringLiteral("合计：基本工资 10500.00　养老保险 840.00")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("工会费 52.50")) && all.contains(QStringLiteral("税后工资 8202.50")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("工会费 52.50")) && all.contains(QStringLiteral("税后工资 8202.50")),
+             qPrintable(all));
     list.SearchField()->setText(QStringLiteral("李四"));
     QCOMPARE(list.RowCount(), 1);
-    QVERIFY2(list.TotalsLine()->text().contains(QStringLiteral("税后工资 1962.50")), qPrintable(list.TotalsLine()->text()));
+    QVERIFY2(list.TotalsLine()->text().contains(QStringLiteral("税后工资 1962.50")),
+             qPrintable(list.TotalsLine()->text()));
     QCOMPARE(list.CountLabel()->text(), QStringLiteral("共4条，显示1条"));
 }

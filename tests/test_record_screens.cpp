@@ -42,13 +42,14 @@ std::unique_ptr<CMaintenanceDlg> OpenMaintenance(Screen screen, CDbConnection& c
 template <class AddCase>
 void ForEachEngine(AddCase addCase)
 {
-    for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) addCase(e, TestDatabase::EngineName(e).toLatin1() + ' ');
+    for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql})
+        addCase(e, TestDatabase::EngineName(e).toLatin1() + ' ');
 }
 
-#define OPEN_FIXTURE(db)                        \
-    QFETCH(DbEngine, engine);                   \
-    TestDatabase db(engine);                    \
-    QUORVAN_REQUIRE_DATABASE(db);               \
+#define OPEN_FIXTURE(db)          \
+    QFETCH(DbEngine, engine);     \
+    TestDatabase db(engine);      \
+    QUORVAN_REQUIRE_DATABASE(db); \
     QVERIFY(SeedStaff(db))
 
 // The operator screen's password, typed twice.
@@ -60,7 +61,8 @@ void TypePassword(const CTemplateDialog& dlg, const QString& password)
 
 }  // namespace
 
-class TestRecordScreens : public QObject {
+class TestRecordScreens : public QObject
+{
     Q_OBJECT
 private slots:
     void attendanceAddModifyDelete_data() { AddEngineRows(); }
@@ -74,7 +76,8 @@ private slots:
 
         MessageRecorder boxes;
         QVERIFY(Pick(*dlg, kEmployee, "1002"));
-        const std::pair<int, const char*> entries[] = {{1086, "2026"}, {1058, "3"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
+        const std::pair<int, const char*> entries[] = {
+            {1086, "2026"}, {1058, "3"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
         for (auto [id, text] : entries) Type(*dlg, id, text);
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
@@ -149,7 +152,8 @@ private slots:
         MessageRecorder boxes;
         Type(*dlg, 1075, "1");
         Press(*dlg, kAdd);  // year, month and two figures empty: one warning, every message
-        QCOMPARE(boxes.Texts(), QStringList{"年不能为空！月不能为空！加班时间必须是0到744之间的整数出差天数必须是0到31之间的整数"});
+        QCOMPARE(boxes.Texts(),
+                 QStringList{"年不能为空！月不能为空！加班时间必须是0到744之间的整数出差天数必须是0到31之间的整数"});
         QCOMPARE(boxes.Requests()[0].icon, MessageIcon::Warning);
         QCOMPARE(TextOf(*dlg, 1075), QStringLiteral("1"));  // the entries keep the operator's text
 
@@ -192,16 +196,40 @@ private slots:
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("days");
         QTest::addColumn<QString>("message");
-        QTest::newRow("all empty") << "" << "" << ""
-                                   << "年不能为空允许的年份为2000-2050月不能为空允许的月份为1-12天数不能为空允许的休假天数为1-31";
-        QTest::newRow("bounds pass") << "2000" << "12" << "31" << "";
-        QTest::newRow("other bounds pass") << "2050" << "1" << "1" << "";
-        QTest::newRow("below") << "1999" << "0" << "0" << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
-        QTest::newRow("above") << "2051" << "13" << "32" << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
-        QTest::newRow("leading digits count") << "2026" << " 2" << "+3" << "";
+        QTest::newRow("all empty")
+            << ""
+            << ""
+            << ""
+            << "年不能为空允许的年份为2000-2050月不能为空允许的月份为1-12天数不能为空允许的休假天数为1-31";
+        QTest::newRow("bounds pass") << "2000"
+                                     << "12"
+                                     << "31"
+                                     << "";
+        QTest::newRow("other bounds pass") << "2050"
+                                           << "1"
+                                           << "1"
+                                           << "";
+        QTest::newRow("below") << "1999"
+                               << "0"
+                               << "0"
+                               << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
+        QTest::newRow("above") << "2051"
+                               << "13"
+                               << "32"
+                               << "允许的年份为2000-2050允许的月份为1-12允许的休假天数为1-31";
+        QTest::newRow("leading digits count") << "2026"
+                                              << " 2"
+                                              << "+3"
+                                              << "";
         // Past the range checks, a year the database would refuse is told before the question.
-        QTest::newRow("not a whole number") << "2026abc" << "2" << "3" << "年必须是整数！";
-        QTest::newRow("blanks are not empty") << " " << "5" << "5" << "允许的年份为2000-2050";
+        QTest::newRow("not a whole number") << "2026abc"
+                                            << "2"
+                                            << "3"
+                                            << "年必须是整数！";
+        QTest::newRow("blanks are not empty") << " "
+                                              << "5"
+                                              << "5"
+                                              << "允许的年份为2000-2050";
     }
 
     void leaveChecks()
@@ -271,8 +299,9 @@ private slots:
         QVERIFY(Pick(*dlg, 1018, "后勤部"));
         boxes.QueueAnswer(IDYES);
         Press(*dlg, kAdd);
-        QCOMPARE(Stored(db, "select * from 员工 where 员工号=1004"),
-                 (Rows_t{{"1004", "赵六", "女", "41", "博士", "O'Neil 学院", "在职", "人事部", "经理", "后勤部", "经理"}}));
+        QCOMPARE(
+            Stored(db, "select * from 员工 where 员工号=1004"),
+            (Rows_t{{"1004", "赵六", "女", "41", "博士", "O'Neil 学院", "在职", "人事部", "经理", "后勤部", "经理"}}));
 
         // A department that is no longer a lookup value leaves its picker without a selection.
         QVERIFY(db.Exec("update 员工 set 原部门 = '撤销部' where 员工号 = 1002"));
@@ -356,7 +385,8 @@ private slots:
         QVERIFY(IsPasswordHash(stored));
         // Checked as the login checks it, without logging in on the screen's connection.
         const auto passwordIs = [&db](const QString& password) {
-            return VerifyPassword(Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0), password);
+            return VerifyPassword(Stored(db, "select 密码 from 操作用户 where 用户名 = '李 会计'").at(0).at(0),
+                                  password);
         };
         QVERIFY(passwordIs("pa;ss'word"));
         QVERIFY(!passwordIs("password"));
@@ -372,7 +402,8 @@ private slots:
         QCOMPARE(TextOf(*dlg, 1009), QStringLiteral("李 会计"));  // not reloaded
         QVERIFY(passwordIs("pa;ss'word"));
         // A new password: eight characters at least, not the name; each refusal stores nothing.
-        const struct {
+        const struct
+        {
             const char* password;
             const char* problems;
         } refusals[] = {
@@ -427,13 +458,14 @@ private slots:
     void trainingModifyKeepsOtherCourses()
     {
         OPEN_FIXTURE(db);
-        QVERIFY(db.Exec("insert into 培训 values (1002, '数据库', '2026-01-10', '入门'), (1002, '安全', '2026-02-20', '口令'), "
-                        "(1001, '劳动法', '2026-03-01', '案例')"));
+        QVERIFY(db.Exec(
+            "insert into 培训 values (1002, '数据库', '2026-01-10', '入门'), (1002, '安全', '2026-02-20', '口令'), "
+            "(1001, '劳动法', '2026-03-01', '案例')"));
         auto dlg = OpenScreen<CTrainingDlg>(db.Connection());
         // The department is part of the join: every row lists, names only for 人事部.
         QCOMPARE(Rows(*dlg), (Rows_t{{"1001", "张三", "人事部", "劳动法", "2026-03-01", "案例"},
-                                    {"1002", "", "", "数据库", "2026-01-10", "入门"},
-                                    {"1002", "", "", "安全", "2026-02-20", "口令"}}));
+                                     {"1002", "", "", "数据库", "2026-01-10", "入门"},
+                                     {"1002", "", "", "安全", "2026-02-20", "口令"}}));
         QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1001"));
 
         MessageRecorder boxes;
@@ -483,7 +515,8 @@ private slots:
     void unionModifyKeepsOtherActivities()
     {
         OPEN_FIXTURE(db);
-        QVERIFY(db.Exec("insert into 工会 values (1001, '2026-01-20', '联欢会', '记录一'), (1001, '2026-03-08', '踏青', '记录二')"));
+        QVERIFY(db.Exec("insert into 工会 values (1001, '2026-01-20', '联欢会', '记录一'), (1001, '2026-03-08', "
+                        "'踏青', '记录二')"));
         auto dlg = OpenScreen<CUnionDlg>(db.Connection());
         MessageRecorder boxes;
         ClickRow(*dlg, 1);
@@ -543,22 +576,31 @@ private slots:
     void operatorAddRefusals_data()
     {
         QTest::addColumn<DbEngine>("engine");
-        QTest::addColumn<QString>("stored");    // an account there before, or none
+        QTest::addColumn<QString>("stored");  // an account there before, or none
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("after");  // the stored names, in order
         const QString ask = QStringLiteral("你确认要登录这条数据吗？");
         ForEachEngine([&](DbEngine e, const QByteArray& n) {
-            QTest::newRow(n + "stored trimmed") << e << "" << " alice\t" << "long enough" << QStringList{ask} << QStringList{"alice"};
-            QTest::newRow(n + "there up to blanks") << e << "alice " << "alice" << "pw"
-                                                    << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice "};
-            QTest::newRow(n + "blanks only") << e << "" << "  " << "pw" << QStringList{"用户名不能为空！"} << QStringList{};
-            QTest::newRow(n + "empty password") << e << "" << "bob" << "" << QStringList{ask, "密码不能为空！"}
-                                                << QStringList{};
+            QTest::newRow(n + "stored trimmed") << e << ""
+                                                << " alice\t"
+                                                << "long enough" << QStringList{ask} << QStringList{"alice"};
+            QTest::newRow(n + "there up to blanks")
+                << e << "alice "
+                << "alice"
+                << "pw" << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice "};
+            QTest::newRow(n + "blanks only") << e << ""
+                                             << "  "
+                                             << "pw" << QStringList{"用户名不能为空！"} << QStringList{};
+            QTest::newRow(n + "empty password") << e << ""
+                                                << "bob"
+                                                << "" << QStringList{ask, "密码不能为空！"} << QStringList{};
             // The existence check comes first, as it always did.
-            QTest::newRow(n + "existing, empty password") << e << "alice" << "alice" << ""
-                                                          << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice"};
+            QTest::newRow(n + "existing, empty password")
+                << e << "alice"
+                << "alice"
+                << "" << QStringList{ask, "用户名alice已经存在！"} << QStringList{"alice"};
         });
     }
 
@@ -573,7 +615,8 @@ private slots:
         TestDatabase db(engine);
         QUORVAN_REQUIRE_DATABASE(db);
         if (!stored.isEmpty())
-            QVERIFY(db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam("x")}, 1));
+            QVERIFY(
+                db.Connection().Execute("insert into 操作用户 values(?,?)", {TextParam(stored), TextParam("x")}, 1));
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         MessageRecorder recorder;
         Type(*dlg, IDC_OPERATOR_NAME, name);
@@ -602,7 +645,8 @@ private slots:
             boxes.QueueAnswer(IDYES);
             Press(*dlg, kAdd);
         }
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要登录这条数据吗？", "用户名alice已经存在！"}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"你确认要登录这条数据吗？", "你确认要登录这条数据吗？", "用户名alice已经存在！"}));
         QCOMPARE(Stored(db, "select 用户名 from 操作用户"), (Rows_t{{"alice"}}));
 
         // An older database may hold the pair; Modify and Delete then act on both, and on nothing else.
@@ -637,22 +681,31 @@ private slots:
         QTest::addColumn<Rows_t>("afterModify");
         QTest::addColumn<Rows_t>("afterDelete");
         ForEachEngine([](DbEngine e, const QByteArray& n) {
-            QTest::newRow(n + "training") << e << Screen::Training
-                << "insert into 培训 values (1001, '劳动法', '2031-03-03 ', '旧'), (1001, '安全', '2031-04-04 ', '旧'), "
+            QTest::newRow(n + "training")
+                << e << Screen::Training
+                << "insert into 培训 values (1001, '劳动法', '2031-03-03 ', '旧'), (1001, '安全', '2031-04-04 ', "
+                   "'旧'), "
                    "(1001, '消防', '2031-04-04', '旧'), (1002, '数据库', '2031-03-03 ', '旧')"
                 << 4 << IDC_TRAINING_DATE << IDC_DESCRIPTION
                 << "select 培训日期, 简介, 员工号 from 培训 order by 员工号, 培训日期"
-                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-04-04 ", "旧", "1001"},
+                << Rows_t{{"2031-03-03", "新", "1001"},
+                          {"2031-04-04", "旧", "1001"},
+                          {"2031-04-04 ", "旧", "1001"},
                           {"2031-03-03 ", "旧", "1002"}}
                 << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-03-03 ", "旧", "1002"}};
             QTest::newRow(n + "union") << e << Screen::Union
-                << "insert into 工会 values (1001, '2031-03-03 ', '联欢会', '旧'), (1001, '2031-04-04 ', '踏青', '旧'), "
-                   "(1001, '2031-04-04', '讲座', '旧'), (1002, '2031-03-03 ', '其他', '旧')"
-                << 2 << IDC_TIME << IDC_MINUTES
-                << "select 时间, 记录, 员工号 from 工会 order by 员工号, 时间"
-                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-04-04 ", "旧", "1001"},
-                          {"2031-03-03 ", "旧", "1002"}}
-                << Rows_t{{"2031-03-03", "新", "1001"}, {"2031-04-04", "旧", "1001"}, {"2031-03-03 ", "旧", "1002"}};
+                                       << "insert into 工会 values (1001, '2031-03-03 ', '联欢会', '旧'), (1001, "
+                                          "'2031-04-04 ', '踏青', '旧'), "
+                                          "(1001, '2031-04-04', '讲座', '旧'), (1002, '2031-03-03 ', '其他', '旧')"
+                                       << 2 << IDC_TIME << IDC_MINUTES
+                                       << "select 时间, 记录, 员工号 from 工会 order by 员工号, 时间"
+                                       << Rows_t{{"2031-03-03", "新", "1001"},
+                                                 {"2031-04-04", "旧", "1001"},
+                                                 {"2031-04-04 ", "旧", "1001"},
+                                                 {"2031-03-03 ", "旧", "1002"}}
+                                       << Rows_t{{"2031-03-03", "新", "1001"},
+                                                 {"2031-04-04", "旧", "1001"},
+                                                 {"2031-03-03 ", "旧", "1002"}};
         });
     }
 
@@ -702,26 +755,35 @@ private slots:
         QTest::addColumn<DbEngine>("engine");
         QTest::addColumn<Screen>("screen");
         QTest::addColumn<QString>("fixture");
-        ForEachEngine([](DbEngine e, const QByteArray& n) {
-            QTest::newRow(n + "attendance") << e << Screen::Attendance
-                                            << "insert into 考勤 values (1001, 2026, 1, 0, 0, 0), (1002, 2026, 2, 1, 1, 1), (1003, 2026, 3, 2, 2, 2)";
-            QTest::newRow(n + "leave") << e << Screen::Leave
-                                       << "insert into 休假 values (1001, 2026, 1, 2), (1002, 2026, 2, 3), (1003, 2026, 3, 4)";
-            QTest::newRow(n + "training") << e << Screen::Training
-                                          << "insert into 培训 values (1001, 'a', '2026-01-01', ''), (1002, 'b', '2026-01-02', ''), "
-                                             "(1003, 'c', '2026-01-03', '')";
-            QTest::newRow(n + "resources") << e << Screen::Resource
-                                           << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2), (1002, '否', '2021', 'c', 3, 'd', 4), "
-                                              "(1003, '否', '2022', 'e', 5, 'f', 6)";
-            QTest::newRow(n + "party") << e << Screen::PartyMember
-                                       << "insert into 党员 values (1001, '2001', ''), (1002, '2002', ''), (1003, '2003', '')";
-            QTest::newRow(n + "union") << e << Screen::Union
-                                       << "insert into 工会 values (1001, '2026-01-01', 'a', ''), (1002, '2026-01-02', 'b', ''), "
-                                          "(1003, '2026-01-03', 'c', '')";
-            QTest::newRow(n + "salary") << e << Screen::Salary
-                                        << "insert into 工资 values (1001, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), "
-                                           "(1002, 2026, 2, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), (1003, 2026, 3, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)";
-        });
+        ForEachEngine(
+            [](DbEngine e, const QByteArray& n) {
+                QTest::newRow(n + "attendance") << e << Screen::Attendance
+                                                << "insert into 考勤 values (1001, 2026, 1, 0, 0, 0), (1002, 2026, 2, "
+                                                   "1, 1, 1), (1003, 2026, 3, 2, 2, 2)";
+                QTest::newRow(n + "leave")
+                    << e << Screen::Leave
+                    << "insert into 休假 values (1001, 2026, 1, 2), (1002, 2026, 2, 3), (1003, 2026, 3, 4)";
+                QTest::newRow(n + "training")
+                    << e << Screen::Training
+                    << "insert into 培训 values (1001, 'a', '2026-01-01', ''), (1002, 'b', '2026-01-02', ''), "
+                       "(1003, 'c', '2026-01-03', '')";
+                QTest::newRow(n + "resources") << e << Screen::Resource
+                                               << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2), "
+                                                  "(1002, '否', '2021', 'c', 3, 'd', 4), "
+                                                  "(1003, '否', '2022', 'e', 5, 'f', 6)";
+                QTest::newRow(n + "party")
+                    << e << Screen::PartyMember
+                    << "insert into 党员 values (1001, '2001', ''), (1002, '2002', ''), (1003, '2003', '')";
+                QTest::newRow(n + "union")
+                    << e << Screen::Union
+                    << "insert into 工会 values (1001, '2026-01-01', 'a', ''), (1002, '2026-01-02', 'b', ''), "
+                       "(1003, '2026-01-03', 'c', '')";
+                QTest::newRow(n + "salary")
+                    << e << Screen::Salary
+                    << "insert into 工资 values (1001, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), "
+                       "(1002, 2026, 2, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000), (1003, 2026, 3, 3000, 0, 0, 0, 0, 0, 0, "
+                       "0, 0, 3000)";
+            });
     }
     void keysLoadTheCurrentRow()
     {
@@ -733,13 +795,16 @@ private slots:
         CListView* list = ListOf(*dlg);
         QCOMPARE(list->RowCount(), 3);
         list->setFocus();
-        const std::pair<Qt::Key, int> moves[] = {{Qt::Key_Home, 0}, {Qt::Key_End, 2}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_Up, 1}};
+        const std::pair<Qt::Key, int> moves[] = {{Qt::Key_Home, 0}, {Qt::Key_End, 2},      {Qt::Key_Home, 0},
+                                                 {Qt::Key_Down, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_Up, 1}};
         // What the entries and pickers show, and the fields they were read into.
         auto shown = [&] {
             QStringList state;
             for (QWidget* w : dlg->Controls()) {
-                if (auto* edit = qobject_cast<QLineEdit*>(w)) state << edit->text();
-                else if (auto* combo = qobject_cast<QComboBox*>(w)) state << combo->currentText();
+                if (auto* edit = qobject_cast<QLineEdit*>(w))
+                    state << edit->text();
+                else if (auto* combo = qobject_cast<QComboBox*>(w))
+                    state << combo->currentText();
             }
             for (int i = 0; i < 3; ++i) state << dlg->Field(i);
             return state;
@@ -816,25 +881,44 @@ private slots:
         QTest::addColumn<QString>("count");
         ForEachEngine([](DbEngine e, const QByteArray& n) {
             const QString attendance = "insert into 考勤 values (1002, 2026, 3, 0, 0, 0)";
-            QTest::newRow(n + "attendance month twice") << e << "考勤" << attendance
+            QTest::newRow(n + "attendance month twice")
+                << e << "考勤" << attendance
                 << QStringList{"1071", "1002", "1086", "2026", "1058", "03", "1075", "1", "1007", "0", "1008", "0"}
-                << "该员工2026年3月已有考勤记录！" << "select count(*) from 考勤";
-            QTest::newRow(n + "employee age beyond 32 bits") << e << "员工" << ""
-                << QStringList{"1006", "1009", "1007", "陈强", "1037", "99999999999"} << "年龄超出范围！" << "select count(*) from 员工";
-            QTest::newRow(n + "leave month twice") << e << "休假" << "insert into 休假 values (1001, 2026, 1, 2)"
+                << "该员工2026年3月已有考勤记录！"
+                << "select count(*) from 考勤";
+            QTest::newRow(n + "employee age beyond 32 bits")
+                << e << "员工"
+                << "" << QStringList{"1006", "1009", "1007", "陈强", "1037", "99999999999"} << "年龄超出范围！"
+                << "select count(*) from 员工";
+            QTest::newRow(n + "leave month twice")
+                << e << "休假"
+                << "insert into 休假 values (1001, 2026, 1, 2)"
                 << QStringList{"1071", "1001", "1086", "2026", "1058", "1", "1081", "3"}
-                << "该员工2026年1月已有休假记录！" << "select count(*) from 休假";
-            QTest::newRow(n + "employee number twice") << e << "员工" << ""
-                << QStringList{"1006", "1001", "1007", "陈强", "1037", "30"} << "员工号1001已经存在！" << "select count(*) from 员工";
-            QTest::newRow(n + "employee age not a number") << e << "员工" << ""
-                << QStringList{"1006", "1009", "1007", "陈强", "1037", "abc"} << "年龄必须是整数！" << "select count(*) from 员工";
-            QTest::newRow(n + "resources twice, amounts") << e << "资源" << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2)"
+                << "该员工2026年1月已有休假记录！"
+                << "select count(*) from 休假";
+            QTest::newRow(n + "employee number twice")
+                << e << "员工"
+                << "" << QStringList{"1006", "1001", "1007", "陈强", "1037", "30"} << "员工号1001已经存在！"
+                << "select count(*) from 员工";
+            QTest::newRow(n + "employee age not a number")
+                << e << "员工"
+                << "" << QStringList{"1006", "1009", "1007", "陈强", "1037", "abc"} << "年龄必须是整数！"
+                << "select count(*) from 员工";
+            QTest::newRow(n + "resources twice, amounts")
+                << e << "资源"
+                << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2)"
                 << QStringList{"1071", "1001", "1079", "", "1008", "x"} << "保险金额不能为空！医疗金额必须是数字！"
                 << "select count(*) from 资源";
-            QTest::newRow(n + "resources twice") << e << "资源" << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2)"
-                << QStringList{"1071", "1001", "1079", "5", "1008", "6"} << "该员工已有资源记录！" << "select count(*) from 资源";
-            QTest::newRow(n + "party member twice") << e << "党员" << "insert into 党员 values (1003, '2001', '')"
-                << QStringList{"1071", "1003", "1057", "2002"} << "该员工已有党员记录！" << "select count(*) from 党员";
+            QTest::newRow(n + "resources twice")
+                << e << "资源"
+                << "insert into 资源 values (1001, '是', '2020', 'a', 1, 'b', 2)"
+                << QStringList{"1071", "1001", "1079", "5", "1008", "6"} << "该员工已有资源记录！"
+                << "select count(*) from 资源";
+            QTest::newRow(n + "party member twice")
+                << e << "党员"
+                << "insert into 党员 values (1003, '2001', '')" << QStringList{"1071", "1003", "1057", "2002"}
+                << "该员工已有党员记录！"
+                << "select count(*) from 党员";
         });
     }
     void reasonsBeforeSending()
@@ -847,16 +931,23 @@ private slots:
         OPEN_FIXTURE(db);
         if (!fixture.isEmpty()) QVERIFY(db.Exec(fixture));
         std::unique_ptr<CMaintenanceDlg> dlg;
-        if (screen == "考勤") dlg = OpenScreen<CAttendanceDlg>(db.Connection());
-        else if (screen == "休假") dlg = OpenScreen<CLeaveDlg>(db.Connection());
-        else if (screen == "员工") dlg = OpenScreen<CEmployeeDlg>(db.Connection());
-        else if (screen == "资源") dlg = OpenScreen<CResourceDlg>(db.Connection());
-        else dlg = OpenScreen<CPartyMemberDlg>(db.Connection());
+        if (screen == "考勤")
+            dlg = OpenScreen<CAttendanceDlg>(db.Connection());
+        else if (screen == "休假")
+            dlg = OpenScreen<CLeaveDlg>(db.Connection());
+        else if (screen == "员工")
+            dlg = OpenScreen<CEmployeeDlg>(db.Connection());
+        else if (screen == "资源")
+            dlg = OpenScreen<CResourceDlg>(db.Connection());
+        else
+            dlg = OpenScreen<CPartyMemberDlg>(db.Connection());
         const Rows_t before = Stored(db, count);
         for (qsizetype i = 0; i + 1 < entries.size(); i += 2) {
             const int id = entries[i].toInt();
-            if (dlg->Control<CMultiColumnCombo>(id)) QVERIFY(Pick(*dlg, id, entries[i + 1]));
-            else Type(*dlg, id, entries[i + 1]);
+            if (dlg->Control<CMultiColumnCombo>(id))
+                QVERIFY(Pick(*dlg, id, entries[i + 1]));
+            else
+                Type(*dlg, id, entries[i + 1]);
         }
         MessageRecorder boxes;
         boxes.QueueAnswer(IDYES);
@@ -869,7 +960,8 @@ private slots:
         QCOMPARE(boxes.Requests().back().icon, MessageIcon::Warning);
         QCOMPARE(Stored(db, count), before);
         for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
-            if (!dlg->Control<CMultiColumnCombo>(entries[i].toInt())) QCOMPARE(TextOf(*dlg, entries[i].toInt()), entries[i + 1]);
+            if (!dlg->Control<CMultiColumnCombo>(entries[i].toInt()))
+                QCOMPARE(TextOf(*dlg, entries[i].toInt()), entries[i + 1]);
     }
 
     // A store on one screen reloads every other open screen over that table; a screen whose entries
@@ -885,7 +977,8 @@ private slots:
         Type(*second, IDC_LATE_HOURS, "9");  // typed, not stored
 
         Pick(*first, kEmployee, "1002");
-        const std::pair<int, const char*> entries[] = {{1086, "2026"}, {1058, "5"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
+        const std::pair<int, const char*> entries[] = {
+            {1086, "2026"}, {1058, "5"}, {1075, "1"}, {1007, "2"}, {1008, "0"}};
         for (auto [id, text] : entries) Type(*first, id, text);
         boxes.QueueAnswer(IDYES);
         Press(*first, kAdd);
@@ -904,7 +997,8 @@ private slots:
         QTRY_VERIFY(Combo(*first, kEmployee)->FindRow("1004", 0, 0) >= 0);
         QTRY_VERIFY(Combo(*second, kEmployee)->FindRow("1004", 0, 0) >= 0);
         QCOMPARE(Picked(*second, kEmployee), QStringLiteral("1003"));
-        QCOMPARE(Combo(*first, kEmployee)->itemText(Combo(*first, kEmployee)->FindRow("1004", 0, 0)), QStringLiteral("1004 陈强"));
+        QCOMPARE(Combo(*first, kEmployee)->itemText(Combo(*first, kEmployee)->FindRow("1004", 0, 0)),
+                 QStringLiteral("1004 陈强"));
         QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？", "你确认要登录这条数据吗？"}));
     }
 
@@ -916,11 +1010,12 @@ private slots:
         QTest::addColumn<QString>("fixture");
         ForEachEngine([](DbEngine e, const QByteArray& n) {
             QTest::newRow(n + "leave") << e << Screen::Leave << "insert into 休假 values (9999, 2026, 1, 2)";
-            QTest::newRow(n + "resources") << e << Screen::Resource << "insert into 资源 values (9999, '是', '2020', 'a', 1, 'b', 2)";
+            QTest::newRow(n + "resources")
+                << e << Screen::Resource << "insert into 资源 values (9999, '是', '2020', 'a', 1, 'b', 2)";
             QTest::newRow(n + "party") << e << Screen::PartyMember << "insert into 党员 values (9999, '2001', '')";
             QTest::newRow(n + "union") << e << Screen::Union << "insert into 工会 values (9999, '2026-01-01', 'a', '')";
-            QTest::newRow(n + "salary") << e << Screen::Salary
-                                        << "insert into 工资 values (9999, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)";
+            QTest::newRow(n + "salary")
+                << e << Screen::Salary << "insert into 工资 values (9999, 2026, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)";
         });
     }
 
@@ -947,12 +1042,16 @@ private slots:
         QTest::addColumn<Rows_t>("stored");
         const QString ask = QStringLiteral("你确认要登录这条数据吗？");
         ForEachEngine([&](DbEngine e, const QByteArray& n) {
-            QTest::newRow(n + "fraction") << e << "4000.90" << "2026" << QStringList{"基本工资必须为整数！"} << Rows_t{};
-            QTest::newRow(n + "fraction, no year") << e << "4000.90" << "" << QStringList{"基本工资必须为整数！年不能为空！"}
-                                                   << Rows_t{};
-            QTest::newRow(n + "zero fraction") << e << "4000.00" << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
-            QTest::newRow(n + "whole") << e << "4000" << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
-            QTest::newRow(n + "not a number") << e << "4000,5" << "2026" << QStringList{"基本工资必须是数字！"} << Rows_t{};
+            QTest::newRow(n + "fraction") << e << "4000.90"
+                                          << "2026" << QStringList{"基本工资必须为整数！"} << Rows_t{};
+            QTest::newRow(n + "fraction, no year") << e << "4000.90"
+                                                   << "" << QStringList{"基本工资必须为整数！年不能为空！"} << Rows_t{};
+            QTest::newRow(n + "zero fraction") << e << "4000.00"
+                                               << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
+            QTest::newRow(n + "whole") << e << "4000"
+                                       << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
+            QTest::newRow(n + "not a number") << e << "4000,5"
+                                              << "2026" << QStringList{"基本工资必须是数字！"} << Rows_t{};
         });
     }
 

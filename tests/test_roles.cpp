@@ -43,10 +43,11 @@ const std::map<Role, std::set<int>>& OpenedBy()
                                           ID_QUERY_STATISTICS};
     static const std::map<Role, std::set<int>> opened = [] {
         std::map<Role, std::set<int>> m;
-        m[Role::Hr] = {ID_EMPLOYEE, ID_IMPORT_EMPLOYEE, ID_CONTRACT, ID_REMINDERS, ID_DEPARTMENT_LIST, ID_STATE_LIST, ID_POST_LIST, ID_TRAINING,
-                       ID_ATTENDANCE, ID_IMPORT_ATTENDANCE, ID_RESOURCE, ID_PARTY_MEMBER, ID_LEAVE, ID_UNION};
-        m[Role::Payroll] = {ID_SALARY, ID_PAYROLL_RUN, ID_SPECIAL_DEDUCTION, ID_CONTRIBUTION_BASE, ID_PAY_ITEM, ID_PAYSLIP,
-                            ID_ATTENDANCE, ID_LEAVE};
+        m[Role::Hr] = {ID_EMPLOYEE,   ID_IMPORT_EMPLOYEE, ID_CONTRACT, ID_REMINDERS,  ID_DEPARTMENT_LIST,
+                       ID_STATE_LIST, ID_POST_LIST,       ID_TRAINING, ID_ATTENDANCE, ID_IMPORT_ATTENDANCE,
+                       ID_RESOURCE,   ID_PARTY_MEMBER,    ID_LEAVE,    ID_UNION};
+        m[Role::Payroll] = {ID_SALARY,   ID_PAYROLL_RUN, ID_SPECIAL_DEDUCTION, ID_CONTRIBUTION_BASE,
+                            ID_PAY_ITEM, ID_PAYSLIP,     ID_ATTENDANCE,        ID_LEAVE};
         m[Role::Viewer] = {};
         for (auto& [role, commands] : m) commands.insert(queries.begin(), queries.end());
         return m;
@@ -58,7 +59,9 @@ const std::map<Role, std::set<int>>& OpenedBy()
 const std::map<Role, QStringList>& ChangedBy()
 {
     static const std::map<Role, QStringList> changed = {
-        {Role::Hr, {"员工", "员工档案", "劳动合同", "调动记录", "培训", "考勤", "资源", "党员", "休假", "工会", "部门", "人员状态", "职务"}},
+        {Role::Hr,
+         {"员工", "员工档案", "劳动合同", "调动记录", "培训", "考勤", "资源", "党员", "休假", "工会", "部门",
+          "人员状态", "职务"}},
         {Role::Payroll, {"工资", "专项附加扣除", "缴费基数", "年终奖计税", "工资项目", "工资加减项"}},
         {Role::Viewer, {}},
     };
@@ -100,7 +103,8 @@ bool Admit(TestDatabase& db, const QString& name, Role role)
     return AddOperator(db, name, role) && CheckOperatorLogin(db.Connection(), rs, name, kPassword);
 }
 
-class TestFrame : public CMainFrame {
+class TestFrame : public CMainFrame
+{
 public:
     using CMainFrame::CMainFrame;
     int m_logins = 0;
@@ -117,8 +121,10 @@ StatementParams RowOf(const TableDef& table)
 {
     StatementParams params;
     for (const ColumnDef& c : table.columns) {
-        if (c.type == ColumnType::Text) params.push_back(TextParam(c.name == QStringLiteral("角色") ? "查询员" : "x"));
-        else params.push_back(NumberParam("7"));
+        if (c.type == ColumnType::Text)
+            params.push_back(TextParam(c.name == QStringLiteral("角色") ? "查询员" : "x"));
+        else
+            params.push_back(NumberParam("7"));
     }
     return params;
 }
@@ -132,7 +138,8 @@ QStringList HeaderTitles(const CListView& list)
 
 }  // namespace
 
-class TestRoles : public QObject {
+class TestRoles : public QObject
+{
     Q_OBJECT
 private slots:
     // Each menu item is enabled exactly when the role may use it; the screens
@@ -336,7 +343,8 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 操作用户"), (std::vector<QStringList>{{"1"}}));
         QCOMPARE(run(IDC_ADD, "clerk", "Passwort-1", "Passwort-1", "人事专员"), QStringList());
         QCOMPARE(run(IDC_ADD, "viewer", "Passwort-1", "Passwort-1", {}), QStringList());
-        QCOMPARE(roles(), (std::vector<QStringList>{{"boss", "系统管理员"}, {"clerk", "人事专员"}, {"viewer", "查询员"}}));
+        QCOMPARE(roles(),
+                 (std::vector<QStringList>{{"boss", "系统管理员"}, {"clerk", "人事专员"}, {"viewer", "查询员"}}));
         QCOMPARE(Rows(*dlg, IDC_OPERATOR_LIST),
                  (std::vector<QStringList>{{"boss", "系统管理员"}, {"clerk", "人事专员"}, {"viewer", "查询员"}}));
 
@@ -356,10 +364,11 @@ private slots:
         ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
         QCOMPARE(run(IDC_MODIFY, {}, {}, {}, "薪资专员"), QStringList());
         QCOMPARE(roles(), (std::vector<QStringList>{{"boss", "薪资专员"}, {"clerk", "系统管理员"}}));
-        QCOMPARE(Stored(db, "select 操作, 新值 from 操作日志 where 表名 = '操作员角色' and 操作 <> '添加' order by 序号"),
-                 (std::vector<QStringList>{{"修改", R"({"用户名":"clerk","角色":"系统管理员"})"},
-                                           {"删除", ""},
-                                           {"修改", R"({"用户名":"boss","角色":"薪资专员"})"}}));
+        QCOMPARE(
+            Stored(db, "select 操作, 新值 from 操作日志 where 表名 = '操作员角色' and 操作 <> '添加' order by 序号"),
+            (std::vector<QStringList>{{"修改", R"({"用户名":"clerk","角色":"系统管理员"})"},
+                                      {"删除", ""},
+                                      {"修改", R"({"用户名":"boss","角色":"薪资专员"})"}}));
         // boss is no administrator any more: the screen stores nothing for it now.
         QCOMPARE(run(IDC_ADD, "late", "Passwort-1", "Passwort-1", {}), QStringList{kNoPermissionMessage});
         QCOMPARE(Stored(db, "select count(*) from 操作用户 where 用户名 = 'late'"), (std::vector<QStringList>{{"0"}}));
@@ -405,7 +414,8 @@ private slots:
         QVERIFY(attendance >= 0);
         picker->setCurrentIndex(attendance);
         emit picker->activated(attendance);
-        QCOMPARE(HeaderTitles(*statistics->Control<CListView>(CStatisticsDlg::kTable)).value(0), QStringLiteral("月份"));
+        QCOMPARE(HeaderTitles(*statistics->Control<CListView>(CStatisticsDlg::kTable)).value(0),
+                 QStringLiteral("月份"));
         QVERIFY(HeaderTitles(*statistics->Control<CListView>(CStatisticsDlg::kTable)).contains("迟到时间"));
     }
 };

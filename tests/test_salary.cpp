@@ -8,7 +8,8 @@
 #include <climits>
 #include <cstdint>
 
-class TestSalary : public QObject {
+class TestSalary : public QObject
+{
     Q_OBJECT
 private slots:
     void figures_data()
@@ -18,23 +19,40 @@ private slots:
         QTest::addColumn<QString>("tax");
         QTest::addColumn<QString>("netPay");
 
-        QTest::newRow("3333 without attendance") << "3333" << QList<int>{0, 0, 0, 0, 0} << "108.300003" << "2359.786497";
-        QTest::newRow("attendance and allowance partly used") << "5000" << QList<int>{2, 4, 1, 3, 8} << "320.500000" << "3359.785000";
-        QTest::newRow("allowance used up") << "4000" << QList<int>{0, 0, 0, 2, 11} << "155.000000" << "";
-        QTest::newRow("January, 12 days") << "2500" << QList<int>{0, 0, 0, 12, 0} << "15.000000" << "";
-        QTest::newRow("below the threshold") << "1500" << QList<int>{0, 0, 0, 0, 0} << "0.000000" << "1110.750000";
-        QTest::newRow("at the threshold") << "2000" << QList<int>{0, 0, 0, 0, 0} << "0.000000" << "";
-        QTest::newRow("X=1, lowest bracket") << "2001" << QList<int>{0, 0, 0, 0, 0} << "0.050000" << "";
-        QTest::newRow("X=499") << "2499" << QList<int>{0, 0, 0, 0, 0} << "24.950001" << "";
-        QTest::newRow("X=500 bound") << "2500" << QList<int>{0, 0, 0, 0, 0} << "25.000000" << "";
-        QTest::newRow("X=1999") << "3999" << QList<int>{0, 0, 0, 0, 0} << "174.899994" << "";
-        QTest::newRow("X=20000 bound") << "22000" << QList<int>{0, 0, 0, 0, 0} << "3625.000000" << "";
-        QTest::newRow("X=100000 bound") << "102000" << QList<int>{0, 0, 0, 0, 0} << "29625.000000" << "";
-        QTest::newRow("X=150000") << "152000" << QList<int>{0, 0, 0, 0, 0} << "52125.000000" << "";
-        QTest::newRow("fraction dropped") << "4000.90" << QList<int>{0, 0, 0, 0, 0} << "175.000000" << "";
-        QTest::newRow("leading blanks and sign") << "  +4000abc" << QList<int>{0, 0, 0, 0, 0} << "175.000000" << "";
-        QTest::newRow("no digits") << "abc" << QList<int>{0, 0, 0, 0, 0} << "0.000000" << "0.000000";
-        QTest::newRow("negative adjusted pay") << "0" << QList<int>{5, 0, 0, 0, 0} << "0.000000" << "-74.050000";
+        QTest::newRow("3333 without attendance") << "3333" << QList<int>{0, 0, 0, 0, 0} << "108.300003"
+                                                 << "2359.786497";
+        QTest::newRow("attendance and allowance partly used") << "5000" << QList<int>{2, 4, 1, 3, 8} << "320.500000"
+                                                              << "3359.785000";
+        QTest::newRow("allowance used up") << "4000" << QList<int>{0, 0, 0, 2, 11} << "155.000000"
+                                           << "";
+        QTest::newRow("January, 12 days") << "2500" << QList<int>{0, 0, 0, 12, 0} << "15.000000"
+                                          << "";
+        QTest::newRow("below the threshold") << "1500" << QList<int>{0, 0, 0, 0, 0} << "0.000000"
+                                             << "1110.750000";
+        QTest::newRow("at the threshold") << "2000" << QList<int>{0, 0, 0, 0, 0} << "0.000000"
+                                          << "";
+        QTest::newRow("X=1, lowest bracket") << "2001" << QList<int>{0, 0, 0, 0, 0} << "0.050000"
+                                             << "";
+        QTest::newRow("X=499") << "2499" << QList<int>{0, 0, 0, 0, 0} << "24.950001"
+                               << "";
+        QTest::newRow("X=500 bound") << "2500" << QList<int>{0, 0, 0, 0, 0} << "25.000000"
+                                     << "";
+        QTest::newRow("X=1999") << "3999" << QList<int>{0, 0, 0, 0, 0} << "174.899994"
+                                << "";
+        QTest::newRow("X=20000 bound") << "22000" << QList<int>{0, 0, 0, 0, 0} << "3625.000000"
+                                       << "";
+        QTest::newRow("X=100000 bound") << "102000" << QList<int>{0, 0, 0, 0, 0} << "29625.000000"
+                                        << "";
+        QTest::newRow("X=150000") << "152000" << QList<int>{0, 0, 0, 0, 0} << "52125.000000"
+                                  << "";
+        QTest::newRow("fraction dropped") << "4000.90" << QList<int>{0, 0, 0, 0, 0} << "175.000000"
+                                          << "";
+        QTest::newRow("leading blanks and sign") << "  +4000abc" << QList<int>{0, 0, 0, 0, 0} << "175.000000"
+                                                 << "";
+        QTest::newRow("no digits") << "abc" << QList<int>{0, 0, 0, 0, 0} << "0.000000"
+                                   << "0.000000";
+        QTest::newRow("negative adjusted pay") << "0" << QList<int>{5, 0, 0, 0, 0} << "0.000000"
+                                               << "-74.050000";
     }
 
     void figures()
@@ -43,7 +61,8 @@ private slots:
         QFETCH(QList<int>, attendance);
         QFETCH(QString, tax);
         QFETCH(QString, netPay);
-        const SalaryFigures f = ComputeSalary({basicPay, attendance[0], attendance[1], attendance[2], attendance[3], attendance[4]});
+        const SalaryFigures f =
+            ComputeSalary({basicPay, attendance[0], attendance[1], attendance[2], attendance[3], attendance[4]});
         QCOMPARE(f.incomeTax, tax);
         if (!netPay.isEmpty()) QCOMPARE(f.netPay, netPay);
     }
@@ -51,8 +70,10 @@ private slots:
     void contributionsOfTheWorkedExample()
     {
         const SalaryFigures f = ComputeSalary({"3333"});
-        const QStringList got = {f.pension, f.medical, f.unemployment, f.workInjury, f.maternity, f.housingFund, f.unionFee};
-        QCOMPARE(got, (QStringList{"266.640000", "66.660000", "6.666000", "16.665000", "3.333000", "499.950000", "4.999500"}));
+        const QStringList got = {f.pension,   f.medical,     f.unemployment, f.workInjury,
+                                 f.maternity, f.housingFund, f.unionFee};
+        QCOMPARE(got, (QStringList{"266.640000", "66.660000", "6.666000", "16.665000", "3.333000", "499.950000",
+                                   "4.999500"}));
     }
 
     void negativeContributions()
@@ -141,7 +162,8 @@ QStringList Texts(const SalaryAmounts& amounts, int from, int count)
 }
 
 // A month of pay items for the independent computation below. Amounts in fen.
-struct ItemMonth {
+struct ItemMonth
+{
     qint64 basic = 0;
     qint64 socialBase = -1, housingBase = -1;  // -1: none
     qint64 taxable = 0, exempt = 0, deduction = 0, bonus = 0;
@@ -221,7 +243,8 @@ std::vector<std::array<qint64, 9>> Independent(const std::vector<ItemMonth>& mon
 
 Q_DECLARE_METATYPE(std::vector<ItemMonth>)
 
-class TestWithholding : public QObject {
+class TestWithholding : public QObject
+{
     Q_OBJECT
 private slots:
     void amounts_data()
@@ -243,8 +266,10 @@ private slots:
         QFETCH(qint64, fen);
         const std::optional<Fen> parsed = ParseAmount(text);
         QCOMPARE(parsed ? *parsed : -1, fen);
-        if (parsed) QCOMPARE(Alone(text)->basicPay, fen);
-        else QVERIFY(!Alone(text));
+        if (parsed)
+            QCOMPARE(Alone(text)->basicPay, fen);
+        else
+            QVERIFY(!Alone(text));
     }
 
     // One month without earlier ones: the seven contributions on the basic pay, half up.
@@ -254,18 +279,24 @@ private slots:
         QTest::addColumn<QList<int>>("attendance");  // late, overtime, travel, month leave, prior leave
         QTest::addColumn<QStringList>("figures");    // the seven contributions, tax, net
         QTest::newRow("8000") << "8000" << QList<int>{0, 0, 0, 0, 0}
-                              << QStringList{"640.00", "160.00", "40.00", "0.00", "0.00", "960.00", "12.00", "36.00", "6152.00"};
-        QTest::newRow("失业保险 tie 10.545 -> 10.55") << "2109" << QList<int>{0, 0, 0, 0, 0}
+                              << QStringList{"640.00", "160.00", "40.00", "0.00",   "0.00",
+                                             "960.00", "12.00",  "36.00", "6152.00"};
+        QTest::newRow("失业保险 tie 10.545 -> 10.55")
+            << "2109" << QList<int>{0, 0, 0, 0, 0}
             << QStringList{"168.72", "42.18", "10.55", "0.00", "0.00", "253.08", "3.16", "0.00", "1631.31"};
-        QTest::newRow("工会费 tie 1.515 -> 1.52") << "1010" << QList<int>{0, 0, 0, 0, 0}
+        QTest::newRow("工会费 tie 1.515 -> 1.52")
+            << "1010" << QList<int>{0, 0, 0, 0, 0}
             << QStringList{"80.80", "20.20", "5.05", "0.00", "0.00", "121.20", "1.52", "0.00", "781.23"};
         // +140 travel, +50 overtime, -20 late, -200 for 2 deductible leave days: income 7970,
         // contributions still on 8000.
-        QTest::newRow("attendance moves income only") << "8000" << QList<int>{1, 5, 2, 12, 0}
+        QTest::newRow("attendance moves income only")
+            << "8000" << QList<int>{1, 5, 2, 12, 0}
             << QStringList{"640.00", "160.00", "40.00", "0.00", "0.00", "960.00", "12.00", "35.10", "6122.90"};
         QTest::newRow("negative income") << "0" << QList<int>{10, 0, 0, 0, 0}
-            << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "-200.00"};
-        QTest::newRow("fraction of a fen in the tax") << "6543.21" << QList<int>{0, 0, 0, 0, 0}
+                                         << QStringList{"0.00", "0.00", "0.00", "0.00",   "0.00",
+                                                        "0.00", "0.00", "0.00", "-200.00"};
+        QTest::newRow("fraction of a fen in the tax")
+            << "6543.21" << QList<int>{0, 0, 0, 0, 0}
             << QStringList{"523.46", "130.86", "32.72", "0.00", "0.00", "785.19", "9.81", "2.13", "5059.04"};
     }
     void contributions()
@@ -297,25 +328,28 @@ private slots:
         QTest::newRow("steady year") << year << Repeat("8000", 12) << qint64(0) << Repeat("36.00", 12)
                                      << Repeat("6152.00", 12) << "432.00";
         // 15,000 with 2,000 子女教育: 4,625 taxable a month; the 8th month reaches 37,000.
-        QTest::newRow("bracket crossing") << year << Repeat("15000", 12) << qint64(200000)
+        QTest::newRow("bracket crossing")
+            << year << Repeat("15000", 12) << qint64(200000)
             << Repeat("138.75", 7) + QStringList{"208.75"} + Repeat("462.50", 4)
             << Repeat("11463.75", 7) + QStringList{"11393.75"} + Repeat("11140.00", 4) << "3030.00";
         QList<int> noApril = year;
         noApril.removeAll(4);
         QTest::newRow("gap month") << noApril << Repeat("15000", 11) << qint64(200000)
-            << Repeat("138.75", 7) + QStringList{"208.75"} + Repeat("462.50", 3) << QStringList() << "2567.50";
+                                   << Repeat("138.75", 7) + QStringList{"208.75"} + Repeat("462.50", 3) << QStringList()
+                                   << "2567.50";
         QTest::newRow("mid-year start") << MonthRange(7, 12) << Repeat("15000", 6) << qint64(200000)
                                         << Repeat("138.75", 6) << QStringList() << "832.50";
         QTest::newRow("December two brackets up") << year << Repeat("8000", 11) + QStringList{"200000"} << qint64(0)
-            << Repeat("36.00", 11) + QStringList{"15324.00"} << Repeat("6152.00", 11) + QStringList{"139376.00"}
-            << "15720.00";
+                                                  << Repeat("36.00", 11) + QStringList{"15324.00"}
+                                                  << Repeat("6152.00", 11) + QStringList{"139376.00"} << "15720.00";
         // After the cut the year owes less than was withheld: nothing more, nothing back.
-        QTest::newRow("clamp after a pay cut") << year << Repeat("25000", 3) + Repeat("2000", 9) << qint64(0)
+        QTest::newRow("clamp after a pay cut")
+            << year << Repeat("25000", 3) + Repeat("2000", 9) << qint64(0)
             << QStringList{"431.25", "431.25", "930.00"} + Repeat("0.00", 9)
             << QStringList{"18906.25", "18906.25", "18407.50"} + Repeat("1547.00", 9) << "1792.50";
         // Each month rounds what the year owes so far, so the fractions even out.
-        QTest::newRow("cumulative rounding") << year << Repeat("6543.21", 12) << qint64(0)
-            << Repeat("2.13", 8) + QStringList{"2.12"} + Repeat("2.13", 3)
+        QTest::newRow("cumulative rounding")
+            << year << Repeat("6543.21", 12) << qint64(0) << Repeat("2.13", 8) + QStringList{"2.12"} + Repeat("2.13", 3)
             << Repeat("5059.04", 8) + QStringList{"5059.05"} + Repeat("5059.04", 3) << "25.55";
     }
     void year()
@@ -360,11 +394,12 @@ private slots:
         QTest::newRow("items taxable and not, a deduction")
             << std::vector<ItemMonth>{{800000, -1, -1, 150000, 30000, 20000}} << "";
         QTest::newRow("bonus 36,000") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 36000 * Y}} << "1080.00";
-        QTest::newRow("bonus 36,001: the bonus trap") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 36001 * Y}}
-                                                      << "3390.10";
+        QTest::newRow("bonus 36,001: the bonus trap")
+            << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 36001 * Y}} << "3390.10";
         QTest::newRow("bonus 144,000") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 144000 * Y}} << "14190.00";
         QTest::newRow("bonus 144,001") << std::vector<ItemMonth>{{500000, -1, -1, 0, 0, 0, 144001 * Y}} << "27390.20";
-        QTest::newRow("bonus merged by choice") << std::vector<ItemMonth>{{800000, -1, -1, 0, 0, 0, 3000000, false}} << "";
+        QTest::newRow("bonus merged by choice")
+            << std::vector<ItemMonth>{{800000, -1, -1, 0, 0, 0, 3000000, false}} << "";
         QTest::newRow("second bonus of the year merged")
             << std::vector<ItemMonth>{{800000, -1, -1, 20000, 10000, 5000, 3600000},
                                       {800000, 2000000, 1000000, 20000, 10000, 5000, 2400000}}
@@ -424,7 +459,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("entry");  // 19 values in ContributionColumns' order
         QTest::addColumn<QStringList>("refusals");
-        const QStringList today{"8", "", "", "2", "", "", "0.5", "", "", "0", "", "", "0", "", "", "12", "", "", "0.15"};
+        const QStringList today{"8", "", "",  "2", "", "",   "0.5", "", "",    "0",
+                                "",  "", "0", "",  "", "12", "",    "", "0.15"};
         QTest::newRow("today's rates") << today << QStringList();
         QStringList bounded = today;
         bounded[1] = "3000";
@@ -439,12 +475,12 @@ private slots:
         bad[2] = "4000";
         bad[16] = "10000000.01";
         bad[18] = "abc";
-        QTest::newRow("each bad field named")
-            << bad << QStringList{"养老保险费率必须是0到100的百分数，最多两位小数", "养老保险的下限不能大于上限",
-                                  "医疗保险费率必须是0到100的百分数，最多两位小数",
-                                  "失业保险费率必须是0到100的百分数，最多两位小数",
-                                  "公积金下限必须是0到10000000的金额，最多两位小数",
-                                  "工会费费率必须是0到100的百分数，最多两位小数"};
+        QTest::newRow("each bad field named") << bad << QStringList{"养老保险费率必须是0到100的百分数，最多两位小数",
+                                                                    "养老保险的下限不能大于上限",
+                                                                    "医疗保险费率必须是0到100的百分数，最多两位小数",
+                                                                    "失业保险费率必须是0到100的百分数，最多两位小数",
+                                                                    "公积金下限必须是0到10000000的金额，最多两位小数",
+                                                                    "工会费费率必须是0到100的百分数，最多两位小数"};
     }
     void contributionEntry()
     {
@@ -460,18 +496,21 @@ private slots:
 
     void monthlyDeduction_data()
     {
-        QTest::addColumn<QList<qint64>>("amounts");  // yuan: 子女教育, 婴幼儿照护, 继续教育, 住房贷款利息, 住房租金, 赡养老人
+        QTest::addColumn<QList<qint64>>(
+            "amounts");  // yuan: 子女教育, 婴幼儿照护, 继续教育, 住房贷款利息, 住房租金, 赡养老人
         QTest::addColumn<int>("children");
         QTest::addColumn<int>("infants");
         QTest::addColumn<qint64>("deduction");  // yuan
         QTest::newRow("none") << QList<qint64>{0, 0, 0, 0, 0, 0} << 0 << 0 << qint64(0);
         QTest::newRow("within every cap") << QList<qint64>{4000, 2000, 400, 1000, 0, 3000} << 2 << 1 << qint64(10400);
         QTest::newRow("capped") << QList<qint64>{9000, 5000, 900, 2000, 0, 9000} << 2 << 1 << qint64(10400);
-        QTest::newRow("per child: no child, no deduction") << QList<qint64>{2000, 2000, 0, 0, 0, 0} << 0 << 0 << qint64(0);
+        QTest::newRow("per child: no child, no deduction")
+            << QList<qint64>{2000, 2000, 0, 0, 0, 0} << 0 << 0 << qint64(0);
         QTest::newRow("negative counts count none") << QList<qint64>{2000, 0, 0, 0, 0, 0} << -3 << 0 << qint64(0);
         QTest::newRow("negative amounts count 0") << QList<qint64>{-500, 0, -100, 0, 0, 1000} << 1 << 0 << qint64(1000);
         QTest::newRow("both housing: the larger") << QList<qint64>{0, 0, 0, 1000, 1500, 0} << 0 << 0 << qint64(1500);
-        QTest::newRow("both housing: larger once capped") << QList<qint64>{0, 0, 0, 5000, 1200, 0} << 0 << 0 << qint64(1200);
+        QTest::newRow("both housing: larger once capped")
+            << QList<qint64>{0, 0, 0, 5000, 1200, 0} << 0 << 0 << qint64(1200);
     }
     void monthlyDeduction()
     {
@@ -492,17 +531,18 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty is 0") << QStringList{"", "", "", "", "", "", "", ""} << "";
         QTest::newRow("at the caps") << QStringList{"4000", "2000", "400", "", "1500", "3000", "2", "1"} << "";
-        QTest::newRow("not amounts") << QStringList{"-1", "", "1.234", "", "", "abc", "", ""}
+        QTest::newRow("not amounts")
+            << QStringList{"-1", "", "1.234", "", "", "abc", "", ""}
             << "子女教育必须是不小于0的金额，最多两位小数！继续教育必须是不小于0的金额，最多两位小数！"
                "赡养老人必须是不小于0的金额，最多两位小数！";
         QTest::newRow("over the caps") << QStringList{"", "", "400.01", "1500", "", "3001", "", ""}
-            << "继续教育每月最多400元！住房贷款利息每月最多1000元！赡养老人每月最多3000元！";
+                                       << "继续教育每月最多400元！住房贷款利息每月最多1000元！赡养老人每月最多3000元！";
         QTest::newRow("per child") << QStringList{"2000.01", "2000", "", "", "", "", "1", "0"}
-            << "子女教育每月最多为子女数×2000元！婴幼儿照护每月最多为婴幼儿数×2000元！";
+                                   << "子女教育每月最多为子女数×2000元！婴幼儿照护每月最多为婴幼儿数×2000元！";
         QTest::newRow("both housing") << QStringList{"", "", "", "500", "500", "", "", ""}
-            << "住房贷款利息和住房租金不能同时扣除！";
+                                      << "住房贷款利息和住房租金不能同时扣除！";
         QTest::newRow("counts") << QStringList{"2000", "", "", "", "", "", "21", "1.5"}
-            << "子女数和婴幼儿数必须是0到20的整数！";
+                                << "子女数和婴幼儿数必须是0到20的整数！";
     }
     void deductionEntryChecks()
     {

@@ -15,8 +15,9 @@ enum { kAdd = 1003, kModify = 1004, kDelete = 1005, kEmployee = 1071, kYear = 10
 // days in January and February, 3 in March. 1002's leave must never count for 1001.
 bool SeedPayroll(TestDatabase& db)
 {
-    return SeedStaff(db) && db.Exec("insert into 考勤 values (1001, 2026, 3, 2, 4, 1), (1001, 2026, 4, 0, 0, 0), "
-                                    "(1002, 2026, 1, 0, 0, 0)") &&
+    return SeedStaff(db) &&
+           db.Exec("insert into 考勤 values (1001, 2026, 3, 2, 4, 1), (1001, 2026, 4, 0, 0, 0), "
+                   "(1002, 2026, 1, 0, 0, 0)") &&
            db.Exec("insert into 休假 values (1001, 2026, 1, 5), (1001, 2026, 2, 3), (1001, 2026, 3, 3), "
                    "(1002, 2026, 3, 20), (1002, 2026, 1, 20), (1001, 2025, 12, 9)");
 }
@@ -27,7 +28,8 @@ QString NetPay(const TestDatabase& db, const QString& where)
     auto c = db.OpenSecondConnection();
     CDbRecordset rs;
     rs.SetConnection(c.get());
-    if (!rs.Open("select 税后工资 from 工资 where " + where) || rs.GetRecordCount() != 1) return QStringLiteral("<no row>");
+    if (!rs.Open("select 税后工资 from 工资 where " + where) || rs.GetRecordCount() != 1)
+        return QStringLiteral("<no row>");
     double value = 0;
     rs.GetValueDouble(0, value);
     return QString::asprintf("%f", value);
@@ -51,8 +53,12 @@ QStringList Figures(const TestDatabase& db, const QString& employee, int year, i
     auto c = db.OpenSecondConnection();
     CDbRecordset rs;
     rs.SetConnection(c.get());
-    if (!rs.Open(QStringLiteral("select 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
-                                "from 工资 where 员工号 = %1 and 年 = %2 and 月 = %3").arg(employee).arg(year).arg(month)) ||
+    if (!rs.Open(QStringLiteral(
+                     "select 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                     "from 工资 where 员工号 = %1 and 年 = %2 and 月 = %3")
+                     .arg(employee)
+                     .arg(year)
+                     .arg(month)) ||
         rs.IsEOF())
         return {QStringLiteral("<no row>")};
     QStringList figures;
@@ -67,8 +73,10 @@ QStringList Figures(const TestDatabase& db, const QString& employee, int year, i
 // The year's withheld tax to the fen.
 QString YearTax(const TestDatabase& db, const QString& employee, int year)
 {
-    const Rows_t rows = Stored(db, QStringLiteral("select count(*), sum(个人所得税) from 工资 where 员工号 = %1 and 年 = %2")
-                                       .arg(employee).arg(year));
+    const Rows_t rows =
+        Stored(db, QStringLiteral("select count(*), sum(个人所得税) from 工资 where 员工号 = %1 and 年 = %2")
+                       .arg(employee)
+                       .arg(year));
     return rows.empty() ? QString() : rows[0][0] + u' ' + QString::asprintf("%.2f", rows[0][1].toDouble());
 }
 
@@ -86,7 +94,8 @@ bool ExecElsewhere(const TestDatabase& db, const QString& sql)
 
 }  // namespace
 
-class TestSalaryScreen : public QObject {
+class TestSalaryScreen : public QObject
+{
     Q_OBJECT
 private slots:
     void storedFigures_data()
@@ -98,13 +107,21 @@ private slots:
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
             const QByteArray n = TestDatabase::EngineName(e).toLatin1();
             // No attendance row and no leave in June.
-            QTest::newRow(n + " no attendance, no leave") << e << "6" << "3333" << "2359.786497";
+            QTest::newRow(n + " no attendance, no leave") << e << "6"
+                                                          << "3333"
+                                                          << "2359.786497";
             // March: L = 3 + 8 - 10 = 1, A = 5000 + 10 * (7 + 4 - 4 - 10) = 4970.
-            QTest::newRow(n + " attendance and leave") << e << "3" << "5000" << "3359.785000";
+            QTest::newRow(n + " attendance and leave") << e << "3"
+                                                       << "5000"
+                                                       << "3359.785000";
             // January: 5 days, within the allowance; December 2025 is another year.
-            QTest::newRow(n + " January") << e << "1" << "3333" << "2359.786497";
+            QTest::newRow(n + " January") << e << "1"
+                                          << "3333"
+                                          << "2359.786497";
             // "01" sums the prior months 1 to 0: nothing, like January.
-            QTest::newRow(n + " month 01") << e << "01" << "3333" << "2359.786497";
+            QTest::newRow(n + " month 01") << e << "01"
+                                           << "3333"
+                                           << "2359.786497";
         }
     }
 
@@ -144,15 +161,17 @@ private slots:
         QCOMPARE(TextOf(*dlg, kBasic), QString());
         QCOMPARE(TextOf(*dlg, kYear), QStringLiteral("2026"));
         QCOMPARE(TextOf(*dlg, kMonth), QStringLiteral("6"));
-        QCOMPARE(Rows(*dlg), (Rows_t{{"1001", "张三", "2026", "6", "3333.00", "266.64", "66.66", "6.67", "16.66", "3.33",
-                                     "499.95", "5.00", "108.30", "2359.79"}}));
+        QCOMPARE(Rows(*dlg), (Rows_t{{"1001", "张三", "2026", "6", "3333.00", "266.64", "66.66", "6.67", "16.66",
+                                      "3.33", "499.95", "5.00", "108.30", "2359.79"}}));
         QCOMPARE(ListOf(*dlg)->ColumnWidth(13), 80);
 
         Type(*dlg, kYear, "");
         ClickRow(*dlg, 0);
-        QCOMPARE(TextOf(*dlg, CSalaryDlg::kSummaryLabel),
-                 QStringLiteral("养老保险=266.64, 医疗保险=66.66, 失业保险=6.67, 工伤保险=16.66, 生育保险=3.33, "
-                                "公积金=499.95, 工会费=5.00, 个人所得税=108.30, 税后工资=2359.79, 考勤调整=0.00, 应发工资=3333.00"));
+        QCOMPARE(
+            TextOf(*dlg, CSalaryDlg::kSummaryLabel),
+            QStringLiteral(
+                "养老保险=266.64, 医疗保险=66.66, 失业保险=6.67, 工伤保险=16.66, 生育保险=3.33, "
+                "公积金=499.95, 工会费=5.00, 个人所得税=108.30, 税后工资=2359.79, 考勤调整=0.00, 应发工资=3333.00"));
         QCOMPARE(TextOf(*dlg, kYear), QStringLiteral("2026"));
         QCOMPARE(TextOf(*dlg, kBasic), QStringLiteral("3333.00"));
         QCOMPARE(Picked(*dlg, kEmployee), QStringLiteral("1001"));
@@ -221,7 +240,8 @@ private slots:
         QVERIFY(SeedPayroll(db));
         QVERIFY(AddCurrentRulesFrom(db, 2027, 1));
         QVERIFY(db.Exec("insert into 缴费基数 values (1001, 2027, 1, 10000, 10000)"));
-        QVERIFY(db.Exec("insert into 工资加减项 values (1001, 2027, 1, '岗位津贴', 500), (1001, 2027, 1, '其他扣款', 100)"));
+        QVERIFY(db.Exec(
+            "insert into 工资加减项 values (1001, 2027, 1, '岗位津贴', 500), (1001, 2027, 1, '其他扣款', 100)"));
         auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
         MessageRecorder boxes;
         AddSalary(*dlg, boxes, "1001", "2027", "1", "8000");
@@ -251,8 +271,9 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{"你确认要登录这条数据吗？"});
         boxes.Clear();
         AddSalary(*dlg, boxes, "1002", "2027", "2", "5000");
-        QCOMPARE(boxes.Texts(), (QStringList{"你确认要登录这条数据吗？",
-                                             "本纳税年度已有单独计税的全年一次性奖金，本月的全年一次性奖金并入综合所得计税。"}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"你确认要登录这条数据吗？",
+                              "本纳税年度已有单独计税的全年一次性奖金，本月的全年一次性奖金并入综合所得计税。"}));
         // January: 10,000 on its own at 3 %; February merged: (20,000 − 10,000 − 2,250) × 3 %.
         QCOMPARE(Stored(db, "select 月, 个人所得税 from 工资 where 员工号 = 1002 order by 月"),
                  (Rows_t{{"1", "300.00"}, {"2", "232.50"}}));
@@ -270,9 +291,11 @@ private slots:
         QVERIFY(AddCurrentRulesFrom(db, 2027, 1));
         auto dlg = OpenScreen<CSalaryDlg>(db.Connection());
         MessageRecorder boxes;
-        QVERIFY(ExecElsewhere(db, "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1001, 2027, 1, 2000, 1)"));
+        QVERIFY(ExecElsewhere(
+            db, "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1001, 2027, 1, 2000, 1)"));
         AddSalary(*dlg, boxes, "1001", "2027", "1", "15000");
-        QVERIFY(ExecElsewhere(db, "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1001, 2027, 2, 2000, 1)"));
+        QVERIFY(ExecElsewhere(
+            db, "insert into 专项附加扣除 (员工号, 年, 月, 子女教育, 子女数) values (1001, 2027, 2, 2000, 1)"));
         AddSalary(*dlg, boxes, "1001", "2027", "2", "15000");
         AddSalary(*dlg, boxes, "1001", "2027", "3", "15000");
         QCOMPARE(Stored(db, "select 个人所得税, 税后工资 from 工资 where 员工号 = 1001 and 年 = 2027 order by 月"),
@@ -283,7 +306,7 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<DbEngine>("engine");
-        QTest::addColumn<QString>("fixture");  // run before the click
+        QTest::addColumn<QString>("fixture");    // run before the click
         QTest::addColumn<QStringList>("entry");  // 年, 月, 基本工资
         QTest::addColumn<QString>("message");
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
@@ -295,17 +318,17 @@ private slots:
             QTest::newRow(n + "negative") << e << "" << QStringList{"2027", "1", "-50"} << amount;
             QTest::newRow(n + "three decimals") << e << "" << QStringList{"2027", "1", "10000.123"} << amount;
             QTest::newRow(n + "month 13") << e << "" << QStringList{"2027", "13", "8000"} << "允许的月份为1-12";
-            QTest::newRow(n + "month 0, year 27") << e << "" << QStringList{"27", "0", "8000"}
-                                                  << "允许的年份为2000-2050允许的月份为1-12";
+            QTest::newRow(n + "month 0, year 27")
+                << e << "" << QStringList{"27", "0", "8000"} << "允许的年份为2000-2050允许的月份为1-12";
             QTest::newRow(n + "year not whole") << e << "" << QStringList{"2027x", "1", "8000"} << month;
-            QTest::newRow(n + "原规则 keeps whole pay") << e << "" << QStringList{"2026", "4", "3333.5"}
-                                                     << "基本工资必须为整数！";
+            QTest::newRow(n + "原规则 keeps whole pay")
+                << e << "" << QStringList{"2026", "4", "3333.5"} << "基本工资必须为整数！";
             QTest::newRow(n + "unknown rule") << e << "update 工资规则 set 规则 = '旧规则'"
                                               << QStringList{"2026", "5", "3333"} << "未知的工资规则：旧规则，未保存！";
-            QTest::newRow(n + "deductions unreadable") << e << "drop table 专项附加扣除"
-                                                       << QStringList{"2027", "1", "8000"} << failed;
-            QTest::newRow(n + "rule sets unreadable") << e << "alter table 工资规则 rename column 规则 to 名称"
-                                                      << QStringList{"2026", "5", "3333"} << failed;
+            QTest::newRow(n + "deductions unreadable")
+                << e << "drop table 专项附加扣除" << QStringList{"2027", "1", "8000"} << failed;
+            QTest::newRow(n + "rule sets unreadable")
+                << e << "alter table 工资规则 rename column 规则 to 名称" << QStringList{"2026", "5", "3333"} << failed;
         }
     }
     void refusals()
@@ -393,8 +416,9 @@ private slots:
         QCOMPARE(dlg->windowTitle(), QStringLiteral("专项附加扣除"));
         QCOMPARE(Combo(*dlg, kEmployee)->count(), 3);  // every employee, attendance or not
         MessageRecorder boxes;
-        const int amounts[] = {IDC_CHILD_EDUCATION, IDC_INFANT_CARE,  IDC_CONTINUING_EDUCATION, IDC_MORTGAGE_INTEREST,
-                               IDC_HOUSING_RENT,    IDC_ELDERLY_SUPPORT, IDC_CHILDREN,          IDC_INFANTS};
+        const int amounts[] = {IDC_CHILD_EDUCATION,   IDC_INFANT_CARE,  IDC_CONTINUING_EDUCATION,
+                               IDC_MORTGAGE_INTEREST, IDC_HOUSING_RENT, IDC_ELDERLY_SUPPORT,
+                               IDC_CHILDREN,          IDC_INFANTS};
         // 年, 月, 至月 and the six amounts and two counts.
         const auto submit = [&](int button, const QStringList& entry) {
             QVERIFY(Pick(*dlg, kEmployee, "1002"));
@@ -406,7 +430,8 @@ private slots:
             boxes.QueueAnswer(IDYES);
             Press(*dlg, button);
         };
-        const QString rows = QStringLiteral("select 月, 子女教育, 住房租金, 赡养老人, 子女数 from 专项附加扣除 where 年 = 2027 order by 月");
+        const QString rows = QStringLiteral(
+            "select 月, 子女教育, 住房租金, 赡养老人, 子女数 from 专项附加扣除 where 年 = 2027 order by 月");
 
         const std::pair<QStringList, QString> refused[] = {
             {{"", "3", ""}, "年不能为空！"},
@@ -443,9 +468,10 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{"你确认要修改这条数据吗？"});
         submit(kDelete, {"2027", "6", "", "", "", "", "", "", "", ""});
         QCOMPARE(boxes.Texts(), QStringList{"你确认要删除这条数据吗？"});
-        QCOMPARE(Stored(db, rows + QStringLiteral(" limit 4")),
-                 (Rows_t{{"3", "0.00", "1000.00", "0.00", "0"}, {"4", "2000.00", "0.00", "3000.00", "1"}, {"5", "2000.00", "0.00", "1500.00", "2"},
-                         {"7", "0.00", "0.00", "0.00", "0"}}));
+        QCOMPARE(Stored(db, rows + QStringLiteral(" limit 4")), (Rows_t{{"3", "0.00", "1000.00", "0.00", "0"},
+                                                                        {"4", "2000.00", "0.00", "3000.00", "1"},
+                                                                        {"5", "2000.00", "0.00", "1500.00", "2"},
+                                                                        {"7", "0.00", "0.00", "0.00", "0"}}));
     }
 
     // A database that could not be upgraded has no rule set: every month by 原规则.

@@ -8,7 +8,8 @@
 
 #include <sys/stat.h>
 
-class TestSettings : public QObject {
+class TestSettings : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -43,10 +44,12 @@ private slots:
         QFETCH(bool, warned);
         const QString path = WriteIni(content);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
-        const QString expected = QStringLiteral("警告：%1 中保存有数据库密码，但其他用户可以读取这个文件。请执行 chmod 600 %1")
-                                     .arg(QFileInfo(path).absoluteFilePath());
+        const QString expected =
+            QStringLiteral("警告：%1 中保存有数据库密码，但其他用户可以读取这个文件。请执行 chmod 600 %1")
+                .arg(QFileInfo(path).absoluteFilePath());
         QCOMPARE(ReadServerSettings(path).warning, warned ? expected : QString());
-        struct stat status {};
+        struct stat status
+        {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
         QCOMPARE(int(status.st_mode & 0777), mode);  // left as it was
     }
@@ -54,7 +57,8 @@ private slots:
     void runFolderSettingsArePrivate()
     {
         const QString ini = qEnvironmentVariable("QUORVAN_RUN_DIR") + QStringLiteral("/SysSet.ini");
-        struct stat status {};
+        struct stat status
+        {};
         QVERIFY2(::stat(QFile::encodeName(ini).constData(), &status) == 0, qPrintable(ini));
         QCOMPARE(status.st_mode & 0777, mode_t(0600));
     }
@@ -75,23 +79,41 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("database");
 
-        QTest::newRow("plain") << QByteArray("[Server]\nhost=srv\ndatabase=hr\n") << "srv" << "hr";
-        QTest::newRow("case of section and key") << QByteArray("[sERVER]\nHOST=srv\nDataBase=hr\n") << "srv" << "hr";
-        QTest::newRow("blanks around key and value") << QByteArray("[Server]\n  host \t=  srv a \t\r\n") << "srv a" << "Quorvan";
-        QTest::newRow("empty value is not absent") << QByteArray("[Server]\nhost=\n") << "" << "Quorvan";
-        QTest::newRow("key of another section") << QByteArray("[Other]\nhost=x\n[Server]\ndatabase=hr\n") << "." << "hr";
-        QTest::newRow("key after the section ends") << QByteArray("[Server]\ndatabase=hr\n[Other]\nhost=x\n") << "." << "hr";
-        QTest::newRow("first of two keys") << QByteArray("[Server]\nhost=a\nhost=b\n") << "a" << "Quorvan";
-        QTest::newRow("CRLF and UTF-8 text") << QByteArray("[Server]\r\nhost=主机\r\n") << "主机" << "Quorvan";
-        QTest::newRow("GBK text") << QByteArray("[Server]\nhost=\xd6\xf7\xbb\xfa\n") << "主机" << "Quorvan";
-        QTest::newRow("equals sign in value") << QByteArray("[Server]\nhost=a=b\n") << "a=b" << "Quorvan";
-        QTest::newRow("double quotes") << QByteArray("[Server]\nhost=\"srv\"\ndatabase='hrdb'\n") << "srv" << "hrdb";
-        QTest::newRow("quotes after the blanks, blanks inside stay") << QByteArray("[Server]\nhost = \" s v \" \n") << " s v " << "Quorvan";
-        QTest::newRow("only the outer pair") << QByteArray("[Server]\nhost=\"\"srv\"\"\n") << "\"srv\"" << "Quorvan";
-        QTest::newRow("empty quotes") << QByteArray("[Server]\nhost=\"\"\n") << "" << "Quorvan";
-        QTest::newRow("lone quote") << QByteArray("[Server]\nhost=\"\ndatabase='\n") << "\"" << "'";
-        QTest::newRow("unmatched quotes") << QByteArray("[Server]\nhost=\"srv'\ndatabase=hr\"\n") << "\"srv'" << "hr\"";
-        QTest::newRow("quote inside") << QByteArray("[Server]\nhost=a\"b\"\n") << "a\"b\"" << "Quorvan";
+        QTest::newRow("plain") << QByteArray("[Server]\nhost=srv\ndatabase=hr\n") << "srv"
+                               << "hr";
+        QTest::newRow("case of section and key") << QByteArray("[sERVER]\nHOST=srv\nDataBase=hr\n") << "srv"
+                                                 << "hr";
+        QTest::newRow("blanks around key and value") << QByteArray("[Server]\n  host \t=  srv a \t\r\n") << "srv a"
+                                                     << "Quorvan";
+        QTest::newRow("empty value is not absent") << QByteArray("[Server]\nhost=\n") << ""
+                                                   << "Quorvan";
+        QTest::newRow("key of another section") << QByteArray("[Other]\nhost=x\n[Server]\ndatabase=hr\n") << "."
+                                                << "hr";
+        QTest::newRow("key after the section ends") << QByteArray("[Server]\ndatabase=hr\n[Other]\nhost=x\n") << "."
+                                                    << "hr";
+        QTest::newRow("first of two keys") << QByteArray("[Server]\nhost=a\nhost=b\n") << "a"
+                                           << "Quorvan";
+        QTest::newRow("CRLF and UTF-8 text") << QByteArray("[Server]\r\nhost=主机\r\n") << "主机"
+                                             << "Quorvan";
+        QTest::newRow("GBK text") << QByteArray("[Server]\nhost=\xd6\xf7\xbb\xfa\n") << "主机"
+                                  << "Quorvan";
+        QTest::newRow("equals sign in value") << QByteArray("[Server]\nhost=a=b\n") << "a=b"
+                                              << "Quorvan";
+        QTest::newRow("double quotes") << QByteArray("[Server]\nhost=\"srv\"\ndatabase='hrdb'\n") << "srv"
+                                       << "hrdb";
+        QTest::newRow("quotes after the blanks, blanks inside stay")
+            << QByteArray("[Server]\nhost = \" s v \" \n") << " s v "
+            << "Quorvan";
+        QTest::newRow("only the outer pair") << QByteArray("[Server]\nhost=\"\"srv\"\"\n") << "\"srv\""
+                                             << "Quorvan";
+        QTest::newRow("empty quotes") << QByteArray("[Server]\nhost=\"\"\n") << ""
+                                      << "Quorvan";
+        QTest::newRow("lone quote") << QByteArray("[Server]\nhost=\"\ndatabase='\n") << "\""
+                                    << "'";
+        QTest::newRow("unmatched quotes") << QByteArray("[Server]\nhost=\"srv'\ndatabase=hr\"\n") << "\"srv'"
+                                          << "hr\"";
+        QTest::newRow("quote inside") << QByteArray("[Server]\nhost=a\"b\"\n") << "a\"b\""
+                                      << "Quorvan";
     }
 
     void lookupRules()

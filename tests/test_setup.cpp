@@ -36,7 +36,8 @@ using Choice = CSetupDlg::Choice;
 
 int Mode(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -47,7 +48,8 @@ QByteArray Contents(const QString& path)
 }
 
 // The entries of an operator or a server, "" for those left as they are.
-struct Entries {
+struct Entries
+{
     QString name, password, again;
     QString host, port, database, user, serverPassword;
 };
@@ -56,10 +58,10 @@ void Fill(CSetupDlg& dialog, Choice choice, const Entries& e)
 {
     dialog.ChoiceButton(choice)->setChecked(true);
     const std::pair<QLineEdit*, QString> fields[] = {
-        {dialog.OperatorNameEdit(), e.name}, {dialog.PasswordEdit(), e.password},
+        {dialog.OperatorNameEdit(), e.name},   {dialog.PasswordEdit(), e.password},
         {dialog.PasswordAgainEdit(), e.again}, {dialog.HostEdit(), e.host},
-        {dialog.PortEdit(), e.port}, {dialog.DatabaseEdit(), e.database},
-        {dialog.UserNameEdit(), e.user}, {dialog.ServerPasswordEdit(), e.serverPassword}};
+        {dialog.PortEdit(), e.port},           {dialog.DatabaseEdit(), e.database},
+        {dialog.UserNameEdit(), e.user},       {dialog.ServerPasswordEdit(), e.serverPassword}};
     for (const auto& [edit, text] : fields)
         if (!text.isNull()) edit->setText(text);
 }
@@ -76,7 +78,8 @@ QString PostgresPort() { return TestDatabase::PostgresAddress().section(u':', 1)
 
 }  // namespace
 
-class TestSetup : public QObject {
+class TestSetup : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -112,11 +115,19 @@ private slots:
         QCOMPARE(where->text(), QString("/home/u/.local/share/quorvan"));
 
         // The tab order is the order from the top.
-        const QList<QWidget*> expected = {dialog.ChoiceButton(Choice::EmptyDatabase), dialog.ChoiceButton(Choice::DemoDatabase),
-                                          dialog.ChoiceButton(Choice::Server), dialog.OperatorNameEdit(), dialog.PasswordEdit(),
-                                          dialog.PasswordAgainEdit(), dialog.HostEdit(), dialog.PortEdit(),
-                                          dialog.DatabaseEdit(), dialog.UserNameEdit(), dialog.ServerPasswordEdit(),
-                                          dialog.OkButton(), dialog.CancelButton()};
+        const QList<QWidget*> expected = {dialog.ChoiceButton(Choice::EmptyDatabase),
+                                          dialog.ChoiceButton(Choice::DemoDatabase),
+                                          dialog.ChoiceButton(Choice::Server),
+                                          dialog.OperatorNameEdit(),
+                                          dialog.PasswordEdit(),
+                                          dialog.PasswordAgainEdit(),
+                                          dialog.HostEdit(),
+                                          dialog.PortEdit(),
+                                          dialog.DatabaseEdit(),
+                                          dialog.UserNameEdit(),
+                                          dialog.ServerPasswordEdit(),
+                                          dialog.OkButton(),
+                                          dialog.CancelButton()};
         QList<QWidget*> chain;
         QWidget* w = expected.front();
         do {
@@ -125,8 +136,8 @@ private slots:
         } while (w != expected.front() && chain.size() < expected.size());
         QCOMPARE(chain, expected);
 
-        const std::pair<Choice, bool> cases[] = {{Choice::Server, true}, {Choice::DemoDatabase, false},
-                                                 {Choice::EmptyDatabase, false}};
+        const std::pair<Choice, bool> cases[] = {
+            {Choice::Server, true}, {Choice::DemoDatabase, false}, {Choice::EmptyDatabase, false}};
         for (const auto& [choice, server] : cases) {
             dialog.ChoiceButton(choice)->setChecked(true);
             QCOMPARE(dialog.OperatorGroup()->isEnabled(), !server);
@@ -142,14 +153,17 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("nothing") << Choice::EmptyDatabase << QStringList{"", "", ""}
                                  << "操作员名不能为空！密码不能为空！";
-        QTest::newRow("blank name, passwords differ") << Choice::DemoDatabase << QStringList{"  ", "a", "b"}
-                                                      << "操作员名不能为空！密码至少需要8个字符！两次输入的密码不一致！";
-        QTest::newRow("password is the name") << Choice::EmptyDatabase << QStringList{" Bookkeeper", "bookkeeper", "bookkeeper"}
-                                              << "密码不能与用户名相同！";
-        QTest::newRow("second password only") << Choice::EmptyDatabase << QStringList{"clerk", "", "b"}
-                                              << "密码不能为空！两次输入的密码不一致！";
-        QTest::newRow("server: all empty") << Choice::Server << QStringList{"", "", "", ""}
-                                           << "主机不能为空！端口必须是1到65535之间的整数！数据库不能为空！用户名不能为空！";
+        QTest::newRow("blank name, passwords differ")
+            << Choice::DemoDatabase << QStringList{"  ", "a", "b"}
+            << "操作员名不能为空！密码至少需要8个字符！两次输入的密码不一致！";
+        QTest::newRow("password is the name")
+            << Choice::EmptyDatabase << QStringList{" Bookkeeper", "bookkeeper", "bookkeeper"}
+            << "密码不能与用户名相同！";
+        QTest::newRow("second password only")
+            << Choice::EmptyDatabase << QStringList{"clerk", "", "b"} << "密码不能为空！两次输入的密码不一致！";
+        QTest::newRow("server: all empty")
+            << Choice::Server << QStringList{"", "", "", ""}
+            << "主机不能为空！端口必须是1到65535之间的整数！数据库不能为空！用户名不能为空！";
         for (const char* port : {"0", "65536", "-1", "+80", "54 32", "abc", "99999999999"})
             QTest::newRow(qPrintable(QString("server: port ") + port))
                 << Choice::Server << QStringList{"db", port, "Quorvan", "sa"} << "端口必须是1到65535之间的整数！";
@@ -180,8 +194,10 @@ private slots:
         QTest::addColumn<Choice>("choice");
         QTest::addColumn<QString>("employees");
         QTest::addColumn<QString>("departments");
-        QTest::newRow("empty") << Choice::EmptyDatabase << "0" << "0";
-        QTest::newRow("demo") << Choice::DemoDatabase << "12" << "6";
+        QTest::newRow("empty") << Choice::EmptyDatabase << "0"
+                               << "0";
+        QTest::newRow("demo") << Choice::DemoDatabase << "12"
+                              << "6";
     }
     void embeddedDatabase()
     {
@@ -223,7 +239,8 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(prepared);
         QTemporaryDir temp;
         const QString folder = temp.filePath("quorvan");
-        struct Case {
+        struct Case
+        {
             QString port, database, message;
         };
         const Case failing[] = {
@@ -243,7 +260,8 @@ private slots:
 
         QVERIFY(prepared.Exec("insert into 操作用户 values('clerk', 'x')"));
         CSetupDlg dialog(folder);
-        Fill(dialog, Choice::Server, {{}, {}, {}, "127.0.0.1", PostgresPort(), prepared.Catalog(), "postgres", " secret "});
+        Fill(dialog, Choice::Server,
+             {{}, {}, {}, "127.0.0.1", PostgresPort(), prepared.Catalog(), "postgres", " secret "});
         MessageRecorder messages;
         QVERIFY(PressOk(dialog));
         QCOMPARE(messages.Texts(), QStringList{});
@@ -272,7 +290,8 @@ private slots:
         // A folder where not even root can make a file.
         const QString procFolder = QStringLiteral("/proc/%1").arg(QCoreApplication::applicationPid());
 
-        const struct {
+        const struct
+        {
             QString folder, message;
         } cases[] = {
             {temp.filePath("file/quorvan"), "无法建立文件夹\n" + temp.filePath("file/quorvan")},
@@ -320,7 +339,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(temp.filePath("xdg")));
 
         const QString mainWindow = "人事管理系统  1.0";
-        run = RunProgram(temp.path(), {"--user", "--set-up", "empty:clerk:clerk pass", "--log-in", "clerk:clerk pass"}, mainWindow);
+        run = RunProgram(temp.path(), {"--user", "--set-up", "empty:clerk:clerk pass", "--log-in", "clerk:clerk pass"},
+                         mainWindow);
         QCOMPARE(run.messages, QStringList{});
         QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));
         QVERIFY(QFileInfo::exists(folder + "/SysSet.ini"));
@@ -348,8 +368,8 @@ private slots:
         const QString mainWindow = "人事管理系统  1.0";
         const ProgramRun run = RunProgram(
             temp.path(),
-            {"--workdir", "desk", "--set-up", "server:127.0.0.1:" + PostgresPort() + ":" + db.Catalog() + ":postgres:",
-             "--log-in", "clerk:pw"},
+            {"--workdir", "desk", "--set-up",
+             "server:127.0.0.1:" + PostgresPort() + ":" + db.Catalog() + ":postgres:", "--log-in", "clerk:pw"},
             mainWindow);
         QCOMPARE(run.messages, QStringList{});
         QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.windows.join(", ")));

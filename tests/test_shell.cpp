@@ -63,7 +63,8 @@ namespace {
 
 // A frame whose process end is only recorded, and whose login (after the
 // first) answers as told.
-class TestFrame : public CMainFrame {
+class TestFrame : public CMainFrame
+{
 public:
     using CMainFrame::CMainFrame;
     std::vector<int> m_ended;
@@ -105,11 +106,15 @@ QString WriteHalvesPicture(const QString& dir)
     return path;
 }
 
-bool Near(QColor a, QColor b) { return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60; }
+bool Near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+}
 
 }  // namespace
 
-class TestShell : public QObject {
+class TestShell : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -169,10 +174,13 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::newRow("OK, Enter") << MessageButtons::Ok << int(IDOK) << int(Qt::Key_Return) << int(IDOK);
         QTest::newRow("OK, Esc") << MessageButtons::Ok << int(IDOK) << int(Qt::Key_Escape) << int(IDOK);
-        QTest::newRow("OK/Cancel, Enter") << MessageButtons::OkCancel << int(IDCANCEL) << int(Qt::Key_Return) << int(IDCANCEL);
-        QTest::newRow("OK/Cancel, Esc") << MessageButtons::OkCancel << int(IDOK) << int(Qt::Key_Escape) << int(IDCANCEL);
+        QTest::newRow("OK/Cancel, Enter")
+            << MessageButtons::OkCancel << int(IDCANCEL) << int(Qt::Key_Return) << int(IDCANCEL);
+        QTest::newRow("OK/Cancel, Esc") << MessageButtons::OkCancel << int(IDOK) << int(Qt::Key_Escape)
+                                        << int(IDCANCEL);
         QTest::newRow("Yes/No, Enter") << MessageButtons::YesNo << int(IDNO) << int(Qt::Key_Return) << int(IDNO);
-        QTest::newRow("Yes/No, Enter on Yes") << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Return) << int(IDYES);
+        QTest::newRow("Yes/No, Enter on Yes")
+            << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Return) << int(IDYES);
         QTest::newRow("Yes/No, Esc") << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Escape) << int(IDNO);
     }
 
@@ -195,13 +203,15 @@ private slots:
             shownButtons.sort();
             QTest::keyClick(box, Qt::Key(key));
         });
-        const int result = ShowMessageBox({"人事管理系统 ", "你确认要退出本系统吗？", MessageIcon::Question, buttons, defaultButton});
+        const int result =
+            ShowMessageBox({"人事管理系统 ", "你确认要退出本系统吗？", MessageIcon::Question, buttons, defaultButton});
         QCOMPARE(result, answer);
         QCOMPARE(title, QStringLiteral("人事管理系统 "));
         QCOMPARE(text, QStringLiteral("你确认要退出本系统吗？"));
         QCOMPARE(icon, QMessageBox::Question);
-        const QStringList labels = buttons == MessageButtons::Ok ? QStringList{"确定"}
-            : buttons == MessageButtons::OkCancel ? QStringList{"取消", "确定"} : QStringList{"否(&N)", "是(&Y)"};
+        const QStringList labels = buttons == MessageButtons::Ok         ? QStringList{"确定"}
+                                   : buttons == MessageButtons::OkCancel ? QStringList{"取消", "确定"}
+                                                                         : QStringList{"否(&N)", "是(&Y)"};
         QStringList sortedLabels = labels;
         sortedLabels.sort();
         QCOMPARE(shownButtons, sortedLabels);
@@ -211,11 +221,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
-        QTest::newRow("both ends") << "  张 三 \t" << "张 三";
-        QTest::newRow("all six kinds") << " \t\n\v\f\rx\r\f\v\n\t " << "x";
-        QTest::newRow("blanks only") << "   " << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("ideographic space stays") << "\u3000名\u3000" << "\u3000名\u3000";
+        QTest::newRow("both ends") << "  张 三 \t"
+                                   << "张 三";
+        QTest::newRow("all six kinds") << " \t\n\v\f\rx\r\f\v\n\t "
+                                       << "x";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ideographic space stays") << "\u3000名\u3000"
+                                                 << "\u3000名\u3000";
     }
 
     void trim()
@@ -350,8 +365,9 @@ private slots:
         TestFrame frame(nullptr, nullptr);
         QStringList titles;
         for (QAction* a : frame.menuBar()->actions()) titles << a->text();
-        QCOMPARE(titles, (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
-                                      "休假管理", "工会管理", "信息查询", "系统维护", "窗口(&W)", "帮助(&H)", "退出系统(&Q)"}));
+        QCOMPARE(titles,
+                 (QStringList{"用户管理(&S)", "人事管理", "培训管理", "考勤管理", "工资管理", "资源管理", "党员管理",
+                              "休假管理", "工会管理", "信息查询", "系统维护", "窗口(&W)", "帮助(&H)", "退出系统(&Q)"}));
         QAction* exit = frame.menuBar()->actions().last();
         QVERIFY(!exit->menu());
         QCOMPARE(exit->data().toInt(), ID_SYS_EXIT);
@@ -360,11 +376,12 @@ private slots:
         QCOMPARE(queries, (QStringList{"人员信息查询", "考勤工资查询", "工会活动查询", "其它查询", "统计分析"}));
         QStringList personnel;
         for (QAction* a : frame.menuBar()->actions()[1]->menu()->actions()) personnel << a->text();
-        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置", "人员状态设置", "职务设置"}));
+        QCOMPARE(personnel, (QStringList{"员工信息", "导入员工信息...", "劳动合同", "到期提醒", "部门设置",
+                                         "人员状态设置", "职务设置"}));
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
-        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数", "缴费基数", "工资项目",
-                                                "工资条"}));
+        QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数",
+                                        "缴费基数", "工资项目", "工资条"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
@@ -421,15 +438,32 @@ private slots:
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("templateId");
-        const std::pair<int, int> rows[] = {
-            {32772, 132}, {32810, 195}, {32811, 178}, {32812, 176}, {32817, 180}, {32813, 177}, {32814, 184},
-            {32815, 185}, {32816, 181}, {32818, 186}, {32819, 189}, {32820, 190}, {32821, 187},
-            {ID_DEPARTMENT_LIST, IDD_LOOKUP}, {ID_STATE_LIST, IDD_LOOKUP}, {ID_POST_LIST, IDD_LOOKUP},
-            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG}, {ID_RULE_SET, IDD_RULE_SET}, {ID_SPECIAL_DEDUCTION, IDD_SPECIAL_DEDUCTION},
-            {ID_PAYSLIP, IDD_PAYSLIP}, {ID_PAYROLL_RUN, IDD_PAYROLL_RUN},
-            {ID_CONTRIBUTION_SETTINGS, IDD_CONTRIBUTION_SETTINGS}, {ID_CONTRIBUTION_BASE, IDD_CONTRIBUTION_BASE},
-            {ID_PAY_ITEM, IDD_PAY_ITEM}};
-        for (auto [command, templateId] : rows) QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
+        const std::pair<int, int> rows[] = {{32772, 132},
+                                            {32810, 195},
+                                            {32811, 178},
+                                            {32812, 176},
+                                            {32817, 180},
+                                            {32813, 177},
+                                            {32814, 184},
+                                            {32815, 185},
+                                            {32816, 181},
+                                            {32818, 186},
+                                            {32819, 189},
+                                            {32820, 190},
+                                            {32821, 187},
+                                            {ID_DEPARTMENT_LIST, IDD_LOOKUP},
+                                            {ID_STATE_LIST, IDD_LOOKUP},
+                                            {ID_POST_LIST, IDD_LOOKUP},
+                                            {ID_SYS_AUDIT_LOG, IDD_AUDIT_LOG},
+                                            {ID_RULE_SET, IDD_RULE_SET},
+                                            {ID_SPECIAL_DEDUCTION, IDD_SPECIAL_DEDUCTION},
+                                            {ID_PAYSLIP, IDD_PAYSLIP},
+                                            {ID_PAYROLL_RUN, IDD_PAYROLL_RUN},
+                                            {ID_CONTRIBUTION_SETTINGS, IDD_CONTRIBUTION_SETTINGS},
+                                            {ID_CONTRIBUTION_BASE, IDD_CONTRIBUTION_BASE},
+                                            {ID_PAY_ITEM, IDD_PAY_ITEM}};
+        for (auto [command, templateId] : rows)
+            QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
 
     void screenCommands()
@@ -513,21 +547,24 @@ private slots:
 
         BackupDatabaseCommand(db.Connection());
         QCOMPARE(messages.Texts(), QStringList{"数据库已备份到：\n" + file});
-        QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select 操作 from 操作日志 order by 序号 desc limit 1").trimmed(),
-                 QString("备份"));
+        QCOMPARE(
+            TestDatabase::SqliteClientQuery(db.SqliteFile(), "select 操作 from 操作日志 order by 序号 desc limit 1")
+                .trimmed(),
+            QString("备份"));
 
         // The same data with a trigger planted in it, behind a valid checksum.
         const QString payload = dir.filePath("payload.db");
         QVERIFY(QFile::copy(db.SqliteFile(), payload));
-        QVERIFY(TestDatabase::SqliteClientQuery(payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") !=
-                "<error>");
+        QVERIFY(TestDatabase::SqliteClientQuery(
+                    payload, "create trigger evil1 after insert on 员工 begin delete from 工资; end") != "<error>");
         QString reason;
         chosen = dir.filePath("evil.qbak");
         QVERIFY(WriteBackupFile(chosen, CraftedHeader(ProgramSchemaVersion()), payload, reason));
         QVERIFY(db.Exec("delete from 部门"));
         messages.Clear();
         RestoreDatabaseCommand(db.Connection());
-        QCOMPARE(messages.Texts(), QStringList{"备份文件中含有本程序不会建立的触发器evil1。无法恢复。\n数据库未作任何改动。"});
+        QCOMPARE(messages.Texts(),
+                 QStringList{"备份文件中含有本程序不会建立的触发器evil1。无法恢复。\n数据库未作任何改动。"});
         QCOMPARE(TestDatabase::SqliteClientQuery(db.SqliteFile(), "select count(*) from 部门").trimmed(), QString("0"));
 
         chosen = file;
@@ -700,12 +737,15 @@ private slots:
         const ProgramRun run = RunProgram(dir.path(), {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.messages.size(), messages.size());
-        for (int i = 0; i < messages.size(); ++i) QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
-                     QRegularExpression("\\.db|^xdg$|^SysSet")),
+        for (int i = 0; i < messages.size(); ++i)
+            QVERIFY2(run.messages[i].startsWith(messages[i]), qPrintable(run.messages[i]));
+        QCOMPARE(QDir(dir.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .filter(QRegularExpression("\\.db|^xdg$|^SysSet")),
                  withSettings ? QStringList{"SysSet.ini"} : QStringList{});
         // Without settings, standard error says where the program looked and what to do.
-        const QString hint = "no SysSet.ini in " + QDir(dir.path()).canonicalPath() + ": start with --user or --workdir DIR\n";
+        const QString hint =
+            "no SysSet.ini in " + QDir(dir.path()).canonicalPath() + ": start with --user or --workdir DIR\n";
         QCOMPARE(run.err.contains(hint), !withSettings);
     }
 

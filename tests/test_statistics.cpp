@@ -89,15 +89,43 @@ const std::map<QString, Table>& Expected()
 {
     static const std::map<QString, Table> tables = {
         {"按部门统计人数",
-         {{"部门", "人数"}, {"总部", "1"}, {"人事部", "2"}, {"技术部", "2"}, {"后勤部", "0"}, {"Zeta部", "1"},
-          {"研发,\"一\"部", "1"}, {"销售部", "1"}, {"ｚ部", "1"}, {"𠀀部", "1"}, {"未填", "2"}, {"合计", "12"}}},
+         {{"部门", "人数"},
+          {"总部", "1"},
+          {"人事部", "2"},
+          {"技术部", "2"},
+          {"后勤部", "0"},
+          {"Zeta部", "1"},
+          {"研发,\"一\"部", "1"},
+          {"销售部", "1"},
+          {"ｚ部", "1"},
+          {"𠀀部", "1"},
+          {"未填", "2"},
+          {"合计", "12"}}},
         {"按人员状态统计人数",
-         {{"人员状态", "人数"}, {"在职", "6"}, {"试用", "2"}, {"退休", "0"}, {"离职", "2"}, {"未填", "2"}, {"合计", "12"}}},
+         {{"人员状态", "人数"},
+          {"在职", "6"},
+          {"试用", "2"},
+          {"退休", "0"},
+          {"离职", "2"},
+          {"未填", "2"},
+          {"合计", "12"}}},
         {"按年龄段统计人数",
-         {{"年龄段", "人数"}, {"25岁及以下", "2"}, {"26-35岁", "3"}, {"36-45岁", "2"}, {"46-55岁", "2"},
-          {"56岁及以上", "2"}, {"未填", "1"}, {"合计", "12"}}},
+         {{"年龄段", "人数"},
+          {"25岁及以下", "2"},
+          {"26-35岁", "3"},
+          {"36-45岁", "2"},
+          {"46-55岁", "2"},
+          {"56岁及以上", "2"},
+          {"未填", "1"},
+          {"合计", "12"}}},
         {"按文化程度统计人数",
-         {{"文化程度", "人数"}, {"本科", "3"}, {"博士", "2"}, {"大专", "2"}, {"硕士", "2"}, {"高中", "1"}, {"未填", "2"},
+         {{"文化程度", "人数"},
+          {"本科", "3"},
+          {"博士", "2"},
+          {"大专", "2"},
+          {"硕士", "2"},
+          {"高中", "1"},
+          {"未填", "2"},
           {"合计", "12"}}},
         {"按月统计工资",
          {{"月份", "应发工资", "个人所得税", "实发工资"},
@@ -113,19 +141,33 @@ const std::map<QString, Table>& Expected()
           {"2026-03", "0", "0", "0", "5"},
           {"合计", "7", "19", "8", "8"}}},
         {"按部门统计党员",
-         {{"部门", "党员人数"}, {"总部", "0"}, {"人事部", "1"}, {"技术部", "2"}, {"后勤部", "0"}, {"Zeta部", "1"},
-          {"销售部", "1"}, {"未填", "3"}, {"合计", "8"}}},
+         {{"部门", "党员人数"},
+          {"总部", "0"},
+          {"人事部", "1"},
+          {"技术部", "2"},
+          {"后勤部", "0"},
+          {"Zeta部", "1"},
+          {"销售部", "1"},
+          {"未填", "3"},
+          {"合计", "8"}}},
         {"按入党年份统计党员",
          {{"入党年份", "党员人数"}, {"2003", "2"}, {"2010", "1"}, {"2015", "2"}, {"日期不明", "3"}, {"合计", "8"}}},
         {"按月统计工会活动",
-         {{"月份", "活动次数"}, {"2025-12", "1"}, {"2026-01", "2"}, {"2026-03", "3"}, {"2026-04", "1"}, {"2026-05", "1"},
-          {"日期不明", "7"}, {"合计", "15"}}},
+         {{"月份", "活动次数"},
+          {"2025-12", "1"},
+          {"2026-01", "2"},
+          {"2026-03", "3"},
+          {"2026-04", "1"},
+          {"2026-05", "1"},
+          {"日期不明", "7"},
+          {"合计", "15"}}},
     };
     return tables;
 }
 
-const QStringList kEntries{"按部门统计人数", "按人员状态统计人数", "按年龄段统计人数", "按文化程度统计人数", "按月统计工资",
-                           "按月统计考勤", "按部门统计党员", "按入党年份统计党员", "按月统计工会活动"};
+const QStringList kEntries{"按部门统计人数",     "按人员状态统计人数", "按年龄段统计人数",
+                           "按文化程度统计人数", "按月统计工资",       "按月统计考勤",
+                           "按部门统计党员",     "按入党年份统计党员", "按月统计工会活动"};
 
 // The list's headers, then its rows.
 Table Shown(const CStatisticsDlg& dlg)
@@ -211,7 +253,8 @@ QFileDialog* OpenFileDialog()
     return nullptr;
 }
 
-struct SaveDialogSeen {
+struct SaveDialogSeen
+{
     QString caption, filter, name, folder;
     bool nameFocused = false;
 };
@@ -246,7 +289,8 @@ QByteArray Contents(const QString& path)
 
 }  // namespace
 
-class TestStatistics : public QObject {
+class TestStatistics : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -282,7 +326,8 @@ private slots:
                 auto* pie = qobject_cast<QPieSeries*>(chart->series().value(0));
                 QVERIFY(pie);
                 const Table& rows = Expected().at(kEntries[i]);
-                const auto above = std::count_if(rows.begin() + 1, rows.end() - 1, [](const QStringList& r) { return r[1] != "0"; });
+                const auto above =
+                    std::count_if(rows.begin() + 1, rows.end() - 1, [](const QStringList& r) { return r[1] != "0"; });
                 QCOMPARE(pie->count(), int(above));
             } else {
                 QCOMPARE(chart->series().size(), kind == StatisticsChart::Lines ? figures : 1);
@@ -441,10 +486,13 @@ private slots:
         QTemporaryDir dir;
         QString reason;
         QVERIFY(SaveStatisticsCsv(dir.filePath("a.csv"), t, reason));
-        QCOMPARE(Contents(dir.filePath("a.csv")),
-                 QByteArray("\xEF\xBB\xBF") + QStringLiteral("部门,人数\r\n人事部,3\r\n\"研发,\"\"一\"\"部\",1\r\n未填,2\r\n合计,6\r\n").toUtf8());
+        QCOMPARE(
+            Contents(dir.filePath("a.csv")),
+            QByteArray("\xEF\xBB\xBF") +
+                QStringLiteral("部门,人数\r\n人事部,3\r\n\"研发,\"\"一\"\"部\",1\r\n未填,2\r\n合计,6\r\n").toUtf8());
         QCOMPARE(CsvBytes({"a"}, {{"x\ny"}, {"p\rq"}, {"plain text"}}),
-                 QByteArray("\xEF\xBB\xBF" "a\r\n\"x\ny\"\r\n\"p\rq\"\r\nplain text\r\n"));
+                 QByteArray("\xEF\xBB\xBF"
+                            "a\r\n\"x\ny\"\r\n\"p\rq\"\r\nplain text\r\n"));
     }
 
     // A text that a spreadsheet would run opens in LibreOffice as a text (after the
@@ -508,14 +556,17 @@ private slots:
     {
         QTemporaryDir dir;
         QString reason;
-        const StatisticsTable t = MakeTable(4, {{"2025-12", {4950.75, 30.5, 3990.25}}, {"2026-01", {10866.75, 20.25, 8800.5}}});
+        const StatisticsTable t =
+            MakeTable(4, {{"2025-12", {4950.75, 30.5, 3990.25}}, {"2026-01", {10866.75, 20.25, 8800.5}}});
         QVERIFY(SaveStatisticsPdf(dir.filePath("a.pdf"), t, reason));
         const QString info = Run("pdfinfo", {dir.filePath("a.pdf")});
-        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+(841\\.89|842) x 595(\\.2\\d)? pts \\(A4\\)")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+(841\\.89|842) x 595(\\.2\\d)? pts \\(A4\\)")),
+                 qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\n")), qPrintable(info));
         const QString text = Run("pdftotext", {"-layout", dir.filePath("a.pdf"), "-"});
-        for (const char* word : {"按月统计工资", "月份", "应发工资", "个人所得税", "实发工资", "2025-12", "2026-01", "4950.75",
-                                    "30.50", "3990.25", "10866.75", "20.25", "8800.50", "合计", "15817.50", "50.75", "12790.75"})
+        for (const char* word :
+             {"按月统计工资", "月份", "应发工资", "个人所得税", "实发工资", "2025-12", "2026-01", "4950.75", "30.50",
+              "3990.25", "10866.75", "20.25", "8800.50", "合计", "15817.50", "50.75", "12790.75"})
             QVERIFY2(text.contains(word), qPrintable(QString::fromUtf8(word) + " not in:\n" + text));
 
         std::vector<StatisticsRow> many;
@@ -529,10 +580,12 @@ private slots:
             // In the order drawn: the slanted labels of many bars confuse the layout mode.
             const QString p = Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-raw",
                                                 dir.filePath("long.pdf"), "-"});
-            QVERIFY2(p.contains(QRegularExpression("部门\\s+人数")), qPrintable(QStringLiteral("page %1:\n%2").arg(page).arg(p)));
+            QVERIFY2(p.contains(QRegularExpression("部门\\s+人数")),
+                     qPrintable(QStringLiteral("page %1:\n%2").arg(page).arg(p)));
             all << p;
         }
-        for (int i = 1; i <= 60; ++i) QVERIFY(all.join('\n').contains(QRegularExpression(QStringLiteral("部门%1\\s+%1\\b").arg(i))));
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(all.join('\n').contains(QRegularExpression(QStringLiteral("部门%1\\s+%1\\b").arg(i))));
         QVERIFY(all.join('\n').contains(QRegularExpression("合计\\s+1830")));
     }
 
@@ -553,7 +606,8 @@ private slots:
         QVERIFY(SaveStatisticsPdf(dir.filePath("a.pdf"), t, reason));
         ::umask(before);
         for (const char* file : {"old.csv", "a.csv", "a.png", "a.pdf"}) {
-            struct stat st {};
+            struct stat st
+            {};
             QCOMPARE(::stat(QFile::encodeName(dir.filePath(file)).constData(), &st), 0);
             QCOMPARE(int(st.st_mode & 07777), 0600);
         }
@@ -576,7 +630,8 @@ private slots:
         QFile existing(dir.filePath("old.csv"));
         QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("old") == 3);
         existing.close();
-        QVERIFY(!SaveFileWhole(dir.filePath("old.csv"), [](QIODevice& f) { return f.write("half") && false; }, reason));
+        QVERIFY(!SaveFileWhole(
+            dir.filePath("old.csv"), [](QIODevice& f) { return f.write("half") && false; }, reason));
         QCOMPARE(Contents(dir.filePath("old.csv")), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"old.csv", "plain"}));
     }
@@ -611,7 +666,8 @@ private slots:
         const MessageRequest box = messages.Requests()[0];
         QCOMPARE(box.caption, QStringLiteral("人事管理系统 "));
         QCOMPARE(box.icon, MessageIcon::Warning);
-        QVERIFY2(box.text.startsWith("无法保存文件：" + bad + "\n") && box.text.size() > bad.size() + 8, qPrintable(box.text));
+        QVERIFY2(box.text.startsWith("无法保存文件：" + bad + "\n") && box.text.size() > bad.size() + 8,
+                 qPrintable(box.text));
         QVERIFY(!QFile::exists(bad));
         messages.Clear();
 

@@ -28,7 +28,8 @@ constexpr qint64 kTrailerSize = 8 + 64 + 1;
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // SHA-256 through libcrypto, which uses the processor's SHA instructions.
-class CSha256 {
+class CSha256
+{
 public:
     CSha256() : m_ctx(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr); }
     ~CSha256() { EVP_MD_CTX_free(m_ctx); }
@@ -48,7 +49,8 @@ private:
     EVP_MD_CTX* m_ctx;
 };
 
-class CFd {
+class CFd
+{
 public:
     explicit CFd(int fd = -1) : m_fd(fd) {}
     ~CFd() { Close(); }
@@ -88,7 +90,8 @@ bool WriteAll(int fd, const char* data, qint64 size)
 
 int OpenForWriting(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     // An older file of that name keeps its mode through O_TRUNC.
     if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
         const int error = errno;
@@ -106,18 +109,20 @@ QByteArray HeaderText(const BackupHeader& h)
 {
     QStringList rows;
     for (const auto& [table, count] : h.rows) rows << table + u'=' + QString::number(count);
-    const QString text = QStringLiteral("QUORVAN-BACKUP %1\ncreated: %2\nprogram: %3\nschema: %4\nsource: %5\nrows: %6\npayload: %7\n\n")
-                             .arg(kBackupFormat)
-                             .arg(OneLine(h.created), OneLine(h.program))
-                             .arg(h.schemaVersion)
-                             .arg(OneLine(h.source), rows.join(u';'))
-                             .arg(h.payloadSize);
+    const QString text =
+        QStringLiteral("QUORVAN-BACKUP %1\ncreated: %2\nprogram: %3\nschema: %4\nsource: %5\nrows: %6\npayload: %7\n\n")
+            .arg(kBackupFormat)
+            .arg(OneLine(h.created), OneLine(h.program))
+            .arg(h.schemaVersion)
+            .arg(OneLine(h.source), rows.join(u';'))
+            .arg(h.payloadSize);
     return text.toUtf8();
 }
 
 bool SyncFolderOf(const QString& file)
 {
-    CFd folder(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    CFd folder(
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
 }
 
@@ -158,7 +163,8 @@ bool EndsInTrailer(QFile& in, qint64 size)
 
 }  // namespace
 
-struct CBackupWriter::Impl {
+struct CBackupWriter::Impl
+{
     QString file;
     CFd out;
     bool unnamed = false;
@@ -180,10 +186,7 @@ struct CBackupWriter::Impl {
     }
 };
 
-CBackupWriter::CBackupWriter(const QString& file) : m_p(std::make_unique<Impl>())
-{
-    m_p->file = file;
-}
+CBackupWriter::CBackupWriter(const QString& file) : m_p(std::make_unique<Impl>()) { m_p->file = file; }
 
 CBackupWriter::~CBackupWriter()
 {
@@ -253,10 +256,7 @@ bool CBackupWriter::Finish(QString* checksum)
     return true;
 }
 
-QString CBackupWriter::Reason() const
-{
-    return SystemReason(m_p->error ? m_p->error : EIO);
-}
+QString CBackupWriter::Reason() const { return SystemReason(m_p->error ? m_p->error : EIO); }
 
 bool WriteBackupFile(const QString& file, BackupHeader header, const QString& payloadFile, QString& reason,
                      QString* checksum)
@@ -307,9 +307,10 @@ BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
     const qsizetype firstEnd = head.indexOf('\n');
     static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
     if (firstEnd < 0) {
-        const bool cutMagic = head.size() < kMagic.size() ? kMagic.startsWith(head)
-                                                          : head.startsWith(kMagic) &&
-                                                                digits.match(QString::fromLatin1(head.mid(kMagic.size()))).hasMatch();
+        const bool cutMagic =
+            head.size() < kMagic.size()
+                ? kMagic.startsWith(head)
+                : head.startsWith(kMagic) && digits.match(QString::fromLatin1(head.mid(kMagic.size()))).hasMatch();
         return finish(wholeFile && cutMagic ? BackupFileCheck::Incomplete : BackupFileCheck::NotABackup);
     }
     const QByteArray first = head.left(firstEnd);
@@ -322,14 +323,15 @@ BackupFileCheck ReadBackupFile(const QString& file, const QString& payloadFile)
     const qsizetype blank = head.indexOf("\n\n", firstEnd);
     if (blank < 0) return finish(wholeFile ? BackupFileCheck::Incomplete : BackupFileCheck::Damaged);
     const qint64 headerSize = blank + 2;
-    if (!ParseHeader(head.mid(firstEnd + 1, blank - firstEnd - 1), check.header)) return finish(BackupFileCheck::Damaged);
+    if (!ParseHeader(head.mid(firstEnd + 1, blank - firstEnd - 1), check.header))
+        return finish(BackupFileCheck::Damaged);
 
     // The exact length, then the checksum; the payload is written out on the way.
     check.expectedSize = headerSize + check.header.payloadSize + kTrailerSize;
     if (check.size != check.expectedSize) {
         // A file that still ends in a trailer was not cut off: its header's length was changed.
         return finish(check.size < check.expectedSize && !EndsInTrailer(in, check.size) ? BackupFileCheck::Incomplete
-                                                                                         : BackupFileCheck::Damaged);
+                                                                                        : BackupFileCheck::Damaged);
     }
 
     CSha256 hash;

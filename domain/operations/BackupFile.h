@@ -22,7 +22,8 @@ inline const QString kBackupSuffix = QStringLiteral(".qbak");
 
 using TableCounts = std::vector<std::pair<QString, qint64>>;
 
-struct BackupHeader {
+struct BackupHeader
+{
     QString created;  // local time
     QString program;
     int schemaVersion = 0;
@@ -44,7 +45,8 @@ bool WriteBackupFile(const QString& file, BackupHeader header, const QString& pa
 // The same with the payload given in pieces: Begin with the header (its
 // payloadSize set), Add the payload's bytes, Finish. Any false leaves nothing
 // of the new file (nor does an unfinished writer when it goes); Reason says why.
-class CBackupWriter {
+class CBackupWriter
+{
 public:
     explicit CBackupWriter(const QString& file);
     ~CBackupWriter();
@@ -61,14 +63,15 @@ private:
     std::unique_ptr<Impl> m_p;
 };
 
-struct BackupFileCheck {
+struct BackupFileCheck
+{
     enum Status {
         Valid,
-        Failed,       // the file could not be read or the payload not written: reason
+        Failed,  // the file could not be read or the payload not written: reason
         NotABackup,
         NewerFormat,
-        Incomplete,   // shorter than its header says (expectedSize), or cut inside the header (-1)
-        Damaged,      // a byte changed: checksum, length or header form
+        Incomplete,  // shorter than its header says (expectedSize), or cut inside the header (-1)
+        Damaged,     // a byte changed: checksum, length or header form
     };
     Status status = Failed;
     BackupHeader header;

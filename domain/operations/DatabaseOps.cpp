@@ -110,8 +110,10 @@ bool AttachReadOnly(CDbConnection& c, const QString& file, const QString& name)
     QString uri = QStringLiteral("file:");
     for (const char ch : QFile::encodeName(QFileInfo(file).absoluteFilePath())) {
         const auto u = static_cast<unsigned char>(ch);
-        if (u == '?' || u == '#' || u == '%' || u < 0x20) uri += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0'));
-        else uri += QString::fromUtf8(&ch, 1);
+        if (u == '?' || u == '#' || u == '%' || u < 0x20)
+            uri += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            uri += QString::fromUtf8(&ch, 1);
     }
     return c.ExecuteQuietly(QStringLiteral("attach database ? as ") + name,
                             {TextParam(QString::fromUtf8(QFile::encodeName(uri)) + QStringLiteral("?mode=ro"))});
@@ -198,12 +200,16 @@ bool SyncFile(const QString& file, QString& reason)
     return ok;
 }
 
-struct CopyFailure {
+struct CopyFailure
+{
     QString table;
     qint64 row = 0;
     QString reason;
 
-    QString Text() const { return QStringLiteral("copying table %1 failed at row %2: %3").arg(table).arg(row).arg(reason); }
+    QString Text() const
+    {
+        return QStringLiteral("copying table %1 failed at row %2: %3").arg(table).arg(row).arg(reason);
+    }
 };
 
 // Every row of the table, each value as it is stored, then the target's count
@@ -235,8 +241,9 @@ bool CopyTable(CDbConnection& source, CDbConnection& target, const QString& tabl
     }
     const std::optional<qint64> stored = CountRows(target, table);
     if (stored != total) {
-        failure = {table, total, stored ? QStringLiteral("%1 rows were read, the copy holds %2").arg(total).arg(*stored)
-                                        : target.LastError()};
+        failure = {table, total,
+                   stored ? QStringLiteral("%1 rows were read, the copy holds %2").arg(total).arg(*stored)
+                          : target.LastError()};
         return false;
     }
     copied = total;
@@ -304,9 +311,12 @@ bool CheckSource(CDbConnection& source, BackupResult& result)
         return false;
     }
     result.schemaVersion = *version;
-    if (*version == 0) result.status = BackupResult::NoDatabase;
-    else if (*version > ProgramSchemaVersion()) result.status = BackupResult::Newer;
-    else return true;
+    if (*version == 0)
+        result.status = BackupResult::NoDatabase;
+    else if (*version > ProgramSchemaVersion())
+        result.status = BackupResult::Newer;
+    else
+        return true;
     return false;
 }
 
@@ -392,7 +402,8 @@ QString FreePath(const QString& base)
 }  // namespace
 
 // A database file of the operation's own, removed with the object (and what SQLite keeps beside it).
-class CScratchDatabase {
+class CScratchDatabase
+{
 public:
     explicit CScratchDatabase(QString file) : m_strFile(std::move(file)) {}
     ~CScratchDatabase()
@@ -466,7 +477,8 @@ BackupResult WriteBackup(CDbConnection& source, const QString& file)
             return BackupFailed(result, copy->LastError());
         TableCounts copied;
         CopyFailure failure;
-        if (!CopyRows(source, result.schemaVersion, *copy, copied, failure)) return BackupFailed(result, failure.Text());
+        if (!CopyRows(source, result.schemaVersion, *copy, copied, failure))
+            return BackupFailed(result, failure.Text());
         if (!transaction.Commit()) return BackupFailed(result, transaction.Error());
         if (!CountProgramRows(*copy, result)) return result;
         payload.Close();
@@ -521,8 +533,9 @@ QString AdminRestoreMessage(const RestoreStatus& s, const QString& file)
     case RestoreStatus::NotABackup: text = QStringLiteral("%1 is not a Quorvan backup").arg(file); break;
     case RestoreStatus::Newer: text = QStringLiteral("%1 was written by a newer version").arg(file); break;
     case RestoreStatus::Incomplete:
-        text = s.expectedSize >= 0 ? QStringLiteral("%1 is incomplete (%2 of %3 bytes)").arg(file).arg(s.size).arg(s.expectedSize)
-                                   : QStringLiteral("%1 is incomplete (%2 bytes, its header is cut off)").arg(file).arg(s.size);
+        text = s.expectedSize >= 0
+                   ? QStringLiteral("%1 is incomplete (%2 of %3 bytes)").arg(file).arg(s.size).arg(s.expectedSize)
+                   : QStringLiteral("%1 is incomplete (%2 bytes, its header is cut off)").arg(file).arg(s.size);
         break;
     case RestoreStatus::Damaged: text = QStringLiteral("%1 is damaged (checksum mismatch)").arg(file); break;
     case RestoreStatus::Unusable: text = QStringLiteral("%1 holds no usable database: %2").arg(file, s.reason); break;
@@ -616,8 +629,10 @@ CRestore::CRestore(CDbConnection& database, const QString& file) : m_database(da
     case PayloadCheck::Damaged: Fail(RestoreStatus::PayloadDamaged, payload.detail, payload.screenDetail); return;
     case PayloadCheck::Foreign: Fail(RestoreStatus::Foreign, payload.detail, payload.screenDetail); return;
     case PayloadCheck::Unknown:
-        if (payload.version > program) Fail(RestoreStatus::Newer, {});
-        else Fail(RestoreStatus::Unusable, QStringLiteral("the program's tables are missing"));
+        if (payload.version > program)
+            Fail(RestoreStatus::Newer, {});
+        else
+            Fail(RestoreStatus::Unusable, QStringLiteral("the program's tables are missing"));
         return;
     }
     m_nPayloadVersion = payload.version;
@@ -715,7 +730,8 @@ bool CRestore::CheckAndCopy()
             if (!fresh->ExecuteQuietly(sql, {})) return failed(RestoreStatus::Failed, fresh->LastError());
         const UpgradeResult upgraded = UpgradeDatabase(*fresh);
         if (upgraded.status != UpgradeResult::Upgraded && upgraded.status != UpgradeResult::Current)
-            return failed(RestoreStatus::Failed, upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
+            return failed(RestoreStatus::Failed,
+                          upgraded.reason.isEmpty() ? UpgradeMessage(upgraded) : upgraded.reason);
         if (!transaction.Commit()) return Fail(RestoreStatus::Failed, transaction.Error());
     }
     if (!fresh->ExecuteQuietly(QStringLiteral("detach database 备份"), {}))
@@ -738,7 +754,8 @@ bool CRestore::Run()
         m_status.others = others;
         return Fail(RestoreStatus::InUse, m_database.LastError());
     }
-    struct SoleUse {
+    struct SoleUse
+    {
         CDbConnection& c;
         ~SoleUse() { c.ReleaseSoleUse(); }
     } sole{m_database};
@@ -749,7 +766,8 @@ bool CRestore::Run()
         const bool free = probe.IsActive() && tables && probe.LockTablesExclusive(*tables);
         const QString reason = probe.IsActive() ? (tables ? probe.Error() : m_database.LastError()) : probe.Error();
         probe.Rollback();
-        if (!free) return Fail(CDbTransaction::IsLockConflict(reason) ? RestoreStatus::InUse : RestoreStatus::Failed, reason);
+        if (!free)
+            return Fail(CDbTransaction::IsLockConflict(reason) ? RestoreStatus::InUse : RestoreStatus::Failed, reason);
     }
     if (QFileInfo::exists(m_strSafetyCopy)) m_strSafetyCopy = FreePath(QFileInfo(m_strSafetyCopy).completeBaseName());
     const BackupResult copy = WriteBackup(m_database, m_strSafetyCopy);

@@ -18,12 +18,13 @@ class CScratchDatabase;
 // A backup: a consistent copy that never writes to the database. The embedded
 // database is copied page by page through its engine; a server's tables are
 // read in one snapshot transaction into a fresh payload.
-struct BackupResult {
+struct BackupResult
+{
     enum Status { Written, NoDatabase, Newer, Failed };
     Status status = Failed;
     int schemaVersion = 0;
     TableCounts rows;
-    QString reason;  // Failed: the engine's or the system's
+    QString reason;    // Failed: the engine's or the system's
     qint64 size = 0;   // Written: the file's bytes
     QString checksum;  // Written: its SHA-256
 
@@ -48,7 +49,8 @@ void RemoveDeadLeftovers(const QString& folder);
 QString DefaultBackupPath(const CDbConnection& connection, const QDateTime& now = QDateTime::currentDateTime());
 
 // Why a restore did not happen; nothing of the database was changed then.
-struct RestoreStatus {
+struct RestoreStatus
+{
     // PayloadDamaged: the checksum holds but pages are broken; Foreign: sound,
     // but holding what the program does not make (reason and screenReason name it).
     enum Problem {
@@ -88,7 +90,8 @@ QString ScreenRestoreMessage(const RestoreStatus& status);
 // every 操作日志 row of the live log, adding the backup's rows it lacks and one
 // "恢复" row: the embedded database file is replaced in one rename, a server's
 // tables in one transaction. The temporary files go with the object.
-class CRestore {
+class CRestore
+{
 public:
     CRestore(CDbConnection& database, const QString& file);
     ~CRestore();
@@ -129,7 +132,8 @@ private:
 
 // The copy of every program table into an empty database, in one transaction
 // on it; the source is read in one snapshot and never written.
-struct MigrateResult {
+struct MigrateResult
+{
     enum Status { Copied, NoSource, SourceNewer, TargetNotEmpty, CopyFailed, Failed };
     Status status = Failed;
     int sourceVersion = 0;

@@ -170,8 +170,9 @@ bool ConnectDatabase(CDbConnection& c, const ServerSettings& s, SetupLog& log)
 {
     if (!ConnectReadOnlySource(c, s, log)) return false;
     if (IsSupportedDbms(c)) return true;
-    log.err << DescribeDatabase(s) << " is a " << c.DbmsName()
-            << " database; quorvan-admin works on PostgreSQL or SQLite only: move it there with quorvan-admin migrate\n";
+    log.err
+        << DescribeDatabase(s) << " is a " << c.DbmsName()
+        << " database; quorvan-admin works on PostgreSQL or SQLite only: move it there with quorvan-admin migrate\n";
     c.Close();
     return false;
 }
@@ -191,8 +192,9 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
         if (const int code = InitEmbedded(s, demo, log)) return code;
     } else {
         // A file for SQLite's ODBC driver, which opens existing files only, is made here (and removed on failure).
-        const bool odbcFile = s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0 &&
-                              COdbcEngine::IsSqliteFile({s.host, s.database, {}, {}, s.dsn, s.driver});
+        const bool odbcFile =
+            s.provider.compare(QLatin1String(CDbConnection::kOdbcProvider), Qt::CaseInsensitive) == 0 &&
+            COdbcEngine::IsSqliteFile({s.host, s.database, {}, {}, s.dsn, s.driver});
         QFile file(QDir::current().absoluteFilePath(s.database));
         const bool made = odbcFile && !file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         file.close();
@@ -296,13 +298,14 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
     if (!transaction.IsActive()) return 1;
     const std::optional<int> operators = CountOperators(c);
     if (!operators) return 1;
-    const bool ok = exists
-        ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
-                        {TextParam(hash), TextParam(name)})
-        : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
+    const bool ok =
+        exists ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
+                               {TextParam(hash), TextParam(name)})
+               : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
     if (!ok) return 1;
-    const std::optional<Role> given = *role ? *role : exists ? std::nullopt
-                                                             : std::optional<Role>(*operators == 0 ? Role::Admin : Role::Viewer);
+    const std::optional<Role> given = *role    ? *role
+                                      : exists ? std::nullopt
+                                               : std::optional<Role>(*operators == 0 ? Role::Admin : Role::Viewer);
     if (given && !ReportRoleChange(ChangeOperatorRole(c, name, *given), name, log)) return 1;
     if (!transaction.Commit()) return 1;
     log.out << (exists ? "changed the password of operator " : "added operator ") << name;

@@ -10,7 +10,8 @@ class QTextStream;
 // add-operator, which the first-run setup runs as well. An embedded database is
 // the file <database>.db in the working directory. What each step did goes to
 // out, what went wrong to err; the steps return 0, or the tool's exit code.
-struct SetupLog {
+struct SetupLog
+{
     QTextStream& out;
     QTextStream& err;
 };

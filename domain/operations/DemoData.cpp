@@ -20,11 +20,12 @@ bool InsertRow(CDbConnection& connection, const char* table, const QStringList& 
         params.push_back({values[i], def->columns[i].paramClass()});
         marks << QStringLiteral("?");
     }
-    return connection.Execute(QStringLiteral("insert into %1 values(%2)").arg(QString::fromUtf8(table), marks.join(u',')),
-                              params, 1);
+    return connection.Execute(
+        QStringLiteral("insert into %1 values(%2)").arg(QString::fromUtf8(table), marks.join(u',')), params, 1);
 }
 
-struct Employee {
+struct Employee
+{
     int number;
     const char* name;
     const char* sex;
@@ -57,23 +58,25 @@ const Employee kEmployees[] = {
 constexpr int kYear = 2026;
 
 // Late hours, overtime hours and travel days per employee and month (January to March).
-struct Attendance { int number, month, late, overtime, travel; };
+struct Attendance
+{
+    int number, month, late, overtime, travel;
+};
 const Attendance kAttendance[] = {
-    {1001, 1, 0, 6, 3}, {1001, 2, 0, 4, 2}, {1001, 3, 1, 8, 4},
-    {1002, 1, 0, 2, 0}, {1002, 2, 1, 0, 0}, {1002, 3, 0, 3, 1},
-    {1003, 1, 2, 0, 0}, {1003, 2, 0, 5, 0}, {1003, 3, 3, 2, 0},
-    {1004, 1, 0, 12, 2}, {1004, 2, 0, 10, 1}, {1004, 3, 0, 16, 3},
-    {1005, 1, 1, 8, 0}, {1005, 2, 4, 6, 0}, {1005, 3, 0, 9, 1},
-    {1006, 1, 0, 0, 6}, {1006, 2, 2, 0, 5}, {1006, 3, 0, 1, 7},
-    {1007, 1, 5, 0, 2}, {1007, 2, 3, 2, 1},
-    {1008, 1, 0, 4, 0}, {1008, 2, 0, 6, 1}, {1008, 3, 0, 5, 0},
-    {1009, 1, 1, 0, 0}, {1009, 2, 0, 3, 0},
-    {1010, 1, 0, 0, 0}, {1010, 2, 1, 0, 0},
+    {1001, 1, 0, 6, 3},  {1001, 2, 0, 4, 2},  {1001, 3, 1, 8, 4}, {1002, 1, 0, 2, 0}, {1002, 2, 1, 0, 0},
+    {1002, 3, 0, 3, 1},  {1003, 1, 2, 0, 0},  {1003, 2, 0, 5, 0}, {1003, 3, 3, 2, 0}, {1004, 1, 0, 12, 2},
+    {1004, 2, 0, 10, 1}, {1004, 3, 0, 16, 3}, {1005, 1, 1, 8, 0}, {1005, 2, 4, 6, 0}, {1005, 3, 0, 9, 1},
+    {1006, 1, 0, 0, 6},  {1006, 2, 2, 0, 5},  {1006, 3, 0, 1, 7}, {1007, 1, 5, 0, 2}, {1007, 2, 3, 2, 1},
+    {1008, 1, 0, 4, 0},  {1008, 2, 0, 6, 1},  {1008, 3, 0, 5, 0}, {1009, 1, 1, 0, 0}, {1009, 2, 0, 3, 0},
+    {1010, 1, 0, 0, 0},  {1010, 2, 1, 0, 0},
 };
 
-struct Leave { int number, month, days; };
+struct Leave
+{
+    int number, month, days;
+};
 const Leave kLeave[] = {
-    {1002, 1, 3}, {1002, 2, 5}, {1002, 3, 4}, {1003, 2, 2}, {1005, 1, 6}, {1005, 3, 6},
+    {1002, 1, 3}, {1002, 2, 5},  {1002, 3, 4}, {1003, 2, 2}, {1005, 1, 6}, {1005, 3, 6},
     {1006, 2, 1}, {1007, 1, 12}, {1008, 3, 2}, {1009, 1, 4}, {1009, 2, 7},
 };
 
@@ -103,8 +106,9 @@ bool InsertDemoData(CDbConnection& c)
     std::map<int, int> basicPay;
     for (const Employee& e : kEmployees) {
         basicPay[e.number] = e.basicPay;
-        ok &= InsertRow(c, "员工", {N(e.number), S(e.name), S(e.sex), N(e.age), S(e.education), S(e.school),
-                                    S(e.state), S(e.formerDepartment), S(e.formerPost), S(e.department), S(e.post)});
+        ok &= InsertRow(c, "员工",
+                        {N(e.number), S(e.name), S(e.sex), N(e.age), S(e.education), S(e.school), S(e.state),
+                         S(e.formerDepartment), S(e.formerPost), S(e.department), S(e.post)});
     }
     for (const Attendance& a : kAttendance)
         ok &= InsertRow(c, "考勤", {N(a.number), N(kYear), N(a.month), N(a.late), N(a.overtime), N(a.travel)});
@@ -125,9 +129,9 @@ bool InsertDemoData(CDbConnection& c)
         in.post = S(employees[a.number]->post);
         const MonthPay pay = *ComputeMonthPay(in, nullptr).pay;
         const SalaryFigures& f = pay.figures;
-        ok &= InsertRow(c, "工资", {N(a.number), N(kYear), N(a.month), in.basicPay, f.pension, f.medical,
-                                    f.unemployment, f.workInjury, f.maternity, f.housingFund, f.unionFee,
-                                    f.incomeTax, f.netPay}) &&
+        ok &= InsertRow(c, "工资",
+                        {N(a.number), N(kYear), N(a.month), in.basicPay, f.pension, f.medical, f.unemployment,
+                         f.workInjury, f.maternity, f.housingFund, f.unionFee, f.incomeTax, f.netPay}) &&
               StorePayDetail(c, a.number, kYear, a.month, pay);
     }
 
@@ -150,7 +154,8 @@ bool InsertDemoData(CDbConnection& c)
         {"1006", "否", "", "意外伤害险", "1500", "门诊医疗", "800.50"},
         {"1008", "是", "2019-09", "养老补充保险", "3000", "补充医疗", "2000"},
     };
-    for (const auto& r : resources) ok &= InsertRow(c, "资源", {S(r[0]), S(r[1]), S(r[2]), S(r[3]), S(r[4]), S(r[5]), S(r[6])});
+    for (const auto& r : resources)
+        ok &= InsertRow(c, "资源", {S(r[0]), S(r[1]), S(r[2]), S(r[3]), S(r[4]), S(r[5]), S(r[6])});
 
     const char* party[][3] = {
         {"1001", "2003-07-01", "公司党支部书记"},
@@ -184,8 +189,9 @@ bool InsertDemoData(CDbConnection& c)
         {"1012", "110101199507150111", "1995-07-15", "2020-07-01", "2018-07-01", "2023-06-30", "合同到期不再续签"},
     };
     for (const auto& d : profiles)
-        ok &= InsertRow(c, "员工档案", {S(d[0]), S(d[1]), S(d[2]), S(d[3]), S(d[4]), QStringLiteral("13800000000"),
-                                        QStringLiteral("62220200000000") + S(d[0]), S(d[5]), S(d[6]), QString()});
+        ok &= InsertRow(c, "员工档案",
+                        {S(d[0]), S(d[1]), S(d[2]), S(d[3]), S(d[4]), QStringLiteral("13800000000"),
+                         QStringLiteral("62220200000000") + S(d[0]), S(d[5]), S(d[6]), QString()});
     const char* contracts[][6] = {
         {"1001", "HT-2010-01", "固定期限", "2010-03-01", "2013-02-28", "2010-05-31"},
         {"1001", "HT-2013-01", "固定期限", "2013-03-01", "2016-02-29", ""},
@@ -214,6 +220,7 @@ bool InsertDemoData(CDbConnection& c)
         {"1001", "2020-01-01", "技术部", "总经理办公室", "部门经理", "总经理", "任命为总经理"},
         {"1002", "2016-01-01", "人事部", "人事部", "职员", "部门经理", "晋升"},
     };
-    for (const auto& m : moves) ok &= InsertRow(c, "调动记录", {S(m[0]), S(m[1]), S(m[2]), S(m[3]), S(m[4]), S(m[5]), S(m[6])});
+    for (const auto& m : moves)
+        ok &= InsertRow(c, "调动记录", {S(m[0]), S(m[1]), S(m[2]), S(m[3]), S(m[4]), S(m[5]), S(m[6])});
     return ok;
 }

@@ -36,7 +36,8 @@ bool RecordStep(CDbConnection& connection, const MigrationStep& step)
          TextParam(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))});
 }
 
-struct SchemaState {
+struct SchemaState
+{
     bool readable = false;
     bool hasTwelve = false;
     bool hasVersionTable = false;
@@ -108,7 +109,8 @@ const std::vector<MigrationStep>& MigrationSteps()
                     CreateAddedTablesOf(c, 1);
          }},
         {2, QStringLiteral("操作日志"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 2); }},
-        {3, QStringLiteral("统计索引"), [](CDbConnection& c) { return RunAll(c, CreateAddedIndexStatements(3)); }, true},
+        {3, QStringLiteral("统计索引"), [](CDbConnection& c) { return RunAll(c, CreateAddedIndexStatements(3)); },
+         true},
         // Without these tables every month computes by 原规则, as before they came.
         {4, QStringLiteral("工资规则和专项附加扣除"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 4); }, true},
         // Without it the running program keeps the login's failures.
@@ -116,14 +118,16 @@ const std::vector<MigrationStep>& MigrationSteps()
         // Without it a salary shows its stored figures, and its 应发工资 where they tell it.
         {6, QStringLiteral("工资明细"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 6); }, true},
         // Without these tables the register works as before; the person records wait for a writable start.
-        {7, QStringLiteral("员工档案、劳动合同和调动记录"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 7); }, true},
+        {7, QStringLiteral("员工档案、劳动合同和调动记录"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 7); },
+         true},
         // Whoever could log in before roles came keeps every right, so nobody is locked out.
         {8, QStringLiteral("操作员角色"),
          [](CDbConnection& c) {
              return CreateAddedTablesOf(c, 8) &&
-                    c.ExecuteQuietly(QStringLiteral("insert into 操作员角色 select distinct rtrim(用户名), ? from 操作用户 "
-                                                    "where 用户名 is not null"),
-                                     {TextParam(QStringLiteral("系统管理员"))});
+                    c.ExecuteQuietly(
+                        QStringLiteral("insert into 操作员角色 select distinct rtrim(用户名), ? from 操作用户 "
+                                       "where 用户名 is not null"),
+                        {TextParam(QStringLiteral("系统管理员"))});
          }},
         // Without them 现行规则 pays the basic pay at today's rates, as before they came;
         // the first settings row is those rates, so stored figures stay as they are.
@@ -176,7 +180,8 @@ UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<Migra
 
     SchemaState state = ReadState(connection);
     result.databaseVersion = state.version;
-    if (const auto settled = Settled(state, result.programVersion)) return Finish(result, *settled, connection.LastError());
+    if (const auto settled = Settled(state, result.programVersion))
+        return Finish(result, *settled, connection.LastError());
 
     CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockSchema())
@@ -184,7 +189,8 @@ UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<Migra
     // Another desk may have upgraded while this one waited for the lock.
     state = ReadState(connection);
     result.databaseVersion = state.version;
-    if (const auto settled = Settled(state, result.programVersion)) return Finish(result, *settled, connection.LastError());
+    if (const auto settled = Settled(state, result.programVersion))
+        return Finish(result, *settled, connection.LastError());
 
     bool ok = true;
     if (!state.hasVersionTable) {

@@ -14,7 +14,8 @@ struct TableDef;
 // program's version is the last step's number. New tables come as new steps at
 // the end, never anywhere else.
 
-struct MigrationStep {
+struct MigrationStep
+{
     int version;
     QString description;
     // Runs the step's statements inside the upgrade's transaction; false on failure.
@@ -28,7 +29,8 @@ struct MigrationStep {
 const std::vector<MigrationStep>& MigrationSteps();
 int ProgramSchemaVersion();
 
-struct UpgradeResult {
+struct UpgradeResult
+{
     enum Status {
         Current,   // at the program's version: nothing was written
         Upgraded,  // the missing steps were applied

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct SchemaObject {
+struct SchemaObject
+{
     QString type;
     QString table;
     QString sql;
@@ -26,7 +27,8 @@ std::optional<std::map<QString, SchemaObject>> Objects(CDbConnection& c)
     return objects;
 }
 
-struct Column {
+struct Column
+{
     QString type;
     QString rest;  // not null, default, key, hidden
 };

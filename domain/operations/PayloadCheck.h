@@ -8,7 +8,8 @@ class CDbConnection;
 // that of a known schema version, the tables with their columns and types, the
 // program's own indexes and integer guards (an older database may lack an index
 // or guard), nothing else: no other table, view, trigger or index.
-struct PayloadCheck {
+struct PayloadCheck
+{
     enum Status {
         Valid,
         Damaged,  // a page or the schema itself is broken: detail

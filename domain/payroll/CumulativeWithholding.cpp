@@ -25,7 +25,8 @@ constexpr int kIncomeTax = kContributionCount;
 constexpr int kNetPay = kContributionCount + 1;
 static_assert(kNetPay + 1 == kSalaryFigureCount);
 
-struct TaxBracket {
+struct TaxBracket
+{
     Fen upTo;  // inclusive; 0 for the last row
     int rate;
     Fen quickDeduction;
@@ -159,7 +160,8 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
         const ContributionRule& rule = in.settings[size_t(i)];
         const std::optional<Fen>& own = i == kHousingFund ? in.bases.housing : in.bases.social;
         Fen base = w.basicPay;
-        if (i == kUnionFee) base = w.bases[0];  // 养老保险's, as taken
+        if (i == kUnionFee)
+            base = w.bases[0];  // 养老保险's, as taken
         else if (own) {
             base = *own;
             if (rule.floor && base < *rule.floor) base = *rule.floor;
@@ -201,7 +203,7 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
     w.income = income;
     w.cumulativeTaxable = static_cast<Fen>(taxable);
     w.figures[kIncomeTax] = tax + w.bonusTax;
-    w.figures[kNetPay] = income + in.taxableItems + in.exemptItems + in.bonus - contributions - tax - w.bonusTax -
-                         in.deductions;
+    w.figures[kNetPay] =
+        income + in.taxableItems + in.exemptItems + in.bonus - contributions - tax - w.bonusTax - in.deductions;
     return w;
 }

@@ -33,7 +33,8 @@ using SalaryAmounts = std::array<Fen, kSalaryFigureCount>;
 // 公积金, 工会费. A rate is in parts per 10,000 (8 % = 800), floor and cap in fen.
 inline constexpr int kContributionCount = 7;
 inline constexpr int kRateScale = 10000;
-struct ContributionRule {
+struct ContributionRule
+{
     int rate = 0;
     std::optional<Fen> floor, cap;  // none: no bound
 };
@@ -42,7 +43,8 @@ using ContributionSettings = std::array<ContributionRule, kContributionCount>;
 ContributionSettings DefaultContributionSettings();
 
 // An employee's bases from a month on; none: the month's basic pay, unbounded.
-struct ContributionBases {
+struct ContributionBases
+{
     std::optional<Fen> social;   // 社保基数: the five insurances and 工会费
     std::optional<Fen> housing;  // 公积金基数
 };
@@ -53,7 +55,8 @@ Fen SeparateBonusTax(Fen bonus);
 
 // An earlier month of the tax year, as 工资 holds it, its special deduction and
 // what of its stored figures is not cumulative taxable income.
-struct EarlierMonth {
+struct EarlierMonth
+{
     SalaryAmounts stored{};
     Fen specialDeduction = 0;
     // In 税后工资 but not taxable (tax-free items, a bonus taxed on its own) less
@@ -63,13 +66,14 @@ struct EarlierMonth {
     bool separateBonus = false;
 };
 
-struct WithholdingInput {
+struct WithholdingInput
+{
     QString basicPay;  // as typed
     int lateHours = 0;
     int overtimeHours = 0;
     int travelDays = 0;
     int monthLeaveDays = 0;
-    int priorLeaveDays = 0;  // months 1 to the month before, same year
+    int priorLeaveDays = 0;    // months 1 to the month before, same year
     Fen specialDeduction = 0;  // of this month
     // The months of the year since the rule set applies, before this one, that
     // hold a stored salary; months without one count no basic deduction.
@@ -79,19 +83,20 @@ struct WithholdingInput {
     // The month's pay items, each sum ≥ 0.
     Fen taxableItems = 0;
     Fen exemptItems = 0;
-    Fen deductions = 0;  // off after tax
-    Fen bonus = 0;       // 全年一次性奖金
+    Fen deductions = 0;         // off after tax
+    Fen bonus = 0;              // 全年一次性奖金
     bool bonusSeparate = true;  // 单独计税 (unless an earlier month of the year had one)
 };
 
-struct Withholding {
+struct Withholding
+{
     Fen basicPay = 0;
     SalaryAmounts figures{};
-    Fen income = 0;             // the month's pay with its attendance and leave: 应发工资
-    Fen cumulativeTaxable = 0;  // the year's taxable income so far, this month included
+    Fen income = 0;                               // the month's pay with its attendance and leave: 应发工资
+    Fen cumulativeTaxable = 0;                    // the year's taxable income so far, this month included
     std::array<Fen, kContributionCount> bases{};  // each contribution's base as taken (clamped)
-    bool bonusSeparate = false;  // the bonus was taxed on its own
-    Fen bonusTax = 0;            // its tax, part of 个人所得税
+    bool bonusSeparate = false;                   // the bonus was taxed on its own
+    Fen bonusTax = 0;                             // its tax, part of 个人所得税
     // The figures as the statements bind them: two decimals, exact.
     SalaryFigures Texts() const;
 };

@@ -22,7 +22,10 @@ constexpr Fen kLeaveDay = 100 * kYuan;
 const QString kWholePay = QStringLiteral("基本工资必须为整数！");
 const QString kAmountPay = QStringLiteral("基本工资必须是不小于0的金额，最多两位小数！");
 
-QString Signed(Fen amount) { return (amount < 0 ? QStringLiteral("−") : QStringLiteral("+")) + AmountText(std::llabs(amount)); }
+QString Signed(Fen amount)
+{
+    return (amount < 0 ? QStringLiteral("−") : QStringLiteral("+")) + AmountText(std::llabs(amount));
+}
 
 int LookupSum(CDbRecordset& rs, const QString& sql, const StatementParams& params)
 {
@@ -36,7 +39,8 @@ int LookupSum(CDbRecordset& rs, const QString& sql, const StatementParams& param
 QString BasicPayRefusal(const QString& basicPay, const RuleSetStart* set)
 {
     if (set) {
-        if (set->rules != kCurrentRules) return QStringLiteral("未知的工资规则：") + set->rules + QStringLiteral("，未保存！");
+        if (set->rules != kCurrentRules)
+            return QStringLiteral("未知的工资规则：") + set->rules + QStringLiteral("，未保存！");
         return ParseAmount(basicPay) ? QString() : kAmountPay;
     }
     // 原规则 computes from the whole pay: a fraction would be stored beside figures that ignore it.
@@ -126,7 +130,8 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
     in.basicPay = basicPay;
     const StatementParams key = {NumberParam(employee), NumberParam(year), NumberParam(month)};
     MonthAttendance& a = in.attendance;
-    if (rs.Open(QStringLiteral("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号=? and 年=? and 月=?"), key) &&
+    if (rs.Open(QStringLiteral("select 迟到时间, 加班时间, 出差天数 from 考勤 where 员工号=? and 年=? and 月=?"),
+                key) &&
         !rs.IsEOF()) {
         rs.GetValueInt(QStringLiteral("迟到时间"), a.lateHours);
         rs.GetValueInt(QStringLiteral("加班时间"), a.overtimeHours);
@@ -134,11 +139,14 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
     }
     if (month != u"1") {
         const QString monthBefore = QString::number(static_cast<qint64>(LeadingInteger(month)) - 1);
-        a.priorLeaveDays = LookupSum(rs, QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
-                                     {NumberParam(employee), NumberParam(year), NumberParam(monthBefore)});
+        a.priorLeaveDays =
+            LookupSum(rs, QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月>=1 and 月<=?"),
+                      {NumberParam(employee), NumberParam(year), NumberParam(monthBefore)});
     }
-    a.monthLeaveDays = LookupSum(rs, QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月=?"), key);
-    if (rs.Open(QStringLiteral("select 现部门, 现职位 from 员工 where 员工号=?"), {NumberParam(employee)}) && !rs.IsEOF()) {
+    a.monthLeaveDays =
+        LookupSum(rs, QStringLiteral("select sum(天数) as a from 休假 where 员工号=? and 年=? and 月=?"), key);
+    if (rs.Open(QStringLiteral("select 现部门, 现职位 from 员工 where 员工号=?"), {NumberParam(employee)}) &&
+        !rs.IsEOF()) {
         rs.GetValueString(0, in.department);
         rs.GetValueString(1, in.post);
     }
@@ -149,10 +157,12 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
     const std::optional<int> m = WholeNumber(month);
     if (!y || !m) return in;
     const int first = set->year == *y ? set->month : 1;
-    if (!rs.Open(QStringLiteral("select 月, 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
-                                "from 工资 where 员工号=? and 年=? and 月>=? and 月<?"),
-                 {NumberParam(employee), NumberParam(QString::number(*y)), NumberParam(QString::number(first)),
-                  NumberParam(QString::number(*m))}))
+    if (!rs.Open(
+            QStringLiteral(
+                "select 月, 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, 个人所得税, 税后工资 "
+                "from 工资 where 员工号=? and 年=? and 月>=? and 月<?"),
+            {NumberParam(employee), NumberParam(QString::number(*y)), NumberParam(QString::number(first)),
+             NumberParam(QString::number(*m))}))
         return std::nullopt;
     std::map<int, EarlierMonth> earlier;
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -186,9 +196,10 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
         in.bases = *bases;
         in.items = std::move(*items);
         in.bonusSeparate = *separate;
-        if (!rs.Open(QStringLiteral("select 月, 类别, 金额 from 工资明细项目 where 员工号=? and 年=? and 月>=? and 月<?"),
-                     {NumberParam(employee), NumberParam(QString::number(*y)), NumberParam(QString::number(first)),
-                      NumberParam(QString::number(*m))}))
+        if (!rs.Open(
+                QStringLiteral("select 月, 类别, 金额 from 工资明细项目 where 员工号=? and 年=? and 月>=? and 月<?"),
+                {NumberParam(employee), NumberParam(QString::number(*y)), NumberParam(QString::number(first)),
+                 NumberParam(QString::number(*m))}))
             return std::nullopt;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             int k = 0;
@@ -212,7 +223,8 @@ QStringList AdjustmentParts(const MonthAttendance& a, int deductibleLeaveDays)
 {
     QStringList parts;
     if (a.travelDays) parts << QStringLiteral("出差%1天 ").arg(a.travelDays) + Signed(kTravelDay * a.travelDays);
-    if (a.overtimeHours) parts << QStringLiteral("加班%1小时 ").arg(a.overtimeHours) + Signed(kOvertimeHour * a.overtimeHours);
+    if (a.overtimeHours)
+        parts << QStringLiteral("加班%1小时 ").arg(a.overtimeHours) + Signed(kOvertimeHour * a.overtimeHours);
     if (a.lateHours) parts << QStringLiteral("迟到%1小时 ").arg(a.lateHours) + Signed(-kLateHour * a.lateHours);
     if (deductibleLeaveDays)
         parts << QStringLiteral("休假扣款%1天 ").arg(deductibleLeaveDays) + Signed(-kLeaveDay * deductibleLeaveDays);
@@ -225,19 +237,19 @@ StatementParams PayDetailParams(int employee, int year, int month, const MonthPa
     const auto money = [](Fen v) { return NumberParam(AmountText(v)); };
     const MonthAttendance& a = pay.attendance;
     StatementParams params{n(employee),
-            n(year),
-            n(month),
-            TextParam(pay.rules),
-            TextParam(pay.department.isNull() ? QStringLiteral("") : pay.department),
-            TextParam(pay.post.isNull() ? QStringLiteral("") : pay.post),
-            n(a.lateHours),
-            n(a.overtimeHours),
-            n(a.travelDays),
-            n(a.monthLeaveDays),
-            n(a.priorLeaveDays),
-            n(pay.deductibleLeaveDays),
-            money(pay.adjustment),
-            money(pay.gross)};
+                           n(year),
+                           n(month),
+                           TextParam(pay.rules),
+                           TextParam(pay.department.isNull() ? QStringLiteral("") : pay.department),
+                           TextParam(pay.post.isNull() ? QStringLiteral("") : pay.post),
+                           n(a.lateHours),
+                           n(a.overtimeHours),
+                           n(a.travelDays),
+                           n(a.monthLeaveDays),
+                           n(a.priorLeaveDays),
+                           n(pay.deductibleLeaveDays),
+                           money(pay.adjustment),
+                           money(pay.gross)};
     if (pay.specialDeduction) params.push_back(money(*pay.specialDeduction));
     if (pay.cumulativeTaxable) params.push_back(money(*pay.cumulativeTaxable));
     return params;
@@ -307,7 +319,7 @@ std::optional<PayDetail> PayDetailOf(const CResultRows& rows, int row, int first
     if (rows.Kind(row, first) == CResultRows::CellKind::Null) return std::nullopt;
     PayDetail d;
     d.rules = VariantToText(rows.Value(row, first));
-    int* const counts[] = {&d.attendance.lateHours,      &d.attendance.overtimeHours, &d.attendance.travelDays,
+    int* const counts[] = {&d.attendance.lateHours,      &d.attendance.overtimeHours,  &d.attendance.travelDays,
                            &d.attendance.monthLeaveDays, &d.attendance.priorLeaveDays, &d.deductibleLeaveDays};
     for (int i = 0; i < 6; ++i) *counts[i] = VariantToInt(rows.Value(row, first + 1 + i));
     const std::optional<Fen> adjustment = FenOfStored(VariantToReal(rows.Value(row, first + 7)));
@@ -349,7 +361,9 @@ std::optional<PayDetail> ReadPayDetail(CDbRecordset& rs, const QString& employee
 std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail, const StoredSalary& stored,
                                          bool currentRules)
 {
-    if (detail) return StoredGross{detail->adjustment, detail->gross, AdjustmentParts(detail->attendance, detail->deductibleLeaveDays)};
+    if (detail)
+        return StoredGross{detail->adjustment, detail->gross,
+                           AdjustmentParts(detail->attendance, detail->deductibleLeaveDays)};
     const std::optional<Fen> gross = GrossWithoutDetail(stored, currentRules);
     const std::optional<Fen> basic = FenOfStored(stored[0]);
     if (!gross || !basic) return std::nullopt;
@@ -393,8 +407,7 @@ PayLineTexts PayLineTextsOf(const std::vector<PayLine>& lines)
             if (rate.endsWith(u'.')) rate.chop(1);
             contributions << QStringLiteral("%1 %2×%3%=%4")
                                  .arg(line.name, AmountText(line.base.value_or(0)), rate, AmountText(line.amount));
-        }
-        else {
+        } else {
             const bool off = line.kind == kDeductionLine || line.kind == kBonusTaxLine;
             QString name = line.name;
             if (line.kind == kSeparateBonusLine) name += QStringLiteral("（单独计税）");

@@ -24,7 +24,8 @@ class CDbRecordset;
 
 inline const QString kPayDetailTable = QStringLiteral("工资明细");
 
-struct MonthAttendance {
+struct MonthAttendance
+{
     int lateHours = 0;
     int overtimeHours = 0;
     int travelDays = 0;
@@ -32,7 +33,8 @@ struct MonthAttendance {
     int priorLeaveDays = 0;  // months 1 to the month before, same year
 };
 
-struct MonthPayInput {
+struct MonthPayInput
+{
     QString basicPay;  // as typed
     MonthAttendance attendance;
     QString department;  // 现部门 and 现职位 at the time of the computation
@@ -48,7 +50,8 @@ struct MonthPayInput {
 };
 
 // A line of 工资明细项目: an item, a contribution with its base and rate, the bonus's tax.
-struct PayLine {
+struct PayLine
+{
     QString name;
     QString kind;
     std::optional<Fen> base;
@@ -56,7 +59,8 @@ struct PayLine {
     Fen amount = 0;
 };
 
-struct MonthPay {
+struct MonthPay
+{
     QString rules;     // kOriginalRules or kCurrentRules
     QString basicPay;  // as stored: the typed text under 原规则, the exact amount under 现行规则
     SalaryFigures figures;
@@ -68,15 +72,16 @@ struct MonthPay {
     QString post;
     std::optional<Fen> specialDeduction;   // 现行规则 only
     std::optional<Fen> cumulativeTaxable;  // 现行规则 only
-    Fen incomeItems = 0;     // income items and the bonus, in 应发工资
-    Fen deductionItems = 0;  // off after tax
-    Fen bonusTax = 0;        // part of 个人所得税
-    bool bonusMerged = false;  // a bonus to be taxed on its own, merged: the year had one already
-    std::vector<PayLine> lines;  // 现行规则 with withLines only
+    Fen incomeItems = 0;                   // income items and the bonus, in 应发工资
+    Fen deductionItems = 0;                // off after tax
+    Fen bonusTax = 0;                      // part of 个人所得税
+    bool bonusMerged = false;              // a bonus to be taxed on its own, merged: the year had one already
+    std::vector<PayLine> lines;            // 现行规则 with withLines only
     bool withLines = false;
 };
 
-struct MonthPayResult {
+struct MonthPayResult
+{
     std::optional<MonthPay> pay;
     QString refusal;  // why not, when there is no pay
 };
@@ -113,7 +118,8 @@ std::vector<StatementParams> PayLineParams(int employee, int year, int month, co
 using StoredSalary = std::array<double, 1 + kSalaryFigureCount>;
 
 // What 工资明细 holds of a row, as read back.
-struct PayDetail {
+struct PayDetail
+{
     QString rules;
     MonthAttendance attendance;
     int deductibleLeaveDays = 0;
@@ -138,7 +144,8 @@ std::optional<PayDetail> ReadPayDetail(CDbRecordset& rs, const QString& employee
 // 考勤调整 and 应发工资 of a stored row, as a payslip shows them: from its detail
 // (with the adjustment's parts), else by GrossWithoutDetail (no parts); none when
 // neither tells them.
-struct StoredGross {
+struct StoredGross
+{
     Fen adjustment = 0;
     Fen gross = 0;
     QStringList parts;
@@ -150,7 +157,8 @@ std::optional<StoredGross> GrossOfStored(const std::optional<PayDetail>& detail,
 std::optional<std::map<int, std::vector<PayLine>>> ReadPayLines(CDbConnection& connection, int year, int month);
 // A payslip's two lines: each item signed ("绩效奖金 +1000.00，其他扣款 −200.00，年终奖个税 −3390.10")
 // and each contribution with its base and rate ("养老保险 3000.00×8%=240.00").
-struct PayLineTexts {
+struct PayLineTexts
+{
     QString items;
     QString contributions;
 };

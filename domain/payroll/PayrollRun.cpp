@@ -118,7 +118,8 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
     const int year = m_selection.year, month = m_selection.month;
     auto read = [&](const QString& sql, const StatementParams& params) {
         auto rows = connection.Query(sql, params);
-        if (!rows && m_fault.isEmpty()) m_fault = QStringLiteral("读取工资数据失败：") + connection.LastError().simplified();
+        if (!rows && m_fault.isEmpty())
+            m_fault = QStringLiteral("读取工资数据失败：") + connection.LastError().simplified();
         return rows;
     };
 
@@ -166,7 +167,8 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
     const StatementParams yearMonth{NumberParam(N(year)), NumberParam(N(month))};
 
     // The month's attendance (the first row, as the screen takes it) and the two leave sums.
-    const auto attendance = read(QStringLiteral("select 员工号, 迟到时间, 加班时间, 出差天数 from 考勤 where 年=? and 月=?"), yearMonth);
+    const auto attendance =
+        read(QStringLiteral("select 员工号, 迟到时间, 加班时间, 出差天数 from 考勤 where 年=? and 月=?"), yearMonth);
     if (!attendance) return false;
     std::vector<bool> seen(m_rows.size());
     each(attendance, [&](PayrollRow& row, int r) {
@@ -177,21 +179,24 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
         row.input.attendance.overtimeHours = IntOf(*attendance, r, 2);
         row.input.attendance.travelDays = IntOf(*attendance, r, 3);
     });
-    const auto leave = read(QStringLiteral("select 员工号, sum(天数) from 休假 where 年=? and 月=? group by 员工号"), yearMonth);
+    const auto leave =
+        read(QStringLiteral("select 员工号, sum(天数) from 休假 where 年=? and 月=? group by 员工号"), yearMonth);
     if (!leave) return false;
     each(leave, [&](PayrollRow& row, int r) { row.input.attendance.monthLeaveDays = IntOf(*leave, r, 1); });
     if (month != 1) {
-        const auto prior = read(QStringLiteral("select 员工号, sum(天数) from 休假 where 年=? and 月>=1 and 月<=? group by 员工号"),
-                                {NumberParam(N(year)), NumberParam(N(month - 1))});
+        const auto prior =
+            read(QStringLiteral("select 员工号, sum(天数) from 休假 where 年=? and 月>=1 and 月<=? group by 员工号"),
+                 {NumberParam(N(year)), NumberParam(N(month - 1))});
         if (!prior) return false;
         each(prior, [&](PayrollRow& row, int r) { row.input.attendance.priorLeaveDays = IntOf(*prior, r, 1); });
     }
 
     // The basic pay of the latest earlier month, and what the month holds already.
-    const auto latest = read(QStringLiteral("select g.员工号, g.基本工资 from 工资 g join (select 员工号, max(年*100+月) as k "
-                                            "from 工资 where 年*100+月<? and 月>=1 and 月<=12 group by 员工号) m "
-                                            "on g.员工号=m.员工号 and g.年*100+g.月=m.k"),
-                             {NumberParam(N(year * 100 + month))});
+    const auto latest =
+        read(QStringLiteral("select g.员工号, g.基本工资 from 工资 g join (select 员工号, max(年*100+月) as k "
+                            "from 工资 where 年*100+月<? and 月>=1 and 月<=12 group by 员工号) m "
+                            "on g.员工号=m.员工号 and g.年*100+g.月=m.k"),
+             {NumberParam(N(year * 100 + month))});
     if (!latest) return false;
     each(latest, [&](PayrollRow& row, int r) {
         const std::optional<Fen> pay = FenOfStored(VariantToReal(latest->Value(r, 1)));
@@ -216,7 +221,8 @@ bool CPayrollRun::ReadAll(CDbConnection& connection)
     // A stored month keeps the department and post it was computed in, also
     // when it is computed again after a move.
     if (const std::optional<QStringList> tables = ListTables(connection); tables && tables->contains(kPayDetailTable)) {
-        const auto places = read(QStringLiteral("select 员工号, 部门, 职位 from 工资明细 where 年=? and 月=?"), yearMonth);
+        const auto places =
+            read(QStringLiteral("select 员工号, 部门, 职位 from 工资明细 where 年=? and 月=?"), yearMonth);
         if (!places) return false;
         each(places, [&](PayrollRow& row, int r) {
             if (!row.stored || places->Kind(r, 1) == CResultRows::CellKind::Null) return;
@@ -306,15 +312,17 @@ bool CPayrollRun::ReadPayItems(CDbConnection& connection, std::unordered_map<int
     const std::optional<ContributionSettings> settings = ReadContributionSettings(rs, year, month);
     if (!settings) return fail();
     const StatementParams upTo{NumberParam(N(year)), NumberParam(N(year)), NumberParam(N(month))};
-    const auto bases = connection.Query(QStringLiteral("select 员工号, 社保基数, 公积金基数 from 缴费基数 where 起始年<? or "
-                                                       "(起始年=? and 起始月<=?) order by 员工号, 起始年, 起始月"),
-                                        upTo);
+    const auto bases =
+        connection.Query(QStringLiteral("select 员工号, 社保基数, 公积金基数 from 缴费基数 where 起始年<? or "
+                                        "(起始年=? and 起始月<=?) order by 员工号, 起始年, 起始月"),
+                         upTo);
     const auto items = connection.Query(PayItemAmountsSelect(true), {NumberParam(N(year)), NumberParam(N(month))});
     const auto choices =
         connection.Query(QStringLiteral("select 员工号, 计税方式 from 年终奖计税 where 年=?"), {NumberParam(N(year))});
     const int first = m_ruleSet->year == year ? m_ruleSet->month : 1;
-    const auto lines = connection.Query(QStringLiteral("select 员工号, 月, 类别, 金额 from 工资明细项目 where 年=? and 月>=? and 月<?"),
-                                        {NumberParam(N(year)), NumberParam(N(first)), NumberParam(N(month))});
+    const auto lines = connection.Query(
+        QStringLiteral("select 员工号, 月, 类别, 金额 from 工资明细项目 where 年=? and 月>=? and 月<?"),
+        {NumberParam(N(year)), NumberParam(N(first)), NumberParam(N(month))});
     if (!bases || !items || !choices || !lines) return fail();
     for (PayrollRow& row : m_rows) {
         row.input.settings = *settings;
@@ -378,7 +386,9 @@ void CPayrollRun::Compute(PayrollRow& row) const
     const SalaryFigures& f = row.pay->figures;
     row.shown = {FenOfFigure(row.pay->basicPay), ContributionsOf(f), FenOfFigure(f.unionFee), FenOfFigure(f.incomeTax),
                  FenOfFigure(f.netPay)};
-    row.status = !row.stored ? PayrollRow::NotComputed : Differs(row) ? PayrollRow::StoredWillChange : PayrollRow::Stored;
+    row.status = !row.stored    ? PayrollRow::NotComputed
+                 : Differs(row) ? PayrollRow::StoredWillChange
+                                : PayrollRow::Stored;
 }
 
 void CPayrollRun::SetBasicPay(int index, const QString& basicPay)
@@ -430,8 +440,10 @@ CPayrollRun::Plan CPayrollRun::Planned(bool recompute) const
             plan.refusals << QStringLiteral("%1 %2：%3").arg(row.number).arg(row.name, row.refusal);
             continue;
         }
-        if (!row.stored) plan.inserts.push_back(int(i));
-        else if (recompute && row.status == PayrollRow::StoredWillChange) plan.updates.push_back(int(i));
+        if (!row.stored)
+            plan.inserts.push_back(int(i));
+        else if (recompute && row.status == PayrollRow::StoredWillChange)
+            plan.updates.push_back(int(i));
     }
     return plan;
 }
@@ -482,8 +494,10 @@ CPayrollRun::StoreResult CPayrollRun::Store(CDbConnection& connection, bool reco
         PayrollRow& row = now.m_rows[i];
         const auto it = typed.find(row.number);
         // An employee who joined the selection meanwhile is not paid by this store.
-        if (it == typed.end()) row.basicPay.clear();
-        else if (!row.stored || recompute) row.basicPay = it->second;
+        if (it == typed.end())
+            row.basicPay.clear();
+        else if (!row.stored || recompute)
+            row.basicPay = it->second;
         now.Compute(row);
     }
     const Plan plan = now.Planned(recompute);
@@ -547,7 +561,8 @@ CPayrollRun::StoreResult CPayrollRun::Store(CDbConnection& connection, bool reco
         if (!ExecuteAndLogQuietly(connection, update.sql, params, update.audited) ||
             !StorePayDetail(connection, row.number, year, month, *row.pay)) {
             result.outcome = StoreResult::Failed;
-            result.message = QStringLiteral("%1 %2：").arg(row.number).arg(row.name) + connection.LastError().simplified();
+            result.message =
+                QStringLiteral("%1 %2：").arg(row.number).arg(row.name) + connection.LastError().simplified();
             return result;
         }
         if (progress && (++done % kStoreChunk == 0 || done == total)) progress(done, total);

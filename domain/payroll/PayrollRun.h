@@ -17,15 +17,17 @@ class CDbConnection;
 // computes it, compared with what is stored, and stored in one transaction.
 // Without widgets: the run screen and `quorvan-admin payroll` share it.
 
-struct PayrollSelection {
+struct PayrollSelection
+{
     int year = 0;
     int month = 0;
-    QString department;  // empty: every department
-    QString state;       // empty: every personnel state
+    QString department;   // empty: every department
+    QString state;        // empty: every personnel state
     QString exceptState;  // not empty: every personnel state but this one (those who left)
 };
 
-struct PayrollRow {
+struct PayrollRow
+{
     enum Status { NotComputed, Stored, StoredWillChange, Refused };
 
     int number = 0;
@@ -38,7 +40,8 @@ struct PayrollRow {
     StoredSalary storedFigures{};
     std::optional<MonthPay> pay;  // none while the basic pay is empty or refused
     // The pay's figures in whole fen as shown, made once per computation.
-    struct Shown {
+    struct Shown
+    {
         Fen basicPay = 0, contributions = 0, unionFee = 0, incomeTax = 0, netPay = 0;
     } shown;
     QString refusal;
@@ -50,7 +53,8 @@ struct PayrollRow {
 };
 
 // The figures that the grid sums: per department and over all.
-struct PayrollTotals {
+struct PayrollTotals
+{
     QString department;  // empty for 合计
     int employees = 0;   // rows with figures
     Fen basicPay = 0, adjustment = 0, gross = 0, contributions = 0, unionFee = 0, incomeTax = 0, netPay = 0;
@@ -62,7 +66,8 @@ Fen FenOfFigure(const QString& text);
 // The six contributions summed, each as shown.
 Fen ContributionsOf(const SalaryFigures& figures);
 
-class CPayrollRun {
+class CPayrollRun
+{
 public:
     // Reads the selection's employees and everything their month needs; false
     // with Fault() when a read fails.
@@ -82,14 +87,16 @@ public:
 
     // What 保存 would do: rows to insert, rows to update (with recompute), and the
     // refused rows' "员工号 姓名：reason" lines.
-    struct Plan {
+    struct Plan
+    {
         std::vector<int> inserts, updates;
         QStringList refusals;
         int Count() const { return static_cast<int>(inserts.size() + updates.size()); }
     };
     Plan Planned(bool recompute) const;
 
-    struct StoreResult {
+    struct StoreResult
+    {
         enum Outcome { Done, Refused, Changed, Failed };
         Outcome outcome = Done;
         int inserted = 0, updated = 0;

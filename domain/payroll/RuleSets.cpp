@@ -29,9 +29,14 @@ int SalaryRowsFrom(CDbConnection& connection, int year, int month)
 }
 
 // While a set is added or removed, nobody else changes the sets or stores a salary.
-struct ChangeTransaction {
+struct ChangeTransaction
+{
     explicit ChangeTransaction(CDbConnection& connection) : transaction(connection, CDbTransaction::Failures::Quiet) {}
-    bool Lock() { return transaction.IsActive() && transaction.LockTable(kRuleSetTable) && transaction.LockTable(QStringLiteral("工资")); }
+    bool Lock()
+    {
+        return transaction.IsActive() && transaction.LockTable(kRuleSetTable) &&
+               transaction.LockTable(QStringLiteral("工资"));
+    }
     CDbTransaction transaction;
 };
 
@@ -51,7 +56,8 @@ std::optional<std::vector<RuleSetStart>> ReadRuleSets(CDbConnection& connection)
     if (!tables->contains(kRuleSetTable)) return std::vector<RuleSetStart>{};
     CDbRecordset rs;
     rs.SetConnection(&connection);
-    if (!rs.Open(QStringLiteral("select 起始年, 起始月, 规则 from 工资规则 order by 起始年, 起始月"))) return std::nullopt;
+    if (!rs.Open(QStringLiteral("select 起始年, 起始月, 规则 from 工资规则 order by 起始年, 起始月")))
+        return std::nullopt;
     std::vector<RuleSetStart> sets;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         RuleSetStart s;
@@ -93,8 +99,9 @@ RuleSetChange AddCurrentRules(CDbConnection& connection, int year, int month, Ru
     if (salaries > 0) return Outcome(RuleSetChange::SalariesStored, added, salaries);
     if (!change) return Outcome(RuleSetChange::Done, added);
 
-    if (!ExecuteAndLog(connection, InsertInto(kRuleSetTable),
-                       {NumberParam(QString::number(year)), NumberParam(QString::number(month)), TextParam(kCurrentRules)}) ||
+    if (!ExecuteAndLog(
+            connection, InsertInto(kRuleSetTable),
+            {NumberParam(QString::number(year)), NumberParam(QString::number(month)), TextParam(kCurrentRules)}) ||
         !change->transaction.Commit())
         return Outcome(RuleSetChange::Failed);
     return Outcome(RuleSetChange::Done, added);
@@ -107,7 +114,8 @@ RuleSetChange RemoveCurrentRules(CDbConnection& connection, RuleSetAction action
 
     const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(connection);
     if (!sets) return Outcome(RuleSetChange::Failed);
-    const auto current = std::find_if(sets->begin(), sets->end(), [](const RuleSetStart& s) { return s.rules == kCurrentRules; });
+    const auto current =
+        std::find_if(sets->begin(), sets->end(), [](const RuleSetStart& s) { return s.rules == kCurrentRules; });
     if (current == sets->end()) return Outcome(RuleSetChange::NoSet);
     const int salaries = SalaryRowsFrom(connection, current->year, current->month);
     if (salaries < 0) return Outcome(RuleSetChange::Failed);

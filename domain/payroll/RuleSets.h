@@ -15,7 +15,8 @@ inline const QString kRuleSetTable = QStringLiteral("工资规则");
 inline const QString kOriginalRules = QStringLiteral("原规则");
 inline const QString kCurrentRules = QStringLiteral("现行规则");
 
-struct RuleSetStart {
+struct RuleSetStart
+{
     int year = 0;
     int month = 0;
     QString rules;
@@ -39,7 +40,8 @@ QString IsoMonth(int year, int month);
 // a set that did not compute it.
 enum class RuleSetAction { Check, Store };
 
-struct RuleSetChange {
+struct RuleSetChange
+{
     enum Outcome {
         Done,
         BadStart,        // year outside 1900–9999 or month outside 1–12

@@ -7,16 +7,16 @@ namespace {
 constexpr int kLeaveAllowanceDays = 10;  // leave days a year without deduction
 constexpr int kTaxThreshold = 2000;      // monthly amount free of income tax
 
-struct TaxBracket {
+struct TaxBracket
+{
     int below;  // upper bound, exclusive; 0 for the last row
     double rate;
     double quickDeduction;
 };
 
 constexpr TaxBracket kBrackets[] = {
-    {500, 0.05, 0},          {2000, 0.10, 25},        {5000, 0.15, 125},
-    {20000, 0.20, 375},      {40000, 0.25, 1375},     {60000, 0.30, 3375},
-    {80000, 0.35, 6375},     {100000, 0.40, 10375},   {0, 0.45, 15375},
+    {500, 0.05, 0},      {2000, 0.10, 25},    {5000, 0.15, 125},     {20000, 0.20, 375}, {40000, 0.25, 1375},
+    {60000, 0.30, 3375}, {80000, 0.35, 6375}, {100000, 0.40, 10375}, {0, 0.45, 15375},
 };
 
 float IncomeTax(int taxable)
@@ -51,7 +51,7 @@ SalaryFigures ComputeSalary(const SalaryInput& in)
     const double a = static_cast<double>(adjusted);
 
     SalaryFigures f;
-    QString* const contributions[] = {&f.pension, &f.medical, &f.unemployment, &f.workInjury,
+    QString* const contributions[] = {&f.pension,   &f.medical,     &f.unemployment, &f.workInjury,
                                       &f.maternity, &f.housingFund, &f.unionFee};
     const double rates[] = {0.08, 0.02, 0.002, 0.005, 0.001, 0.15, 0.0015};
     for (int i = 0; i < 7; ++i) *contributions[i] = Figure(a * rates[i]);

@@ -3,7 +3,8 @@
 
 // One employee's month: basic pay as typed, the month's attendance and the leave
 // taken in the year.
-struct SalaryInput {
+struct SalaryInput
+{
     QString basicPay;
     int lateHours = 0;
     int overtimeHours = 0;
@@ -13,7 +14,8 @@ struct SalaryInput {
 };
 
 // The nine figures, each as "%f" text, named after the columns that store them.
-struct SalaryFigures {
+struct SalaryFigures
+{
     QString pension;       // 养老保险
     QString medical;       // 医疗保险
     QString unemployment;  // 失业保险

@@ -14,19 +14,17 @@ enum class CapBy { Month, Children, Infants };
 
 // The legal monthly caps. 大病医疗 and the 3,600 certificate deduction are
 // settled in the annual reconciliation, not month by month.
-struct DeductionKind {
+struct DeductionKind
+{
     const char* column;
     Fen cap;  // per month, or per child with CapBy::Children / Infants
     CapBy capBy;
     bool housing;  // 住房贷款利息 and 住房租金: one or the other
 };
 constexpr DeductionKind kKinds[kDeductionKindCount] = {
-    {"子女教育", 2000 * kYuan, CapBy::Children, false},
-    {"婴幼儿照护", 2000 * kYuan, CapBy::Infants, false},
-    {"继续教育", 400 * kYuan, CapBy::Month, false},
-    {"住房贷款利息", 1000 * kYuan, CapBy::Month, true},
-    {"住房租金", 1500 * kYuan, CapBy::Month, true},
-    {"赡养老人", 3000 * kYuan, CapBy::Month, false},
+    {"子女教育", 2000 * kYuan, CapBy::Children, false}, {"婴幼儿照护", 2000 * kYuan, CapBy::Infants, false},
+    {"继续教育", 400 * kYuan, CapBy::Month, false},     {"住房贷款利息", 1000 * kYuan, CapBy::Month, true},
+    {"住房租金", 1500 * kYuan, CapBy::Month, true},     {"赡养老人", 3000 * kYuan, CapBy::Month, false},
 };
 
 Fen CapOf(const DeductionKind& kind, int children, int infants)
@@ -74,9 +72,12 @@ Fen MonthlyDeduction(const DeductionRow& row)
     Fen total = 0;
     Fen housing = 0;
     for (int i = 0; i < kDeductionKindCount; ++i) {
-        const Fen amount = std::clamp<Fen>(row.amounts[static_cast<size_t>(i)], 0, CapOf(kKinds[i], row.children, row.infants));
-        if (kKinds[i].housing) housing = std::max(housing, amount);
-        else total += amount;
+        const Fen amount =
+            std::clamp<Fen>(row.amounts[static_cast<size_t>(i)], 0, CapOf(kKinds[i], row.children, row.infants));
+        if (kKinds[i].housing)
+            housing = std::max(housing, amount);
+        else
+            total += amount;
     }
     return total + housing;
 }
@@ -123,8 +124,8 @@ std::optional<std::map<int, Fen>> ReadMonthlyDeductions(CDbRecordset& rs, const 
     const QString sql = QStringLiteral("select 月,") + DeductionColumns().join(u',') + u',' +
                         DeductionCountColumns().join(u',') +
                         QStringLiteral(" from 专项附加扣除 where 员工号=? and 年=? and 月>=? and 月<=?");
-    if (!rs.Open(sql, {NumberParam(employee), NumberParam(QString::number(year)), NumberParam(QString::number(fromMonth)),
-                       NumberParam(QString::number(toMonth))}))
+    if (!rs.Open(sql, {NumberParam(employee), NumberParam(QString::number(year)),
+                       NumberParam(QString::number(fromMonth)), NumberParam(QString::number(toMonth))}))
         return std::nullopt;
     std::map<int, Fen> months;
     for (; !rs.IsEOF(); rs.MoveNext()) {

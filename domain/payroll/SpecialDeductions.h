@@ -21,7 +21,8 @@ const QStringList& DeductionColumns();
 // The count columns: 子女数, 婴幼儿数.
 const QStringList& DeductionCountColumns();
 
-struct DeductionRow {
+struct DeductionRow
+{
     std::array<Fen, kDeductionKindCount> amounts{};
     int children = 0;
     int infants = 0;

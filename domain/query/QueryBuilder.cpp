@@ -12,7 +12,9 @@ QString BuildQuery(const QueryScreen& screen, const std::vector<QString>& fields
         for (const QString& column : f.columns) {
             if (partial) {
                 QString pattern = fields[i];
-                pattern.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+                pattern.replace(u'!', QStringLiteral("!!"))
+                    .replace(u'%', QStringLiteral("!%"))
+                    .replace(u'_', QStringLiteral("!_"));
                 alternatives << column + QStringLiteral(" like ? escape '!'");
                 params.push_back({u'%' + pattern + u'%', f.paramClass});
             } else {

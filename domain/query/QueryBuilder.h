@@ -9,7 +9,8 @@
 // One filter of a query screen: the entry or picker that supplies the text and
 // the column it is compared with (for equality unless said otherwise). Several
 // columns make one condition of alternatives, "(a=? or b=?)", each taking the same text.
-struct QueryFilter {
+struct QueryFilter
+{
     int controlId;
     QStringList columns;
     ParamClass paramClass;
@@ -17,7 +18,8 @@ struct QueryFilter {
 };
 
 // What a query screen consists of, as data.
-struct QueryScreen {
+struct QueryScreen
+{
     int templateId = 0;
     QString statement;  // the select over the join; the filters add its where clause
     std::vector<QueryFilter> filters;

@@ -24,48 +24,70 @@ const QString kDepartments = QStringLiteral("select 部门名 from 部门 order 
 const std::vector<StatisticsEntry>& StatisticsEntries()
 {
     static const std::vector<StatisticsEntry> entries = {
-        {QStringLiteral("按部门统计人数"), {QStringLiteral("部门"), QStringLiteral("人数")}, {W}, StatisticsRows::Lookup,
-         {kDepartments, QStringLiteral("select 现部门, count(*) from 员工 group by 现部门")}, StatisticsChart::Bars},
-        {QStringLiteral("按人员状态统计人数"), {QStringLiteral("人员状态"), QStringLiteral("人数")}, {W},
+        {QStringLiteral("按部门统计人数"),
+         {QStringLiteral("部门"), QStringLiteral("人数")},
+         {W},
+         StatisticsRows::Lookup,
+         {kDepartments, QStringLiteral("select 现部门, count(*) from 员工 group by 现部门")},
+         StatisticsChart::Bars},
+        {QStringLiteral("按人员状态统计人数"),
+         {QStringLiteral("人员状态"), QStringLiteral("人数")},
+         {W},
          StatisticsRows::Lookup,
          {QStringLiteral("select 状态名 from 人员状态 order by 状态号"),
           QStringLiteral("select 人员状态, count(*) from 员工 group by 人员状态")},
          StatisticsChart::Pie},
-        {QStringLiteral("按年龄段统计人数"), {QStringLiteral("年龄段"), QStringLiteral("人数")}, {W},
+        {QStringLiteral("按年龄段统计人数"),
+         {QStringLiteral("年龄段"), QStringLiteral("人数")},
+         {W},
          StatisticsRows::AgeBands,
          {QStringLiteral("select case when 年龄 is null then null when 年龄<=25 then 0 when 年龄<=35 then 1 "
                          "when 年龄<=45 then 2 when 年龄<=55 then 3 else 4 end, count(*) from 员工 group by 1")},
          StatisticsChart::Bars},
-        {QStringLiteral("按文化程度统计人数"), {QStringLiteral("文化程度"), QStringLiteral("人数")}, {W},
-         StatisticsRows::ByCount, {QStringLiteral("select 文化程度, count(*) from 员工 group by 文化程度")},
+        {QStringLiteral("按文化程度统计人数"),
+         {QStringLiteral("文化程度"), QStringLiteral("人数")},
+         {W},
+         StatisticsRows::ByCount,
+         {QStringLiteral("select 文化程度, count(*) from 员工 group by 文化程度")},
          StatisticsChart::Pie},
         // 应发工资 is the pay before any deduction: every deduction and the pay after tax.
         {QStringLiteral("按月统计工资"),
          {QStringLiteral("月份"), QStringLiteral("应发工资"), QStringLiteral("个人所得税"), QStringLiteral("实发工资")},
-         {M, M, M}, StatisticsRows::Months,
+         {M, M, M},
+         StatisticsRows::Months,
          {QStringLiteral("select 年, 月, sum(coalesce(养老保险,0)+coalesce(医疗保险,0)+coalesce(失业保险,0)+"
                          "coalesce(工伤保险,0)+coalesce(生育保险,0)+coalesce(公积金,0)+coalesce(工会费,0)+"
                          "coalesce(个人所得税,0)+coalesce(税后工资,0)), sum(个人所得税), sum(税后工资) "
                          "from 工资 group by 年, 月")},
-         StatisticsChart::Lines, true},
+         StatisticsChart::Lines,
+         true},
         {QStringLiteral("按月统计考勤"),
          {QStringLiteral("月份"), QStringLiteral("迟到时间"), QStringLiteral("加班时间"), QStringLiteral("出差天数"),
           QStringLiteral("休假天数")},
-         {W, W, W, W}, StatisticsRows::Months,
+         {W, W, W, W},
+         StatisticsRows::Months,
          {QStringLiteral("select 年, 月, sum(迟到时间), sum(加班时间), sum(出差天数) from 考勤 group by 年, 月"),
           QStringLiteral("select 年, 月, sum(天数) from 休假 group by 年, 月")},
          StatisticsChart::Lines},
         // A member without an employee row has no department.
-        {QStringLiteral("按部门统计党员"), {QStringLiteral("部门"), QStringLiteral("党员人数")}, {W},
+        {QStringLiteral("按部门统计党员"),
+         {QStringLiteral("部门"), QStringLiteral("党员人数")},
+         {W},
          StatisticsRows::Lookup,
          {kDepartments, QStringLiteral("select y.现部门, count(*) from 党员 d left join 员工 y on y.员工号=d.员工号 "
                                        "group by y.现部门")},
          StatisticsChart::Bars},
-        {QStringLiteral("按入党年份统计党员"), {QStringLiteral("入党年份"), QStringLiteral("党员人数")}, {W},
-         StatisticsRows::Years, {QStringLiteral("select 入党时间, count(*) from 党员 group by 入党时间")},
+        {QStringLiteral("按入党年份统计党员"),
+         {QStringLiteral("入党年份"), QStringLiteral("党员人数")},
+         {W},
+         StatisticsRows::Years,
+         {QStringLiteral("select 入党时间, count(*) from 党员 group by 入党时间")},
          StatisticsChart::Bars},
-        {QStringLiteral("按月统计工会活动"), {QStringLiteral("月份"), QStringLiteral("活动次数")}, {W},
-         StatisticsRows::DateMonths, {QStringLiteral("select 时间, count(*) from 工会 group by 时间")},
+        {QStringLiteral("按月统计工会活动"),
+         {QStringLiteral("月份"), QStringLiteral("活动次数")},
+         {W},
+         StatisticsRows::DateMonths,
+         {QStringLiteral("select 时间, count(*) from 工会 group by 时间")},
          StatisticsChart::Bars},
     };
     return entries;
@@ -122,7 +144,8 @@ double Figure(const CDbRecordset& rs, int column)
 QString Text(const CDbRecordset& rs, int column) { return VariantToText(rs.GetFieldValue(column)); }
 
 // Counts by text, in the order the caller sorts them; NULL and empty texts apart.
-struct Tally {
+struct Tally
+{
     std::map<QString, double> counts;
     double unfilled = 0;
     void Add(const QString& text, double count)
@@ -215,7 +238,8 @@ bool MonthRows(CDbRecordset& rs, const StatisticsEntry& entry, std::vector<Stati
         if (!rs.Open(statement)) return false;
         const int count = rs.GetFieldCount() - 2;
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            std::vector<double>& figures = months[{VariantToInt(rs.GetFieldValue(0)), VariantToInt(rs.GetFieldValue(1))}];
+            std::vector<double>& figures =
+                months[{VariantToInt(rs.GetFieldValue(0)), VariantToInt(rs.GetFieldValue(1))}];
             figures.resize(columns);
             for (int i = 0; i < count && first + i < columns; ++i) figures[first + i] += Figure(rs, 2 + i);
         }
@@ -235,15 +259,20 @@ bool DateRows(CDbRecordset& rs, const StatisticsEntry& entry, bool byMonth, std:
         const QList<uint> text = Text(rs, 0).toUcs4();
         const double count = Figure(rs, 1);
         if (byMonth) {
-            if (const auto month = MonthOf(text)) dated[*month] += count;
-            else undated += count;
+            if (const auto month = MonthOf(text))
+                dated[*month] += count;
+            else
+                undated += count;
         } else {
-            if (const auto year = YearOf(text)) dated[{*year, 0}] += count;
-            else undated += count;
+            if (const auto year = YearOf(text))
+                dated[{*year, 0}] += count;
+            else
+                undated += count;
         }
     }
     for (const auto& [when, count] : dated)
-        rows.push_back({byMonth ? MonthLabel(when.first, when.second) : QString::asprintf("%04d", when.first), {count}});
+        rows.push_back(
+            {byMonth ? MonthLabel(when.first, when.second) : QString::asprintf("%04d", when.first), {count}});
     AppendUnlessZero(rows, kStatisticsUndated, undated);
     return true;
 }
@@ -275,7 +304,8 @@ std::vector<QStringList> StatisticsTable::Texts() const
     texts.reserve(rows.size() + 1);
     const auto line = [this](const QString& label, const std::vector<double>& values) {
         QStringList cells{label};
-        for (size_t i = 0; i < figures.size(); ++i) cells << FigureText(figures[i], i < values.size() ? values[i] : 0.0);
+        for (size_t i = 0; i < figures.size(); ++i)
+            cells << FigureText(figures[i], i < values.size() ? values[i] : 0.0);
         return cells;
     };
     for (const StatisticsRow& row : rows) texts.push_back(line(row.label, row.figures));
@@ -300,5 +330,6 @@ std::optional<StatisticsTable> ComputeStatistics(CDbRecordset& recordset, const 
 bool SaveStatisticsCsv(const QString& path, const StatisticsTable& table, QString& reason)
 {
     const QByteArray bytes = CsvBytes(table.headers, table.Texts());
-    return SaveFileWhole(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, reason);
+    return SaveFileWhole(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, reason);
 }

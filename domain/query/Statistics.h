@@ -28,8 +28,9 @@ enum class StatisticsRows {
     DateMonths,  // a date text and count, by the text's month
 };
 
-struct StatisticsEntry {
-    QString text;       // the picker's text and the chart's title
+struct StatisticsEntry
+{
+    QString text;         // the picker's text and the chart's title
     QStringList headers;  // the category's, then one per figure
     std::vector<FigureKind> figures;
     StatisticsRows rows;
@@ -45,12 +46,14 @@ inline const QString kStatisticsTotal = QStringLiteral("合计");
 inline const QString kStatisticsUnfilled = QStringLiteral("未填");
 inline const QString kStatisticsUndated = QStringLiteral("日期不明");
 
-struct StatisticsRow {
+struct StatisticsRow
+{
     QString label;
     std::vector<double> figures;  // one per figure column, unrounded
 };
 
-struct StatisticsTable {
+struct StatisticsTable
+{
     QString title;
     QStringList headers;
     std::vector<FigureKind> figures;
@@ -66,7 +69,6 @@ struct StatisticsTable {
 
 // Runs the entry's statements and makes its table; none when a statement did not open.
 std::optional<StatisticsTable> ComputeStatistics(CDbRecordset& recordset, const StatisticsEntry& entry);
-
 
 // Written whole or not at all (SaveFileWhole); false with the system's reason.
 bool SaveStatisticsCsv(const QString& path, const StatisticsTable& table, QString& reason);

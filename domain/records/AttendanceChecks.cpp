@@ -29,7 +29,8 @@ QString YearMonthRangeRefusal(const QString& year, const QString& month)
 
 QString TypedYearMonthRangeRefusal(const QString& year, const QString& month)
 {
-    return YearMonthRangeRefusal(year.isEmpty() ? QStringLiteral("2000") : year, month.isEmpty() ? QStringLiteral("1") : month);
+    return YearMonthRangeRefusal(year.isEmpty() ? QStringLiteral("2000") : year,
+                                 month.isEmpty() ? QStringLiteral("1") : month);
 }
 
 QStringList AttendanceFigureRefusals(const QString& year, const QString& month, const QString& lateHours,
@@ -37,7 +38,8 @@ QStringList AttendanceFigureRefusals(const QString& year, const QString& month, 
 {
     QStringList messages;
     if (!InRange(lateHours, 0, kMostHours)) messages << QStringLiteral("迟到时间必须是0到%1之间的整数").arg(kMostHours);
-    if (!InRange(overtimeHours, 0, kMostHours)) messages << QStringLiteral("加班时间必须是0到%1之间的整数").arg(kMostHours);
+    if (!InRange(overtimeHours, 0, kMostHours))
+        messages << QStringLiteral("加班时间必须是0到%1之间的整数").arg(kMostHours);
     const QDate first(LeadingInteger(year), LeadingInteger(month), 1);
     const int days = YearMonthRangeRefusal(year, month).isEmpty() && first.isValid() ? first.daysInMonth() : 31;
     if (!InRange(travelDays, 0, days)) messages << QStringLiteral("出差天数必须是0到%1之间的整数").arg(days);

@@ -36,8 +36,16 @@ QString NumberText(double v)
 bool IsInteger(const FieldValue& v)
 {
     switch (v.vt) {
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8:
-    case VT_INT: case VT_UINT: return true;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT: return true;
     default: return false;
     }
 }
@@ -57,7 +65,8 @@ void AppendJsonString(QString& out, const QString& text)
 {
     out += u'"';
     // Most texts need no escape: taken whole.
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\'; })) {
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\'; })) {
         out += text;
         out += u'"';
         return;
@@ -70,8 +79,10 @@ void AppendJsonString(QString& out, const QString& text)
         case '\r': out += QStringLiteral("\\r"); break;
         case '\t': out += QStringLiteral("\\t"); break;
         default:
-            if (c.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-            else out += c;
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                out += c;
         }
     }
     out += u'"';
@@ -86,11 +97,16 @@ QString JsonString(const QString& text)
 
 void AppendJsonValue(QString& out, const FieldValue& v)
 {
-    if (IsNull(v)) out += QLatin1String("null");
-    else if (IsInteger(v)) out += QString::number(v.integer);
-    else if (IsReal(v)) out += std::isfinite(v.real) ? NumberText(v.real) : QStringLiteral("null");
-    else if (v.vt == VT_BSTR) AppendJsonString(out, v.text);
-    else AppendJsonString(out, VariantToText(v));
+    if (IsNull(v))
+        out += QLatin1String("null");
+    else if (IsInteger(v))
+        out += QString::number(v.integer);
+    else if (IsReal(v))
+        out += std::isfinite(v.real) ? NumberText(v.real) : QStringLiteral("null");
+    else if (v.vt == VT_BSTR)
+        AppendJsonString(out, v.text);
+    else
+        AppendJsonString(out, VariantToText(v));
 }
 
 QString JsonValue(const FieldValue& v)
@@ -108,7 +124,8 @@ Match MatchOf(const FieldValue& v)
     return TextParam(VariantToText(v));
 }
 
-class CTableRows {
+class CTableRows
+{
 public:
     CTableRows(CDbConnection& connection, const TableDef& table) : m_connection(connection), m_table(table)
     {
@@ -190,8 +207,10 @@ public:
             }
             if (json.size() > 1) json += u',';
             json += m_jsonNames[i];
-            if (m_secret == i) AppendJsonString(json, QStringLiteral("已更改"));
-            else AppendJsonValue(json, row[i]);
+            if (m_secret == i)
+                AppendJsonString(json, QStringLiteral("已更改"));
+            else
+                AppendJsonValue(json, row[i]);
         }
         json += u'}';
         m_nJsonSize = std::max(m_nJsonSize, json.size());
@@ -218,13 +237,14 @@ private:
     QStringList m_columns;
     QStringList m_identity;
     std::vector<qsizetype> m_identityIndex;  // of each identity column in m_columns
-    QStringList m_jsonNames;          // "\"column\":" of each column
-    qsizetype m_secret = -1;          // the column never logged as it is
-    mutable qsizetype m_nJsonSize = 0;  // the longest row yet: room for the next
+    QStringList m_jsonNames;                 // "\"column\":" of each column
+    qsizetype m_secret = -1;                 // the column never logged as it is
+    mutable qsizetype m_nJsonSize = 0;       // the longest row yet: room for the next
 };
 
 // Rows that will carry one identity once the statement has run.
-struct Target {
+struct Target
+{
     std::vector<Match> identity;
     std::vector<Row> sources;  // the matched rows that become these (an update's)
     std::vector<Row> before;   // every row with the identity before the statement
@@ -233,13 +253,14 @@ struct Target {
 QString MatchPrint(const std::vector<Match>& identity)
 {
     QStringList parts;
-    for (const Match& m : identity) parts << (m ? QString::number(int(m->paramClass)) + u':' + m->value : QStringLiteral("null"));
+    for (const Match& m : identity)
+        parts << (m ? QString::number(int(m->paramClass)) + u':' + m->value : QStringLiteral("null"));
     return parts.join(QChar(0x1f));
 }
 
 // Inside the open transaction: the statement and the log rows of what it changed, then the commit.
-bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTableRows& rows,
-               const QString& statement, const StatementParams& params, const AuditedStatement& audited)
+bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTableRows& rows, const QString& statement,
+               const StatementParams& params, const AuditedStatement& audited)
 {
     std::vector<Row> matched;
     const qsizetype whereCount = audited.whereColumns.size();
@@ -272,8 +293,9 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
             std::vector<Match> identity;
             for (const QString& c : rows.Identity()) {
                 const qsizetype set = audited.setColumns.indexOf(c);
-                identity.push_back(set >= 0 && set < static_cast<qsizetype>(params.size()) ? Match(params[set])
-                                                                                           : MatchOf(rows.Value(row, c)));
+                identity.push_back(set >= 0 && set < static_cast<qsizetype>(params.size())
+                                       ? Match(params[set])
+                                       : MatchOf(rows.Value(row, c)));
             }
             addTarget(std::move(identity), &row);
         }
@@ -290,8 +312,8 @@ bool RunLogged(CDbConnection& connection, CDbTransaction& transaction, const CTa
     const QString time = AuditTimeNow();
     auto log = [&](const QString& action, const Row& keyRow, std::optional<QString> oldValue,
                    std::optional<QString> newValue) {
-        return AppendAuditEntry(connection, {action, rows.Name(), rows.Key(keyRow), std::move(oldValue), std::move(newValue)},
-                                time);
+        return AppendAuditEntry(
+            connection, {action, rows.Name(), rows.Key(keyRow), std::move(oldValue), std::move(newValue)}, time);
     };
     if (audited.kind == StatementKind::Delete) {
         auto remaining = rows.Read(audited.whereColumns, whereValues);
@@ -335,7 +357,8 @@ std::optional<bool> RowStillAsLoaded(CDbConnection& connection, const QString& t
     StatementParams params;
     for (qsizetype i = 0; i < loaded.columns.size() && static_cast<size_t>(i) < loaded.values.size(); ++i) {
         const Match value = LoadedMatch(loaded.values[static_cast<size_t>(i)]);
-        conditions << loaded.columns[i] + (value ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" is null"));
+        conditions << loaded.columns[i] +
+                          (value ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" is null"));
         if (value) params.push_back(*value);
     }
     if (conditions.isEmpty()) return true;
@@ -398,7 +421,8 @@ ChangeStatement UpdateSet(const QString& table, const QStringList& setColumns, c
 
 ChangeStatement DeleteFrom(const QString& table, const QStringList& whereColumns)
 {
-    return {QStringLiteral("delete from ") + table + Conditions(whereColumns), {table, StatementKind::Delete, whereColumns, {}}};
+    return {QStringLiteral("delete from ") + table + Conditions(whereColumns),
+            {table, StatementKind::Delete, whereColumns, {}}};
 }
 
 QString AuditTimeNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -409,8 +433,8 @@ namespace {
 QString AuditEntrySql(bool hasOld, bool hasNew)
 {
     return QStringLiteral("insert into 操作日志 (时间,操作员,操作,表名,键,原值,新值) values (?,?,?,?,?") +
-           (hasOld ? QStringLiteral(",?") : QStringLiteral(",null")) + (hasNew ? QStringLiteral(",?") : QStringLiteral(",null")) +
-           u')';
+           (hasOld ? QStringLiteral(",?") : QStringLiteral(",null")) +
+           (hasNew ? QStringLiteral(",?") : QStringLiteral(",null")) + u')';
 }
 
 // Its values, in order.
@@ -458,7 +482,8 @@ StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, c
             }
         }
         batch.rows.push_back(AuditEntryParams(
-            connection, {kAuditInsert, table, tableRows.Key(row), std::nullopt, tableRows.Json(row, nullptr, true)}, time));
+            connection, {kAuditInsert, table, tableRows.Key(row), std::nullopt, tableRows.Json(row, nullptr, true)},
+            time));
     }
     return batch;
 }
@@ -476,7 +501,8 @@ bool ExecuteAndLog(CDbConnection& connection, const QString& statement, const St
     // The last fence: a screen opened by other means still cannot store.
     if (!CheckMayChange(connection, audited.table)) return false;
     const Outcome outcome = RunAndLog(connection, statement, params, audited, asLoaded);
-    if (outcome == Outcome::Stale) ShowWarningBox(kStaleRowMessage);
+    if (outcome == Outcome::Stale)
+        ShowWarningBox(kStaleRowMessage);
     else if (outcome == Outcome::Failed && !connection.ActionFaulted())
         AfxMessageBox(QStringLiteral("SQL:%1 执行异常！").arg(statement));
     return outcome == Outcome::Done;
@@ -519,14 +545,12 @@ void AppendJsonUtf8(QByteArray& out, std::string_view text)
 }  // namespace
 
 CInsertLogBinder::CInsertLogBinder(CDbConnection& connection, const TableDef& table)
-    : m_table(table),
-      m_statement(AuditEntrySql(false, true)),
-      m_time(TextValue(AuditTimeNow())),
-      m_operator(TextValue(connection.OperatorName())),
-      m_action(TextValue(kAuditInsert)),
+    : m_table(table), m_statement(AuditEntrySql(false, true)), m_time(TextValue(AuditTimeNow())),
+      m_operator(TextValue(connection.OperatorName())), m_action(TextValue(kAuditInsert)),
       m_tableName(TextValue(QString::fromUtf8(table.name)))
 {
-    for (const ColumnDef& c : table.columns) m_jsonNames.push_back(JsonString(QString::fromUtf8(c.name)).toUtf8() + ':');
+    for (const ColumnDef& c : table.columns)
+        m_jsonNames.push_back(JsonString(QString::fromUtf8(c.name)).toUtf8() + ':');
     for (const char* k : IdentityColumns(table)) {
         for (size_t i = 0; i < table.columns.size(); ++i)
             if (qstrcmp(table.columns[i].name, k) == 0) m_identity.push_back(i);
@@ -556,8 +580,10 @@ void CInsertLogBinder::Bind(const std::vector<std::string_view>& texts, BoundVal
     for (size_t c = 0; c < texts.size() && c < m_table.columns.size(); ++c) {
         if (c > 0) json += ',';
         json += m_jsonNames[c];
-        if (m_table.columns[c].type == ColumnType::Text) AppendJsonUtf8(json, texts[c]);
-        else json.append(texts[c].data(), qsizetype(texts[c].size()));
+        if (m_table.columns[c].type == ColumnType::Text)
+            AppendJsonUtf8(json, texts[c]);
+        else
+            json.append(texts[c].data(), qsizetype(texts[c].size()));
     }
     json += '}';
 }

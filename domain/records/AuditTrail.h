@@ -21,7 +21,8 @@
 enum class StatementKind { Insert, Update, Delete };
 
 // What the trail must know of a statement besides its text and parameters.
-struct AuditedStatement {
+struct AuditedStatement
+{
     QString table;
     StatementKind kind = StatementKind::Insert;
     // The columns (or expressions of them, as "rtrim(用户名)") the where compares
@@ -34,7 +35,8 @@ struct AuditedStatement {
 
 // A statement text made from its table and columns, with what the trail is told
 // of it, so that the two always agree.
-struct ChangeStatement {
+struct ChangeStatement
+{
     QString sql;
     AuditedStatement audited;
 };
@@ -54,14 +56,15 @@ inline const QString kAuditBackup = QStringLiteral("备份");
 
 // A row of the statement's table as a screen loaded it: the stored values of
 // the table's columns that its list statement gave (typed values, not texts).
-struct LoadedRow {
+struct LoadedRow
+{
     QStringList columns;
     std::vector<FieldValue> values;
 };
 
 // When a screen finds the row it loaded changed or gone.
-inline const QString kStaleRowMessage = QStringLiteral(
-    "这条记录已被其他用户修改或删除，本次操作没有保存。\n列表已重新读取，请重新选择这条记录后再试。");
+inline const QString kStaleRowMessage =
+    QStringLiteral("这条记录已被其他用户修改或删除，本次操作没有保存。\n列表已重新读取，请重新选择这条记录后再试。");
 
 // Whether a row of the table still holds every loaded value (IS NOT DISTINCT
 // FROM); none when that cannot be read. Inside a transaction the rows found stay
@@ -94,7 +97,8 @@ QString AuditTimeNow();
 
 // One row of 操作日志, written quietly inside the caller's transaction (for the
 // commands that log a whole operation, as restore and migrate do).
-struct AuditEntry {
+struct AuditEntry
+{
     QString action;
     QString table;
     QString key;
@@ -108,14 +112,16 @@ bool AppendAuditEntry(CDbConnection& connection, const AuditEntry& entry, const 
 // stored, all at one time; touches no database, so it may be made while the
 // insert runs. For a batch of CDbConnection::ExecuteMany after the
 // insert's own, so data and log go in (or stay out) together.
-StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table, const std::vector<StatementParams>& rows);
+StatementBatch InsertLogBatch(CDbConnection& connection, const QString& table,
+                              const std::vector<StatementParams>& rows);
 
 struct TableDef;
 // The same rows for bulk work, bound one at a time straight from each row's
 // stored texts (CDbConnection::ExecuteBound), making nothing per row once its
 // buffers have grown. For tables of integer and text columns only: the texts are
 // UTF-8, integers in their canonical form.
-class CInsertLogBinder {
+class CInsertLogBinder
+{
 public:
     CInsertLogBinder(CDbConnection& connection, const TableDef& table);
     const QString& Statement() const { return m_statement; }

@@ -26,7 +26,8 @@ qsizetype FirstInvalidUtf8(const QByteArray& bytes)
         }
         int length = 0;
         unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
         else if (c >= 0xE0 && c <= 0xEF) {
             length = 3;
             if (c == 0xE0) low = 0xA0;
@@ -50,8 +51,10 @@ int LineOfOffset(const QByteArray& bytes, qsizetype offset)
 {
     int line = 1;
     for (qsizetype i = 0; i < offset; ++i) {
-        if (bytes[i] == '\n') ++line;
-        else if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) ++line;
+        if (bytes[i] == '\n')
+            ++line;
+        else if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
+            ++line;
     }
     return line;
 }
@@ -63,7 +66,8 @@ constexpr qint64 kBlockBytes = 1 << 20;
 QString QuoteFault(int line) { return QStringLiteral("第%1行：引号不成对").arg(line); }
 
 // The parse of one CSV text fed in pieces that each end at a line end.
-class CCsvStream {
+class CCsvStream
+{
 public:
     explicit CCsvStream(const TableRowSink& sink) : m_sink(sink)
     {
@@ -87,7 +91,8 @@ public:
         }
         const QByteArray view = QByteArray::fromRawData(begin, n);
         if (const qsizetype bad = FirstInvalidUtf8(view); bad >= 0) {
-            m_fault = QStringLiteral("第%1行：不是UTF-8文本，请另存为“CSV UTF-8”").arg(m_line - 1 + LineOfOffset(view, bad));
+            m_fault =
+                QStringLiteral("第%1行：不是UTF-8文本，请另存为“CSV UTF-8”").arg(m_line - 1 + LineOfOffset(view, bad));
             return false;
         }
         // Fed line by line, so that every record knows the line it starts on.
@@ -207,8 +212,10 @@ QString ReadWholeFile(const QString& path, QByteArray* bytes)
 {
     QFile file(path);
     QString reason;
-    if (QFileInfo(path).isDir()) reason = QStringLiteral("Is a directory");
-    else if (!file.open(QIODevice::ReadOnly)) reason = file.errorString();
+    if (QFileInfo(path).isDir())
+        reason = QStringLiteral("Is a directory");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
     else if (bytes) {
         *bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) reason = file.errorString();

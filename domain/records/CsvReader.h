@@ -7,14 +7,16 @@
 #include <vector>
 
 // One row of a table file as it stands: where it starts and its cells.
-struct TableFileRow {
+struct TableFileRow
+{
     int line = 0;  // the file line where the row starts (of a workbook: the sheet row), from 1
     QStringList cells;
 };
 
 // What a table file holds, or why it cannot be read.
-struct TableFileContent {
-    QString fault;  // empty when the file was read
+struct TableFileContent
+{
+    QString fault;                   // empty when the file was read
     std::vector<TableFileRow> rows;  // in file order; blank lines give no row
 };
 

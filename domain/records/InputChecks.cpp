@@ -25,7 +25,8 @@ const ColumnDef* FindColumn(const TableDef& table, const QString& name)
 QString Shown(const QString& value)
 {
     const std::optional<double> number = ParseDecimalNumber(value);
-    return number && std::trunc(*number) == *number ? QString::number(static_cast<long long>(*number)) : value.trimmed();
+    return number && std::trunc(*number) == *number ? QString::number(static_cast<long long>(*number))
+                                                    : value.trimmed();
 }
 
 }  // namespace
@@ -60,8 +61,10 @@ QString ValueReasons(const AuditedStatement& statement, const StatementParams& p
         if (!column || p.paramClass != ParamClass::Number || told.contains(columns[i])) continue;
         QString reason;
         const std::optional<double> number = ParseDecimalNumber(p.value);
-        if (p.value.trimmed().isEmpty()) reason = QStringLiteral("不能为空！");
-        else if (column->type == ColumnType::Money && !number) reason = QStringLiteral("必须是数字！");
+        if (p.value.trimmed().isEmpty())
+            reason = QStringLiteral("不能为空！");
+        else if (column->type == ColumnType::Money && !number)
+            reason = QStringLiteral("必须是数字！");
         else if (column->type == ColumnType::Integer && (!number || std::trunc(*number) != *number))
             reason = QStringLiteral("必须是整数！");
         else if (column->type == ColumnType::Integer && (*number < std::numeric_limits<std::int32_t>::min() ||

@@ -37,7 +37,8 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
     // the row cannot be changed the login still succeeds, and the next one retries.
     const QString hash = HashPassword(typedPassword);
     if (!hash.isEmpty()) {
-        const ChangeStatement update = UpdateSet(QStringLiteral("操作用户"), {QStringLiteral("密码")}, {QStringLiteral("用户名")});
+        const ChangeStatement update =
+            UpdateSet(QStringLiteral("操作用户"), {QStringLiteral("密码")}, {QStringLiteral("用户名")});
         ExecuteAndLogQuietly(connection, update.sql, {TextParam(hash), TextParam(rowName)}, update.audited);
     }
     return true;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFreeFailures = 4;      // the wait starts with the fifth
+constexpr int kFreeFailures = 4;  // the wait starts with the fifth
 constexpr int kFirstWaitSeconds = 30;
 constexpr int kLongestWaitSeconds = 900;
 
@@ -52,16 +52,15 @@ AuditEntry FailureEntry(const QString& name, int failures)
 CLoginThrottle::CLoginThrottle(CDbConnection* connection, Clock clock)
     : m_pConnection(connection),
       m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); }))
-{
-}
+{}
 
 std::optional<CLoginThrottle::Record> CLoginThrottle::Read(const QString& name)
 {
     if (const auto it = m_records.find(name); it != m_records.end()) return it->second;
     if (!m_pConnection) return std::nullopt;
     CQuietFaults quiet(*m_pConnection);
-    const auto rows = m_pConnection->Query(
-        QStringLiteral("select 失败次数,最后失败时间 from 登录限制 where 用户名=?"), {TextParam(name)});
+    const auto rows = m_pConnection->Query(QStringLiteral("select 失败次数,最后失败时间 from 登录限制 where 用户名=?"),
+                                           {TextParam(name)});
     if (!rows || rows->RowCount() == 0) return std::nullopt;
     bool ok = false;
     Record record;
@@ -85,11 +84,11 @@ bool CLoginThrottle::Store(const QString& name, const Record& record)
     if (!rows) return false;
     const bool stored =
         rows->RowCount() > 0
-            ? m_pConnection->ExecuteQuietly(QStringLiteral("update 登录限制 set 失败次数=?, 最后失败时间=? where 用户名=?"), values)
-            : m_pConnection->ExecuteQuietly(QStringLiteral("insert into 登录限制 (失败次数,最后失败时间,用户名) values (?,?,?)"), values);
-    return stored &&
-           AppendAuditEntry(*m_pConnection, FailureEntry(name, record.failures)) &&
-           transaction.Commit();
+            ? m_pConnection->ExecuteQuietly(
+                  QStringLiteral("update 登录限制 set 失败次数=?, 最后失败时间=? where 用户名=?"), values)
+            : m_pConnection->ExecuteQuietly(
+                  QStringLiteral("insert into 登录限制 (失败次数,最后失败时间,用户名) values (?,?,?)"), values);
+    return stored && AppendAuditEntry(*m_pConnection, FailureEntry(name, record.failures)) && transaction.Commit();
 }
 
 int CLoginThrottle::SecondsToWait(const QString& name)

@@ -18,7 +18,8 @@ class CDbConnection;
 // failure leaves a "登录失败" row in 操作日志 (the name, never the password).
 // Where the database cannot keep them (a database from before that table that
 // cannot be upgraded, a failed write), the running program keeps them.
-class CLoginThrottle {
+class CLoginThrottle
+{
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
@@ -32,7 +33,8 @@ public:
     void Succeeded(const QString& name);
 
 private:
-    struct Record {
+    struct Record
+    {
         int failures = 0;
         std::chrono::system_clock::time_point last;
     };

@@ -6,11 +6,20 @@
 const std::vector<LookupList>& LookupLists()
 {
     static const std::vector<LookupList> lists = {
-        {LookupKind::Department, QStringLiteral("部门"), QStringLiteral("部门号"), QStringLiteral("部门名"),
+        {LookupKind::Department,
+         QStringLiteral("部门"),
+         QStringLiteral("部门号"),
+         QStringLiteral("部门名"),
          {QStringLiteral("原部门"), QStringLiteral("现部门")}},
-        {LookupKind::State, QStringLiteral("人员状态"), QStringLiteral("状态号"), QStringLiteral("状态名"),
+        {LookupKind::State,
+         QStringLiteral("人员状态"),
+         QStringLiteral("状态号"),
+         QStringLiteral("状态名"),
          {QStringLiteral("人员状态")}},
-        {LookupKind::Post, QStringLiteral("职务"), QStringLiteral("职务号"), QStringLiteral("职务名"),
+        {LookupKind::Post,
+         QStringLiteral("职务"),
+         QStringLiteral("职务号"),
+         QStringLiteral("职务名"),
          {QStringLiteral("原职位"), QStringLiteral("现职位")}},
     };
     return lists;
@@ -27,7 +36,8 @@ const LookupList* FindLookupList(const QString& table)
 
 QString LookupListQuery(const LookupList& l)
 {
-    return QStringLiteral("select %1 as 序号, %2 as 名称 from %3 order by %1").arg(l.numberColumn, l.nameColumn, l.table);
+    return QStringLiteral("select %1 as 序号, %2 as 名称 from %3 order by %1")
+        .arg(l.numberColumn, l.nameColumn, l.table);
 }
 
 ChangeStatement LookupInsertStatement(const LookupList& l) { return InsertInto(l.table); }
@@ -37,12 +47,16 @@ ChangeStatement LookupUpdateStatement(const LookupList& l)
     return UpdateSet(l.table, {l.numberColumn, l.nameColumn}, {l.numberColumn, l.nameColumn});
 }
 
-ChangeStatement LookupDeleteStatement(const LookupList& l) { return DeleteFrom(l.table, {l.numberColumn, l.nameColumn}); }
+ChangeStatement LookupDeleteStatement(const LookupList& l)
+{
+    return DeleteFrom(l.table, {l.numberColumn, l.nameColumn});
+}
 
 std::vector<ChangeStatement> EmployeeRenameStatements(const LookupList& l)
 {
     std::vector<ChangeStatement> statements;
-    for (const QString& column : l.employeeColumns) statements.push_back(UpdateSet(QStringLiteral("员工"), {column}, {column}));
+    for (const QString& column : l.employeeColumns)
+        statements.push_back(UpdateSet(QStringLiteral("员工"), {column}, {column}));
     return statements;
 }
 
@@ -98,7 +112,8 @@ int CountEmployeesUsing(CDbRecordset& rs, const LookupList& l, const QString& na
         params.push_back(TextParam(name));
     }
     int count = 0;
-    if (!rs.Open(QStringLiteral("select count(*) from 员工 where ") + conditions.join(QStringLiteral(" or ")), params) ||
+    if (!rs.Open(QStringLiteral("select count(*) from 员工 where ") + conditions.join(QStringLiteral(" or ")),
+                 params) ||
         !rs.GetValueInt(0, count))
         return -1;
     return count;

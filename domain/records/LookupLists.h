@@ -15,7 +15,8 @@ class CDbRecordset;
 // every picker; the name is what 员工 stores.
 enum class LookupKind { Department, State, Post };
 
-struct LookupList {
+struct LookupList
+{
     LookupKind kind;
     QString table;
     QString numberColumn;
@@ -44,7 +45,8 @@ std::vector<ChangeStatement> EmployeeRenameStatements(const LookupList& list);
 std::optional<int> LookupNumber(QStringView text);
 
 // A lookup row: its number as text and its name.
-struct LookupEntry {
+struct LookupEntry
+{
     QString number;
     QString name;
 };

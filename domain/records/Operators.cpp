@@ -19,7 +19,8 @@ QString PasswordProblem(const QString& name, const QString& password)
     QString problems;
     // Characters, not UTF-16 units: "密码" is two.
     if (password.toUcs4().size() < kShortestPassword) problems += QStringLiteral("密码至少需要8个字符！");
-    if (password.compare(TrimCWhiteSpace(name), Qt::CaseInsensitive) == 0) problems += QStringLiteral("密码不能与用户名相同！");
+    if (password.compare(TrimCWhiteSpace(name), Qt::CaseInsensitive) == 0)
+        problems += QStringLiteral("密码不能与用户名相同！");
     return problems;
 }
 
@@ -43,7 +44,8 @@ OperatorDeletion DeleteOperator(CDbConnection& connection, const QString& typedN
     const std::optional<bool> noAdmin = WouldLeaveNoAdmin(connection, name, std::nullopt);
     if (!noAdmin) return {};
     if (*noAdmin) return {OperatorDeletion::LastAdmin, kLastAdminMessage};
-    if (!ExecuteAndLog(connection, DeleteFrom(kOperatorTable, {QStringLiteral("rtrim(用户名)")}), {TextParam(name)}, asLoaded) ||
+    if (!ExecuteAndLog(connection, DeleteFrom(kOperatorTable, {QStringLiteral("rtrim(用户名)")}), {TextParam(name)},
+                       asLoaded) ||
         !ExecuteAndLog(connection, DeleteFrom(kRoleTable, {QStringLiteral("用户名")}), {TextParam(name)}))
         return {};
     if (!transaction.Commit()) return {};

@@ -15,7 +15,8 @@ QString PasswordProblem(const QString& name, const QString& password);
 inline const QString kDeleteCurrentOperator = QStringLiteral("不能删除当前登录的操作员！");
 inline const QString kDeleteLastOperator = QStringLiteral("不能删除最后一个操作员！");
 
-struct OperatorDeletion {
+struct OperatorDeletion
+{
     enum Outcome { Deleted, Current, Last, LastAdmin, Failed };
     Outcome outcome = Failed;
     QString message;  // of Current, Last and LastAdmin

@@ -72,18 +72,22 @@ QString CheckProfile(const PersonProfile& p, const QString& sex, const QDate& to
         const QString form = IdNumberFormProblem(id);
         message += form;
         if (form.isEmpty()) {
-            if (birth.isValid() && IdBirthDate(id) != birth) message += QStringLiteral("身份证号中的出生日期与出生日期不一致！");
+            if (birth.isValid() && IdBirthDate(id) != birth)
+                message += QStringLiteral("身份证号中的出生日期与出生日期不一致！");
             if (!sex.isEmpty() && IdSex(id) != sex) message += QStringLiteral("身份证号与性别不一致！");
         }
         if (idOwner) message += QStringLiteral("该身份证号已经属于员工%1！").arg(*idOwner);
     }
-    const std::pair<const char*, const QString*> dates[] = {
-        {"出生日期", &p.birthDate}, {"入职日期", &p.hireDate}, {"参加工作日期", &p.workStartDate}, {"离职日期", &p.leaveDate}};
+    const std::pair<const char*, const QString*> dates[] = {{"出生日期", &p.birthDate},
+                                                            {"入职日期", &p.hireDate},
+                                                            {"参加工作日期", &p.workStartDate},
+                                                            {"离职日期", &p.leaveDate}};
     for (const auto& [caption, text] : dates) {
         if (text->trimmed().isEmpty()) continue;
         const QDate date = DateOf(*text);
         if (!date.isValid() || date < kEarliestDate || date > today)
-            message += QStringLiteral("%1必须是1900-01-01到今天之间的日期（yyyy-MM-dd）！").arg(QString::fromUtf8(caption));
+            message +=
+                QStringLiteral("%1必须是1900-01-01到今天之间的日期（yyyy-MM-dd）！").arg(QString::fromUtf8(caption));
     }
     const QDate hire = DateOf(p.hireDate), left = DateOf(p.leaveDate);
     if (hire.isValid() && left.isValid() && left < hire) message += QStringLiteral("离职日期不能早于入职日期！");
@@ -115,7 +119,10 @@ int AnnualLeaveDays(const QDate& workStart, const QDate& hire, int year)
 
 QString AnnualLeaveText(int entitled, int taken)
 {
-    return QStringLiteral("本年应休年假%1天，已休%2天，剩余%3天").arg(entitled).arg(taken).arg(std::max(0, entitled - taken));
+    return QStringLiteral("本年应休年假%1天，已休%2天，剩余%3天")
+        .arg(entitled)
+        .arg(taken)
+        .arg(std::max(0, entitled - taken));
 }
 
 QString MaskedNumber(const QString& text)
@@ -149,7 +156,8 @@ QString CheckContract(const LabourContract& c, const std::vector<LabourContract>
     if (!c.start.isValid()) message += QStringLiteral("开始日期不能为空！");
     if (c.type == kOpenEndedContract && c.end.isValid()) message += QStringLiteral("无固定期限合同没有结束日期！");
     if (c.type == kFixedTermContract && !c.end.isValid()) message += QStringLiteral("固定期限合同必须有结束日期！");
-    if (c.start.isValid() && c.end.isValid() && c.end <= c.start) message += QStringLiteral("结束日期必须晚于开始日期！");
+    if (c.start.isValid() && c.end.isValid() && c.end <= c.start)
+        message += QStringLiteral("结束日期必须晚于开始日期！");
     if (c.start.isValid() && c.probationEnd.isValid()) {
         if (c.probationEnd < c.start || c.probationEnd > LastDay(c))
             message += QStringLiteral("试用期结束日期必须在合同期限内！");
@@ -211,14 +219,15 @@ std::vector<ReminderItem> DueReminders(const std::vector<ReminderPerson>& people
         std::vector<const LabourContract*>& own = found->second;
         std::sort(own.begin(), own.end(), [](const auto* a, const auto* b) { return a->start < b->start; });
         for (const LabourContract* c : own)
-            if (c->probationEnd.isValid() && c->probationEnd >= today && today.daysTo(c->probationEnd) <= windows.probationDays)
+            if (c->probationEnd.isValid() && c->probationEnd >= today &&
+                today.daysTo(c->probationEnd) <= windows.probationDays)
                 add(ReminderItem::ProbationEnds, p, c->probationEnd);
         // Only the latest contract can be due: a later one follows every other.
         const LabourContract& last = *own.back();
         if (!last.end.isValid() || today.daysTo(last.end) > windows.contractDays) continue;
         add(ReminderItem::ContractEnds, p, last.end);
-        const bool secondFixed = last.type == kFixedTermContract && own.size() >= 2 &&
-                                 own[own.size() - 2]->type == kFixedTermContract;
+        const bool secondFixed =
+            last.type == kFixedTermContract && own.size() >= 2 && own[own.size() - 2]->type == kFixedTermContract;
         const QDate since = p.hire.isValid() ? p.hire : own.front()->start;
         if (last.type == kFixedTermContract && (secondFixed || since.addYears(10) <= last.end))
             add(ReminderItem::OpenEndedDue, p, last.end);
@@ -235,6 +244,7 @@ QString ReminderLine(const ReminderItem& item)
 {
     QString days;
     if (item.date.isValid())
-        days = item.daysLeft < 0 ? QStringLiteral("已过%1天").arg(-item.daysLeft) : QStringLiteral("剩余%1天").arg(item.daysLeft);
+        days = item.daysLeft < 0 ? QStringLiteral("已过%1天").arg(-item.daysLeft)
+                                 : QStringLiteral("剩余%1天").arg(item.daysLeft);
     return QStringList{DateText(item.date), days, QString::number(item.employee), item.name, item.What()}.join(u'\t');
 }

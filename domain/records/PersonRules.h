@@ -29,7 +29,8 @@ QDate IdBirthDate(const QString& normalized);
 QString IdSex(const QString& normalized);
 
 // One row of 员工档案, every value as text as it is stored.
-struct PersonProfile {
+struct PersonProfile
+{
     QString number;  // 员工号
     QString idNumber, birthDate, hireDate, workStartDate, phone, bankAccount, leaveDate, leaveReason, note;
 };
@@ -66,7 +67,8 @@ inline const QString kOpenEndedContract = QStringLiteral("无固定期限");
 inline const QString kTaskContract = QStringLiteral("以完成一定工作任务为期限");
 const QStringList& ContractTypes();
 
-struct LabourContract {
+struct LabourContract
+{
     int employee = 0;
     QString number;  // 合同编号
     QString type;
@@ -84,19 +86,22 @@ QString CheckContract(const LabourContract& contract, const std::vector<LabourCo
 // messages naming the field, empty when they are.
 QString ContractDateProblems(const QString& start, const QString& end, const QString& probationEnd);
 
-struct ReminderWindows {
+struct ReminderWindows
+{
     int contractDays = 30;
     int probationDays = 15;
 };
 
-struct ReminderPerson {
+struct ReminderPerson
+{
     int number = 0;
     QString name;
     QDate hire;
     QDate left;  // 离职日期; a person who left by today is not reminded of
 };
 
-struct ReminderItem {
+struct ReminderItem
+{
     enum Kind { ContractEnds, ProbationEnds, NoContract, OpenEndedDue };
     Kind kind;
     int employee;

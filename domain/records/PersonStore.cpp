@@ -23,9 +23,9 @@ QString TextAt(const CDbRecordset& rs, int column)
 // The profile's values in table order.
 StatementParams ProfileParams(const PersonProfile& p)
 {
-    return {NumberParam(p.number), TextParam(p.idNumber),      TextParam(p.birthDate), TextParam(p.hireDate),
-            TextParam(p.workStartDate), TextParam(p.phone),     TextParam(p.bankAccount), TextParam(p.leaveDate),
-            TextParam(p.leaveReason), TextParam(p.note)};
+    return {NumberParam(p.number),      TextParam(p.idNumber), TextParam(p.birthDate),   TextParam(p.hireDate),
+            TextParam(p.workStartDate), TextParam(p.phone),    TextParam(p.bankAccount), TextParam(p.leaveDate),
+            TextParam(p.leaveReason),   TextParam(p.note)};
 }
 
 const QStringList kProfileValueColumns = {"身份证号", "出生日期", "入职日期", "参加工作日期", "联系电话",
@@ -48,7 +48,8 @@ bool WriteProfile(CDbConnection& c, const PersonProfile& p)
 
 bool SetAge(CDbConnection& c, const QString& number, int age, bool quietly)
 {
-    const ChangeStatement update = UpdateSet(QStringLiteral("员工"), {QStringLiteral("年龄")}, {QStringLiteral("员工号")});
+    const ChangeStatement update =
+        UpdateSet(QStringLiteral("员工"), {QStringLiteral("年龄")}, {QStringLiteral("员工号")});
     const StatementParams params{NumberParam(QString::number(age)), NumberParam(number)};
     return quietly ? ExecuteAndLogQuietly(c, update.sql, params, update.audited) : ExecuteAndLog(c, update, params);
 }
@@ -63,7 +64,7 @@ std::optional<PersonProfile> LoadProfile(CDbConnection& c, const QString& number
     PersonProfile p;
     p.number = number;
     if (rs.IsEOF()) return p;
-    QString* fields[] = {&p.idNumber, &p.birthDate, &p.hireDate, &p.workStartDate, &p.phone,
+    QString* fields[] = {&p.idNumber,    &p.birthDate, &p.hireDate,    &p.workStartDate, &p.phone,
                          &p.bankAccount, &p.leaveDate, &p.leaveReason, &p.note};
     for (int i = 0; i < 9; ++i) *fields[i] = TextAt(rs, i + 1);
     return p;
@@ -112,14 +113,16 @@ bool RecordLeaving(CDbConnection& c, const QString& number, const QDate& date, c
     profile->leaveDate = DateText(date);
     profile->leaveReason = reason;
     if (!WriteProfile(c, *profile)) return false;
-    const ChangeStatement update = UpdateSet(QStringLiteral("员工"), {QStringLiteral("人员状态")}, {QStringLiteral("员工号")});
+    const ChangeStatement update =
+        UpdateSet(QStringLiteral("员工"), {QStringLiteral("人员状态")}, {QStringLiteral("员工号")});
     if (!ExecuteAndLog(c, update, {TextParam(state), NumberParam(number)})) return false;
     return transaction.Commit();
 }
 
 int EmployeeRecordCount(CDbConnection& c, const QString& number)
 {
-    static const char* const tables[] = {"工资", "考勤", "休假", "培训", "资源", "党员", "工会", "劳动合同", "员工档案", "调动记录"};
+    static const char* const tables[] = {"工资", "考勤", "休假",     "培训",     "资源",
+                                         "党员", "工会", "劳动合同", "员工档案", "调动记录"};
     QStringList counts;
     StatementParams params;
     for (const char* table : tables) {
@@ -133,7 +136,10 @@ int EmployeeRecordCount(CDbConnection& c, const QString& number)
     return total;
 }
 
-QString DeleteRefusedMessage(int records) { return QStringLiteral("该员工有%1条记录，不能删除，请办理离职！").arg(records); }
+QString DeleteRefusedMessage(int records)
+{
+    return QStringLiteral("该员工有%1条记录，不能删除，请办理离职！").arg(records);
+}
 
 int UpdateChangedAges(CDbConnection& c, const QDate& today)
 {

@@ -49,7 +49,8 @@ QString DeleteRefusedMessage(int records);
 int UpdateChangedAges(CDbConnection& connection, const QDate& today);
 
 // One row of 调动记录, inside the caller's transaction.
-struct Transfer {
+struct Transfer
+{
     QString number;
     QDate date;
     QString oldDepartment, newDepartment, oldPost, newPost, reason;
@@ -62,7 +63,8 @@ std::vector<LabourContract> LoadContracts(CDbConnection& connection);
 std::vector<ReminderPerson> LoadReminderPeople(CDbConnection& connection);
 // The [Reminders] section of the settings file: contract_days and probation_days.
 ReminderWindows ReadReminderWindows(const QString& iniPath);
-std::vector<ReminderItem> LoadDueReminders(CDbConnection& connection, const QDate& today, const ReminderWindows& windows);
+std::vector<ReminderItem> LoadDueReminders(CDbConnection& connection, const QDate& today,
+                                           const ReminderWindows& windows);
 
 // The sum of the employee's 休假 days in the year.
 int LeaveDaysTaken(CDbConnection& connection, const QString& number, int year);
@@ -80,7 +82,8 @@ bool HasPersonTables(CDbConnection& connection);
 // move after it, else the current one. employee and current are expressions of
 // the statement (as "g.员工号", "y.现部门"); the two parameters, in order, both
 // take the day as text. Without the moves' table: the current one, and no parameters.
-struct PlaceAtSql {
+struct PlaceAtSql
+{
     QString expression;
     StatementParams params;
 };

@@ -9,13 +9,15 @@ class CDbConnection;
 
 // One person on one page: what the card of an employee shows, read in one
 // snapshot. The ID and bank account numbers are masked (MaskedNumber).
-struct CardSection {
+struct CardSection
+{
     QString caption;
     QStringList headers;
     std::vector<QStringList> rows;  // each as long as headers
 };
 
-struct ProfileCard {
+struct ProfileCard
+{
     QString title;  // "员工档案卡 员工号 姓名"
     std::vector<CardSection> sections;
 };

@@ -18,7 +18,8 @@ constexpr Access W = Access::Write;
 
 // One row per menu command: the access of 系统管理员, 人事专员, 薪资专员 and
 // 查询员, and the tables its stores change.
-struct CommandRights {
+struct CommandRights
+{
     int command;
     std::array<Access, 4> access;
     QStringList tables;
@@ -136,8 +137,7 @@ std::optional<Role> ReadOperatorRole(CDbConnection& connection, const QString& o
     if (!rs.Open(QStringLiteral("select r.角色 from 操作员角色 r where r.用户名=? and exists "
                                 "(select 1 from 操作用户 o where rtrim(o.用户名)=r.用户名)"),
                  {TextParam(operatorName)}) ||
-        rs.IsEOF() ||
-        !rs.GetValueString(0, role))
+        rs.IsEOF() || !rs.GetValueString(0, role))
         return std::nullopt;
     return RoleFromName(role);
 }
@@ -181,7 +181,10 @@ bool CheckMayChange(CDbConnection& connection, const QStringList& tables)
     return allowed;
 }
 
-bool CheckMayChange(CDbConnection& connection, const QString& table) { return CheckMayChange(connection, QStringList{table}); }
+bool CheckMayChange(CDbConnection& connection, const QString& table)
+{
+    return CheckMayChange(connection, QStringList{table});
+}
 
 bool SessionSeesPay(const CDbConnection& connection)
 {
@@ -199,7 +202,8 @@ bool StoreOperatorRole(CDbConnection& connection, const QString& operatorName, R
 {
     CDbRecordset rs;
     rs.SetConnection(&connection);
-    if (!rs.Open(QStringLiteral("select 用户名 from 操作员角色 where 用户名=?"), {TextParam(operatorName)})) return false;
+    if (!rs.Open(QStringLiteral("select 用户名 from 操作员角色 where 用户名=?"), {TextParam(operatorName)}))
+        return false;
     const bool exists = !rs.IsEOF();
     rs.Close();
     if (exists)
@@ -217,7 +221,8 @@ std::optional<int> CountOperators(CDbConnection& connection)
     return count;
 }
 
-std::optional<bool> WouldLeaveNoAdmin(CDbConnection& connection, const QString& operatorName, std::optional<Role> newRole)
+std::optional<bool> WouldLeaveNoAdmin(CDbConnection& connection, const QString& operatorName,
+                                      std::optional<Role> newRole)
 {
     if (newRole == Role::Admin) return false;
     const std::optional<int> admins = CountAdmins(connection);

@@ -15,7 +15,8 @@ QString SqlType(ColumnType type, DbEngine engine)
 {
     switch (type) {
     case ColumnType::Integer: return QStringLiteral("INTEGER");
-    case ColumnType::Money: return engine == DbEngine::Sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    case ColumnType::Money:
+        return engine == DbEngine::Sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
     case ColumnType::Text: return QStringLiteral("TEXT");
     case ColumnType::Identity:
         return engine == DbEngine::Sqlite ? QStringLiteral("INTEGER")  // the row id: numbered by SQLite
@@ -28,7 +29,8 @@ QString CreateTableStatement(const TableDef& t, DbEngine engine)
 {
     QStringList parts;
     for (const ColumnDef& c : t.columns)
-        parts << QString::fromUtf8(c.name) + u' ' + SqlType(c.type, engine) + (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
+        parts << QString::fromUtf8(c.name) + u' ' + SqlType(c.type, engine) +
+                     (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
                      (c.defaultValue ? QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultValue) : QString());
     if (!t.key.empty()) {
         QStringList key;
@@ -48,21 +50,45 @@ const std::vector<TableDef>& SchemaTables()
     static const std::vector<TableDef> tables = {
         {"操作用户", {{"用户名", T}, {"密码", T}}, {"用户名"}},
         {"员工",
-         {{"员工号", I}, {"员工名称", T}, {"性别", T}, {"年龄", I}, {"文化程度", T}, {"毕业学校", T},
-          {"人员状态", T}, {"原部门", T}, {"原职位", T}, {"现部门", T}, {"现职位", T}},
+         {{"员工号", I},
+          {"员工名称", T},
+          {"性别", T},
+          {"年龄", I},
+          {"文化程度", T},
+          {"毕业学校", T},
+          {"人员状态", T},
+          {"原部门", T},
+          {"原职位", T},
+          {"现部门", T},
+          {"现职位", T}},
          {"员工号"}},
         {"培训", {{"员工号", I}, {"培训名称", T}, {"培训日期", T}, {"简介", T}}, {}},
         {"考勤",
          {{"员工号", I}, {"年", I}, {"月", I}, {"迟到时间", I}, {"加班时间", I}, {"出差天数", I}},
          {"员工号", "年", "月"}},
         {"工资",
-         {{"员工号", I}, {"年", I}, {"月", I}, {"基本工资", M}, {"养老保险", M}, {"医疗保险", M},
-          {"失业保险", M}, {"工伤保险", M}, {"生育保险", M}, {"公积金", M}, {"工会费", M},
-          {"个人所得税", M}, {"税后工资", M}},
+         {{"员工号", I},
+          {"年", I},
+          {"月", I},
+          {"基本工资", M},
+          {"养老保险", M},
+          {"医疗保险", M},
+          {"失业保险", M},
+          {"工伤保险", M},
+          {"生育保险", M},
+          {"公积金", M},
+          {"工会费", M},
+          {"个人所得税", M},
+          {"税后工资", M}},
          {"员工号", "年", "月"}},
         {"资源",
-         {{"员工号", I}, {"使用住房", T}, {"使用时间", T}, {"保险名称", T}, {"保险金额", M},
-          {"医疗名称", T}, {"医疗金额", M}},
+         {{"员工号", I},
+          {"使用住房", T},
+          {"使用时间", T},
+          {"保险名称", T},
+          {"保险金额", M},
+          {"医疗名称", T},
+          {"医疗金额", M}},
          {"员工号"}},
         {"党员", {{"员工号", I}, {"入党时间", T}, {"简介", T}}, {"员工号"}},
         {"休假", {{"员工号", I}, {"年", I}, {"月", I}, {"天数", I}}, {"员工号", "年", "月"}},
@@ -123,9 +149,8 @@ QStringList Int32GuardStatements(DbEngine engine)
         if (outOfRange.isEmpty()) continue;
         const QString table = QString::fromUtf8(t.name);
         for (const char* event : {"insert", "update"}) {
-            statements << QStringLiteral(
-                              "CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
-                              "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
+            statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_int32_%2\" BEFORE %3 ON %1 WHEN %4 "
+                                         "BEGIN SELECT RAISE(ABORT, 'integer out of range'); END")
                               .arg(table, QString::fromLatin1(event), QString::fromLatin1(event).toUpper(), outOfRange);
         }
     }
@@ -151,8 +176,14 @@ const std::vector<AddedTableDef>& AddedTables()
         {1, {"数据库版本", {{"版本", I}, {"说明", T, NotNull}, {"应用时间", T, NotNull}}, {"版本"}}, {}, false},
         {2,
          {"操作日志",
-          {{"序号", ColumnType::Identity}, {"时间", T, NotNull}, {"操作员", T, NotNull}, {"操作", T, NotNull},
-           {"表名", T, NotNull}, {"键", T, NotNull}, {"原值", T}, {"新值", T}},
+          {{"序号", ColumnType::Identity},
+           {"时间", T, NotNull},
+           {"操作员", T, NotNull},
+           {"操作", T, NotNull},
+           {"表名", T, NotNull},
+           {"键", T, NotNull},
+           {"原值", T},
+           {"新值", T}},
           {"序号"}},
          {{"操作日志_时间", {"时间"}}},
          false},
@@ -164,9 +195,16 @@ const std::vector<AddedTableDef>& AddedTables()
          true},
         {4,
          {"专项附加扣除",
-          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"子女教育", M, NotNull, "0"},
-           {"婴幼儿照护", M, NotNull, "0"}, {"继续教育", M, NotNull, "0"}, {"住房贷款利息", M, NotNull, "0"},
-           {"住房租金", M, NotNull, "0"}, {"赡养老人", M, NotNull, "0"}, {"子女数", I, NotNull, "0"},
+          {{"员工号", I, NotNull},
+           {"年", I, NotNull},
+           {"月", I, NotNull},
+           {"子女教育", M, NotNull, "0"},
+           {"婴幼儿照护", M, NotNull, "0"},
+           {"继续教育", M, NotNull, "0"},
+           {"住房贷款利息", M, NotNull, "0"},
+           {"住房租金", M, NotNull, "0"},
+           {"赡养老人", M, NotNull, "0"},
+           {"子女数", I, NotNull, "0"},
            {"婴幼儿数", I, NotNull, "0"}},
           {"员工号", "年", "月"}},
          {},
@@ -182,10 +220,22 @@ const std::vector<AddedTableDef>& AddedTables()
         // and under 现行规则 the special deduction and the year's taxable income.
         {6,
          {"工资明细",
-          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"规则", T, NotNull}, {"部门", T}, {"职位", T},
-           {"迟到时间", I, NotNull}, {"加班时间", I, NotNull}, {"出差天数", I, NotNull}, {"本月休假天数", I, NotNull},
-           {"此前休假天数", I, NotNull}, {"扣款休假天数", I, NotNull}, {"考勤调整", M, NotNull}, {"应发工资", M, NotNull},
-           {"专项附加扣除", M}, {"累计应纳税所得额", M}},
+          {{"员工号", I, NotNull},
+           {"年", I, NotNull},
+           {"月", I, NotNull},
+           {"规则", T, NotNull},
+           {"部门", T},
+           {"职位", T},
+           {"迟到时间", I, NotNull},
+           {"加班时间", I, NotNull},
+           {"出差天数", I, NotNull},
+           {"本月休假天数", I, NotNull},
+           {"此前休假天数", I, NotNull},
+           {"扣款休假天数", I, NotNull},
+           {"考勤调整", M, NotNull},
+           {"应发工资", M, NotNull},
+           {"专项附加扣除", M},
+           {"累计应纳税所得额", M}},
           {"员工号", "年", "月"}},
          {},
          false},
@@ -194,21 +244,39 @@ const std::vector<AddedTableDef>& AddedTables()
         // departments and posts.
         {7,
          {"员工档案",
-          {{"员工号", I, NotNull}, {"身份证号", T}, {"出生日期", T}, {"入职日期", T}, {"参加工作日期", T},
-           {"联系电话", T}, {"银行账号", T}, {"离职日期", T}, {"离职原因", T}, {"备注", T}},
+          {{"员工号", I, NotNull},
+           {"身份证号", T},
+           {"出生日期", T},
+           {"入职日期", T},
+           {"参加工作日期", T},
+           {"联系电话", T},
+           {"银行账号", T},
+           {"离职日期", T},
+           {"离职原因", T},
+           {"备注", T}},
           {"员工号"}},
          {},
          true},
         {7,
          {"劳动合同",
-          {{"员工号", I, NotNull}, {"合同编号", T, NotNull}, {"合同类型", T, NotNull}, {"开始日期", T, NotNull},
-           {"结束日期", T}, {"试用期结束日期", T}, {"备注", T}},
+          {{"员工号", I, NotNull},
+           {"合同编号", T, NotNull},
+           {"合同类型", T, NotNull},
+           {"开始日期", T, NotNull},
+           {"结束日期", T},
+           {"试用期结束日期", T},
+           {"备注", T}},
           {"合同编号"}},
          {{"劳动合同_员工号", {"员工号"}}},
          true},
         {7,
          {"调动记录",
-          {{"员工号", I, NotNull}, {"日期", T, NotNull}, {"原部门", T}, {"新部门", T}, {"原职位", T}, {"新职位", T},
+          {{"员工号", I, NotNull},
+           {"日期", T, NotNull},
+           {"原部门", T},
+           {"新部门", T},
+           {"原职位", T},
+           {"新职位", T},
            {"原因", T}},
           {}},
          {{"调动记录_员工号", {"员工号", "日期"}}},
@@ -220,29 +288,39 @@ const std::vector<AddedTableDef>& AddedTables()
         // (NULL: none); 缴费基数: an employee's bases from a month on.
         {9,
          {"缴费参数",
-          {{"起始年", I, NotNull}, {"起始月", I, NotNull},
-           {"养老保险费率", M, NotNull}, {"养老保险下限", M}, {"养老保险上限", M},
-           {"医疗保险费率", M, NotNull}, {"医疗保险下限", M}, {"医疗保险上限", M},
-           {"失业保险费率", M, NotNull}, {"失业保险下限", M}, {"失业保险上限", M},
-           {"工伤保险费率", M, NotNull}, {"工伤保险下限", M}, {"工伤保险上限", M},
-           {"生育保险费率", M, NotNull}, {"生育保险下限", M}, {"生育保险上限", M},
-           {"公积金费率", M, NotNull}, {"公积金下限", M}, {"公积金上限", M}, {"工会费费率", M, NotNull}},
+          {{"起始年", I, NotNull}, {"起始月", I, NotNull}, {"养老保险费率", M, NotNull},
+           {"养老保险下限", M},    {"养老保险上限", M},    {"医疗保险费率", M, NotNull},
+           {"医疗保险下限", M},    {"医疗保险上限", M},    {"失业保险费率", M, NotNull},
+           {"失业保险下限", M},    {"失业保险上限", M},    {"工伤保险费率", M, NotNull},
+           {"工伤保险下限", M},    {"工伤保险上限", M},    {"生育保险费率", M, NotNull},
+           {"生育保险下限", M},    {"生育保险上限", M},    {"公积金费率", M, NotNull},
+           {"公积金下限", M},      {"公积金上限", M},      {"工会费费率", M, NotNull}},
           {"起始年", "起始月"}},
          {},
          true},
         {9,
          {"缴费基数",
-          {{"员工号", I, NotNull}, {"起始年", I, NotNull}, {"起始月", I, NotNull}, {"社保基数", M, NotNull},
+          {{"员工号", I, NotNull},
+           {"起始年", I, NotNull},
+           {"起始月", I, NotNull},
+           {"社保基数", M, NotNull},
            {"公积金基数", M, NotNull}},
           {"员工号", "起始年", "起始月"}},
          {},
          true},
         // 计税方式 of an employee's annual one-off bonus in a tax year: 单独计税 or 并入综合所得.
-        {9, {"年终奖计税", {{"员工号", I, NotNull}, {"年", I, NotNull}, {"计税方式", T, NotNull}}, {"员工号", "年"}}, {}, true},
+        {9,
+         {"年终奖计税", {{"员工号", I, NotNull}, {"年", I, NotNull}, {"计税方式", T, NotNull}}, {"员工号", "年"}},
+         {},
+         true},
         // 类型 收入 or 扣款, 计税 是 or 否, 种类 全年一次性奖金 for the annual bonus, else 普通.
         {9,
          {"工资项目",
-          {{"名称", T, NotNull}, {"类型", T, NotNull}, {"计税", T, NotNull}, {"序号", I, NotNull}, {"种类", T, NotNull, "'普通'"}},
+          {{"名称", T, NotNull},
+           {"类型", T, NotNull},
+           {"计税", T, NotNull},
+           {"序号", I, NotNull},
+           {"种类", T, NotNull, "'普通'"}},
           {"名称"}},
          {},
          true},
@@ -258,8 +336,15 @@ const std::vector<AddedTableDef>& AddedTables()
         // bonus's own tax (年终奖个税).
         {9,
          {"工资明细项目",
-          {{"员工号", I, NotNull}, {"年", I, NotNull}, {"月", I, NotNull}, {"序号", I, NotNull}, {"名称", T, NotNull},
-           {"类别", T, NotNull}, {"基数", M}, {"费率", M}, {"金额", M, NotNull}},
+          {{"员工号", I, NotNull},
+           {"年", I, NotNull},
+           {"月", I, NotNull},
+           {"序号", I, NotNull},
+           {"名称", T, NotNull},
+           {"类别", T, NotNull},
+           {"基数", M},
+           {"费率", M},
+           {"金额", M, NotNull}},
           {"员工号", "年", "月", "序号"}},
          {},
          false},
@@ -272,8 +357,11 @@ const std::vector<AddedTableDef>& AddedTables()
 const std::vector<AddedIndexDef>& AddedIndexes()
 {
     static const std::vector<AddedIndexDef> indexes = {
-        {3, "工资", {"工资_年月", {"年", "月", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
-                                  "个人所得税", "税后工资"}}},
+        {3,
+         "工资",
+         {"工资_年月",
+          {"年", "月", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费", "个人所得税",
+           "税后工资"}}},
         {3, "考勤", {"考勤_年月", {"年", "月", "迟到时间", "加班时间", "出差天数"}}},
         {3, "休假", {"休假_年月", {"年", "月", "天数"}}},
     };
@@ -303,8 +391,9 @@ QString CreateIndexStatement(const char* table, const IndexDef& index, const QSt
 {
     QStringList columns;
     for (const char* c : index.columns) columns << QString::fromUtf8(c);
-    return create + QStringLiteral(" %1 ON %2 (%3)")
-                        .arg(QString::fromUtf8(index.name), QString::fromUtf8(table), columns.join(QStringLiteral(", ")));
+    return create +
+           QStringLiteral(" %1 ON %2 (%3)")
+               .arg(QString::fromUtf8(index.name), QString::fromUtf8(table), columns.join(QStringLiteral(", ")));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // Identity: a 64-bit number the database gives each new row (only in added tables).
 enum class ColumnType { Integer, Money, Text, Identity };
 
-struct ColumnDef {
+struct ColumnDef
+{
     const char* name;
     ColumnType type;
     bool notNull = false;
@@ -19,7 +20,8 @@ struct ColumnDef {
     ParamClass paramClass() const { return type == ColumnType::Text ? ParamClass::Text : ParamClass::Number; }
 };
 
-struct TableDef {
+struct TableDef
+{
     const char* name;
     std::vector<ColumnDef> columns;
     std::vector<const char*> key;  // the row identity the screens use; empty: none
@@ -34,9 +36,12 @@ QStringList MoneyColumns(const TableDef& table);
 
 // The picker statements of the employee and lookup tables; the two "%s" take
 // the picker aliases (PickerStatement). Both columns of a lookup entry hold its name.
-inline const QString kEmployeePickerQuery = QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 order  by 员工号");
-inline const QString kDepartmentPickerQuery = QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号");
-inline const QString kStatePickerQuery = QStringLiteral("select 状态名 as %s,状态名 as %s from 人员状态 order  by 状态号");
+inline const QString kEmployeePickerQuery =
+    QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 order  by 员工号");
+inline const QString kDepartmentPickerQuery =
+    QStringLiteral("select 部门名 as %s,部门名 as %s from 部门 order  by 部门号");
+inline const QString kStatePickerQuery =
+    QStringLiteral("select 状态名 as %s,状态名 as %s from 人员状态 order  by 状态号");
 inline const QString kPostPickerQuery = QStringLiteral("select 职务名 as %s,职务名 as %s from 职务 order  by 职务号");
 
 // CREATE TABLE statements for the engine, in table order.
@@ -64,12 +69,14 @@ bool AddMissingInt32Guards(CDbConnection& connection);
 inline const QString kVersionTable = QStringLiteral("数据库版本");
 inline const QString kAuditTable = QStringLiteral("操作日志");
 
-struct IndexDef {
+struct IndexDef
+{
     const char* name;
     std::vector<const char*> columns;
 };
 
-struct AddedTableDef {
+struct AddedTableDef
+{
     int version;
     TableDef table;
     std::vector<IndexDef> indexes;
@@ -84,7 +91,8 @@ std::vector<const TableDef*> DataTables();
 // CREATE TABLE and CREATE INDEX statements of one added table.
 QStringList CreateAddedTableStatements(const AddedTableDef& table, DbEngine engine);
 // Indexes added to the twelve tables, each with the schema version that adds it.
-struct AddedIndexDef {
+struct AddedIndexDef
+{
     int version;
     const char* table;
     IndexDef index;

@@ -77,25 +77,23 @@ std::optional<int> ImportInteger(QStringView text, bool* canonical = nullptr)
     if (i != text.size() || digits == 0) return std::nullopt;
     if (negative) value = -value;
     if (value > INT_MAX || value < INT_MIN) return std::nullopt;
-    if (canonical)
-        *canonical = whole && !plus && i > first && (text[first] != u'0' || (i == first + 1 && !negative));
+    if (canonical) *canonical = whole && !plus && i > first && (text[first] != u'0' || (i == first + 1 && !negative));
     return static_cast<int>(value);
 }
 
 // How a column's cells are checked.
 enum class Rule { Integer, RequiredText, Text, Sex, Lookup };
 
-struct LookupDef {
+struct LookupDef
+{
     const char* column;
     const char* table;
     const QString* pickerQuery;
 };
 
 const LookupDef kLookups[] = {
-    {"人员状态", "人员状态", &kStatePickerQuery},
-    {"原部门", "部门", &kDepartmentPickerQuery},
-    {"现部门", "部门", &kDepartmentPickerQuery},
-    {"原职位", "职务", &kPostPickerQuery},
+    {"人员状态", "人员状态", &kStatePickerQuery}, {"原部门", "部门", &kDepartmentPickerQuery},
+    {"现部门", "部门", &kDepartmentPickerQuery},  {"原职位", "职务", &kPostPickerQuery},
     {"现职位", "职务", &kPostPickerQuery},
 };
 
@@ -116,11 +114,13 @@ Rule RuleOf(const ColumnDef& column)
 }
 
 // The row identity of the table (员工号; 员工号, 年, 月) as numbers.
-struct Key {
+struct Key
+{
     std::array<int, 3> parts{};
     bool operator==(const Key& other) const = default;
 };
-struct KeyHash {
+struct KeyHash
+{
     size_t operator()(const Key& k) const
     {
         size_t h = 0;
@@ -157,22 +157,21 @@ TableFileContent ReadTableFile(const QString& path)
     return {QStringLiteral("不支持的文件类型%1（可用 .csv、.xls、.xlsx、.ods）").arg(ext), {}};
 }
 
-QString ImportRow::Message() const
-{
-    return QStringLiteral("第%1行：").arg(line) + reasons.join(u'；');
-}
+QString ImportRow::Message() const { return QStringLiteral("第%1行：").arg(line) + reasons.join(u'；'); }
 
 // What the checks of the rows need, made once for all of them.
-struct CTableImport::Lookups {
-    std::unordered_set<int> employees;                // 员工号 of 员工
-    std::unordered_set<Key, KeyHash> stored;          // the row identities already in the table
-    std::map<const QString*, QSet<QString>> names;    // the names of each picker statement
-    struct Column {
+struct CTableImport::Lookups
+{
+    std::unordered_set<int> employees;              // 员工号 of 员工
+    std::unordered_set<Key, KeyHash> stored;        // the row identities already in the table
+    std::map<const QString*, QSet<QString>> names;  // the names of each picker statement
+    struct Column
+    {
         QString name;
         Rule rule;
         const QSet<QString>* names;  // of a lookup column
         QString lookupTable;
-        bool isEmployeeNumber;       // of a table other than 员工: must be in 员工
+        bool isEmployeeNumber;  // of a table other than 员工: must be in 员工
     };
     std::vector<Column> columns;
     // The person records: ID numbers held (number -> employee), contracts stored
@@ -196,8 +195,7 @@ const QStringList& CTableImport::ProfileImportColumns()
 }
 
 CTableImport::CTableImport(CDbConnection& connection, const TableDef& table) : m_connection(connection), m_table(table)
-{
-}
+{}
 
 QStringList CTableImport::ColumnNames() const
 {
@@ -207,7 +205,8 @@ QStringList CTableImport::ColumnNames() const
 }
 
 // The state of one check, from the header on.
-struct CTableImport::Checking {
+struct CTableImport::Checking
+{
     std::vector<int> cellOfColumn;
     qsizetype width = 0;
     Lookups lookups;
@@ -299,8 +298,10 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
     // A key of more than the numbers a Key holds (工资加减项's 项目) is checked by the table's own row check.
     if (!checking.keyColumns.empty() && checking.keyColumns.size() <= Key{}.parts.size()) key = Key{};
     for (size_t k = 0; k < checking.keyColumns.size() && key; ++k) {
-        if (const std::optional<int> part = ImportInteger(row.values[checking.keyColumns[k]])) key->parts[k] = *part;
-        else key.reset();
+        if (const std::optional<int> part = ImportInteger(row.values[checking.keyColumns[k]]))
+            key->parts[k] = *part;
+        else
+            key.reset();
     }
     if (key) {
         // The row identity of an earlier good row makes the later row bad;
@@ -313,7 +314,9 @@ void CTableImport::CheckDataRow(const TableFileRow& source, Checking& checking)
             else
                 row.reasons << QStringLiteral("%1中已有员工号%2的%3年%4月记录")
                                    .arg(QString::fromUtf8(m_table.name))
-                                   .arg(key->parts[0]).arg(key->parts[1]).arg(key->parts[2]);
+                                   .arg(key->parts[0])
+                                   .arg(key->parts[1])
+                                   .arg(key->parts[2]);
         }
         if (row.IsGood()) checking.seen.emplace(*key, row.line);
     }
@@ -410,8 +413,7 @@ bool CTableImport::ReadLookups(Lookups& lookups)
     CQuietFaults quiet(m_connection);
     auto read = [this](const QString& table, const QString& sql) {
         auto rows = m_connection.Query(sql, {});
-        if (!rows)
-            m_fault = QStringLiteral("无法读取%1表：%2").arg(table, m_connection.LastError().simplified());
+        if (!rows) m_fault = QStringLiteral("无法读取%1表：%2").arg(table, m_connection.LastError().simplified());
         return rows;
     };
     const auto employees = read(QStringLiteral("员工"), QStringLiteral("select 员工号 from 员工"));
@@ -450,19 +452,21 @@ bool CTableImport::ReadLookups(Lookups& lookups)
         for (int r = 0; r < names->RowCount(); ++r) set.insert(VariantToText(names->Value(r, 0)));
     }
     if (!m_profileCells.empty()) {
-        const auto ids = read(kProfileTable, QStringLiteral("select 身份证号, 员工号 from 员工档案 where 身份证号 is not null"));
+        const auto ids =
+            read(kProfileTable, QStringLiteral("select 身份证号, 员工号 from 员工档案 where 身份证号 is not null"));
         if (!ids) return false;
         for (int r = 0; r < ids->RowCount(); ++r)
             lookups.idOwners.emplace(VariantToText(ids->Value(r, 0)), VariantToInt(ids->Value(r, 1)));
     }
     if (m_table.name == kContractTable) {
-        const auto contracts = read(kContractTable, QStringLiteral("select 员工号, 合同编号, 合同类型, 开始日期, 结束日期, "
-                                                                   "试用期结束日期 from 劳动合同"));
+        const auto contracts =
+            read(kContractTable, QStringLiteral("select 员工号, 合同编号, 合同类型, 开始日期, 结束日期, "
+                                                "试用期结束日期 from 劳动合同"));
         if (!contracts) return false;
         for (int r = 0; r < contracts->RowCount(); ++r) {
             auto text = [&](int c) { return VariantToText(contracts->Value(r, c)); };
-            lookups.contracts.push_back(
-                {VariantToInt(contracts->Value(r, 0)), text(1), text(2), DateOf(text(3)), DateOf(text(4)), DateOf(text(5))});
+            lookups.contracts.push_back({VariantToInt(contracts->Value(r, 0)), text(1), text(2), DateOf(text(3)),
+                                         DateOf(text(4)), DateOf(text(5))});
             lookups.contractLines.emplace(text(1), 0);
         }
     }
@@ -502,7 +506,8 @@ void CTableImport::CheckRow(ImportRow& row, const Lookups& lookups)
             break;
         case Rule::Lookup:
             if (!value.isEmpty() && !column.names->contains(value))
-                row.reasons << column.name + Quoted(value) + QStringLiteral("不在") + column.lookupTable + QStringLiteral("表中");
+                row.reasons << column.name + Quoted(value) + QStringLiteral("不在") + column.lookupTable +
+                                   QStringLiteral("表中");
             break;
         case Rule::Text: break;
         }
@@ -517,8 +522,12 @@ QStringList Reasons(const QString& joined) { return joined.split(u'！', Qt::Ski
 // A contract row: 员工号, 合同编号, 合同类型, 开始日期, 结束日期, 试用期结束日期, 备注.
 LabourContract ContractOf(const ImportRow& row)
 {
-    return {WholeNumber(row.values.value(0)).value_or(0), row.values.value(1), row.values.value(2),
-            DateOf(row.values.value(3)), DateOf(row.values.value(4)), DateOf(row.values.value(5))};
+    return {WholeNumber(row.values.value(0)).value_or(0),
+            row.values.value(1),
+            row.values.value(2),
+            DateOf(row.values.value(3)),
+            DateOf(row.values.value(4)),
+            DateOf(row.values.value(5))};
 }
 
 }  // namespace
@@ -532,7 +541,8 @@ void CTableImport::CheckPersonRow(ImportRow& row, const Lookups& lookups) const
         for (qsizetype i = 0; i < row.profile.size(); ++i) *fields[i] = row.profile[i];
         row.profile[0] = p.idNumber = NormalizedIdNumber(p.idNumber);
         std::optional<int> owner;
-        if (const auto held = lookups.idOwners.find(p.idNumber); !p.idNumber.isEmpty() && held != lookups.idOwners.end())
+        if (const auto held = lookups.idOwners.find(p.idNumber);
+            !p.idNumber.isEmpty() && held != lookups.idOwners.end())
             owner = held->second;
         row.reasons << Reasons(CheckProfile(p, row.values.value(2), QDate::currentDate(), owner));
     }
@@ -541,7 +551,8 @@ void CTableImport::CheckPersonRow(ImportRow& row, const Lookups& lookups) const
     row.reasons << Reasons(dates);
     if (!dates.isEmpty()) return;
     const LabourContract c = ContractOf(row);
-    if (const auto seen = lookups.contractLines.find(c.number); !c.number.isEmpty() && seen != lookups.contractLines.end())
+    if (const auto seen = lookups.contractLines.find(c.number);
+        !c.number.isEmpty() && seen != lookups.contractLines.end())
         row.reasons << (seen->second == 0 ? QStringLiteral("合同编号%1已经存在").arg(c.number)
                                           : QStringLiteral("合同编号与第%1行重复").arg(seen->second));
     row.reasons << Reasons(CheckContract(c, lookups.contracts));
@@ -580,7 +591,8 @@ void CTableImport::CheckAttendanceRanges(ImportRow& row) const
     const QStringList names = ColumnNames();
     const auto value = [&](const char* column) { return row.values[names.indexOf(QString::fromUtf8(column))]; };
     const QString year = value("年"), month = value("月");
-    for (const QString& message : {YearMonthRangeRefusal(year, QStringLiteral("1")), YearMonthRangeRefusal(QStringLiteral("2000"), month)})
+    for (const QString& message :
+         {YearMonthRangeRefusal(year, QStringLiteral("1")), YearMonthRangeRefusal(QStringLiteral("2000"), month)})
         if (!message.isEmpty()) row.reasons << message;
     row.reasons << AttendanceFigureRefusals(year, month, value("迟到时间"), value("加班时间"), value("出差天数"));
 }
@@ -588,7 +600,8 @@ void CTableImport::CheckAttendanceRanges(ImportRow& row) const
 QString CTableImport::PaidMonthsNotice() const
 {
     if (m_paidMonths.isEmpty()) return {};
-    return QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：") + m_paidMonths.join(QStringLiteral("、"));
+    return QStringLiteral("以下员工该月的工资已经计算，考勤改变后请重新计算工资：") +
+           m_paidMonths.join(QStringLiteral("、"));
 }
 
 bool CTableImport::StoreGoodRows()
@@ -714,7 +727,8 @@ void CTableImport::NotePaidMonths(const std::vector<size_t>& good)
     if (!paid) return;
     std::unordered_set<Key, KeyHash> months;
     for (int r = 0; r < paid->RowCount(); ++r)
-        months.insert(Key{{VariantToInt(paid->Value(r, 0)), VariantToInt(paid->Value(r, 1)), VariantToInt(paid->Value(r, 2))}});
+        months.insert(
+            Key{{VariantToInt(paid->Value(r, 0)), VariantToInt(paid->Value(r, 1)), VariantToInt(paid->Value(r, 2))}});
     for (const size_t entry : good) {
         // 员工号, 年 and 月 lead every kept row of 考勤.
         Key k;
@@ -724,6 +738,7 @@ void CTableImport::NotePaidMonths(const std::vector<size_t>& good)
             std::from_chars(text.data(), text.data() + text.size(), part);
             at += text.size() + 1;
         }
-        if (months.count(k)) m_paidMonths << QStringLiteral("员工号%1的%2年%3月").arg(k.parts[0]).arg(k.parts[1]).arg(k.parts[2]);
+        if (months.count(k))
+            m_paidMonths << QStringLiteral("员工号%1的%2年%3月").arg(k.parts[0]).arg(k.parts[1]).arg(k.parts[2]);
     }
 }

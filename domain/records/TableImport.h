@@ -17,7 +17,8 @@ class CDbConnection;
 TableFileContent ReadTableFile(const QString& path);
 
 // One data row of an import file, checked against its table.
-struct ImportRow {
+struct ImportRow
+{
     int line = 0;         // where the row starts in the file (of a workbook: the sheet row)
     QStringList values;   // one per table column, in table order, as they would be stored
     QStringList profile;  // 员工: the optional profile columns (ProfileImportColumns), empty when none
@@ -34,7 +35,8 @@ struct ImportRow {
 // other row is checked by the table's rules and against what the database holds
 // (employee numbers, lookup names, months already recorded), so that the rows
 // found good are the rows the database takes.
-class CTableImport {
+class CTableImport
+{
 public:
     // The tables rows can be imported into: 员工, 考勤 and 劳动合同.
     static const TableDef* ImportTable(const QString& name);
@@ -96,7 +98,8 @@ private:
     void CheckDataRow(const TableFileRow& source, Checking& checking);
     void Keep(ImportRow row);
 
-    struct Entry {
+    struct Entry
+    {
         int line;
         int bad;           // index into m_badRows; -1 for a good row
         qsizetype offset;  // a good row's values in m_goodValues

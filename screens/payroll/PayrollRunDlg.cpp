@@ -30,10 +30,12 @@ CPayrollGridModel::CPayrollGridModel(CPayrollRun& run, QObject* parent) : QAbstr
 
 QStringList CPayrollGridModel::Titles()
 {
-    return {QStringLiteral("员工号"),   QStringLiteral("姓名"),     QStringLiteral("现部门"),   QStringLiteral("基本工资"),
-            QStringLiteral("迟到"),     QStringLiteral("加班"),     QStringLiteral("出差"),     QStringLiteral("休假扣款天数"),
-            QStringLiteral("考勤调整"), QStringLiteral("应发工资"), QStringLiteral("社保公积金"), QStringLiteral("工会费"),
-            QStringLiteral("个人所得税"), QStringLiteral("税后工资"), QStringLiteral("规则"),   QStringLiteral("状态")};
+    return {QStringLiteral("员工号"),     QStringLiteral("姓名"),         QStringLiteral("现部门"),
+            QStringLiteral("基本工资"),   QStringLiteral("迟到"),         QStringLiteral("加班"),
+            QStringLiteral("出差"),       QStringLiteral("休假扣款天数"), QStringLiteral("考勤调整"),
+            QStringLiteral("应发工资"),   QStringLiteral("社保公积金"),   QStringLiteral("工会费"),
+            QStringLiteral("个人所得税"), QStringLiteral("税后工资"),     QStringLiteral("规则"),
+            QStringLiteral("状态")};
 }
 
 int CPayrollGridModel::rowCount(const QModelIndex& parent) const
@@ -129,7 +131,8 @@ QVariant CPayrollGridModel::data(const QModelIndex& index, int role) const
             return QColor(Qt::darkBlue);  // 沿用上月
         return {};
     case Qt::ToolTipRole:
-        if (!total && index.column() == BasicPay && m_run.Rows()[size_t(index.row())].proposed) return QStringLiteral("沿用上月");
+        if (!total && index.column() == BasicPay && m_run.Rows()[size_t(index.row())].proposed)
+            return QStringLiteral("沿用上月");
         return {};
     default: return {};
     }
@@ -164,8 +167,10 @@ CPayrollRunDlg::CPayrollRunDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_PAYROLL_RUN, parent), m_pConnection(connection), m_model(m_run)
 {
     if (auto* grid = Control<QTableView>(kGrid)) grid->setModel(&m_model);
-    connect(Control<QPushButton>(kComputeButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnCompute(); }));
-    connect(Control<QPushButton>(kSaveButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnSave(); }));
+    connect(Control<QPushButton>(kComputeButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnCompute(); }));
+    connect(Control<QPushButton>(kSaveButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnSave(); }));
     connect(Control<QPushButton>(kPrintButton), &QPushButton::clicked, this, [this] { OnPrint(); });
     for (int picker : {kDepartmentPicker, kStatePicker})
         connect(Control<CMultiColumnCombo>(picker), &QComboBox::activated, this,
@@ -227,7 +232,8 @@ bool CPayrollRunDlg::OnCompute()
     selection.department = Control<CMultiColumnCombo>(kDepartmentPicker)->GetColumnText(0);
     CMultiColumnCombo* states = Control<CMultiColumnCombo>(kStatePicker);
     selection.state = states->GetColumnText(0);
-    if (m_nAllButLeavingRow >= 0 && states->currentIndex() == m_nAllButLeavingRow) selection.exceptState = kLeavingState;
+    if (m_nAllButLeavingRow >= 0 && states->currentIndex() == m_nAllButLeavingRow)
+        selection.exceptState = kLeavingState;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool loaded = m_run.Load(*m_pConnection, selection);
     m_model.Reset();
@@ -266,7 +272,9 @@ void CPayrollRunDlg::OnSave()
         m_ui.ShowInfo(QStringLiteral("%1年%2月没有需要保存的工资。").arg(s.year).arg(s.month));
         return;
     }
-    if (m_ui.AskYesNo(QStringLiteral("将保存%1名员工%2年%3月的工资，是否继续？").arg(plan.Count()).arg(s.year).arg(s.month)) != IDYES)
+    if (m_ui.AskYesNo(
+            QStringLiteral("将保存%1名员工%2年%3月的工资，是否继续？").arg(plan.Count()).arg(s.year).arg(s.month)) !=
+        IDYES)
         return;
     auto* bar = Control<QProgressBar>(IDC_PAYROLL_PROGRESS);
     bar->setRange(0, plan.Count());
@@ -291,7 +299,10 @@ void CPayrollRunDlg::OnSave()
         return;
     }
     OnCompute();
-    m_ui.ShowInfo(QStringLiteral("已保存%1名员工%2年%3月的工资。").arg(result.inserted + result.updated).arg(s.year).arg(s.month));
+    m_ui.ShowInfo(QStringLiteral("已保存%1名员工%2年%3月的工资。")
+                      .arg(result.inserted + result.updated)
+                      .arg(s.year)
+                      .arg(s.month));
 }
 
 std::optional<CListDocument> CPayrollRunDlg::GridDocument()
@@ -316,5 +327,6 @@ void CPayrollRunDlg::OnPrint()
 {
     auto* button = Control<QPushButton>(kPrintButton);
     const QString caption = QStringLiteral("%1年%2月工资").arg(m_run.Selection().year).arg(m_run.Selection().month);
-    RunListPrintMenu(this, button->mapToGlobal(QPoint(0, button->height())), caption, [this] { return GridDocument(); });
+    RunListPrintMenu(this, button->mapToGlobal(QPoint(0, button->height())), caption,
+                     [this] { return GridDocument(); });
 }

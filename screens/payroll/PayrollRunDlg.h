@@ -13,12 +13,28 @@ class CDbConnection;
 // The rows of a payroll run as the grid shows them: one per employee, the
 // basic pay editable, then one subtotal per department and 合计. Cell texts are
 // made only when asked for, so that 10,000 employees show at once.
-class CPayrollGridModel : public QAbstractTableModel {
+class CPayrollGridModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     enum Column {
-        Number, Name, Department, BasicPay, Late, Overtime, Travel, LeaveDays, Adjustment, Gross, Contributions,
-        UnionFee, IncomeTax, NetPay, Rules, Status, ColumnCount
+        Number,
+        Name,
+        Department,
+        BasicPay,
+        Late,
+        Overtime,
+        Travel,
+        LeaveDays,
+        Adjustment,
+        Gross,
+        Contributions,
+        UnionFee,
+        IncomeTax,
+        NetPay,
+        Rules,
+        Status,
+        ColumnCount
     };
 
     explicit CPayrollGridModel(CPayrollRun& run, QObject* parent = nullptr);
@@ -42,7 +58,8 @@ private:
 
 // "月度工资": the month's salaries of a selection of employees in one grid,
 // computed as the salary screen computes them, stored in one go.
-class CPayrollRunDlg : public CTemplateDialog {
+class CPayrollRunDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kYearBox = IDC_YEAR;

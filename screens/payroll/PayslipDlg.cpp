@@ -49,7 +49,8 @@ bool CPayslipDlg::OnInitDialog()
     m_recordset.SetConnection(m_pConnection);
     m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
 
-    const std::pair<int, int> icons[] = {{kPreviewButton, 161}, {kPrintButton, 191}, {kSavePdfButton, 192}, {IDCANCEL, 160}};
+    const std::pair<int, int> icons[] = {
+        {kPreviewButton, 161}, {kPrintButton, 191}, {kSavePdfButton, 192}, {IDCANCEL, 160}};
     for (auto [id, icon] : icons)
         if (auto* button = Control<CIconButton>(id)) button->SetButtonIcons(icon, 0, 32, 32);
 
@@ -95,11 +96,13 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
                                   : PlaceAtSql{QStringLiteral("y.现部门"), {}};
     if (details) place.expression = QStringLiteral("coalesce(nullif(d.部门,''), %1)").arg(place.expression);
     QString sql = QStringLiteral(
-        "select g.员工号,y.员工名称,%1,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
-        "g.公积金,g.工会费,g.个人所得税,g.税后工资").arg(place.expression);
+                      "select g.员工号,y.员工名称,%1,g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,g.生育保险,"
+                      "g.公积金,g.工会费,g.个人所得税,g.税后工资")
+                      .arg(place.expression);
     if (details)
-        sql += u',' + PayDetailColumns() + QStringLiteral(" from 工资 g left join 工资明细 d on g.员工号=d.员工号 and g.年=d.年 and "
-                                                         "g.月=d.月 left join 员工 y on g.员工号=y.员工号 ");
+        sql += u',' + PayDetailColumns() +
+               QStringLiteral(" from 工资 g left join 工资明细 d on g.员工号=d.员工号 and g.年=d.年 and "
+                              "g.月=d.月 left join 员工 y on g.员工号=y.员工号 ");
     else
         sql += QStringLiteral(" from 工资 g left join 员工 y on g.员工号=y.员工号 ");
     sql += QStringLiteral("where g.年=? and g.月=?");
@@ -134,7 +137,8 @@ std::optional<std::vector<PayslipRow>> CPayslipDlg::LoadRows(CDbRecordset& recor
         for (int i = 3; i < 13; ++i) {
             double value = 0;
             // NULL stays blank; every other value as the salary list shows money.
-            const bool present = recordset.GetValueString(i, text) && !text.isEmpty() && recordset.GetValueDouble(i, value);
+            const bool present =
+                recordset.GetValueString(i, text) && !text.isEmpty() && recordset.GetValueDouble(i, value);
             row.figures << (present ? FormatFixed(value, 2) : QString());
             stored[size_t(i - 3)] = value;
             complete = complete && present;
@@ -178,7 +182,8 @@ std::optional<CPayslipDocument> CPayslipDlg::PrepareDocument()
     if (yearText.isEmpty()) message += QStringLiteral("年不能为空！");
     if (monthText.isEmpty()) message += QStringLiteral("月不能为空！");
     if (!yearText.isEmpty() && !year) message += QStringLiteral("年必须是整数！");
-    if (!monthText.isEmpty() && (!month || *month < 1 || *month > 12)) message += QStringLiteral("月必须是1到12的整数！");
+    if (!monthText.isEmpty() && (!month || *month < 1 || *month > 12))
+        message += QStringLiteral("月必须是1到12的整数！");
     if (!message.isEmpty()) {
         m_ui.ShowWarning(message);
         return std::nullopt;

@@ -11,7 +11,8 @@ class CDbConnection;
 
 // The payslips of a month, for all departments or one: preview, print or PDF.
 // Reads 工资 only; nothing is written to the database.
-class CPayslipDlg : public CTemplateDialog {
+class CPayslipDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kYearBox = IDC_YEAR;

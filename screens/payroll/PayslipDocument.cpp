@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kColumns = 8;  // two caption/value row pairs of eight cells, then the parts' row
 constexpr int kGridRows = 4;
-constexpr int kPartsField = 15;  // the adjustment's parts, on a row of their own
+constexpr int kPartsField = 15;       // the adjustment's parts, on a row of their own
 constexpr int kContributionRows = 3;  // seven contributions with base and rate, three a row
 constexpr int kContributionsPerRow = 3;
 constexpr double kTitleLines = 1.6;
@@ -23,7 +23,8 @@ constexpr double kLineMm = 0.25;
 QFont BodyFont() { return DocumentFont(10); }
 QFont TitleFont() { return DocumentFont(12); }
 
-struct BlockMetrics {
+struct BlockMetrics
+{
     double title, row, block, cut;
 };
 
@@ -66,10 +67,12 @@ CPayslipDocument::CPayslipDocument(int year, int month, std::vector<PayslipRow> 
 const QStringList& CPayslipDocument::Captions()
 {
     static const QStringList captions = {
-        QStringLiteral("员工号"),   QStringLiteral("姓名"),     QStringLiteral("部门"),     QStringLiteral("基本工资"),
-        QStringLiteral("考勤调整"), QStringLiteral("应发工资"), QStringLiteral("养老保险"), QStringLiteral("医疗保险"),
-        QStringLiteral("失业保险"), QStringLiteral("工伤保险"), QStringLiteral("生育保险"), QStringLiteral("公积金"),
-        QStringLiteral("工会费"),   QStringLiteral("个人所得税"), QStringLiteral("税后工资"), QStringLiteral("考勤调整明细"),
+        QStringLiteral("员工号"),       QStringLiteral("姓名"),       QStringLiteral("部门"),
+        QStringLiteral("基本工资"),     QStringLiteral("考勤调整"),   QStringLiteral("应发工资"),
+        QStringLiteral("养老保险"),     QStringLiteral("医疗保险"),   QStringLiteral("失业保险"),
+        QStringLiteral("工伤保险"),     QStringLiteral("生育保险"),   QStringLiteral("公积金"),
+        QStringLiteral("工会费"),       QStringLiteral("个人所得税"), QStringLiteral("税后工资"),
+        QStringLiteral("考勤调整明细"),
     };
     return captions;
 }

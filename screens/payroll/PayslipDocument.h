@@ -6,7 +6,8 @@
 #include <vector>
 
 // One employee's salary of the month, as the payslip prints it.
-struct PayslipRow {
+struct PayslipRow
+{
     QString number;       // 员工号, an integer
     QString name;         // 员工名称; empty when the employee row is gone
     QString department;   // at the end of the month (PlaceAt)
@@ -25,7 +26,8 @@ struct PayslipRow {
 // deduction, 税后工资, then the adjustment's parts and, when any row has them, the
 // items and the contributions with their bases and rates), blocks never split across
 // pages and separated by a dashed cut line.
-class CPayslipDocument : public CPrintDocument {
+class CPayslipDocument : public CPrintDocument
+{
 public:
     CPayslipDocument(int year, int month, std::vector<PayslipRow> rows);
 

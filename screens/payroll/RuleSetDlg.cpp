@@ -11,8 +11,10 @@
 CRuleSetDlg::CRuleSetDlg(CDbConnection* connection, QWidget* parent)
     : CTemplateDialog(IDD_RULE_SET, parent), m_pConnection(connection)
 {
-    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnAdd(); }));
-    connect(Control<QPushButton>(kRemoveButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnRemove(); }));
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnAdd(); }));
+    connect(Control<QPushButton>(kRemoveButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnRemove(); }));
 }
 
 bool CRuleSetDlg::Faulted() const { return m_pConnection && m_pConnection->ActionFaulted(); }
@@ -44,7 +46,8 @@ void CRuleSetDlg::RefreshList()
         rows.push_back({kOriginalRules, QStringLiteral("全部月份")});
     } else {
         rows.push_back({kOriginalRules, MonthText(sets->front().year, sets->front().month) + QStringLiteral("以前")});
-        for (const RuleSetStart& s : *sets) rows.push_back({s.rules, MonthText(s.year, s.month) + QStringLiteral("起")});
+        for (const RuleSetStart& s : *sets)
+            rows.push_back({s.rules, MonthText(s.year, s.month) + QStringLiteral("起")});
     }
     List().SetRows(std::move(rows));
     Control<QLineEdit>(IDC_RULE_START_YEAR)->clear();

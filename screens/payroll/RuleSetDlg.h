@@ -9,7 +9,8 @@ class CListView;
 
 // The payroll's rule sets: which months 原规则 computes and from which month
 // 现行规则 does; 现行规则 is added from a month or removed again.
-class CRuleSetDlg : public CTemplateDialog {
+class CRuleSetDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kAddButton = IDC_ADD;

@@ -15,8 +15,20 @@
 namespace {
 
 enum {
-    Number, Name, Year, Month, BasicPay,
-    Pension, Medical, Unemployment, WorkInjury, Maternity, HousingFund, UnionFee, IncomeTax, NetPay,
+    Number,
+    Name,
+    Year,
+    Month,
+    BasicPay,
+    Pension,
+    Medical,
+    Unemployment,
+    WorkInjury,
+    Maternity,
+    HousingFund,
+    UnionFee,
+    IncomeTax,
+    NetPay,
     Summary,
 };
 constexpr ParamClass N = ParamClass::Number;
@@ -34,13 +46,17 @@ MaintenanceScreen Screen()
     s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80};
     s.listOrder = {{QStringLiteral("g.员工号"), Number}};
     s.totalsOf = QStringLiteral("工资");
-    s.fields = {{F::Picker, IDC_EMPLOYEE, 0}, {F::ClickOnly, 0, 1}, {F::Edit, kYearBox, 2}, {F::Edit, kMonthBox, 3},
+    s.fields = {{F::Picker, IDC_EMPLOYEE, 0},
+                {F::ClickOnly, 0, 1},
+                {F::Edit, kYearBox, 2},
+                {F::Edit, kMonthBox, 3},
                 {F::Edit, IDC_BASIC_PAY, 4}};
     for (int column = 5; column <= 13; ++column) s.fields.push_back({F::ClickOnly, 0, column});
     s.fields.push_back({F::ClickOnly, 0, -1});  // the summary of a clicked row
     // Every employee once, attendance or not: a new hire is paid too.
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
-    s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")}, {Year, QStringLiteral("年不能为空！")},
+    s.checks = {{BasicPay, QStringLiteral("基本工资不能为空！")},
+                {Year, QStringLiteral("年不能为空！")},
                 {Month, QStringLiteral("月不能为空！")}};
     const std::vector<StatementValue> month{{Number, N}, {Year, N}, {Month, N}};
     std::vector<StatementValue> figures;
@@ -52,9 +68,10 @@ MaintenanceScreen Screen()
     std::vector<StatementValue> change = figures;
     change.insert(change.end(), month.begin(), month.end());
     s.update = {UpdateSet(table,
-                               {"基本工资", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
-                                "个人所得税", "税后工资"},
-                               {"员工号", "年", "月"}), change};
+                          {"基本工资", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险", "公积金", "工会费",
+                           "个人所得税", "税后工资"},
+                          {"员工号", "年", "月"}),
+                change};
     s.remove = {DeleteFrom(table, {"员工号", "年", "月"}), month};
     return s;
 }
@@ -98,7 +115,8 @@ QString CSalaryDlg::CheckAndCompute(bool storing)
     // pay's emptiness would, and nothing is computed. A month to store must lie
     // in the leave screen's ranges; a stored row is deleted whatever it holds.
     const QString message = CMaintenanceDlg::CheckInput();
-    const QString fraction = storing && HasFraction(Field(BasicPay)) ? QStringLiteral("基本工资必须为整数！") : QString();
+    const QString fraction =
+        storing && HasFraction(Field(BasicPay)) ? QStringLiteral("基本工资必须为整数！") : QString();
     m_pay.reset();
     const QString range = storing ? TypedYearMonthRangeRefusal(Field(Year), Field(Month)) : QString();
     if (!message.isEmpty() || !range.isEmpty()) return fraction + message + range;
@@ -114,7 +132,8 @@ QString CSalaryDlg::CheckAndCompute(bool storing)
         const std::optional<int> year = WholeNumber(Field(Year));
         const std::optional<int> month = WholeNumber(Field(Month));
         QString refusal = BasicPayRefusal(Field(BasicPay), set);
-        if (!year || !month || *month < 1 || *month > 12) refusal += QStringLiteral("年、月必须是整数，月在1到12之间！");
+        if (!year || !month || *month < 1 || *month > 12)
+            refusal += QStringLiteral("年、月必须是整数，月在1到12之间！");
         if (!refusal.isEmpty()) return refusal;
     }
 
@@ -136,8 +155,8 @@ QString CSalaryDlg::CheckAndCompute(bool storing)
 
 void CSalaryDlg::SetFigures(const SalaryFigures& f)
 {
-    const QString* figures[] = {&f.pension, &f.medical, &f.unemployment, &f.workInjury, &f.maternity,
-                                &f.housingFund, &f.unionFee, &f.incomeTax, &f.netPay};
+    const QString* figures[] = {&f.pension,     &f.medical,  &f.unemployment, &f.workInjury, &f.maternity,
+                                &f.housingFund, &f.unionFee, &f.incomeTax,    &f.netPay};
     for (int i = 0; i < 9; ++i) FieldRef(Pension + i) = *figures[i];
 }
 
@@ -165,7 +184,8 @@ bool CSalaryDlg::Run(StatementKind kind)
                      {NumberParam(Field(Number)), NumberParam(Field(Year)), NumberParam(Field(Month))});
     if (!m_recordset.IsEOF()) m_recordset.GetValueInt(0, rows);
     bool ok = rows >= 0;
-    if (ok && rows == 0) ok = RemovePayDetail(*m_pConnection, Field(Number), Field(Year), Field(Month));
+    if (ok && rows == 0)
+        ok = RemovePayDetail(*m_pConnection, Field(Number), Field(Year), Field(Month));
     else if (ok && kind != StatementKind::Delete && m_pay)
         ok = StorePayDetail(*m_pConnection, LeadingInteger(Field(Number)), LeadingInteger(Field(Year)),
                             LeadingInteger(Field(Month)), *m_pay);
@@ -192,12 +212,13 @@ void CSalaryDlg::ClearInput()
 void CSalaryDlg::OnClickList()
 {
     CMaintenanceDlg::OnClickList();
-    static const char* const kNames[] = {"养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险",
+    static const char* const kNames[] = {"养老保险", "医疗保险", "失业保险",   "工伤保险", "生育保险",
                                          "公积金",   "工会费",   "个人所得税", "税后工资"};
     QStringList parts;
     for (int i = 0; i < 9; ++i) parts << QString::fromUtf8(kNames[i]) + u'=' + Field(Pension + i);
     if (const std::optional<StoredGross> gross = ClickedGross())
-        parts << QStringLiteral("考勤调整=") + AmountText(gross->adjustment) << QStringLiteral("应发工资=") + AmountText(gross->gross);
+        parts << QStringLiteral("考勤调整=") + AmountText(gross->adjustment)
+              << QStringLiteral("应发工资=") + AmountText(gross->gross);
     FieldRef(Summary) = parts.join(QStringLiteral(", "));
     Control<QLabel>(kSummaryLabel)->setText(Field(Summary));
 }
@@ -207,15 +228,16 @@ std::optional<StoredGross> CSalaryDlg::ClickedGross()
     const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
     if (!loaded || !m_pConnection) return std::nullopt;
     StoredSalary stored{};
-    static const char* const kColumns[] = {"基本工资", "养老保险", "医疗保险", "失业保险", "工伤保险", "生育保险",
-                                           "公积金",   "工会费",   "个人所得税", "税后工资"};
+    static const char* const kColumns[] = {"基本工资", "养老保险", "医疗保险", "失业保险",   "工伤保险",
+                                           "生育保险", "公积金",   "工会费",   "个人所得税", "税后工资"};
     for (size_t i = 0; i < stored.size(); ++i) {
         const qsizetype at = loaded->columns.indexOf(QString::fromUtf8(kColumns[i]));
         bool ok = false;
         if (at >= 0) stored[i] = VariantToReal(loaded->values[size_t(at)], &ok);
         if (!ok) return std::nullopt;
     }
-    const QString number = StoredKey(u"员工号", *loaded), year = StoredKey(u"年", *loaded), month = StoredKey(u"月", *loaded);
+    const QString number = StoredKey(u"员工号", *loaded), year = StoredKey(u"年", *loaded),
+                  month = StoredKey(u"月", *loaded);
     const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(*m_pConnection);
     if (!sets) return std::nullopt;
     const RuleSetStart* set = RuleSetFor(*sets, year.toInt(), month.toInt());

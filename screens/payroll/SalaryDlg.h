@@ -9,7 +9,8 @@
 // row and leave of the month at the moment of the click, and stored as computed.
 // The month's rule set decides how: 原规则 as always, or 现行规则 from the
 // year's earlier stored salaries and the special deductions.
-class CSalaryDlg : public CMaintenanceDlg {
+class CSalaryDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     static constexpr int kSummaryLabel = IDC_SALARY_SUMMARY;

@@ -20,9 +20,10 @@ MaintenanceScreen Screen()
     using F = MaintenanceField;
     MaintenanceScreen s;
     s.templateId = IDD_SPECIAL_DEDUCTION;
-    s.listQuery = QStringLiteral("select d.员工号,y.员工名称,d.年,d.月,d.") + DeductionColumns().join(QStringLiteral(",d.")) +
-                  QStringLiteral(",d.") + DeductionCountColumns().join(QStringLiteral(",d.")) +
-                  QStringLiteral(" from 专项附加扣除 d left join 员工 y on d.员工号=y.员工号 order by d.员工号,d.年,d.月");
+    s.listQuery =
+        QStringLiteral("select d.员工号,y.员工名称,d.年,d.月,d.") + DeductionColumns().join(QStringLiteral(",d.")) +
+        QStringLiteral(",d.") + DeductionCountColumns().join(QStringLiteral(",d.")) +
+        QStringLiteral(" from 专项附加扣除 d left join 员工 y on d.员工号=y.员工号 order by d.员工号,d.年,d.月");
     s.columnWidths = {50, 60, 40, 30, 60, 70, 60, 80, 60, 60, 50, 60};
     s.fields = {{F::Picker, IDC_EMPLOYEE, 0}, {F::ClickOnly, 0, 1}, {F::Edit, IDC_YEAR, 2}, {F::Edit, IDC_MONTH, 3}};
     for (int i = 0; i < kDeductionKindCount; ++i) s.fields.push_back({F::Edit, kAmountBoxes[i], 4 + i});
@@ -52,15 +53,16 @@ bool IsMonth(const std::optional<int>& month) { return month && *month >= 1 && *
 
 CSpecialDeductionDlg::CSpecialDeductionDlg(CDbConnection* connection, QWidget* parent)
     : CMaintenanceDlg(Screen(), connection, parent)
-{
-}
+{}
 
 void CSpecialDeductionDlg::ReadInput()
 {
     CMaintenanceDlg::ReadInput();
     for (int f = FirstAmount; f < Children; ++f) {
-        if (TrimCWhiteSpace(Field(f)).isEmpty()) FieldRef(f) = QStringLiteral("0");
-        else if (const std::optional<Fen> amount = ParseAmount(Field(f))) FieldRef(f) = AmountText(*amount);
+        if (TrimCWhiteSpace(Field(f)).isEmpty())
+            FieldRef(f) = QStringLiteral("0");
+        else if (const std::optional<Fen> amount = ParseAmount(Field(f)))
+            FieldRef(f) = AmountText(*amount);
     }
     for (int f : {Children, Infants})
         if (const std::optional<int> count = ParseDeductionCount(Field(f))) FieldRef(f) = QString::number(*count);
@@ -86,8 +88,10 @@ QString CSpecialDeductionDlg::CheckInputFor(StatementKind kind)
     int last = month.value_or(0);
     if (!Field(ToMonth).isEmpty()) {
         const std::optional<int> to = WholeNumber(Field(ToMonth));
-        if (IsMonth(month) && (!IsMonth(to) || *to < *month)) message += QStringLiteral("至月不正确！");
-        else last = to.value_or(last);
+        if (IsMonth(month) && (!IsMonth(to) || *to < *month))
+            message += QStringLiteral("至月不正确！");
+        else
+            last = to.value_or(last);
     }
     if (message.isEmpty() && year && IsMonth(month))
         if (const std::optional<int> stored = FirstStoredMonth(*year, *month, last))

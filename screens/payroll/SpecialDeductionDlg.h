@@ -6,7 +6,8 @@
 // The special additional deductions of each employee's months, as the
 // cumulative withholding of 现行规则 reads them. An Add may fill a range of
 // months of the year at once.
-class CSpecialDeductionDlg : public CMaintenanceDlg {
+class CSpecialDeductionDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit CSpecialDeductionDlg(CDbConnection* connection, QWidget* parent = nullptr);

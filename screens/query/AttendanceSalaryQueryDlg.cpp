@@ -20,12 +20,11 @@ QueryScreen ScreenData(bool seesPay)
     // The employee comes from the salary row itself, so a month stored without
     // attendance still lists (and filters) with its employee.
     s.statement = QStringLiteral("select y.员工号,y.员工名称,y.现部门,g.年,g.月,") + pay +
-                  QStringLiteral(
-        "x.天数 as 休假天数,k.迟到时间,k.加班时间,k.出差天数 "
-        "from 工资 g "
-        "left join 考勤 k on g.员工号=k.员工号 and g.年=k.年 and g.月=k.月 "
-        "left join 休假 x on g.员工号=x.员工号 and g.年=x.年 and g.月=x.月 "
-        "left join 员工 y on g.员工号=y.员工号");
+                  QStringLiteral("x.天数 as 休假天数,k.迟到时间,k.加班时间,k.出差天数 "
+                                 "from 工资 g "
+                                 "left join 考勤 k on g.员工号=k.员工号 and g.年=k.年 and g.月=k.月 "
+                                 "left join 休假 x on g.员工号=x.员工号 and g.年=x.年 and g.月=x.月 "
+                                 "left join 员工 y on g.员工号=y.员工号");
     s.filters = {
         {IDC_EMPLOYEE_NUMBER, {QStringLiteral("y.员工号")}, N},
         {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
@@ -51,5 +50,4 @@ QueryScreen ScreenData(bool seesPay)
 
 CAttendanceSalaryQueryDlg::CAttendanceSalaryQueryDlg(CDbConnection* connection, QWidget* parent)
     : CQueryDlg(ScreenData(!connection || SessionSeesPay(*connection)), connection, parent)
-{
-}
+{}

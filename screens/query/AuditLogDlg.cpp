@@ -107,8 +107,8 @@ void CAuditLogDlg::RunQuery()
     const bool counted = m_recordset.Open(m_strSql, countParams) && m_recordset.GetValueInt(0, total);
 
     StatementParams params;
-    m_strSql = BuildQuery(m_screen, values, params) +
-               QStringLiteral(" order by 时间 desc,序号 desc limit %1").arg(kMaxRows);
+    m_strSql =
+        BuildQuery(m_screen, values, params) + QStringLiteral(" order by 时间 desc,序号 desc limit %1").arg(kMaxRows);
     const int rows = FillListView(m_recordset, List(), m_strSql, params);
     if (m_recordset.ActionFaulted()) return;  // the list and its count stay as they were
     List().setEnabled(rows > 0);

@@ -3,7 +3,8 @@
 
 // The audit trail, newest first: filtered by a span of days, the operator and
 // the table; at most the newest 10,000 rows, with the count of all that match.
-class CAuditLogDlg : public CQueryDlg {
+class CAuditLogDlg : public CQueryDlg
+{
     Q_OBJECT
 public:
     static constexpr int kMaxRows = 10000;

@@ -33,7 +33,5 @@ QueryScreen ScreenData()
 
 }  // namespace
 
-COtherQueryDlg::COtherQueryDlg(CDbConnection* connection, QWidget* parent)
-    : CQueryDlg(ScreenData(), connection, parent)
-{
-}
+COtherQueryDlg::COtherQueryDlg(CDbConnection* connection, QWidget* parent) : CQueryDlg(ScreenData(), connection, parent)
+{}

@@ -16,9 +16,7 @@
 #include <QTimer>
 
 CQueryDlg::CQueryDlg(QueryScreen screen, CDbConnection* connection, QWidget* parent)
-    : CTemplateDialog(screen.templateId, parent),
-      m_screen(std::move(screen)),
-      m_pConnection(connection),
+    : CTemplateDialog(screen.templateId, parent), m_screen(std::move(screen)), m_pConnection(connection),
       m_fields(m_screen.filters.size())
 {
     if (auto* button = Control<QPushButton>(kQueryButton))
@@ -85,8 +83,10 @@ void CQueryDlg::ClearInput()
 {
     for (QString& field : m_fields) field.clear();
     for (const QueryFilter& f : m_screen.filters) {
-        if (auto* edit = Control<QLineEdit>(f.controlId)) edit->clear();
-        else if (auto* picker = Control<CMultiColumnCombo>(f.controlId)) picker->SetCurSel(0);
+        if (auto* edit = Control<QLineEdit>(f.controlId))
+            edit->clear();
+        else if (auto* picker = Control<CMultiColumnCombo>(f.controlId))
+            picker->SetCurSel(0);
     }
 }
 
@@ -95,8 +95,10 @@ void CQueryDlg::ReadInput()
     for (size_t i = 0; i < m_screen.filters.size(); ++i) {
         const int id = m_screen.filters[i].controlId;
         // Entries go untrimmed: the database compares exactly what was typed.
-        if (auto* edit = Control<QLineEdit>(id)) m_fields[i] = edit->text();
-        else if (auto* picker = Control<CMultiColumnCombo>(id)) m_fields[i] = picker->GetColumnText(0);
+        if (auto* edit = Control<QLineEdit>(id))
+            m_fields[i] = edit->text();
+        else if (auto* picker = Control<CMultiColumnCombo>(id))
+            m_fields[i] = picker->GetColumnText(0);
     }
 }
 

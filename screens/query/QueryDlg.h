@@ -21,7 +21,8 @@ void FillFilterPicker(CDbRecordset& recordset, CMultiColumnCombo& picker, const 
 // The common flow of the read-only query screens: filter entries and pickers at
 // the top, "查询(&A)" lists the rows of the join that satisfy every filled filter,
 // "打印(&P)" writes the list into the screen's workbook.
-class CQueryDlg : public CTemplateDialog {
+class CQueryDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kList = IDC_LIST;

@@ -21,7 +21,8 @@
 
 namespace {
 
-struct BusyCursor {
+struct BusyCursor
+{
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
@@ -33,7 +34,8 @@ const QString kFileKind = QStringLiteral("statistics");
 
 // The toolkit's own save dialog, so that it looks and behaves alike on every
 // desktop; replacing a file is asked through the program's message boxes.
-class CSaveFileDialog : public QFileDialog {
+class CSaveFileDialog : public QFileDialog
+{
 public:
     CSaveFileDialog(QWidget* parent, const QString& caption, const QString& filter, const QString& suffix)
         : QFileDialog(parent, caption)
@@ -58,7 +60,8 @@ private:
     CUiHelper m_ui;
 };
 
-struct FormatText {
+struct FormatText
+{
     const char* caption;
     const char* filter;
     const char* suffix;

@@ -14,7 +14,8 @@ class QChart;
 // 统计分析: the picked entry's figures as a chart and as a table beside it, with
 // the chart saved as a picture or a document and the table as CSV. Reads only.
 // Every pick runs the entry's statements again; nothing is kept between picks.
-class CStatisticsDlg : public CTemplateDialog {
+class CStatisticsDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kEntryPicker = IDC_STATISTICS_ENTRY;

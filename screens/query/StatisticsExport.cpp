@@ -65,8 +65,8 @@ QValueAxis* ValueAxis(const StatisticsTable& table, double scale)
     double low = 0, high = 0;
     for (const StatisticsRow& row : table.rows)
         for (double v : row.figures) low = std::min(low, v), high = std::max(high, v);
-    const bool whole = std::all_of(table.figures.begin(), table.figures.end(),
-                                   [](FigureKind k) { return k == FigureKind::Whole; });
+    const bool whole =
+        std::all_of(table.figures.begin(), table.figures.end(), [](FigureKind k) { return k == FigureKind::Whole; });
     const double span = std::max(high - low, whole ? 1.0 : 0.01);
     const double raw = span / 5;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
@@ -125,8 +125,8 @@ bool AddSeries(QChart& chart, const StatisticsTable& table, double scale)
         pie->setPieSize(0.65);
         for (const StatisticsRow& row : table.rows) {
             if (row.figures.empty() || !(row.figures[0] > 0)) continue;
-            QPieSlice* slice =
-                pie->append(row.label + u' ' + StatisticsTable::FigureText(table.figures[0], row.figures[0]), row.figures[0]);
+            QPieSlice* slice = pie->append(
+                row.label + u' ' + StatisticsTable::FigureText(table.figures[0], row.figures[0]), row.figures[0]);
             slice->setLabelVisible(true);
             slice->setLabelFont(ChartFont(12 * scale));
         }
@@ -157,7 +157,8 @@ bool AddSeries(QChart& chart, const StatisticsTable& table, double scale)
         for (size_t column = 0; column < table.figures.size(); ++column) {
             auto* line = new QLineSeries;
             line->setName(table.headers.value(static_cast<int>(column) + 1));
-            for (size_t i = 0; i < table.rows.size(); ++i) line->append(static_cast<double>(i), table.rows[i].figures[column]);
+            for (size_t i = 0; i < table.rows.size(); ++i)
+                line->append(static_cast<double>(i), table.rows[i].figures[column]);
             line->setPointsVisible(true);
             chart.addSeries(line);  // takes the theme's colour
             QPen pen = line->pen();
@@ -173,7 +174,8 @@ bool AddSeries(QChart& chart, const StatisticsTable& table, double scale)
 }
 
 // The chart in a scene of its own, laid out at that size.
-struct SceneChart {
+struct SceneChart
+{
     QGraphicsScene scene;
     QChart* chart;
 
@@ -193,7 +195,8 @@ struct SceneChart {
 };
 
 // The PDF's table: headers and rows under one another, the label column wider.
-class PdfTable {
+class PdfTable
+{
 public:
     PdfTable(QPainter& painter, const StatisticsTable& table, double width, double dotsPerMm)
         : m_painter(painter), m_font(DocumentFont(10)), m_bold(DocumentFont(10, true)), m_rowHeight(7 * dotsPerMm),
@@ -230,7 +233,8 @@ private:
 
 // The heading, the chart in vectors and the table below it; the rows that do
 // not fit go on to further pages, each under the headers.
-class CStatisticsDocument : public CPrintDocument {
+class CStatisticsDocument : public CPrintDocument
+{
 public:
     explicit CStatisticsDocument(const StatisticsTable& table) : m_table(table) {}
 
@@ -270,7 +274,8 @@ public:
             painter.setPen(QPen(Qt::black, 0.2 * mm));
             PdfTable grid(painter, m_table, body.width(), mm);
             y = grid.Headers(y);
-            for (int i = from; i < to; ++i) y = grid.Row(y, rows[static_cast<size_t>(i)], i + 1 == count);  // 合计 in bold
+            for (int i = from; i < to; ++i)
+                y = grid.Row(y, rows[static_cast<size_t>(i)], i + 1 == count);  // 合计 in bold
         });
     }
 
@@ -324,7 +329,8 @@ QImage StatisticsPicture(const StatisticsTable& table)
 bool SaveStatisticsPng(const QString& path, const StatisticsTable& table, QString& reason)
 {
     const QImage image = StatisticsPicture(table);
-    return SaveFileWhole(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, reason);
+    return SaveFileWhole(
+        path, [&image](QIODevice& file) { return image.save(&file, "PNG"); }, reason);
 }
 
 bool SaveStatisticsPdf(const QString& path, const StatisticsTable& table, QString& reason)

@@ -10,8 +10,8 @@ QueryScreen ScreenData()
 {
     QueryScreen s;
     s.templateId = IDD_UNION_QUERY;
-    s.statement = QStringLiteral(
-        "select y.员工名称,h.时间,h.内容,h.记录 from 工会 h left join 员工 y on h.员工号=y.员工号");
+    s.statement =
+        QStringLiteral("select y.员工名称,h.时间,h.内容,h.记录 from 工会 h left join 员工 y on h.员工号=y.员工号");
     // The issuer is found by name, never by number.
     s.filters = {
         {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
@@ -30,5 +30,4 @@ QueryScreen ScreenData()
 
 CUnionActivityQueryDlg::CUnionActivityQueryDlg(CDbConnection* connection, QWidget* parent)
     : CQueryDlg(ScreenData(), connection, parent)
-{
-}
+{}

@@ -2,7 +2,8 @@
 #include "screens/query/QueryDlg.h"
 
 // Union activity records with the name of the employee who issued them.
-class CUnionActivityQueryDlg : public CQueryDlg {
+class CUnionActivityQueryDlg : public CQueryDlg
+{
     Q_OBJECT
 public:
     explicit CUnionActivityQueryDlg(CDbConnection* connection, QWidget* parent = nullptr);

@@ -13,8 +13,8 @@ constexpr ParamClass N = ParamClass::Number;
 constexpr ParamClass T = ParamClass::Text;
 
 // The employees by number and name, so that two of one name can be told apart.
-const QString kEmployeeByNumberQuery =
-    QStringLiteral("select 员工号 as %s, cast(员工号 as text) || ' ' || coalesce(员工名称,'') as %s from 员工 order by 员工号");
+const QString kEmployeeByNumberQuery = QStringLiteral(
+    "select 员工号 as %s, cast(员工号 as text) || ' ' || coalesce(员工名称,'') as %s from 员工 order by 员工号");
 
 MaintenanceScreen Screen()
 {
@@ -26,10 +26,14 @@ MaintenanceScreen Screen()
                                  "order by h.员工号, h.开始日期");
     s.columnWidths = {45, 55, 70, 110, 75, 75, 85, 60};
     s.fields = {
-        {F::Picker, IDC_EMPLOYEE, 0},         {F::ClickOnly, 0, 1},
-        {F::Edit, IDC_CONTRACT_NUMBER, 2},    {F::Picker, IDC_CONTRACT_TYPE, 3},
-        {F::Edit, IDC_CONTRACT_START, 4},     {F::Edit, IDC_CONTRACT_END, 5},
-        {F::Edit, IDC_PROBATION_END, 6},      {F::Edit, IDC_CONTRACT_NOTE, 7},
+        {F::Picker, IDC_EMPLOYEE, 0},
+        {F::ClickOnly, 0, 1},
+        {F::Edit, IDC_CONTRACT_NUMBER, 2},
+        {F::Picker, IDC_CONTRACT_TYPE, 3},
+        {F::Edit, IDC_CONTRACT_START, 4},
+        {F::Edit, IDC_CONTRACT_END, 5},
+        {F::Edit, IDC_PROBATION_END, 6},
+        {F::Edit, IDC_CONTRACT_NOTE, 7},
         {F::ClickOnly, 0, 2},
     };
     s.pickers = {{IDC_EMPLOYEE, kEmployeeByNumberQuery, {}}, {IDC_CONTRACT_TYPE, QString(), ContractTypes()}};
@@ -38,15 +42,17 @@ MaintenanceScreen Screen()
     const QString table = kContractTable;
     s.insert = {InsertInto(table),
                 {{Number, N}, {ContractNumber, T}, {Type, T}, {Start, T}, {End, T}, {ProbationEnd, T}, {Note, T}}};
-    s.update = {UpdateSet(table, {"员工号", "合同类型", "开始日期", "结束日期", "试用期结束日期", "备注"}, {"合同编号"}),
-                {{Number, N}, {Type, T}, {Start, T}, {End, T}, {ProbationEnd, T}, {Note, T}, {KeyContract, T}}};
+    s.update = {
+        UpdateSet(table, {"员工号", "合同类型", "开始日期", "结束日期", "试用期结束日期", "备注"}, {"合同编号"}),
+        {{Number, N}, {Type, T}, {Start, T}, {End, T}, {ProbationEnd, T}, {Note, T}, {KeyContract, T}}};
     s.remove = {DeleteFrom(table, {"合同编号"}), {{KeyContract, T}}};
     return s;
 }
 
 }  // namespace
 
-CContractDlg::CContractDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+CContractDlg::CContractDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent)
+{}
 
 QString CContractDlg::CheckInput()
 {
@@ -55,8 +61,12 @@ QString CContractDlg::CheckInput()
     message += ContractDateProblems(Field(Start), Field(End), Field(ProbationEnd));
     FieldRef(ContractNumber) = Field(ContractNumber).trimmed();
     if (!message.isEmpty()) return message;
-    const LabourContract contract{WholeNumber(Field(Number)).value_or(0), Field(ContractNumber), Field(Type),
-                                  DateOf(Field(Start)), DateOf(Field(End)), DateOf(Field(ProbationEnd))};
+    const LabourContract contract{WholeNumber(Field(Number)).value_or(0),
+                                  Field(ContractNumber),
+                                  Field(Type),
+                                  DateOf(Field(Start)),
+                                  DateOf(Field(End)),
+                                  DateOf(Field(ProbationEnd))};
     std::vector<LabourContract> others = m_pConnection ? LoadContracts(*m_pConnection) : std::vector<LabourContract>{};
     // A Modify replaces the clicked contract: it does not overlap itself.
     const QString replaced = Field(KeyContract);

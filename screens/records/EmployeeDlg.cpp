@@ -25,12 +25,12 @@ MaintenanceScreen Screen()
     s.listQuery = QStringLiteral("select * from 员工 order by 员工号");
     s.columnWidths = {50, 50, 60, 50, 50, 60, 120, 20, 20, 20, 20};
     s.fields = {
-        {F::Edit, IDC_EMPLOYEE_NUMBER, 0},      {F::Edit, IDC_EMPLOYEE_NAME, 1},
-        {F::Picker, IDC_SEX, 2},                {F::Edit, IDC_AGE, 3},
-        {F::Edit, IDC_EDUCATION, 4},            {F::Edit, IDC_SCHOOL, 5},
-        {F::Picker, IDC_STATE, 6},              {F::Picker, IDC_FORMER_DEPARTMENT, 7},
-        {F::Picker, IDC_FORMER_POST, 8},        {F::Picker, IDC_CURRENT_DEPARTMENT, 9},
-        {F::Picker, IDC_CURRENT_POST, 10},      {F::ClickOnly, 0, 0},
+        {F::Edit, IDC_EMPLOYEE_NUMBER, 0}, {F::Edit, IDC_EMPLOYEE_NAME, 1},
+        {F::Picker, IDC_SEX, 2},           {F::Edit, IDC_AGE, 3},
+        {F::Edit, IDC_EDUCATION, 4},       {F::Edit, IDC_SCHOOL, 5},
+        {F::Picker, IDC_STATE, 6},         {F::Picker, IDC_FORMER_DEPARTMENT, 7},
+        {F::Picker, IDC_FORMER_POST, 8},   {F::Picker, IDC_CURRENT_DEPARTMENT, 9},
+        {F::Picker, IDC_CURRENT_POST, 10}, {F::ClickOnly, 0, 0},
     };
     s.pickers = {
         {IDC_STATE, kStatePickerQuery, {}},
@@ -43,13 +43,33 @@ MaintenanceScreen Screen()
     s.rowKey = {{KeyNumber, Number}};
     s.checks = {{Number, QStringLiteral("ID不能为空！")}, {Name, QStringLiteral("员工名称不能为空！")}};
     const QString table = QStringLiteral("员工");
-    s.insert = {InsertInto(table), {{Number, N}, {Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T},
-                                       {FormerDepartment, T}, {FormerPost, T}, {Department, T}, {Post, T}}};
+    s.insert = {InsertInto(table),
+                {{Number, N},
+                 {Name, T},
+                 {Sex, T},
+                 {Age, N},
+                 {Education, T},
+                 {School, T},
+                 {State, T},
+                 {FormerDepartment, T},
+                 {FormerPost, T},
+                 {Department, T},
+                 {Post, T}}};
     s.update = {UpdateSet(table,
-                               {"员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态", "原部门", "原职位", "现部门", "现职位"},
-                               {"员工号"}),
-                               {{Name, T}, {Sex, T}, {Age, N}, {Education, T}, {School, T}, {State, T}, {FormerDepartment, T},
-                                {FormerPost, T}, {Department, T}, {Post, T}, {Number, N}}};
+                          {"员工名称", "性别", "年龄", "文化程度", "毕业学校", "人员状态", "原部门", "原职位", "现部门",
+                           "现职位"},
+                          {"员工号"}),
+                {{Name, T},
+                 {Sex, T},
+                 {Age, N},
+                 {Education, T},
+                 {School, T},
+                 {State, T},
+                 {FormerDepartment, T},
+                 {FormerPost, T},
+                 {Department, T},
+                 {Post, T},
+                 {Number, N}}};
     s.remove = {DeleteFrom(table, {"员工号"}), {{Number, N}}};
     return s;
 }
@@ -64,7 +84,8 @@ CEmployeeDlg::CEmployeeDlg(CDbConnection* connection, QWidget* parent) : CMainte
                                                                  {IDC_PROFILE_CARD, &CEmployeeDlg::OnProfileCard}};
     for (auto [id, handler] : commands)
         if (auto* button = Control<QPushButton>(id))
-            connect(button, &QPushButton::clicked, this, AsAction(m_pConnection, [this, handler = handler] { (this->*handler)(); }));
+            connect(button, &QPushButton::clicked, this,
+                    AsAction(m_pConnection, [this, handler = handler] { (this->*handler)(); }));
 }
 
 bool CEmployeeDlg::OnInitDialog()
@@ -146,8 +167,8 @@ bool CEmployeeDlg::Run(StatementKind kind)
     const auto before = CurrentPlace(*m_pConnection, Field(KeyNumber));
     if (!RunOwnStatement(kind)) return false;
     if (before && (before->first != Field(Department) || before->second != Field(Post))) {
-        const Transfer move{Field(KeyNumber), QDate::currentDate(), before->first, Field(Department),
-                            before->second, Field(Post), m_strTransferReason};
+        const Transfer move{Field(KeyNumber), QDate::currentDate(), before->first,      Field(Department),
+                            before->second,   Field(Post),          m_strTransferReason};
         if (!InsertTransfer(*m_pConnection, move)) return false;
     }
     return transaction.Commit();

@@ -20,7 +20,8 @@
 namespace {
 
 // The rows of the preview, made into cell texts only when shown.
-class CImportRows : public CListRows {
+class CImportRows : public CListRows
+{
 public:
     explicit CImportRows(const CTableImport& import) : m_import(import) {}
     int RowCount() const override { return static_cast<int>(m_import.RowCount()); }
@@ -62,8 +63,9 @@ void RunImportScreen(const QString& table, CDbConnection* connection)
     const TableDef* def = CTableImport::ImportTable(table);
     if (!def || !connection) return;
     const QString title = table == u"员工" ? QStringLiteral("导入员工信息") : QStringLiteral("导入考勤信息");
-    const QString path = QFileDialog::getOpenFileName(nullptr, title, WindowMemory::StartFolder(QStringLiteral("import")),
-                                                      QStringLiteral("表格文件 (*.csv *.xls *.xlsx *.ods)"));
+    const QString path =
+        QFileDialog::getOpenFileName(nullptr, title, WindowMemory::StartFolder(QStringLiteral("import")),
+                                     QStringLiteral("表格文件 (*.csv *.xls *.xlsx *.ods)"));
     if (path.isEmpty()) return;
     WindowMemory::RememberFileFolder(QStringLiteral("import"), path);
 
@@ -86,7 +88,8 @@ bool CImportDlg::OnInitDialog()
 {
     const int good = m_import.GoodCount(), bad = m_import.BadCount();
     Control<QLabel>(IDC_IMPORT_SUMMARY)
-        ->setText(QStringLiteral("%1：共%2行，正确%3行，错误%4行").arg(m_strFileName).arg(good + bad).arg(good).arg(bad));
+        ->setText(
+            QStringLiteral("%1：共%2行，正确%3行，错误%4行").arg(m_strFileName).arg(good + bad).arg(good).arg(bad));
 
     CListView* list = Control<CListView>(IDC_LIST);
     list->InsertColumn(0, QStringLiteral("行号"), 50);

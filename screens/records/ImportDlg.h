@@ -16,7 +16,8 @@ void RunImportScreen(const QString& table, CDbConnection* connection);
 // they would be stored and its verdict. "导入(&I)" stores them all and is there
 // only when no row is bad; "仅导入正确行(&G)" stores the good rows when there are
 // good and bad ones. Both ask first.
-class CImportDlg : public CTemplateDialog {
+class CImportDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     CImportDlg(CTableImport& import, const QString& fileName, QWidget* parent = nullptr);

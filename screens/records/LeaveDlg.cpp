@@ -35,7 +35,8 @@ MaintenanceScreen Screen()
     return s;
 }
 
-struct RangeCheck {
+struct RangeCheck
+{
     int field;
     const char* emptyMessage;
     int low, high;

@@ -3,7 +3,8 @@
 
 // Leave days per employee and month, with range checks on year, month and days,
 // and a line with the picked employee's statutory annual leave of the year.
-class CLeaveDlg : public CMaintenanceDlg {
+class CLeaveDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit CLeaveDlg(CDbConnection* connection, QWidget* parent = nullptr);

@@ -30,7 +30,8 @@ MaintenanceScreen Screen(const LookupList& list)
     s.templateId = IDD_LOOKUP;
     s.listQuery = LookupListQuery(list);
     s.columnWidths = {60, 300};
-    s.fields = {{F::Edit, IDC_LOOKUP_NUMBER, 0}, {F::Edit, IDC_LOOKUP_NAME, 1}, {F::ClickOnly, 0, 0}, {F::ClickOnly, 0, 1}};
+    s.fields = {
+        {F::Edit, IDC_LOOKUP_NUMBER, 0}, {F::Edit, IDC_LOOKUP_NAME, 1}, {F::ClickOnly, 0, 0}, {F::ClickOnly, 0, 1}};
     s.rowKey = {{KeyNumber, Number}, {KeyName, Name}};
     s.insert = {LookupInsertStatement(list), {{Number, N}, {Name, T}}};
     s.update = {LookupUpdateStatement(list), {{Number, N}, {Name, T}, {KeyNumber, N}, {KeyName, T}}};
@@ -97,7 +98,8 @@ bool CLookupDlg::Run(StatementKind kind)
     if (kind == StatementKind::Insert || !IsStale()) {
         const LookupEntry entry{Field(Number), Field(Name)};
         const LookupEntry row{Field(KeyNumber), Field(KeyName)};
-        const QString message = CheckLookupEntry(m_recordset, m_list, entry, kind == StatementKind::Update ? &row : nullptr);
+        const QString message =
+            CheckLookupEntry(m_recordset, m_list, entry, kind == StatementKind::Update ? &row : nullptr);
         if (Faulted()) return false;
         if (!message.isEmpty()) {
             m_ui.ShowWarning(message);
@@ -106,7 +108,7 @@ bool CLookupDlg::Run(StatementKind kind)
     }
     // A stale row is told by the statement, which then changes nothing.
     const bool done = kind == StatementKind::Update && Field(Name) != Field(KeyName) ? RenameWithEmployees()
-                                                                                      : CMaintenanceDlg::Run(kind);
+                                                                                     : CMaintenanceDlg::Run(kind);
     return done && transaction.Commit();
 }
 

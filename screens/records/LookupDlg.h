@@ -7,7 +7,8 @@
 // One lookup list, departments, personnel states or posts: its rows by number,
 // and a number and a name to type. Renaming an entry renames it in the employee
 // register too; an entry that an employee holds cannot be deleted.
-class CLookupDlg : public CMaintenanceDlg {
+class CLookupDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     CLookupDlg(LookupKind kind, CDbConnection* connection, QWidget* parent = nullptr);

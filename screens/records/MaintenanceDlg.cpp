@@ -18,14 +18,15 @@
 #include <QTimer>
 
 CMaintenanceDlg::CMaintenanceDlg(MaintenanceScreen screen, CDbConnection* connection, QWidget* parent)
-    : CTemplateDialog(screen.templateId, parent),
-      m_screen(std::move(screen)),
-      m_pConnection(connection),
+    : CTemplateDialog(screen.templateId, parent), m_screen(std::move(screen)), m_pConnection(connection),
       m_fields(m_screen.fields.size())
 {
-    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnAdd(); }));
-    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnModify(); }));
-    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this, AsAction(m_pConnection, [this] { OnDelete(); }));
+    connect(Control<QPushButton>(kAddButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnAdd(); }));
+    connect(Control<QPushButton>(kModifyButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnModify(); }));
+    connect(Control<QPushButton>(kDeleteButton), &QPushButton::clicked, this,
+            AsAction(m_pConnection, [this] { OnDelete(); }));
     connect(&List(), &CListView::listClicked, this, [this] { OnClickList(); });
 
     SetEnterMovesToNextEntry(true);
@@ -57,11 +58,12 @@ void CMaintenanceDlg::OnCommitted(const QStringList& tables)
     if (!list && pickers.empty()) return;
     // After the storing screen's action has ended, as an action of this screen.
     QTimer::singleShot(0, this, AsAction(m_pConnection, [this, list, pickers] {
-        for (const PickerSetup& p : pickers)
-            if (CMultiColumnCombo* picker = Picker(p.controlId))
-                FillMultiColumnCombo(m_recordset, *picker, PickerStatement(p.query));  // keeps the chosen key
-        if (list && !Faulted()) Reload();
-    }));
+                           for (const PickerSetup& p : pickers)
+                               if (CMultiColumnCombo* picker = Picker(p.controlId))
+                                   FillMultiColumnCombo(m_recordset, *picker,
+                                                        PickerStatement(p.query));  // keeps the chosen key
+                           if (list && !Faulted()) Reload();
+                       }));
 }
 
 void CMaintenanceDlg::AddShortcut(const QKeySequence& keys, QWidget* on, Qt::ShortcutContext context,
@@ -168,8 +170,8 @@ bool CMaintenanceDlg::FillList()
     if (Faulted()) return false;
     m_strSql = ListQuery();
     // Counted before the read: a change committed meanwhile makes the next count differ.
-    m_listChangeCount = m_screen.listOrder.empty() || !m_pConnection ? std::nullopt
-                                                                     : m_pConnection->OthersChangeCount();
+    m_listChangeCount =
+        m_screen.listOrder.empty() || !m_pConnection ? std::nullopt : m_pConnection->OthersChangeCount();
     const int rows = FillListView(m_recordset, List(), m_strSql, ListParams());
     if (Faulted()) return false;
     if (rows >= 0) KeepLoadedRows();
@@ -205,8 +207,8 @@ void CMaintenanceDlg::RefreshAfterStore()
         if (!whole) break;
     }
     // Rows that another desk stored meanwhile may lie anywhere in the list.
-    const bool onlyOwnChanges = m_listChangeCount && m_pConnection &&
-                                m_pConnection->OthersChangeCount() == m_listChangeCount;
+    const bool onlyOwnChanges =
+        m_listChangeCount && m_pConnection && m_pConnection->OthersChangeCount() == m_listChangeCount;
     const std::optional<int> rows = !keys.empty() && onlyOwnChanges && ListParams().empty()
                                         ? RefillListRows(m_recordset, List(), ListQuery(), columns, keys)
                                         : std::nullopt;
@@ -336,8 +338,8 @@ void CMaintenanceDlg::OnClickList()
             // The row key takes the cell as stored, blanks and all, so that it
             // still matches the row; the entries show the list's trimmed text.
             const int field = static_cast<int>(i);
-            m_fields[i] = IsRowKeyField(field) ? List().StoredText(shownRow, column)
-                                               : List().ItemText(shownRow, column);
+            m_fields[i] =
+                IsRowKeyField(field) ? List().StoredText(shownRow, column) : List().ItemText(shownRow, column);
         }
     }
     ShowFields();

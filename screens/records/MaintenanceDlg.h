@@ -24,7 +24,8 @@ class CMultiColumnCombo;
 // What a record screen consists of, as data: its input fields in list-column
 // order, the pickers, the emptiness checks and the three statements.
 
-struct MaintenanceField {
+struct MaintenanceField
+{
     enum Source { Edit, Picker, ClickOnly };
     Source source;
     int controlId;   // the edit box or picker; 0 for a field only a clicked row fills
@@ -32,14 +33,16 @@ struct MaintenanceField {
 };
 
 // One '?' of a statement: the input field that fills it and its class.
-struct StatementValue {
+struct StatementValue
+{
     int field;
     ParamClass paramClass;
 };
 
 // A statement of the screen (InsertInto, UpdateSet, DeleteFrom) and the input
 // fields that fill its values.
-struct MaintenanceStatement {
+struct MaintenanceStatement
+{
     ChangeStatement change;
     std::vector<StatementValue> values;
 };
@@ -47,23 +50,27 @@ struct MaintenanceStatement {
 // A field that holds part of the identity of the row being edited: the clicked
 // row's value (a ClickOnly field with its list column), or, with no row clicked,
 // the value of an entry field.
-struct RowKeyField {
+struct RowKeyField
+{
     int keyField;
     int entryField;
 };
 
-struct EmptyCheck {
+struct EmptyCheck
+{
     int field;
     QString message;
 };
 
-struct PickerSetup {
+struct PickerSetup
+{
     int controlId;
-    QString query;            // a picker statement with two "%s" for the aliases; empty: fixed rows
-    QStringList fixedRows;    // each row's text in both columns
+    QString query;          // a picker statement with two "%s" for the aliases; empty: fixed rows
+    QStringList fixedRows;  // each row's text in both columns
 };
 
-struct MaintenanceScreen {
+struct MaintenanceScreen
+{
     int templateId = 0;
     int listId = IDC_LIST;
     QString listQuery;
@@ -81,7 +88,8 @@ struct MaintenanceScreen {
     // database and the statement is still ordered so, only the list rows with
     // the stored row's values are read again (RefillListRows); empty: the whole
     // list is read again.
-    struct OrderKey {
+    struct OrderKey
+    {
         QString column;
         int field;
     };
@@ -108,7 +116,8 @@ struct MaintenanceScreen {
 //
 // A change another screen commits to a table the list or a picker shows
 // reloads them (the entries keep unsaved input; see Reload).
-class CMaintenanceDlg : public CTemplateDialog {
+class CMaintenanceDlg : public CTemplateDialog
+{
     Q_OBJECT
 public:
     static constexpr int kAddButton = IDC_ADD;
@@ -216,6 +225,6 @@ private:
     QStringList m_shownState;
     bool m_bStoring = false;
     QStringList m_loadedColumns;
-    std::vector<int> m_loadedColumnIndexes;  // result column of each loaded column
+    std::vector<int> m_loadedColumnIndexes;   // result column of each loaded column
     std::optional<qint64> m_listChangeCount;  // the others' change count when the list was read whole
 };

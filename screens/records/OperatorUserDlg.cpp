@@ -36,8 +36,10 @@ MaintenanceScreen Screen()
     s.listQuery = QStringLiteral("select o.用户名, r.角色 from 操作用户 o left join 操作员角色 r "
                                  "on r.用户名=rtrim(o.用户名) order by o.用户名");
     // No widths: the list keeps the fill's width and is never disabled.
-    s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0}, {MaintenanceField::Edit, kPasswordBox, -1},
-                {MaintenanceField::Picker, IDC_OPERATOR_ROLE, 1}, {MaintenanceField::Edit, kConfirmBox, -1}};
+    s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0},
+                {MaintenanceField::Edit, kPasswordBox, -1},
+                {MaintenanceField::Picker, IDC_OPERATOR_ROLE, 1},
+                {MaintenanceField::Edit, kConfirmBox, -1}};
     s.pickers = {{IDC_OPERATOR_ROLE, {}, PickerRoles()}};
     s.checks = {{UserName, QStringLiteral("用户名不能为空！")}};
     const QString table = QStringLiteral("操作用户");
@@ -51,8 +53,7 @@ MaintenanceScreen Screen()
 
 COperatorUserDlg::COperatorUserDlg(CDbConnection* connection, QWidget* parent)
     : CMaintenanceDlg(Screen(), connection, parent)
-{
-}
+{}
 
 void COperatorUserDlg::ReadInput()
 {
@@ -116,7 +117,8 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
     }
     // A Modify may change the role alone; it then leaves the password as it is.
     const bool roleOnly = kind == StatementKind::Update && Field(Password).isEmpty() && Field(Confirm).isEmpty() &&
-                          m_pConnection && PickedRole() && ReadOperatorRole(*m_pConnection, Field(UserName)) != PickedRole();
+                          m_pConnection && PickedRole() &&
+                          ReadOperatorRole(*m_pConnection, Field(UserName)) != PickedRole();
     if (Faulted()) return false;
     if (Field(Password).isEmpty() && !roleOnly) {
         m_ui.ShowWarning(QStringLiteral("密码不能为空！"));
@@ -126,7 +128,8 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
         m_ui.ShowWarning(QStringLiteral("两次输入的密码不一致！"));
         return false;
     }
-    if (const QString problem = Field(Password).isEmpty() ? QString() : PasswordProblem(Field(UserName), Field(Password));
+    if (const QString problem =
+            Field(Password).isEmpty() ? QString() : PasswordProblem(Field(UserName), Field(Password));
         !problem.isEmpty()) {
         m_ui.ShowWarning(problem);
         return false;
@@ -149,8 +152,8 @@ bool COperatorUserDlg::Run(StatementKind kind)
     CDbTransaction transaction(*m_pConnection);
     if (!transaction.IsActive() || !transaction.LockTable(kRoleTable)) return false;
     if (kind == StatementKind::Insert)
-        return RunOwnStatement(kind) && StoreOperatorRole(*m_pConnection, Field(UserName), role.value_or(Role::Viewer)) &&
-               transaction.Commit();
+        return RunOwnStatement(kind) &&
+               StoreOperatorRole(*m_pConnection, Field(UserName), role.value_or(Role::Viewer)) && transaction.Commit();
     const std::optional<bool> noAdmin = WouldLeaveNoAdmin(*m_pConnection, Field(UserName), role);
     if (!noAdmin) return false;
     if (*noAdmin && role) {

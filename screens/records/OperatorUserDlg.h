@@ -7,7 +7,8 @@ enum class Role;
 
 // Operator accounts and their roles. Passwords are stored as hashes, typed
 // twice; a click never shows one. The last 系统管理员 stays one.
-class COperatorUserDlg : public CMaintenanceDlg {
+class COperatorUserDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit COperatorUserDlg(CDbConnection* connection, QWidget* parent = nullptr);
@@ -19,7 +20,10 @@ protected:
     QString CheckInputFor(StatementKind kind) override;
     bool Run(StatementKind kind) override;
     bool MayRun(StatementKind kind) override;
-    bool ChecksStoredKeys() const override { return false; }  // names compare without trailing blanks, after the question
+    bool ChecksStoredKeys() const override
+    {
+        return false;
+    }  // names compare without trailing blanks, after the question
     StatementParams ParamsOf(const MaintenanceStatement& statement) const override;
 
 private:

@@ -15,8 +15,10 @@ MaintenanceScreen Screen()
     s.listQuery = QStringLiteral("select d.员工号,y.员工名称, d.入党时间, d.简介 from 党员 d "
                                  "left join 员工 y on d.员工号=y.员工号 order by d.员工号");
     s.columnWidths = {50, 50, 60, 50};
-    s.fields = {{MaintenanceField::Picker, IDC_EMPLOYEE, 0}, {MaintenanceField::ClickOnly, 0, 1},
-                {MaintenanceField::Edit, IDC_TIME, 2}, {MaintenanceField::Edit, IDC_DESCRIPTION, 3}};
+    s.fields = {{MaintenanceField::Picker, IDC_EMPLOYEE, 0},
+                {MaintenanceField::ClickOnly, 0, 1},
+                {MaintenanceField::Edit, IDC_TIME, 2},
+                {MaintenanceField::Edit, IDC_DESCRIPTION, 3}};
     s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}};
     const QString table = QStringLiteral("党员");
     s.insert = {InsertInto(table), {{Number, N}, {Joined, T}, {Description, T}}};
@@ -29,5 +31,4 @@ MaintenanceScreen Screen()
 
 CPartyMemberDlg::CPartyMemberDlg(CDbConnection* connection, QWidget* parent)
     : CMaintenanceDlg(Screen(), connection, parent)
-{
-}
+{}

@@ -84,7 +84,8 @@ CProfileDlg::CProfileDlg(CDbConnection* connection, const QString& number, const
     m_leave = AddDate(*form, QStringLiteral("离职日期(&L)："), QStringLiteral("离职日期"));
     m_leaveReason = AddLine(*form, QStringLiteral("离职原因(&R)："), QStringLiteral("离职原因"));
     m_note = AddLine(*form, QStringLiteral("备注(&N)："), QStringLiteral("备注"));
-    LayOutForm(this, form, [this] { return Store(); }, 420);
+    LayOutForm(
+        this, form, [this] { return Store(); }, 420);
 
     CDbAction action(m_pConnection);
     if (m_pConnection)
@@ -185,7 +186,8 @@ CLeavingDlg::CLeavingDlg(CDbConnection* connection, const QString& number, const
         label->setBuddy(widget);
         form->addRow(label, widget);
     }
-    LayOutForm(this, form, [this] { return Store(); }, 360);
+    LayOutForm(
+        this, form, [this] { return Store(); }, 360);
 
     CDbAction action(m_pConnection);
     CDbRecordset rs;

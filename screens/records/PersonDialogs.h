@@ -17,7 +17,8 @@ class QLineEdit;
 
 // A date entry that may also be empty: the day before 1900-01-01 stands for
 // none and shows as blank, and the button beside it empties the entry.
-class CDateField : public QDateEdit {
+class CDateField : public QDateEdit
+{
     Q_OBJECT
 public:
     explicit CDateField(QWidget* parent = nullptr);
@@ -29,7 +30,8 @@ public:
 };
 
 // The profile of one employee (员工档案), every value in full; OK checks and stores.
-class CProfileDlg : public QDialog {
+class CProfileDlg : public QDialog
+{
     Q_OBJECT
 public:
     CProfileDlg(CDbConnection* connection, const QString& number, const QString& name, QWidget* parent = nullptr);
@@ -52,7 +54,8 @@ private:
 };
 
 // Leaving the company: the date, the reason and the personnel state to set.
-class CLeavingDlg : public QDialog {
+class CLeavingDlg : public QDialog
+{
     Q_OBJECT
 public:
     CLeavingDlg(CDbConnection* connection, const QString& number, const QString& name, QWidget* parent = nullptr);
@@ -72,7 +75,8 @@ private:
 };
 
 // One employee's moves between departments and posts, oldest first.
-class CTransferListDlg : public QDialog {
+class CTransferListDlg : public QDialog
+{
     Q_OBJECT
 public:
     CTransferListDlg(CDbConnection* connection, const QString& number, const QString& name, QWidget* parent = nullptr);
@@ -84,7 +88,8 @@ private:
 };
 
 // "到期提醒": what is due on the day (DueReminders), and "不再提醒今天".
-class CReminderDlg : public QDialog {
+class CReminderDlg : public QDialog
+{
     Q_OBJECT
 public:
     CReminderDlg(std::vector<ReminderItem> items, QWidget* parent = nullptr);

@@ -23,7 +23,8 @@ QFont TitleFont() { return DocumentFont(14, true); }
 
 // The card as lines in order: each section's caption, its header and its rows
 // (a "无" row for an empty section).
-struct Line {
+struct Line
+{
     enum Kind { Caption, Header, Row } kind;
     const CardSection* section;
     QStringList cells;

@@ -8,7 +8,8 @@ class QWidget;
 // The card of one employee on A4, painted as the payslips are: a title, then
 // each section as a caption over a bordered grid, continued on a next page
 // only when a section does not fit.
-class CProfileCardDocument : public CPrintDocument {
+class CProfileCardDocument : public CPrintDocument
+{
 public:
     explicit CProfileCardDocument(ProfileCard card);
 

@@ -2,7 +2,8 @@
 #include "screens/records/MaintenanceDlg.h"
 
 // Housing, insurance and medical benefits, with the total of a clicked row.
-class CResourceDlg : public CMaintenanceDlg {
+class CResourceDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     explicit CResourceDlg(CDbConnection* connection, QWidget* parent = nullptr);

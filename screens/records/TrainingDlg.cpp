@@ -37,7 +37,7 @@ MaintenanceScreen Screen()
     const QString table = QStringLiteral("培训");
     s.insert = {InsertInto(table), {{Number, N}, {Course, T}, {Date, T}, {Description, T}}};
     s.update = {UpdateSet(table, {"培训名称", "培训日期", "简介"}, {"员工号", "培训日期"}),
-                               {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
+                {{Course, T}, {Date, T}, {Description, T}, {KeyNumber, N}, {KeyDate, T}}};
     s.remove = {DeleteFrom(table, {"员工号", "培训日期"}), {{KeyNumber, N}, {KeyDate, T}}};
     return s;
 }
@@ -67,9 +67,10 @@ void CTrainingDlg::OnSelChangeDepartment()
 void CTrainingDlg::FillEmployeeCombo()
 {
     CMultiColumnCombo& picker = *Picker(kEmployeePicker);
-    FillMultiColumnCombo(m_recordset, picker,
-                         PickerStatement(QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 where 现部门=? order by 员工号")),
-                         {TextParam(Field(Department))});
+    FillMultiColumnCombo(
+        m_recordset, picker,
+        PickerStatement(QStringLiteral("select 员工号 as %s,员工名称 as %s from 员工 where 现部门=? order by 员工号")),
+        {TextParam(Field(Department))});
     picker.SetCurSel(0);
 }
 

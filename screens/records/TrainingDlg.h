@@ -3,7 +3,8 @@
 
 // Training courses. The department picked narrows the employee picker and
 // decides which list rows show an employee's name and department.
-class CTrainingDlg : public CMaintenanceDlg {
+class CTrainingDlg : public CMaintenanceDlg
+{
     Q_OBJECT
 public:
     static constexpr int kDepartmentPicker = IDC_DEPARTMENT;

@@ -12,7 +12,8 @@ bool ParseCellName(const QString& name, long long& row, int& column)
 {
     qsizetype i = 0;
     column = 0;
-    while (i < name.size() && name[i] >= u'A' && name[i] <= u'Z') column = column * 26 + (name[i++].unicode() - 'A' + 1);
+    while (i < name.size() && name[i] >= u'A' && name[i] <= u'Z')
+        column = column * 26 + (name[i++].unicode() - 'A' + 1);
     if (i < 1 || i > 2 || i == name.size() || name[i] == u'0') return false;
     row = 0;
     for (; i < name.size(); ++i) {

@@ -17,9 +17,10 @@
 namespace {
 
 const VarType kAllKinds[] = {
-    VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR, VT_DISPATCH, VT_ERROR, VT_BOOL,
-    VT_VARIANT, VT_UNKNOWN, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT, VT_UINT, VT_VOID,
-    VT_LPSTR, VT_LPWSTR, VT_BLOB, VT_BLOB_OBJECT, VT_ARRAY_UI1,
+    VT_EMPTY, VT_NULL,     VT_I2,    VT_I4,          VT_R4,        VT_R8,      VT_CY,      VT_DATE,
+    VT_BSTR,  VT_DISPATCH, VT_ERROR, VT_BOOL,        VT_VARIANT,   VT_UNKNOWN, VT_DECIMAL, VT_I1,
+    VT_UI1,   VT_UI2,      VT_UI4,   VT_I8,          VT_UI8,       VT_INT,     VT_UINT,    VT_VOID,
+    VT_LPSTR, VT_LPWSTR,   VT_BLOB,  VT_BLOB_OBJECT, VT_ARRAY_UI1,
 };
 
 locale_t CLocale()
@@ -97,26 +98,35 @@ void CheckField(const FieldValue& v)
     if (!intOk) FUZZ_CHECK(i == 0);
 
     switch (v.vt) {
-    case VT_EMPTY: case VT_NULL:
-        FUZZ_CHECK(i == 0 && r == 0 && text.isEmpty());
-        break;
-    case VT_BSTR: case VT_LPSTR: case VT_LPWSTR:
+    case VT_EMPTY:
+    case VT_NULL: FUZZ_CHECK(i == 0 && r == 0 && text.isEmpty()); break;
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR:
         FUZZ_CHECK(i == LeadingInteger(v.text) && SameDouble(r, LeadingReal(v.text)) && text == v.text);
         break;
-    case VT_I2: case VT_I4: case VT_I1: case VT_UI1:
-        FUZZ_CHECK(r == i && LeadingInteger(text) == i && text == QString::number(i));
-        break;
-    case VT_R4: case VT_R8: {
+    case VT_I2:
+    case VT_I4:
+    case VT_I1:
+    case VT_UI1: FUZZ_CHECK(r == i && LeadingInteger(text) == i && text == QString::number(i)); break;
+    case VT_R4:
+    case VT_R8: {
         // Plus one half, then toward zero (so -2 gives -1) within reach, else held at the limits.
-        if (std::isnan(v.real)) FUZZ_CHECK(i == INT_MIN);
-        else if (v.real >= INT_MAX) FUZZ_CHECK(i == INT_MAX);
-        else if (v.real <= INT_MIN - 1.0) FUZZ_CHECK(i == INT_MIN);
-        else FUZZ_CHECK(std::fabs(i - v.real) < 1.5 && (v.real < 0 || std::fabs(i - v.real) <= 0.5));
+        if (std::isnan(v.real))
+            FUZZ_CHECK(i == INT_MIN);
+        else if (v.real >= INT_MAX)
+            FUZZ_CHECK(i == INT_MAX);
+        else if (v.real <= INT_MIN - 1.0)
+            FUZZ_CHECK(i == INT_MIN);
+        else
+            FUZZ_CHECK(std::fabs(i - v.real) < 1.5 && (v.real < 0 || std::fabs(i - v.real) <= 0.5));
         if (v.vt == VT_R8) {
             FUZZ_CHECK(SameDouble(r, v.real));
             const double back = LeadingReal(text);
-            if (std::isfinite(v.real)) FUZZ_CHECK(std::fabs(back - v.real) <= 5e-9 + 2 * Ulp(v.real));
-            else FUZZ_CHECK(SameDouble(back, v.real) || (std::isnan(back) && std::isnan(v.real)));
+            if (std::isfinite(v.real))
+                FUZZ_CHECK(std::fabs(back - v.real) <= 5e-9 + 2 * Ulp(v.real));
+            else
+                FUZZ_CHECK(SameDouble(back, v.real) || (std::isnan(back) && std::isnan(v.real)));
         }
         break;
     }
@@ -124,29 +134,29 @@ void CheckField(const FieldValue& v)
         const double amount = static_cast<double>(v.integer) / 10000.0;
         FUZZ_CHECK(r == amount);
         FUZZ_CHECK(std::fabs(LeadingReal(text) - amount) <= 5e-5 + 2 * Ulp(amount));
-        if (intOk) FUZZ_CHECK(std::fabs(i - amount) <= 0.5);
-        else FUZZ_CHECK(!(std::nearbyint(amount) >= INT_MIN && std::nearbyint(amount) <= INT_MAX));
+        if (intOk)
+            FUZZ_CHECK(std::fabs(i - amount) <= 0.5);
+        else
+            FUZZ_CHECK(!(std::nearbyint(amount) >= INT_MIN && std::nearbyint(amount) <= INT_MAX));
         break;
     }
     case VT_DATE: {
         const QDateTime when = FromOleDate(v.real);
         FUZZ_CHECK(when.isValid() != text.isEmpty());
         if (when.isValid()) {
-            static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\z"));
+            static const QRegularExpression shape(
+                QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\z"));
             FUZZ_CHECK(shape.match(text).hasMatch());
             // The text's moment gives the same text again.
             FUZZ_CHECK(VariantToText(FieldValue::Date(ToOleDate(when))) == text);
         }
         break;
     }
-    case VT_BOOL:
-        FUZZ_CHECK(text == (v.integer ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-        break;
-    case VT_BLOB: case VT_BLOB_OBJECT: case VT_ARRAY_UI1:
-        FUZZ_CHECK(i == 0 && r == 0 && text == QStringLiteral("[BLOB]"));
-        break;
-    default:
-        break;
+    case VT_BOOL: FUZZ_CHECK(text == (v.integer ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))); break;
+    case VT_BLOB:
+    case VT_BLOB_OBJECT:
+    case VT_ARRAY_UI1: FUZZ_CHECK(i == 0 && r == 0 && text == QStringLiteral("[BLOB]")); break;
+    default: break;
     }
 }
 
@@ -169,8 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FieldValue v(kind);
         v.integer = integer;
         // A single-precision kind holds what a float can.
-        v.real = kind == VT_R4 && std::isfinite(real) ? static_cast<float>(std::clamp(real, -double(FLT_MAX), double(FLT_MAX)))
-                                                      : real;
+        v.real = kind == VT_R4 && std::isfinite(real)
+                     ? static_cast<float>(std::clamp(real, -double(FLT_MAX), double(FLT_MAX)))
+                     : real;
         v.text = text;
         CheckField(v);
     }

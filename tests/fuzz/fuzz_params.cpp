@@ -42,15 +42,9 @@ void CheckBinding(const StatementParams& params, DbEngine engine)
         }
         const double number = *ParseDecimalNumber(p.value);
         switch (v.kind) {
-        case BoundValue::Kind::Integer:
-            FUZZ_CHECK(static_cast<double>(v.integer) == number);
-            break;
-        case BoundValue::Kind::Real:
-            FUZZ_CHECK(engine == DbEngine::Sqlite && v.real == number);
-            break;
-        case BoundValue::Kind::Text:
-            FUZZ_CHECK(engine == DbEngine::PostgreSql);
-            break;
+        case BoundValue::Kind::Integer: FUZZ_CHECK(static_cast<double>(v.integer) == number); break;
+        case BoundValue::Kind::Real: FUZZ_CHECK(engine == DbEngine::Sqlite && v.real == number); break;
+        case BoundValue::Kind::Text: FUZZ_CHECK(engine == DbEngine::PostgreSql); break;
         }
         // Whatever it goes as, its text reads back as the same double.
         FUZZ_CHECK(LeadingReal(SentText(v)) == number);

@@ -8,8 +8,8 @@ namespace {
 
 // Columns of the program's own query screens.
 const char* const kColumns[] = {
-    "员工.员工号", "员工.姓名", "员工.部门", "员工.人员状态", "员工.性别", "员工.年龄",
-    "考勤.年份", "考勤.月份", "工会.活动名称", "部门.部门名称", "a.b",
+    "员工.员工号", "员工.姓名", "员工.部门",     "员工.人员状态", "员工.性别", "员工.年龄",
+    "考勤.年份",   "考勤.月份", "工会.活动名称", "部门.部门名称", "a.b",
 };
 constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
 // Comparisons the screens use.
@@ -51,9 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int filterCount = in.Byte() % 8;
     for (int f = 0; f < filterCount; ++f) {
         const std::uint8_t shape = in.Byte();
-        QueryFilter filter{1000 + f, {}, shape & 0x80 ? ParamClass::Number : ParamClass::Text,
+        QueryFilter filter{1000 + f,
+                           {},
+                           shape & 0x80 ? ParamClass::Number : ParamClass::Text,
                            QString::fromUtf8(kComparisons[(shape >> 2) % kComparisonCount])};
-        for (int c = 0; c <= (shape >> 4) % 4; ++c) filter.columns << QString::fromUtf8(kColumns[in.Byte() % kColumnCount]);
+        for (int c = 0; c <= (shape >> 4) % 4; ++c)
+            filter.columns << QString::fromUtf8(kColumns[in.Byte() % kColumnCount]);
         screen.filters.push_back(filter);
     }
     // The field texts, as many as the input gives (fewer or more than filters).

@@ -12,7 +12,8 @@ namespace {
 
 using CellKind = CResultRows::CellKind;
 
-struct Written {
+struct Written
+{
     CellKind kind;
     std::int64_t integer;
     double real;
@@ -48,8 +49,10 @@ Written ReadCell(FuzzInput& in)
     switch (w.kind) {
     case CellKind::Integer: w.integer = in.Raw<std::int64_t>(); break;
     case CellKind::Bool: w.integer = in.Byte() % 3; break;
-    case CellKind::Real: case CellKind::Date: w.real = in.Raw<double>(); break;
-    case CellKind::Text: case CellKind::Bytes: {
+    case CellKind::Real:
+    case CellKind::Date: w.real = in.Raw<double>(); break;
+    case CellKind::Text:
+    case CellKind::Bytes: {
         w.bytes = in.Until(0);
         // Sometimes large: rows that fill a block or need one of their own.
         const std::uint8_t grow = w.bytes.isEmpty() ? 0 : in.Byte();
@@ -71,7 +74,8 @@ void CheckCell(const CResultRows& rows, int row, int column, const Written& w)
         FUZZ_CHECK(v.integer == w.integer);
         FUZZ_CHECK(v.vt == (w.integer >= INT_MIN && w.integer <= INT_MAX ? VT_I4 : VT_I8));
         break;
-    case CellKind::Real: case CellKind::Date:
+    case CellKind::Real:
+    case CellKind::Date:
         FUZZ_CHECK(v.vt == (w.kind == CellKind::Real ? VT_R8 : VT_DATE));
         FUZZ_CHECK(std::memcmp(&v.real, &w.real, sizeof(double)) == 0);
         break;
@@ -111,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t times = in.Byte();
             const size_t wanted = op == 0xff && times == 0xff ? kMaxRows : 1 + times % 32;
             const int count = static_cast<int>(std::min(wanted, kMaxRows - rowOf.size()));
-            rowOf.insert(rowOf.end(), Append(rows, distinct.back(), count, budget), static_cast<int>(distinct.size()) - 1);
+            rowOf.insert(rowOf.end(), Append(rows, distinct.back(), count, budget),
+                         static_cast<int>(distinct.size()) - 1);
             continue;
         }
         WrittenRow row;

@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QTest>
 
-struct AdminRun {
+struct AdminRun
+{
     int exitCode;
     QString out;
     QString err;
@@ -31,7 +32,8 @@ inline bool WriteIni(const QString& dir, const TestDatabase& db)
     QFile f(dir + "/SysSet.ini");
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nusername=postgres\nprovider=%3\n")
-                .arg(db.Host(), db.Catalog(), db.Provider()).toUtf8());
+                .arg(db.Host(), db.Catalog(), db.Provider())
+                .toUtf8());
     if (!db.OdbcDriver().isEmpty()) f.write(QStringLiteral("driver=%1\n").arg(db.OdbcDriver()).toUtf8());
     return true;
 }

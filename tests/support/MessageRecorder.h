@@ -8,7 +8,8 @@
 
 // Replaces the message presenter for its lifetime: records every box and gives
 // the queued answers in turn (the box's default button when none is queued).
-class MessageRecorder {
+class MessageRecorder
+{
 public:
     MessageRecorder();
     ~MessageRecorder();

@@ -9,8 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-struct ProcessRun {
-    int exitCode = -1;  // -1 when it crashed, was killed or did not end in time
+struct ProcessRun
+{
+    int exitCode = -1;      // -1 when it crashed, was killed or did not end in time
     bool finished = false;  // it ended within the time
     QString out, err;
 };

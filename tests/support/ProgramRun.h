@@ -10,7 +10,8 @@
 
 #include <csignal>
 
-struct ProgramRun {
+struct ProgramRun
+{
     int exitCode = -1;
     QStringList messages, windows;
     QString err;  // what it wrote to standard error
@@ -51,4 +52,3 @@ inline ProgramRun RunProgram(const QString& dir, const QStringList& args, const 
     run.windows = windows();
     return run;
 }
-

@@ -44,7 +44,8 @@
 
 namespace {
 
-struct Options {
+struct Options
+{
     QString messageLog, screenshotDir, logIn, setUp;
     bool throughOk = false;  // --try-log-in
     int command = 0;
@@ -58,13 +59,20 @@ Options TakeOptions(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--message-log" && hasValue) options.messageLog = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == "--screenshot-dir" && hasValue) options.screenshotDir = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == "--log-in" && hasValue) options.logIn = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == "--try-log-in" && hasValue) options.logIn = QString::fromLocal8Bit(argv[++i]), options.throughOk = true;
-        else if (arg == "--set-up" && hasValue) options.setUp = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == "--open" && hasValue) options.command = QByteArray(argv[++i]).toInt();
-        else rest.push_back(argv[i]);
+        if (arg == "--message-log" && hasValue)
+            options.messageLog = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--screenshot-dir" && hasValue)
+            options.screenshotDir = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--log-in" && hasValue)
+            options.logIn = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--try-log-in" && hasValue)
+            options.logIn = QString::fromLocal8Bit(argv[++i]), options.throughOk = true;
+        else if (arg == "--set-up" && hasValue)
+            options.setUp = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--open" && hasValue)
+            options.command = QByteArray(argv[++i]).toInt();
+        else
+            rest.push_back(argv[i]);
     }
     argc = int(rest.size());
     for (int i = 0; i < argc; ++i) argv[i] = rest[size_t(i)];
@@ -86,7 +94,8 @@ MessagePresenter BoxLogger(const QString& path)
 }
 
 // Photographs each window shortly after it is shown.
-class ScreenshotTaker : public QObject {
+class ScreenshotTaker : public QObject
+{
 public:
     ScreenshotTaker(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder))
     {
@@ -124,7 +133,8 @@ private:
 };
 
 // Plays the operator: past the splash window and the login, then one menu command.
-class Operator : public QObject {
+class Operator : public QObject
+{
 public:
     Operator(const Options& options, QObject* parent) : QObject(parent), m_options(options) {}
 
@@ -168,8 +178,10 @@ private:
                                     setup->ServerPasswordEdit()};
             for (int i = 0; i < 5; ++i) entries[i]->setText(parts.value(i + 1));
         } else {
-            setup->ChoiceButton(parts.value(0) == u"demo" ? CSetupDlg::Choice::DemoDatabase
-                                                          : CSetupDlg::Choice::EmptyDatabase)->setChecked(true);
+            setup
+                ->ChoiceButton(parts.value(0) == u"demo" ? CSetupDlg::Choice::DemoDatabase
+                                                         : CSetupDlg::Choice::EmptyDatabase)
+                ->setChecked(true);
             setup->OperatorNameEdit()->setText(parts.value(1));
             setup->PasswordEdit()->setText(parts.value(2));
             setup->PasswordAgainEdit()->setText(parts.value(2));
@@ -199,7 +211,8 @@ private:
     bool m_opened = false;
 };
 
-class CQuorvanAppUnderTest : public CQuorvanApp {
+class CQuorvanAppUnderTest : public CQuorvanApp
+{
 public:
     CQuorvanAppUnderTest(int& argc, char** argv, const Options& options, const QString& workFolder)
         : CQuorvanApp(argc, argv,

@@ -124,9 +124,12 @@ inline bool SeedStaff(TestDatabase& db)
         "insert into 部门 values (1, '人事部'), (2, '技术部'), (3, '后勤部')",
         "insert into 人员状态 values (1, '在职'), (2, '试用')",
         "insert into 职务 values (1, '经理'), (2, '职员')",
-        "insert into 员工 values (1001, '张三', '男', 30, '本科', '北京大学', '在职', '人事部', '职员', '人事部', '经理')",
-        "insert into 员工 values (1002, '李四', '女', 28, '硕士', '复旦大学', '试用', '技术部', '职员', '技术部', '职员')",
-        "insert into 员工 values (1003, '王五', '男', 35, '大专', '某某学院', '在职', '技术部', '经理', '技术部', '经理')",
+        "insert into 员工 values (1001, '张三', '男', 30, '本科', '北京大学', '在职', '人事部', '职员', '人事部', "
+        "'经理')",
+        "insert into 员工 values (1002, '李四', '女', 28, '硕士', '复旦大学', '试用', '技术部', '职员', '技术部', "
+        "'职员')",
+        "insert into 员工 values (1003, '王五', '男', 35, '大专', '某某学院', '在职', '技术部', '经理', '技术部', "
+        "'经理')",
     };
     for (const char* sql : statements)
         if (!db.Exec(QString::fromUtf8(sql))) return false;

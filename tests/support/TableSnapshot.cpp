@@ -14,9 +14,13 @@ namespace {
 QString Cell(const FieldValue& v)
 {
     switch (v.vt) {
-    case VT_EMPTY: case VT_NULL: return QStringLiteral("NULL");
-    case VT_I2: case VT_I4: case VT_I8: return QStringLiteral("I:") + QString::number(v.integer);
-    case VT_R4: case VT_R8: return QStringLiteral("R:") + QString::number(v.real, 'g', 17);
+    case VT_EMPTY:
+    case VT_NULL: return QStringLiteral("NULL");
+    case VT_I2:
+    case VT_I4:
+    case VT_I8: return QStringLiteral("I:") + QString::number(v.integer);
+    case VT_R4:
+    case VT_R8: return QStringLiteral("R:") + QString::number(v.real, 'g', 17);
     default: return QStringLiteral("T:") + VariantToText(v);
     }
 }
@@ -37,9 +41,12 @@ bool CopyRows(CDbConnection& from, CDbConnection& to, const QString& table)
                 continue;
             }
             marks << QStringLiteral("?");
-            if (v.vt == VT_R8) params.push_back(NumberParam(QString::number(v.real, 'g', 17)));
-            else if (v.vt == VT_I4 || v.vt == VT_I8) params.push_back(NumberParam(QString::number(v.integer)));
-            else params.push_back(TextParam(VariantToText(v)));
+            if (v.vt == VT_R8)
+                params.push_back(NumberParam(QString::number(v.real, 'g', 17)));
+            else if (v.vt == VT_I4 || v.vt == VT_I8)
+                params.push_back(NumberParam(QString::number(v.integer)));
+            else
+                params.push_back(TextParam(VariantToText(v)));
         }
         if (!to.ExecuteQuietly(QStringLiteral("insert into %1 values(%2)").arg(table, marks.join(u',')), params))
             return false;

@@ -17,7 +17,8 @@
 //     QFETCH(DbEngine, engine);
 //     TestDatabase db(engine);
 //     QUORVAN_REQUIRE_DATABASE(db);
-class TestDatabase {
+class TestDatabase
+{
 public:
     // How the connections reach the database: the engine's own library, or
     // provider ODBC with the driver its package registers (SQLite3, PostgreSQL Unicode).
@@ -86,8 +87,8 @@ QProcessEnvironment ShortLockWaitEnvironment();
 // engine reached through its ODBC driver.
 void AddEngineRows(bool withOdbc = false);
 
-#define QUORVAN_REQUIRE_DATABASE(db)                                          \
-    do {                                                                      \
-        if ((db).Skipped()) QSKIP(qPrintable((db).Problem()));                \
-        if (!(db).Problem().isEmpty()) QFAIL(qPrintable((db).Problem()));     \
+#define QUORVAN_REQUIRE_DATABASE(db)                                      \
+    do {                                                                  \
+        if ((db).Skipped()) QSKIP(qPrintable((db).Problem()));            \
+        if (!(db).Problem().isEmpty()) QFAIL(qPrintable((db).Problem())); \
     } while (false)

@@ -20,11 +20,16 @@ int main(int argc, char** argv)
     const QString school(500, QChar(u'x'));
     for (int i = 0;; ++i) {
         const QString number = QString::number(args[2].toInt() * 1000000 + i);
-        const StatementParams params = {NumberParam(number), TextParam(QStringLiteral("员工") + number),
-                                        TextParam(QStringLiteral("男")), NumberParam(QStringLiteral("30")),
-                                        TextParam(QStringLiteral("本科")), TextParam(school),
-                                        TextParam(QStringLiteral("在职")), TextParam(QStringLiteral("人事部")),
-                                        TextParam(QStringLiteral("职员")), TextParam(QStringLiteral("人事部")),
+        const StatementParams params = {NumberParam(number),
+                                        TextParam(QStringLiteral("员工") + number),
+                                        TextParam(QStringLiteral("男")),
+                                        NumberParam(QStringLiteral("30")),
+                                        TextParam(QStringLiteral("本科")),
+                                        TextParam(school),
+                                        TextParam(QStringLiteral("在职")),
+                                        TextParam(QStringLiteral("人事部")),
+                                        TextParam(QStringLiteral("职员")),
+                                        TextParam(QStringLiteral("人事部")),
                                         TextParam(QStringLiteral("经理"))};
         if (!ExecuteAndLogQuietly(connection, insert.sql, params, insert.audited)) return 1;
         if (i == 0) {

@@ -179,8 +179,12 @@ int Show()
     for (const TableDef& t : SchemaTables()) {
         const QString name = QString::fromUtf8(t.name);
         int count = 0;
-        if (rs.Open(QStringLiteral("select count(*) from ") + name)) rs.GetValueInt(0, count);
-        else { Out() << "  " << name << ": missing\n"; continue; }
+        if (rs.Open(QStringLiteral("select count(*) from ") + name))
+            rs.GetValueInt(0, count);
+        else {
+            Out() << "  " << name << ": missing\n";
+            continue;
+        }
         Out() << "  " << name << ": " << count << (count == 1 ? " row\n" : " rows\n");
     }
     PrintRuleSets(c);
@@ -214,7 +218,8 @@ int CannotRead(const QString& table, const ServerSettings& s)
     return 1;
 }
 
-int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const QString& number, const QString& typedName)
+int LookupAdd(CDbConnection& c, CDbRecordset& rs, const LookupList& list, const QString& number,
+              const QString& typedName)
 {
     const std::optional<int> value = LookupNumber(number);
     const LookupEntry entry{value ? QString::number(*value) : number, TrimCWhiteSpace(typedName)};
@@ -362,7 +367,8 @@ int Reminders(const QStringList& args)
         Err() << "the database has no labour contracts yet: open it once with write access\n";
         return 1;
     }
-    for (const ReminderItem& item : LoadDueReminders(c, QDate::currentDate(), windows)) Out() << ReminderLine(item) << "\n";
+    for (const ReminderItem& item : LoadDueReminders(c, QDate::currentDate(), windows))
+        Out() << ReminderLine(item) << "\n";
     return 0;
 }
 

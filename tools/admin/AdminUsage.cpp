@@ -61,7 +61,8 @@ QString RoffSynopsisWord(const QString& word)
     }
     QStringList alternatives;
     for (const QString& part : inner.split(u'|'))
-        alternatives << (IsPlaceholder(part) ? QStringLiteral("\\fI%1\\fR") : QStringLiteral("\\fB%1\\fR")).arg(RoffMinus(part));
+        alternatives
+            << (IsPlaceholder(part) ? QStringLiteral("\\fI%1\\fR") : QStringLiteral("\\fB%1\\fR")).arg(RoffMinus(part));
     return before + alternatives.join(u'|') + after;
 }
 
@@ -71,7 +72,8 @@ QString RoffSynopsis(const QString& synopsis, bool withFolderOptions)
     QStringList words;
     for (const QString& word : synopsis.split(u' ')) words << RoffSynopsisWord(word);
     return QStringLiteral("\\fBquorvan\\-admin\\fR ") +
-           (withFolderOptions ? QStringLiteral("[\\fB\\-\\-user\\fR | \\fB\\-\\-workdir\\fR \\fIDIR\\fR] ") : QString()) +
+           (withFolderOptions ? QStringLiteral("[\\fB\\-\\-user\\fR | \\fB\\-\\-workdir\\fR \\fIDIR\\fR] ")
+                              : QString()) +
            words.join(u' ');
 }
 
@@ -324,14 +326,16 @@ const std::vector<AdminUsage>& AdminUsages()
         {{"remove-operator NAME"},
          "remove an operator (never the last one)",
          {},
-         "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed (不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
+         "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed "
+         "(不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
         {{"show"},
          "what the database holds",
          {},
          "Print which database the settings name, the rows of every table, the rule sets, the operators and the "
          "employees."},
         {{"import employees|attendance|contracts|bases|pay-items [--skip-bad] [--dry-run] FILE"},
-         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n劳动合同 (员工 with the optional profile columns),\n"
+         "store the rows of FILE (.csv, .xls, .xlsx, .ods) in 员工, 考勤,\n劳动合同 (员工 with the optional profile "
+         "columns),\n"
          "缴费基数 or 工资加减项; with one bad row nothing is stored",
          {{"--skip-bad", "store only the good rows and skip the bad ones"},
           {"--dry-run", "check FILE and list what would be stored; store nothing"}},
@@ -340,7 +344,8 @@ const std::vector<AdminUsage>& AdminUsages()
          "起始年, 起始月, 社保基数, 公积金基数) or 工资加减项 (pay-items: 员工号, 年, 月, 项目, 金额; months under "
          "现行规则 only); rows that are there are never changed. The first row names every column of the table once, "
          "in any order; an employee file may "
-         "add the profile columns 身份证号, 出生日期, 入职日期, 参加工作日期, 联系电话 and 银行账号, stored in 员工档案. "
+         "add the profile columns 身份证号, 出生日期, 入职日期, 参加工作日期, 联系电话 and 银行账号, stored in "
+         "员工档案. "
          "Each row is checked as the screens check it; each "
          "bad row is named on standard error as 第N行： with its reasons. The rows and their 操作日志 entries go in "
          "in one transaction. Workbooks are read through LibreOffice Calc; a CSV file needs no office."},
@@ -379,7 +384,8 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Compute every month by 原规则 again. Refused while salaries are stored under the current rules."},
         {{"payroll YYYY-MM [--department NAME] [--state NAME] [--recompute] [--dry-run]"},
-         "compute and store the month's salaries, each basic pay\ncarried from the employee's latest earlier month; lists\n"
+         "compute and store the month's salaries, each basic pay\ncarried from the employee's latest earlier month; "
+         "lists\n"
          "员工号, 姓名, 状态 and 税后工资 per employee and a total;\nwith one refused row nothing is stored",
          {{"--recompute", "update the stored rows whose figures would change"},
           {"--dry-run", "compute and list; store nothing"}},
@@ -423,14 +429,18 @@ QStringList WithAbsolutePaths(const QStringList& arguments, const QString& folde
         std::vector<std::pair<QString, qsizetype>> options;
         QStringList positional;
         for (const QString& word : Text(synopsis).split(u' ')) {
-            if (word.startsWith(u'[')) options.emplace_back(QString(word).remove(u'[').remove(u']'), positional.size());
-            else positional << word;
+            if (word.startsWith(u'['))
+                options.emplace_back(QString(word).remove(u'[').remove(u']'), positional.size());
+            else
+                positional << word;
         }
         QStringList resolved = arguments;
         qsizetype next = 0;
         bool fits = true;
         for (QString& argument : resolved) {
-            const auto option = [&](const std::pair<QString, qsizetype>& o) { return o.first == argument && next >= o.second; };
+            const auto option = [&](const std::pair<QString, qsizetype>& o) {
+                return o.first == argument && next >= o.second;
+            };
             if (std::any_of(options.begin(), options.end(), option)) continue;
             if (next == positional.size()) {
                 fits = false;
@@ -466,23 +476,25 @@ QString AdminHelpText()
         }
         for (const QString& rest : summary) text += summaryIndent + rest + u'\n';
         for (const AdminOption& option : usage.options)
-            text += (QStringLiteral("         ") + Text(option.name)).leftJustified(kSummaryColumn) + Text(option.help) + u'\n';
+            text += (QStringLiteral("         ") + Text(option.name)).leftJustified(kSummaryColumn) +
+                    Text(option.help) + u'\n';
     }
-    return text + QStringLiteral(
-                      "The database is the one SysSet.ini in the working directory names. Before the\n"
-                      "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
-                      "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
+    return text + QStringLiteral("The database is the one SysSet.ini in the working directory names. Before the\n"
+                                 "command, --user works in the per-user folder $XDG_DATA_HOME/quorvan (default\n"
+                                 "~/.local/share/quorvan) and --workdir DIR in DIR instead.\n");
 }
 
 QString AdminManualPage()
 {
     const QString version = Text(g_strAppVersion).trimmed();
-    QString page = QStringLiteral(".TH QUORVAN\\-ADMIN 1 %1 \"quorvan %2\" \"User Commands\"\n").arg(Text(kManualDate), version);
+    QString page =
+        QStringLiteral(".TH QUORVAN\\-ADMIN 1 %1 \"quorvan %2\" \"User Commands\"\n").arg(Text(kManualDate), version);
     page += QStringLiteral(".nh\n");  // option words must not break at a hyphen
     page += QStringLiteral(".\\\" Made from the command table of quorvan-admin (tools/admin/AdminUsage.cpp).\n");
     page += QStringLiteral(".SH NAME\nquorvan\\-admin \\- set up and inspect the database of quorvan\n.SH SYNOPSIS\n");
     for (const AdminUsage& usage : AdminUsages())
-        for (const char* synopsis : usage.synopses) page += RoffSynopsis(Text(synopsis), true) + QStringLiteral("\n.br\n");
+        for (const char* synopsis : usage.synopses)
+            page += RoffSynopsis(Text(synopsis), true) + QStringLiteral("\n.br\n");
     page += QStringLiteral("\\fBquorvan\\-admin\\fR \\fB\\-\\-version\\fR | \\fB\\-\\-help\\fR\n");
     page += QStringLiteral(
         ".SH DESCRIPTION\n.B quorvan\\-admin\nworks on the database that\n.I SysSet.ini\n"
@@ -492,14 +504,16 @@ QString AdminManualPage()
         const QStringList placeholders = PlaceholdersOf(usage);
         bool first = true;
         for (const char* synopsis : usage.synopses) {
-            page += (first ? QStringLiteral(".TP\n") : QStringLiteral(".TQ\n")) + RoffSynopsis(Text(synopsis), false) + u'\n';
+            page += (first ? QStringLiteral(".TP\n") : QStringLiteral(".TQ\n")) + RoffSynopsis(Text(synopsis), false) +
+                    u'\n';
             first = false;
         }
         page += RoffParagraphs(Text(usage.manual), placeholders);
         if (!usage.options.empty()) {
             page += QStringLiteral(".RS\n");
             for (const AdminOption& option : usage.options)
-                page += QStringLiteral(".TP\n.B %1\n%2").arg(RoffMinus(Text(option.name)), RoffParagraphs(Text(option.help), placeholders));
+                page += QStringLiteral(".TP\n.B %1\n%2")
+                            .arg(RoffMinus(Text(option.name)), RoffParagraphs(Text(option.help), placeholders));
             page += QStringLiteral(".RE\n");
         }
     }
@@ -508,10 +522,9 @@ QString AdminManualPage()
 
 QString AdminBashCompletion()
 {
-    QString script = QStringLiteral(
-        "# bash completion for quorvan-admin\n"
-        "# Made from the command table of quorvan-admin (tools/admin/AdminUsage.cpp).\n"
-        "_quorvan_admin()\n{\n    local synopses=(\n");
+    QString script = QStringLiteral("# bash completion for quorvan-admin\n"
+                                    "# Made from the command table of quorvan-admin (tools/admin/AdminUsage.cpp).\n"
+                                    "_quorvan_admin()\n{\n    local synopses=(\n");
     for (const AdminUsage& usage : AdminUsages())
         for (const char* synopsis : usage.synopses) script += QStringLiteral("        '%1'\n").arg(Text(synopsis));
     script += QStringLiteral("    )");

@@ -12,12 +12,14 @@
 // upper-case word (FILE, SETTINGS, LIST, NAME ...) is a value; [--x] is an
 // option of the command. FILE and SETTINGS are paths, LIST a lookup list.
 
-struct AdminOption {
+struct AdminOption
+{
     const char* name;  // "--skip-bad"
     const char* help;  // one line for the help and the manual
 };
 
-struct AdminUsage {
+struct AdminUsage
+{
     std::vector<const char*> synopses;  // after "quorvan-admin "; all start with the command word
     const char* summary;                // the help's lines beside or below the synopses, '\n' between
     std::vector<AdminOption> options;   // the command's own options

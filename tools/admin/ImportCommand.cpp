@@ -35,10 +35,14 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     bool skipBad = false, dryRun = false;
     QStringList files;
     for (const QString& a : arguments.mid(1)) {
-        if (a == u"--skip-bad") skipBad = true;
-        else if (a == u"--dry-run") dryRun = true;
-        else if (a.startsWith(u'-') && a.size() > 1) return kImportUsageFault;
-        else files << a;
+        if (a == u"--skip-bad")
+            skipBad = true;
+        else if (a == u"--dry-run")
+            dryRun = true;
+        else if (a.startsWith(u'-') && a.size() > 1)
+            return kImportUsageFault;
+        else
+            files << a;
     }
     if (files.size() != 1 || files.front().isEmpty()) return kImportUsageFault;
 
@@ -83,7 +87,9 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
     }
     if (bad && !skipBad) {
         err << QStringLiteral("%1行中有%2行错误，未导入任何数据（--skip-bad 只导入%3个正确行）\n")
-                   .arg(import.RowCount()).arg(bad).arg(good);
+                   .arg(import.RowCount())
+                   .arg(bad)
+                   .arg(good);
         return 1;
     }
     if (good == 0) {
@@ -94,8 +100,10 @@ int RunImportCommand(const QStringList& arguments, const std::function<bool(CDbC
         err << import.Fault() << "\n";
         return 1;
     }
-    if (bad) out << QStringLiteral("已导入%1行到%2，跳过%3个错误行\n").arg(good).arg(tableName).arg(bad);
-    else out << QStringLiteral("已导入%1行到%2\n").arg(good).arg(tableName);
+    if (bad)
+        out << QStringLiteral("已导入%1行到%2，跳过%3个错误行\n").arg(good).arg(tableName).arg(bad);
+    else
+        out << QStringLiteral("已导入%1行到%2\n").arg(good).arg(tableName);
     QString paid = import.PaidMonthsNotice();
     if (payItems) {
         std::vector<QStringList> stored;

@@ -62,10 +62,10 @@ int Backup(SetupLog& log, const QString& file)
         return Refuse(log, QStringLiteral("cannot write %1: %2; no backup was written").arg(file, r.reason));
     }
     Say(log, QStringLiteral("backup of %1 written to %2 (%3 tables, %4 rows, schema version %5)")
-                      .arg(Describe(s), file)
-                      .arg(r.Tables())
-                      .arg(r.Rows())
-                      .arg(r.schemaVersion));
+                 .arg(Describe(s), file)
+                 .arg(r.Tables())
+                 .arg(r.Rows())
+                 .arg(r.schemaVersion));
     if (!r.reason.isEmpty())
         log.err << QStringLiteral("the backup is complete, but its log row could not be written: ") << r.reason << '\n'
                 << Qt::flush;
@@ -90,15 +90,16 @@ int Restore(SetupLog& log, const QString& file, bool yes)
     c.SetOperatorName(AdminOperatorName());
     CRestore restore(c, file);
     if (!restore.Verified()) return Refuse(log, AdminRestoreMessage(restore.Status(), file));
-    const QString question = QStringLiteral("Replace all data of %1 with the backup of %2 (%3 employees, schema version %4)? "
-                                            "A copy of the current data is saved first. [y/N] ")
-                                 .arg(Describe(s), restore.Header().created)
-                                 .arg(restore.Employees())
-                                 .arg(restore.Header().schemaVersion);
+    const QString question =
+        QStringLiteral("Replace all data of %1 with the backup of %2 (%3 employees, schema version %4)? "
+                       "A copy of the current data is saved first. [y/N] ")
+            .arg(Describe(s), restore.Header().created)
+            .arg(restore.Employees())
+            .arg(restore.Header().schemaVersion);
     if (!yes && !Confirmed(log, question)) return Refuse(log, QStringLiteral("restore cancelled; nothing was changed"));
     if (!restore.Run()) return Refuse(log, AdminRestoreMessage(restore.Status(), file));
     Say(log, QStringLiteral("restored %1 from %2 (backup of %3); the previous data is in %4")
-                      .arg(Describe(s), file, restore.Header().created, restore.SafetyCopyPath()));
+                 .arg(Describe(s), file, restore.Header().created, restore.SafetyCopyPath()));
     return 0;
 }
 
@@ -157,8 +158,12 @@ int Migrate(SetupLog& log, const QString& settingsFile)
             const QString dbms = target.IsOpen() ? target.DbmsName() : QString();
             target.Close();
             removeWork(true);
-            return Refuse(log, QStringLiteral("cannot connect to ") + targetName +
-                                   (dbms.isEmpty() ? QString() : QStringLiteral(": a %1 database; migrate copies into PostgreSQL or SQLite only").arg(dbms)));
+            return Refuse(
+                log,
+                QStringLiteral("cannot connect to ") + targetName +
+                    (dbms.isEmpty()
+                         ? QString()
+                         : QStringLiteral(": a %1 database; migrate copies into PostgreSQL or SQLite only").arg(dbms)));
         }
         target.SetOperatorName(AdminOperatorName());
         r = MigrateDatabase(source, target);
@@ -176,18 +181,24 @@ int Migrate(SetupLog& log, const QString& settingsFile)
     case MigrateResult::NoSource: return Refuse(log, NoDatabaseMessage(Describe(from)));
     case MigrateResult::SourceNewer: return Refuse(log, NewerMessage(Describe(from), r.sourceVersion));
     case MigrateResult::TargetNotEmpty:
-        return Refuse(log, QStringLiteral("%1 already holds tables of the program (%2); migrate copies into an empty database only")
-                          .arg(targetName, r.targetTables.join(QStringLiteral(", "))));
+        return Refuse(
+            log,
+            QStringLiteral("%1 already holds tables of the program (%2); migrate copies into an empty database only")
+                .arg(targetName, r.targetTables.join(QStringLiteral(", "))));
     case MigrateResult::CopyFailed:
-        return Refuse(log, QStringLiteral("copying table %1 failed at row %2: %3; nothing was copied").arg(r.table).arg(r.row).arg(r.reason));
-    case MigrateResult::Failed: return Refuse(log, QStringLiteral("migrate failed: %1; nothing was copied").arg(r.reason));
+        return Refuse(log, QStringLiteral("copying table %1 failed at row %2: %3; nothing was copied")
+                               .arg(r.table)
+                               .arg(r.row)
+                               .arg(r.reason));
+    case MigrateResult::Failed:
+        return Refuse(log, QStringLiteral("migrate failed: %1; nothing was copied").arg(r.reason));
     }
     for (const auto& [table, rows] : r.copied) Say(log, QStringLiteral("  %1: %2 rows").arg(table).arg(rows));
     Say(log, QStringLiteral("copied %1 tables (%2 rows) from %3 to %4; the source was not changed. "
-                                 "To work on the copy, use %5 as SysSet.ini.")
-                      .arg(r.copied.size())
-                      .arg(r.Rows())
-                      .arg(Describe(from), targetName, settingsFile));
+                            "To work on the copy, use %5 as SysSet.ini.")
+                 .arg(r.copied.size())
+                 .arg(r.Rows())
+                 .arg(Describe(from), targetName, settingsFile));
     return 0;
 }
 

@@ -24,11 +24,14 @@ int RunPayrollCommand(const QStringList& arguments, const std::function<bool(CDb
     bool recompute = false, dryRun = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (a == u"--recompute") recompute = true;
-        else if (a == u"--dry-run") dryRun = true;
+        if (a == u"--recompute")
+            recompute = true;
+        else if (a == u"--dry-run")
+            dryRun = true;
         else if ((a == u"--department" || a == u"--state") && i + 1 < arguments.size() && !arguments[i + 1].isEmpty())
             (a == u"--department" ? selection.department : selection.state) = arguments[++i];
-        else return kPayrollUsageFault;
+        else
+            return kPayrollUsageFault;
     }
 
     QTextStream out(stdout), err(stderr);

@@ -12,4 +12,5 @@ class CDbConnection;
 // The arguments after "payroll"; the exit code (0 stored or nothing to store, 1
 // a row refused or a failure, nothing stored then), or kPayrollUsageFault.
 inline constexpr int kPayrollUsageFault = -1;
-int RunPayrollCommand(const QStringList& arguments, const std::function<bool(CDbConnection&, bool forChanges)>& connect);
+int RunPayrollCommand(const QStringList& arguments,
+                      const std::function<bool(CDbConnection&, bool forChanges)>& connect);

@@ -118,9 +118,9 @@ void DrawModify(QPainter& p)
     p.rotate(-45);
     p.setPen(Outline(QColor(60, 50, 20)));
     p.setBrush(Vertical(-4, 4, QColor(255, 215, 60), QColor(220, 150, 20)));
-    p.drawRect(QRectF(-8, -3.5, 17, 7));                         // body
+    p.drawRect(QRectF(-8, -3.5, 17, 7));  // body
     p.setBrush(QColor(230, 120, 140));
-    p.drawRect(QRectF(9, -3.5, 4, 7));                           // eraser
+    p.drawRect(QRectF(9, -3.5, 4, 7));  // eraser
     p.setBrush(QColor(240, 210, 170));
     p.drawPolygon(QPolygonF({QPointF(-8, -3.5), QPointF(-15, 0), QPointF(-8, 3.5)}));  // wood
     p.setBrush(QColor(40, 40, 40));
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     if (!out.exists() && !QDir().mkpath(out.path())) return 1;
 
     const std::map<int, std::function<void(QPainter&)>> icons = {
-        {128, DrawProgram}, {158, DrawCancel}, {159, DrawOk},     {160, DrawExit}, {161, DrawQuery},
+        {128, DrawProgram}, {158, DrawCancel}, {159, DrawOk},     {160, DrawExit},  {161, DrawQuery},
         {162, DrawModify},  {163, DrawAdd},    {164, DrawDelete}, {191, DrawPrint}, {192, DrawSavePdf},
     };
     const auto save = [](const QImage& image, const QString& path) {
