@@ -582,12 +582,11 @@ private slots:
                        QStringLiteral("--log-in"), QStringLiteral("admin:s3cret pass"), QStringLiteral("--open"),
                        QString::number(ID_QUERY_ATTENDANCE_SALARY)});
         QVERIFY(program.waitForStarted());
-        QElapsedTimer timer;
-        timer.start();
-        while (OfficeProcesses(m_temp.path()).isEmpty() && timer.elapsed() < 60000 &&
-               program.state() == QProcess::Running)
-            QTest::qWait(20);
-        QVERIFY2(!OfficeProcesses(m_temp.path()).isEmpty(), "no office was started");
+        // Seen once is enough: a first start in a new profile may restart the office,
+        // so a second look can fall between its two processes.
+        QTRY_VERIFY2_WITH_TIMEOUT(!OfficeProcesses(m_temp.path()).isEmpty() || program.state() != QProcess::Running,
+                                  "no office was started", 60000);
+        QVERIFY2(program.state() == QProcess::Running, "the program ended before its office started");
         if (running) QTRY_VERIFY_WITH_TIMEOUT(OfficeConnected(program.processId()), 60000);
         QCOMPARE(Profiles(m_temp.path()).size(), 1);
 
