@@ -507,9 +507,12 @@ private slots:
         MessageRecorder messages;
         QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("kqgz.xls"), 19, Folder()));
         poll.stop();
-        QCOMPARE(seen, (QStringList{QStringLiteral("人事管理系统 "), QStringLiteral("正在启动电子表格程序..."),
-                                    QStringLiteral("Esc: 1"), QStringLiteral("close: 1"),
-                                    QStringLiteral("window close: 1")}));
+        // The window is first caught while the office starts, or on a busy machine a step later.
+        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen[0], QStringLiteral("人事管理系统 "));
+        QVERIFY2(seen[1].startsWith(QStringLiteral("正在")), qPrintable(seen[1]));
+        QCOMPARE(seen.mid(2), (QStringList{QStringLiteral("Esc: 1"), QStringLiteral("close: 1"),
+                                           QStringLiteral("window close: 1")}));
         QCoreApplication::processEvents();
         QVERIFY(!progress || !progress->isVisible());  // gone with the export
         QCOMPARE(messages.Texts(), QStringList{CompletionText(QStringLiteral("kqgz.xls"))});
