@@ -85,10 +85,10 @@ private slots:
         QCOMPARE(TextOf(*dlg, CPayrollRunDlg::kMonthBox), QStringLiteral("3"));
         QCOMPARE(dlg->Model().rowCount(), 6);  // three employees, 人事部, 技术部, 合计
         QCOMPARE(GridRow(*dlg, 0),
-                 (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "5180.00", "1336.44",
-                              "7.77", "352.00", "3483.79", "原规则", "未计算"}));
+                 (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "0.00", "5180.00",
+                              "1336.44", "7.77", "352.00", "0.00", "3483.79", "原规则", "未计算"}));
         QCOMPARE(GridRow(*dlg, 2), (QStringList{"1003", "王五", "技术部", "", "0", "0", "0", "0", "", "", "", "", "",
-                                                "", "原规则", "未计算"}));
+                                                "", "", "", "原规则", "未计算"}));
         QCOMPARE(GridRow(*dlg, 5).mid(0, 4), (QStringList{"合计", "2人", "", "9000.00"}));
         QCOMPARE(GridRow(*dlg, 4).mid(0, 4), (QStringList{"小计", "1人", "技术部", "4000.00"}));
         SaveShot(dlg->grab(), "payroll_run.png");
@@ -134,8 +134,8 @@ private slots:
         boxes.QueueAnswer(IDYES);
         Press(*salary, kAdd);
         Press(*dlg, CPayrollRunDlg::kComputeButton);
-        QCOMPARE(GridRow(*dlg, 2).mid(3), (QStringList{"3333", "0", "0", "0", "0", "0.00", "3333.00", "859.91", "5.00",
-                                                       "108.30", "2359.79", "原规则", "已保存"}));
+        QCOMPARE(GridRow(*dlg, 2).mid(3), (QStringList{"3333", "0", "0", "0", "0", "0.00", "0.00", "3333.00", "859.91",
+                                                       "5.00", "108.30", "0.00", "2359.79", "原规则", "已保存"}));
         // The screen's summary of the clicked row ends with the adjustment and the pay before deductions.
         ClickRow(*salary, 1);  // 1001's March
         QVERIFY(
@@ -199,7 +199,7 @@ private slots:
 
         auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
         ShowMonth(*dlg, 2026, 3);
-        QCOMPARE(GridRow(*dlg, 0).mid(8, 2), (QStringList{"220.00", "5220.00"}));
+        QCOMPARE(GridRow(*dlg, 0).mid(8, 3), (QStringList{"220.00", "0.00", "5220.00"}));
         QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("已保存，将改变"));
         QCOMPARE(GridRow(*dlg, 1).last(), QStringLiteral("已保存，将改变"));  // 2 days beyond the allowance
         boxes.Clear();
