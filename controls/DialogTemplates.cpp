@@ -451,7 +451,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_SOCIAL_BASE, ControlKind::Edit, "", 59, 153, 70, 14, kEdit},
             {IDC_STATIC, ControlKind::StaticText, "公积金基数：", 137, 156, 50, 8, kStatic},
             {IDC_HOUSING_BASE, ControlKind::Edit, "", 189, 153, 70, 14, kEdit},
-            {IDC_BASE_PROPOSE, ControlKind::PushButton, "按上年平均工资生成(&G)", 267, 151, 106, 18, kPushButton},
+            {IDC_BASE_PROPOSE, ControlKind::PushButton, "按上年平均工资生成(&G)", 263, 150, 130, 18, kPushButton},
             {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
             {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
             {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},

@@ -1,6 +1,7 @@
 #include "screens/payroll/PayItemDlgs.h"
 
 #include "controls/ControlIds.h"
+#include "controls/IconButton.h"
 #include "data/DbAction.h"
 #include "data/NumberText.h"
 #include "domain/payroll/PayItems.h"
@@ -146,6 +147,7 @@ CContributionBaseDlg::CContributionBaseDlg(CDbConnection* connection, QWidget* p
 bool CContributionBaseDlg::OnInitDialog()
 {
     const bool result = CMaintenanceDlg::OnInitDialog();
+    if (auto* button = Control<CIconButton>(kProposeButton)) button->SetButtonIcons(161, 0, 32, 32);
     if (m_pConnection && !SessionMayChange(*m_pConnection, kBaseTable))
         Control<QPushButton>(kProposeButton)->setEnabled(false);
     return result;
