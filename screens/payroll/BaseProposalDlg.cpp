@@ -25,9 +25,9 @@ CBaseProposalDlg::CBaseProposalDlg(CDbConnection* connection, QWidget* parent)
 bool CBaseProposalDlg::OnInitDialog()
 {
     CListView* list = Control<CListView>(IDC_LIST);
-    const std::pair<const char*, int> columns[] = {{"员工号", 60},       {"姓名", 80},     {"上年月数", 60},
-                                                   {"平均应发工资", 90}, {"社保基数", 90}, {"公积金基数", 90},
-                                                   {"说明", 200}};
+    const std::pair<const char*, int> columns[] = {{"员工号", 55},       {"姓名", 70},     {"上年月数", 60},
+                                                   {"平均应发工资", 90}, {"社保基数", 80}, {"公积金基数", 80},
+                                                   {"说明", 180}};
     int c = 0;
     for (const auto& [title, width] : columns) list->InsertColumn(c++, QString::fromUtf8(title), width);
     const std::pair<int, int> icons[] = {{kProposeButton, 161}, {kSaveButton, 163}, {IDCANCEL, 160}};
