@@ -10,6 +10,7 @@
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Roles.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kPension = 0;
 constexpr int kHousingFund = 5;
+constexpr Fen kMostBase = Fen(10000000) * 100;
 const QString kFigureColumns = QStringLiteral("g.基本工资, g.养老保险, g.医疗保险, g.失业保险, g.工伤保险, g.生育保险, "
                                               "g.公积金, g.工会费, g.个人所得税, g.税后工资");
 
@@ -90,8 +92,10 @@ std::optional<BaseProposals> ProposeBases(CDbConnection& connection, int year)
         }
         p.months = it->second.months;
         p.average = DivideHalfUp(it->second.gross, it->second.months);
-        p.social = ClampedBase(p.average, (*settings)[kPension]);
-        p.housing = ClampedBase(p.average, (*settings)[kHousingFund]);
+        // Within what a typed base may be, whatever the settings bound.
+        const Fen base = std::clamp<Fen>(p.average, 0, kMostBase);
+        p.social = ClampedBase(base, (*settings)[kPension]);
+        p.housing = ClampedBase(base, (*settings)[kHousingFund]);
         p.replaces = replaced.count(number) > 0;
         result.proposed.push_back(std::move(p));
     }
