@@ -23,6 +23,7 @@ const std::vector<MenuPopup>& MainMenu()
           {"社保公积金参数", ID_CONTRIBUTION_SETTINGS},
           {"缴费基数", ID_CONTRIBUTION_BASE},
           {"工资项目", ID_PAY_ITEM},
+          {"工资加减项", ID_PAY_ITEM_GRID},
           {"工资条", ID_PAYSLIP}},
          0},
         {"资源管理", {{"资源信息", ID_RESOURCE}}, 0},

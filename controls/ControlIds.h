@@ -117,6 +117,10 @@ inline constexpr int IDC_PAY_ITEM_TYPE = 1264;
 inline constexpr int IDC_PAY_ITEM_TAXED = 1265;
 inline constexpr int IDC_PAY_ITEM_ORDER = 1266;
 inline constexpr int IDC_PAY_ITEM_KIND = 1267;
+// The month's 工资加减项 (with IDC_YEAR, IDC_MONTH, IDC_QUERY to read the month and IDOK).
+inline constexpr int IDC_PAY_GRID = 1290;
+inline constexpr int IDC_PAY_GRID_SAVE = 1291;
+inline constexpr int IDC_PAY_GRID_SUMMARY = 1292;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

@@ -107,3 +107,5 @@ inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
 inline constexpr int IDD_CONTRIBUTION_SETTINGS = 240;
 inline constexpr int IDD_CONTRIBUTION_BASE = 241;
 inline constexpr int IDD_PAY_ITEM = 242;
+// A month's 工资加减项 as a grid of employees and items.
+inline constexpr int IDD_PAY_ITEM_GRID = 243;
