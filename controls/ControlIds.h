@@ -121,6 +121,7 @@ inline constexpr int IDC_PAY_ITEM_KIND = 1267;
 inline constexpr int IDC_PAY_GRID = 1290;
 inline constexpr int IDC_PAY_GRID_SAVE = 1291;
 inline constexpr int IDC_PAY_GRID_SUMMARY = 1292;
+inline constexpr int IDC_PAY_GRID_HINT = 1293;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

@@ -486,7 +486,7 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_STATIC, ControlKind::StaticText, "月：", 66, 10, 17, 8, kStatic},
             {IDC_MONTH, ControlKind::Edit, "", 84, 7, 22, 14, kEdit},
             {IDC_QUERY, ControlKind::DefPushButton, "读取(&R)", 115, 5, 58, 18, kDefPushButton},
-            {IDC_STATIC, ControlKind::StaticText, "Ctrl+V 从表格粘贴，Delete 清除所选单元格", 185, 10, 200, 8, kStatic},
+            {IDC_PAY_GRID_HINT, ControlKind::StaticText, "Ctrl+V：从电子表格粘贴；Delete：清除所选单元格", 185, 10, 250, 8, kStatic},
             {IDC_PAY_GRID, ControlKind::Grid, "", 7, 28, 546, 266, WS_BORDER | WS_TABSTOP},
             {IDC_PAY_GRID_SUMMARY, ControlKind::StaticText, "", 7, 310, 350, 8, kStatic},
             {IDC_PAY_GRID_SAVE, ControlKind::PushButton, "保存(&S)", 410, 305, 58, 18, kPushButton},

@@ -10,6 +10,7 @@
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -121,7 +122,17 @@ private slots:
         QCOMPARE(GridRow(*dlg, 2), (QStringList{"1003", "王五", "技术部", "", "", "", "", "", "20.00"}));
         QVERIFY(!(dlg->Model().flags(dlg->Model().index(0, 1)) & Qt::ItemIsEditable));
 
-        QVERIFY(dlg->Model().setData(dlg->Model().index(0, kBonus), "1,200.5"));  // grouped as a spreadsheet shows it
+        // Typed as in a spreadsheet: a key opens the cell, Enter ends it and goes down a row.
+        QTableView* grid = dlg->Grid();
+        dlg->activateWindow();
+        grid->setFocus();
+        grid->setCurrentIndex(dlg->Model().index(0, kBonus));
+        QTest::keyClick(grid, '1');
+        QTRY_VERIFY(QApplication::focusWidget() != grid);
+        QTest::keyClicks(QApplication::focusWidget(), ",200.5");  // grouped as a spreadsheet shows it
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(grid->currentIndex(), dlg->Model().index(1, kBonus));
+        QCOMPARE(dlg->Model().Text(0, kBonus), QStringLiteral("1200.5"));
         Paste(*dlg, 1, kBonus, "300\t\t50\r\n400.25\t20\r\n");
         QCOMPARE(GridRow(*dlg, 1).mid(kBonus), (QStringList{"300", "", "50", "", "", ""}));
         QCOMPARE(GridRow(*dlg, 2).mid(kBonus), (QStringList{"400.25", "20", "", "", "", "20.00"}));

@@ -9,6 +9,7 @@
 #include "domain/records/AttendanceChecks.h"
 #include "domain/records/Roles.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
@@ -112,6 +113,13 @@ CPayItemGridDlg::CPayItemGridDlg(CDbConnection* connection, QWidget* parent)
         grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
         grid->installEventFilter(this);
+        // Enter ending a cell's entry goes on to the cell below, as it does outside one.
+        connect(
+            grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache) MoveDown();
+            },
+            Qt::QueuedConnection);
     }
     connect(Control<QPushButton>(kReadButton), &QPushButton::clicked, this,
             AsAction(m_pConnection, [this] { OnRead(); }));
@@ -148,9 +156,9 @@ bool CPayItemGridDlg::Load(int year, int month)
     ShowMonthInBoxes();
     ShowSummary();
     if (QTableView* grid = Grid()) {
-        grid->horizontalHeader()->resizeSection(0, 56);
+        grid->horizontalHeader()->resizeSection(0, 52);
         grid->horizontalHeader()->resizeSection(1, 64);
-        grid->horizontalHeader()->resizeSection(2, 72);
+        grid->horizontalHeader()->resizeSection(2, 100);
         for (int c = CPayItemGridModel::kFirstItem; c < m_model.columnCount(); ++c)
             grid->horizontalHeader()->resizeSection(c, 84);
         if (m_model.rowCount() > 0 && m_model.columnCount() > CPayItemGridModel::kFirstItem)
@@ -299,19 +307,24 @@ bool CPayItemGridDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CPayItemGridDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Enter in the grid (also ending a cell's entry) moves down a row, as in a
-    // spreadsheet, instead of pressing a button.
+    // Enter in the grid moves down a row, as in a spreadsheet, instead of pressing a button.
     QTableView* grid = Grid();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
     if (enter && grid && focus && (focus == grid || grid->isAncestorOf(focus))) {
         event->accept();
-        const QModelIndex at = grid->currentIndex();
-        if (at.isValid() && at.row() + 1 < m_model.rowCount())
-            grid->setCurrentIndex(m_model.index(at.row() + 1, at.column()));
+        MoveDown();
         return;
     }
     CTemplateDialog::keyPressEvent(event);
+}
+
+void CPayItemGridDlg::MoveDown()
+{
+    QTableView* grid = Grid();
+    const QModelIndex at = grid->currentIndex();
+    if (at.isValid() && at.row() + 1 < m_model.rowCount())
+        grid->setCurrentIndex(m_model.index(at.row() + 1, at.column()));
 }
 
 void CPayItemGridDlg::OnOK()

@@ -81,6 +81,7 @@ private:
     bool Load(int year, int month);
     void ShowSummary();
     void ShowMonthInBoxes();
+    void MoveDown();
 
     CDbConnection* m_pConnection;
     CUiHelper m_ui;
