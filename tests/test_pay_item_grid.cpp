@@ -1,5 +1,8 @@
 // The month's 工资加减项 as a grid: typed and pasted cells, stored all or
 // nothing with the import's checks and audit trail.
+#include "app/MainFrame.h"
+#include "app/ScreenCommands.h"
+#include "base/CommandIds.h"
 #include "base/PasswordHash.h"
 #include "data/DbRecordset.h"
 #include "domain/payroll/PayItemMonth.h"
@@ -69,6 +72,18 @@ bool Admit(TestDatabase& db, const QString& name, Role role)
            db.Exec(QStringLiteral("insert into 操作员角色 values ('%1', '%2')").arg(name, RoleName(role))) &&
            CheckOperatorLogin(db.Connection(), rs, name, "Geheim-12345");
 }
+
+class TestFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+    int m_logins = 0;
+    std::vector<int> m_ended;
+
+protected:
+    int RunLogin() override { return ++m_logins, IDOK; }
+    void EndProcess(int exitCode) override { m_ended.push_back(exitCode); }
+};
 
 }  // namespace
 
@@ -327,6 +342,45 @@ private slots:
         QCOMPARE(Stored(db, "select 员工号, 月, 金额 from 工资加减项 where 月 = 4"), (Rows_t{{"1002", "4", "20.00"}}));
     }
 
+    // Logging out or leaving the program closes the screens first: one with
+    // changes not stored asks, and Cancel keeps it, the operator and the program.
+    void logoutAndExitAsk()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonth(db));
+        MessageRecorder boxes;
+        TestFrame frame(&db.Connection(), nullptr);
+        QVERIFY(frame.OnCreate());
+        frame.OnCommand(ID_PAY_ITEM_GRID);
+        auto* dlg = qobject_cast<CPayItemGridDlg*>(OpenScreenOf(ID_PAY_ITEM_GRID));
+        QVERIFY(dlg);
+        ShowMonth(*dlg, 2027, 3);
+        QVERIFY(dlg->Model().setData(dlg->Model().index(0, kBonus), "10"));
+        const int logins = frame.m_logins;
+        boxes.Clear();
+        boxes.QueueAnswer(IDCANCEL);
+        frame.OnCommand(ID_SYS_LOGOUT);
+        QCOMPARE(boxes.Texts(), QStringList{"2027年3月的工资加减项有1处修改尚未保存，是否保存？"});
+        QCOMPARE(frame.m_logins, logins);
+        QVERIFY(OpenScreenOf(ID_PAY_ITEM_GRID));
+
+        boxes.Clear();
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDCANCEL);
+        frame.OnCommand(ID_SYS_EXIT);
+        QCOMPARE(boxes.Texts().size(), qsizetype(2));
+        QVERIFY(frame.m_ended.empty());
+
+        boxes.Clear();
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDNO);
+        frame.OnCommand(ID_SYS_EXIT);
+        QCOMPARE(frame.m_ended, std::vector<int>{0});
+        QTRY_VERIFY(!OpenScreenOf(ID_PAY_ITEM_GRID));
+        QCOMPARE(Stored(db, "select count(*) from 工资加减项"), (Rows_t{{"1"}}));
+    }
+
     // A role that may only read sees the month but stores nothing, also when
     // its role is taken away while the screen is open.
     void rights_data() { AddEngineRows(); }
@@ -355,6 +409,10 @@ private slots:
         dlg = OpenMonth(db, 2027, 3);
         QVERIFY(!dlg->Control<QPushButton>(CPayItemGridDlg::kSaveButton)->isEnabled());
         QVERIFY(!(dlg->Model().flags(dlg->Model().index(0, kBonus)) & Qt::ItemIsEditable));
+        boxes.Clear();
+        Paste(*dlg, 0, kBonus, "10");
+        QCOMPARE(boxes.Texts(), QStringList{kNoPermissionMessage});
+        QCOMPARE(dlg->Month().ChangeCount(), 0);
         CPayItemMonth month;
         QVERIFY(month.Load(db.Connection(), 2027, 3));
         QVERIFY(month.SetText(0, 0, "10"));

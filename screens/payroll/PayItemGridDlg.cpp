@@ -260,7 +260,9 @@ void CPayItemGridDlg::PasteText(const QString& text)
     if (!(m_model.flags(at) & Qt::ItemIsEditable)) {
         if (m_month.OriginalRules())
             m_ui.ShowWarning(kOriginalRulesRefusal);
-        else if (SessionMayChange(*m_pConnection, kPayEntryTable))
+        else if (!SessionMayChange(*m_pConnection, kPayEntryTable))
+            m_ui.ShowWarning(kNoPermissionMessage);
+        else
             m_ui.ShowWarning(QStringLiteral("请先选择一个工资项目的单元格，粘贴从该单元格开始。"));
         return;
     }
