@@ -283,6 +283,36 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 工资加减项"), (Rows_t{{"1"}}));
     }
 
+    // The database refusing the last change of a store: the additions before
+    // it are taken back, with their log rows, and the grid keeps what was typed.
+    void databaseRefusalStoresNothing_data() { AddEngineRows(); }
+    void databaseRefusalStoresNothing()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedMonth(db));
+        if (engine == DbEngine::Sqlite) {
+            QVERIFY(db.Exec("create trigger kept before delete on 工资加减项 begin select raise(abort, 'kept'); end"));
+        } else {
+            QVERIFY(db.Exec("create function refuse() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'kept'; end $$"));
+            QVERIFY(db.Exec("create trigger kept before delete on 工资加减项 for each row execute function refuse()"));
+        }
+        auto dlg = OpenMonth(db, 2027, 3);
+        Paste(*dlg, 1, kBonus, "10\t20\n30\t40");
+        QVERIFY(dlg->Model().setData(dlg->Model().index(0, kTransport), ""));
+        MessageRecorder boxes;
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, CPayItemGridDlg::kSaveButton);
+        QVERIFY2(boxes.Texts().value(1).startsWith("保存失败，未保存任何工资加减项：") &&
+                     boxes.Texts().value(1).contains("kept"),
+                 qPrintable(boxes.Texts().join(u'|')));
+        QCOMPARE(Stored(db, kEntries), (Rows_t{{"1001", "交通补贴", "100.00"}}));
+        QCOMPARE(Stored(db, "select count(*) from 操作日志"), (Rows_t{{"0"}}));
+        QCOMPARE(dlg->Month().ChangeCount(), 5);
+    }
+
     // A month under 原规则 shows what it holds and takes nothing.
     void originalRulesMonth_data() { AddEngineRows(); }
     void originalRulesMonth()
