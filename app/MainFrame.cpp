@@ -53,7 +53,9 @@ void CMainFrame::UpdateMenuRights()
 void CMainFrame::OnLogout()
 {
     // The next operator finds none of this one's screens open.
-    for (QWidget* screen : OpenScreenWindows()) screen->close();
+    // A screen that keeps changes not stored (its operator chose to) keeps the operator too.
+    for (QWidget* screen : OpenScreenWindows())
+        if (!screen->close()) return;
     const bool shown = isVisible();
     hide();
     if (RunLogin() != IDOK) {
@@ -209,7 +211,11 @@ bool CMainFrame::OperatorStillLoggedIn()
 
 void CMainFrame::OnSysExit()
 {
-    if (m_ui.AskOkCancel(QStringLiteral("你确认要退出本系统吗？")) == IDOK) EndProcess(0);
+    if (m_ui.AskOkCancel(QStringLiteral("你确认要退出本系统吗？")) != IDOK) return;
+    // The screens close first, so that one with changes not stored may ask about them.
+    for (QWidget* screen : OpenScreenWindows())
+        if (!screen->close()) return;
+    EndProcess(0);
 }
 
 void CMainFrame::EndProcess(int exitCode) { QCoreApplication::exit(exitCode); }

@@ -24,6 +24,7 @@ const std::vector<MenuPopup>& MainMenu()
           {"缴费基数", ID_CONTRIBUTION_BASE},
           {"年终奖计税", ID_BONUS_CHOICE},
           {"工资项目", ID_PAY_ITEM},
+          {"工资加减项", ID_PAY_ITEM_GRID},
           {"工资条", ID_PAYSLIP}},
          0},
         {"资源管理", {{"资源信息", ID_RESOURCE}}, 0},

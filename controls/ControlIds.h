@@ -124,6 +124,11 @@ inline constexpr int IDC_BASE_PROPOSAL_SUMMARY = 1296;
 inline constexpr int IDC_BASE_PROPOSAL_SAVE = 1297;
 inline constexpr int IDC_BONUS_TAXATION = 1298;
 inline constexpr int IDC_BONUS_DEFAULT = 1299;
+// The month's 工资加减项 (with IDC_YEAR, IDC_MONTH, IDC_QUERY to read the month and IDOK).
+inline constexpr int IDC_PAY_GRID = 1290;
+inline constexpr int IDC_PAY_GRID_SAVE = 1291;
+inline constexpr int IDC_PAY_GRID_SUMMARY = 1292;
+inline constexpr int IDC_PAY_GRID_HINT = 1293;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

@@ -507,6 +507,22 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
         }});
 
+    // Cells are typed or pasted; 保存 stores the month's changes in one go. Enter in
+    // the month reads it; in the grid it moves down a row.
+    t.push_back({IDD_PAY_ITEM_GRID, "工资加减项", 560, 330, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "年：", 7, 10, 17, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 25, 7, 34, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "月：", 66, 10, 17, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 84, 7, 22, 14, kEdit},
+            {IDC_QUERY, ControlKind::DefPushButton, "读取(&R)", 115, 5, 58, 18, kDefPushButton},
+            {IDC_PAY_GRID_HINT, ControlKind::StaticText, "Ctrl+V：从电子表格粘贴；Delete：清除所选单元格", 185, 10, 250, 8, kStatic},
+            {IDC_PAY_GRID, ControlKind::Grid, "", 7, 28, 546, 266, WS_BORDER | WS_TABSTOP},
+            {IDC_PAY_GRID_SUMMARY, ControlKind::StaticText, "", 7, 310, 350, 8, kStatic},
+            {IDC_PAY_GRID_SAVE, ControlKind::PushButton, "保存(&S)", 410, 305, 58, 18, kPushButton},
+            {IDOK, ControlKind::PushButton, "退出(&Q)", 495, 305, 58, 18, kPushButton},
+        }});
+
     // Payslips: 预览 is the default button, 退出 closes like Esc.
     t.push_back({IDD_PAYSLIP, "工资条", 312, 62, kSongTi, kPointSize, kModalDialog,
         {

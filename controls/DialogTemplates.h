@@ -110,3 +110,5 @@ inline constexpr int IDD_PAY_ITEM = 242;
 // The bases proposed from the year before's pay, and the annual bonus's way of taxing.
 inline constexpr int IDD_BASE_PROPOSAL = 245;
 inline constexpr int IDD_BONUS_CHOICE = 246;
+// A month's 工资加减项 as a grid of employees and items.
+inline constexpr int IDD_PAY_ITEM_GRID = 243;

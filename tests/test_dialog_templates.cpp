@@ -475,10 +475,12 @@ private slots:
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
             // Button 1 is the one default button of every other dialog; the payslips' is 预览,
-            // the payroll run's 计算 and the base proposals' 生成, so that Enter in the month or year computes.
-            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW
-                                                   : t.id == IDD_PAYROLL_RUN || t.id == IDD_BASE_PROPOSAL ? IDC_QUERY
-                                                                                                          : IDOK);
+            // the payroll run's 计算, the base proposals' 生成 and the pay item grid's 读取, so that Enter in the
+            // month or year computes or reads.
+            const QWidget* byDefault = dlg.Control(
+                t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW
+                : t.id == IDD_PAYROLL_RUN || t.id == IDD_BASE_PROPOSAL || t.id == IDD_PAY_ITEM_GRID ? IDC_QUERY
+                                                                                                    : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
             for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
@@ -617,8 +619,8 @@ private slots:
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
         // twenty-seven screens, the reminders, two imports, backup, restore, logout, the guide and the About box
-        QCOMPARE(items, 35);
-        QCOMPARE(commands.size(), 35);
+        QCOMPARE(items, 36);
+        QCOMPARE(commands.size(), 36);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

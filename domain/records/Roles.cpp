@@ -47,6 +47,7 @@ const std::vector<CommandRights>& RightsTable()
         {ID_CONTRIBUTION_BASE, {W, N, W, N}, {QStringLiteral("缴费基数")}},
         {ID_BONUS_CHOICE, {W, N, W, N}, {QStringLiteral("年终奖计税")}},
         {ID_PAY_ITEM, {W, N, W, N}, {QStringLiteral("工资项目"), QStringLiteral("工资加减项")}},
+        {ID_PAY_ITEM_GRID, {W, N, W, N}, {QStringLiteral("工资加减项")}},
         {ID_PAYSLIP, {R, N, R, N}, {}},
         {ID_RESOURCE, {W, W, N, N}, {QStringLiteral("资源")}},
         {ID_PARTY_MEMBER, {W, W, N, N}, {QStringLiteral("党员")}},

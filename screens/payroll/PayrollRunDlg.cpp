@@ -220,12 +220,8 @@ bool CPayrollRunDlg::OnCompute()
 {
     const QString year = Control<QLineEdit>(kYearBox)->text().trimmed();
     const QString month = Control<QLineEdit>(kMonthBox)->text().trimmed();
-    QString message;
-    if (year.isEmpty()) message += QStringLiteral("年不能为空！");
-    if (month.isEmpty()) message += QStringLiteral("月不能为空！");
-    message += TypedYearMonthRangeRefusal(year, month);
+    const QString message = ShownMonthRefusal(year, month);
     const std::optional<int> y = WholeNumber(year), m = WholeNumber(month);
-    if (message.isEmpty() && (!y || !m)) message += QStringLiteral("年、月必须是整数！");
     if (!message.isEmpty()) {
         m_ui.ShowWarning(message);
         return false;
