@@ -1,6 +1,7 @@
 #include "app/DeskLock.h"
 
 #include "base/PasswordHash.h"
+#include "controls/IconButton.h"
 #include "data/DbConnection.h"
 #include "domain/records/LoginCheck.h"
 
@@ -94,6 +95,9 @@ bool CLockDlg::OnInitDialog()
     CTemplateDialog::OnInitDialog();
     m_recordset.SetConnection(&m_connection);
     m_recordset.SetCursorLocation(CDbRecordset::adUseClient);
+    // The login's faces: 解锁 as its 确定, 注销 as its 取消.
+    if (auto* unlock = Control<CIconButton>(IDOK)) unlock->SetButtonIcons(159, 0, 32, 32);
+    if (auto* logout = Control<CIconButton>(IDC_LOCK_LOGOUT)) logout->SetButtonIcons(158, 0, 32, 32);
     if (auto* name = Control<QLabel>(IDC_LOCK_OPERATOR)) name->setText(m_connection.OperatorName());
     if (auto* logout = Control<QPushButton>(IDC_LOCK_LOGOUT))
         connect(logout, &QPushButton::clicked, this, [this] { EndDialog(kLogout); });
@@ -136,7 +140,14 @@ public:
     explicit CLockCover(QWidget* window) : QLabel(QStringLiteral("已锁定"), window)
     {
         setObjectName(QStringLiteral("lockCover"));
-        setAlignment(Qt::AlignCenter);
+        // Dark, so that the lock dialog stands out from the windows it covers;
+        // the word at the top, as the dialog comes over the middle.
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        setContentsMargins(0, 24, 0, 0);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, QColor(0x3a, 0x44, 0x50));
+        colours.setColor(QPalette::WindowText, Qt::white);
+        setPalette(colours);
         setAutoFillBackground(true);
         setGeometry(window->rect());
         window->installEventFilter(this);

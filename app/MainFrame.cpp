@@ -86,6 +86,8 @@ void CMainFrame::LockDesk()
     if (m_locked || !m_pConnection) return;
     m_locked = true;
     m_pDeskLock->Stop();
+    // An open menu would still take keys beside the lock.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     int result = IDOK;
     {
         const CLockCovers covers;
