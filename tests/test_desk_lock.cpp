@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -237,6 +238,29 @@ private slots:
         QCOMPARE(desk.frame.m_logins, 2);
         QTRY_VERIFY(!screen);
         QVERIFY(desk.frame.DeskLock()->IsRunning());  // for the operator of the new login
+    }
+
+    // A dialog open when the desk locks stays open through the unlock; 注销 answers
+    // it as Esc would, so that it does not wait behind the login.
+    void dialogUnderTheLock()
+    {
+        TestDatabase db(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(Admit(db, "op", Role::Admin));
+        MessageRecorder messages;
+        Desk desk(db);
+        QDialog question(&desk.frame);
+        bool unlocked = false, loggedOut = false;
+        QTimer::singleShot(0, [&] {
+            unlocked = desk.Idle(15min, [](CLockDlg& lock) { TypeInto(lock, kPassword); }) && !desk.forced &&
+                       question.isVisible();
+            loggedOut = desk.Idle(15min, [](CLockDlg& lock) { Press(lock, IDC_LOCK_LOGOUT); }) && !desk.forced;
+            if (question.isVisible()) question.done(IDOK);  // not to hang when the logout left it open
+        });
+        QCOMPARE(question.exec(), int(QDialog::Rejected));
+        QVERIFY(unlocked);
+        QVERIFY(loggedOut);
+        QCOMPARE(desk.frame.m_logins, 2);
     }
 
     // An operator removed on another desk meanwhile is told so and must log in;
