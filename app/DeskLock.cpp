@@ -85,10 +85,7 @@ bool CDeskLock::eventFilter(QObject* watched, QEvent* event)
 
 CLockDlg::CLockDlg(CDbConnection& connection, QWidget* parent)
     : CTemplateDialog(IDD_LOCK, parent), m_connection(connection), m_throttle(&connection)
-{
-    // Over every window of the program, also one that was raised above its owner.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-}
+{}
 
 bool CLockDlg::OnInitDialog()
 {
@@ -100,7 +97,10 @@ bool CLockDlg::OnInitDialog()
     if (auto* logout = Control<CIconButton>(IDC_LOCK_LOGOUT)) logout->SetButtonIcons(158, 0, 32, 32);
     if (auto* name = Control<QLabel>(IDC_LOCK_OPERATOR)) name->setText(m_connection.OperatorName());
     if (auto* logout = Control<QPushButton>(IDC_LOCK_LOGOUT))
-        connect(logout, &QPushButton::clicked, this, [this] { EndDialog(kLogout); });
+        connect(logout, &QPushButton::clicked, this, [this] {
+            CUiHelper::WipeEntry(Control<QLineEdit>(IDC_LOCK_PASSWORD));
+            EndDialog(kLogout);
+        });
     return true;
 }
 
