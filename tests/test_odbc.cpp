@@ -195,7 +195,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString ini = dir.filePath("SysSet.ini");
-        QVERIFY(WriteServerSettings(ini, {"db:5433", "hr", "", "p;w", "ODBC", "", "PostgreSQL Unicode", {}}));
+        QVERIFY(WriteServerSettings(ini, {"db:5433", "hr", "", "p;w", "ODBC", "", "PostgreSQL Unicode", {}, {}}));
         ServerSettings s = ReadServerSettings(ini);
         QCOMPARE(s.driver, QString("PostgreSQL Unicode"));
         QCOMPARE(s.dsn, QString());
