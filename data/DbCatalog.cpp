@@ -128,8 +128,8 @@ std::optional<bool> MayChangeSchemaOf(CDbConnection& connection, const QString& 
 {
     if (connection.Engine() != DbEngine::PostgreSql) return true;
     return ServerYes(connection,
-                     QStringLiteral("has_schema_privilege(current_schema(), 'CREATE') and exists "
+                     QStringLiteral("has_schema_privilege(current_schema(), 'CREATE') and not exists "
                                     "(select 1 from pg_class c where c.oid = to_regclass(quote_ident(?)) and "
-                                    "pg_has_role(c.relowner, 'USAGE'))"),
+                                    "not pg_has_role(c.relowner, 'USAGE'))"),
                      {TextParam(table)});
 }

@@ -41,7 +41,7 @@ std::optional<QString> QuotedCurrentDatabase(CDbConnection& connection);
 // qualified as the server names it; empty when the column has none.
 std::optional<QString> ColumnSequence(CDbConnection& connection, const QString& table, const QString& column);
 // Whether the connection's account may change the schema the table lives in:
-// it acts as the table's owner and may create in the schema. On an engine
+// it may create in the schema and acts as the table's owner (when the table is there). On an engine
 // without accounts (SQLite) always true: whether its file takes writes is
 // found out by writing.
 std::optional<bool> MayChangeSchemaOf(CDbConnection& connection, const QString& table);

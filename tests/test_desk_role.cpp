@@ -136,6 +136,8 @@ private slots:
         const QString employees = Count(db, "员工");
         const AdminRun refused = Admin(desk, {"restore", "--yes", desk + "/b.qbak"});
         QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err, "a restore needs the account that owns the tables (the owner's settings); nothing was "
+                              "changed\n");
         QCOMPARE(Count(db, "员工"), employees);
         QCOMPARE(Admin(server.owner.path(), {"restore", "--yes", desk + "/b.qbak"}).exitCode, 0);
 

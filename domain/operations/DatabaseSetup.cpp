@@ -257,6 +257,7 @@ bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log)
         return false;
     }
     for (const QString& note : granted.notes) log.out << note << "\n";
+    if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
     log.out << "granted the desks' role " << role << " its rights on the tables of " << DescribeDatabase(s) << "\n";
     return true;
 }
@@ -296,6 +297,7 @@ int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log
         return 1;
     }
     for (const QString& note : granted.notes) log.out << note << "\n";
+    if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
     log.out << "granted " << role << " the desks' rights on the tables of " << DescribeDatabase(s) << "\n";
     return 0;
 }

@@ -131,16 +131,20 @@ DeskGrantResult GrantDeskRole(CDbConnection& owner, const QString& role)
     // where the owner may take it; otherwise the tool says so.
     if (RoleMayCreateInSchema(owner, role) == true) {
         const std::optional<QString> schema = QuotedCurrentSchema(owner);
-        CDbTransaction attempt(owner, CDbTransaction::Failures::Quiet);
-        QString ignored;
-        if (schema && attempt.IsActive() &&
-            Run(owner, QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM PUBLIC").arg(*schema), ignored) &&
-            attempt.Commit())
-            result.notes << QStringLiteral("revoked CREATE on schema %1 from PUBLIC").arg(*schema);
-        if (RoleMayCreateInSchema(owner, role) != false)
-            result.notes << QStringLiteral("warning: %1 may still create tables in schema %2 (through PUBLIC or "
-                                           "another role); revoke that as the schema's owner")
-                                .arg(role, schema.value_or(QStringLiteral("public")));
+        {
+            CDbTransaction attempt(owner, CDbTransaction::Failures::Quiet);
+            QString ignored;
+            if (schema && attempt.IsActive() &&
+                Run(owner, QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM PUBLIC").arg(*schema), ignored))
+                attempt.Commit();
+        }
+        // The server only warns when the account may not revoke it: asked again.
+        if (RoleMayCreateInSchema(owner, role) == false)
+            result.notes << QStringLiteral("revoked CREATE on schema %1 from PUBLIC").arg(schema.value_or(QString()));
+        else
+            result.warning = QStringLiteral("warning: %1 may still create tables in schema %2 (through PUBLIC or "
+                                            "another role): revoke that as the schema's owner")
+                                 .arg(role, schema.value_or(QStringLiteral("public")));
     }
     result.status = DeskGrantResult::Granted;
     return result;

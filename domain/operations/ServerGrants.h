@@ -50,8 +50,10 @@ struct DeskGrantResult
     enum Status { Granted, NotServer, NoRole, ActsAsOwner, Failed };
     Status status = Failed;
     QString reason;
-    // What else it did or found, one line each (PUBLIC's CREATE on the schema).
+    // What else it did, one line each (PUBLIC's CREATE on the schema taken back).
     QStringList notes;
+    // Granted, but the role may still create in the schema (the owner could not take that back).
+    QString warning;
 };
 // The desks' grants on the tables that the database holds at its version, in
 // one transaction (a savepoint of the caller's). The role must exist and must
