@@ -236,6 +236,38 @@ private slots:
         QCOMPARE(Privileges(db, odd.Name()), granted);
     }
 
+    // migrate onto the server makes and grants the role of the target's settings; without
+    // the right to make a missing one it copies nothing.
+    void migrateMakesTheRole()
+    {
+        const ServerRole role, owner(QStringLiteral("quorvan_owner"));
+        TestDatabase source(DbEngine::Sqlite);
+        TestDatabase target(DbEngine::PostgreSql, false);
+        QUORVAN_REQUIRE_DATABASE(source);
+        QUORVAN_REQUIRE_DATABASE(target);
+        QVERIFY(target.ServerExec("CREATE ROLE " + owner.Name() + " LOGIN"));
+        QVERIFY(target.ServerExec("ALTER DATABASE " + target.Catalog() + " OWNER TO " + owner.Name()));
+        QTemporaryDir dir, server;
+        QVERIFY(WriteIni(dir.path(), source));
+        QVERIFY(WriteSettings(server.path(), target, owner.Name(), role.Name()));
+        const QString settings = server.filePath("SysSet.ini");
+
+        AdminRun r = Admin(dir.path(), {"migrate", "--to", settings});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("no role " + role.Name() + " on the server, and this account may not create roles"),
+                 qPrintable(r.err));
+        QCOMPARE(target.ClientQuery("select count(*) from information_schema.tables where table_schema = 'public'"),
+                 "0");
+
+        QVERIFY(target.ServerExec("ALTER ROLE " + owner.Name() + " CREATEROLE"));
+        r = Admin(dir.path(), {"migrate", "--to", settings});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("granted the desks' role " + role.Name()), qPrintable(r.out));
+        QVERIFY(Privileges(target, role.Name()).split('\n').contains("操作日志:INSERT,SELECT"));
+        QCOMPARE(target.ClientQuery("select distinct tableowner from pg_tables where schemaname = 'public'"),
+                 owner.Name());
+    }
+
     // An upgrade the desks' role cannot make is refused with nothing changed, and made by the owner.
     void upgradeIsTheOwners()
     {
