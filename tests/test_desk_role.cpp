@@ -177,7 +177,8 @@ private slots:
                                 "drop table 工资", "alter table 员工 add column x integer",
                                 "create table x (a integer)", "create index x on 员工 (员工名称)",
                                 "delete from 数据库版本", "insert into 数据库版本 values (99, 'x', 'x')",
-                                "select setval(pg_get_serial_sequence('操作日志', '序号'), 1)"}) {
+                                "select setval(pg_get_serial_sequence('操作日志', '序号'), 1)",
+                                "select nextval(pg_get_serial_sequence('操作日志', '序号'))"}) {
             QVERIFY2(!c.ExecuteQuietly(sql, {}), sql);
             QVERIFY2(c.LastError().contains("permission denied") || c.LastError().contains("must be owner"),
                      qPrintable(QString(sql) + ": " + c.LastError()));

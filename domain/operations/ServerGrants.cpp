@@ -40,7 +40,7 @@ TableGrant GrantFor(const TableDef& table, TableUse use)
     }
     bool identity = false;
     for (const ColumnDef& c : table.columns) identity = identity || c.type == ColumnType::Identity;
-    if (identity && use == TableUse::Append) grant.sequencePrivileges << QStringLiteral("USAGE");
+    // An identity column numbers the rows of an insert without rights on its sequence.
     if (identity && use == TableUse::Change)
         grant.sequencePrivileges << QStringLiteral("USAGE") << QStringLiteral("SELECT") << QStringLiteral("UPDATE");
     return grant;

@@ -12,8 +12,9 @@ struct TableDef;
 // and alone changes the schema; the desks' role only works on rows:
 //   - the data tables: SELECT, INSERT, UPDATE, DELETE, and USAGE, SELECT,
 //     UPDATE on the sequences of their identity columns;
-//   - 操作日志: SELECT and INSERT only (USAGE on its sequence numbers the new
-//     rows), so that no desk can change or remove what was done;
+//   - 操作日志: SELECT and INSERT only (its identity column numbers the rows
+//     without rights on the sequence), so that no desk can change or remove
+//     what was done;
 //   - 登录限制: the login throttle updates and removes its counts, so it takes
 //     what a data table takes; every failure it counts is in 操作日志 as well;
 //   - 数据库版本: SELECT only;
