@@ -202,6 +202,7 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
 {
+    bool ownerOnly = false;  // a server without a desks' role
     if (IsEmbeddedDatabase(s)) {
         if (const int code = InitEmbedded(s, demo, log)) return code;
     } else {
@@ -217,6 +218,7 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
             CDbConnection c;
             // The desks' role is made and granted in the same transaction: all of it, or nothing.
             ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo, [&] { return SetUpDeskRole(c, s, log); });
+            ownerOnly = ok && s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql;
         }
         if (!ok) {
             if (made) file.remove();
@@ -225,6 +227,9 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
     }
     log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
             << DescribeDatabase(s) << "\n";
+    if (ownerOnly)
+        log.out << "the desks may connect as this account, which owns every table: give them a role of their own "
+                   "with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n";
     return 0;
 }
 
