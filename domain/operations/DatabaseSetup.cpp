@@ -248,10 +248,7 @@ bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log)
         log.out << "created the desks' role " << role << " (LOGIN, no password yet: give it one with psql's \\password "
                 << role << ")\n";
         break;
-    case DeskRoleSetup::Missing:
-        log.err << "no role " << role << " on the server, and this account may not create roles: create it "
-                << "(CREATE ROLE " << role << " LOGIN) as an account with CREATEROLE\n";
-        return false;
+    case DeskRoleSetup::Missing: log.err << MissingDeskRoleMessage(role) << "\n"; return false;
     case DeskRoleSetup::Failed:
         log.err << "cannot make the role " << role << ": " << setup.reason << "\n";
         return false;

@@ -177,6 +177,13 @@ DeskRoleSetup EnsureDeskRole(CDbConnection& owner, const QString& role)
     return setup;
 }
 
+QString MissingDeskRoleMessage(const QString& role)
+{
+    return QStringLiteral("no role %1 on the server, and this account may not create roles: create it (CREATE ROLE "
+                          "%1 LOGIN) as an account with CREATEROLE")
+        .arg(role);
+}
+
 QString DeskGrantProblem(const DeskGrantResult& result, const QString& role)
 {
     switch (result.status) {

@@ -71,5 +71,7 @@ struct DeskRoleSetup
 };
 DeskRoleSetup EnsureDeskRole(CDbConnection& owner, const QString& role);
 
+// The tool's err line for a role that is missing and cannot be made.
+QString MissingDeskRoleMessage(const QString& role);
 // The text of a failed grant, for the tool's err line.
 QString DeskGrantProblem(const DeskGrantResult& result, const QString& role);

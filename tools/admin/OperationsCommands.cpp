@@ -6,6 +6,7 @@
 #include "data/DbConnection.h"
 #include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/ServerGrants.h"
 #include "domain/operations/DatabaseSetup.h"
 
 #include <QCoreApplication>
@@ -175,10 +176,7 @@ int Migrate(SetupLog& log, const QString& settingsFile)
         if (!deskSettings.deskRole.isEmpty() && target.Engine() == DbEngine::PostgreSql &&
             RoleExists(target, deskSettings.deskRole) == false && MayCreateRoles(target) != true) {
             target.Close();
-            return Refuse(log, QStringLiteral("no role %1 on the server, and this account may not create roles: "
-                                              "create it (CREATE ROLE %1 LOGIN) as an account with CREATEROLE; "
-                                              "nothing was copied")
-                                   .arg(deskSettings.deskRole));
+            return Refuse(log, MissingDeskRoleMessage(deskSettings.deskRole) + QStringLiteral("; nothing was copied"));
         }
         r = MigrateDatabase(source, target);
         if (r.status == MigrateResult::Copied && target.Engine() == DbEngine::PostgreSql)
