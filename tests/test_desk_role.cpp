@@ -307,12 +307,28 @@ private slots:
         QVERIFY2(r.out.endsWith(QStringLiteral("is at schema version %1 already\n").arg(last)), qPrintable(r.out));
 
         QCOMPARE(Admin(desk, {"lookup", "add", "部门", "90", "质检部"}).exitCode, 0);
-        CDbConnection c;
-        QVERIFY(ConnectAs(c, db, role.Name()));
+        const auto desksUseTheNewTables = [&] {
+            CDbConnection c;
+            if (!ConnectAs(c, db, role.Name())) return false;
+            for (const AddedTableDef& t : AddedTables())
+                if (t.version == last &&
+                    !c.ExecuteQuietly(QStringLiteral("delete from ") + QString::fromUtf8(t.table.name), {})) {
+                    qWarning("%s", qPrintable(c.LastError()));
+                    return false;
+                }
+            return true;
+        };
+        QVERIFY(desksUseTheNewTables());
+
+        // A desk of the owner's account upgrades by itself, and with DeskRole in its settings grants the new tables.
         for (const AddedTableDef& t : AddedTables())
-            if (t.version == last)
-                QVERIFY2(c.ExecuteQuietly(QStringLiteral("delete from ") + QString::fromUtf8(t.table.name), {}),
-                         qPrintable(c.LastError()));
+            if (t.version == last) QVERIFY(db.Exec(QStringLiteral("drop table ") + QString::fromUtf8(t.table.name)));
+        QVERIFY(db.Exec(QStringLiteral("delete from 数据库版本 where 版本 = %1").arg(last)));
+        for (const char* picture : {"st.jpg", "bk.jpg"})
+            QVERIFY(QFile::copy(server.desk.filePath(picture), server.owner.filePath(picture)));
+        const ProgramRun ownerDesk = RunProgram(server.owner.path(), {"--log-in", "前台:" + kPassword}, kMainWindow);
+        QCOMPARE(ownerDesk.messages.join("|"), QString());
+        QVERIFY(desksUseTheNewTables());
     }
 };
 
