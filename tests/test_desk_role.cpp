@@ -88,6 +88,11 @@ struct SharedServer
     }
 };
 
+#define QUORVAN_SHARED_SERVER(server)    \
+    SharedServer server;                 \
+    QUORVAN_REQUIRE_DATABASE(server.db); \
+    QVERIFY(server.SetUp())
+
 // The role's privileges on each table, "表:PRIV,PRIV", as the server lists them.
 QString Privileges(const TestDatabase& db, const QString& role)
 {
@@ -108,9 +113,7 @@ private slots:
     // With the desks' role the day's work goes on: commands, the login and its throttle.
     void desksWorkWithTheirRole()
     {
-        SharedServer server;
-        QUORVAN_REQUIRE_DATABASE(server.db);
-        QVERIFY(server.SetUp());
+        QUORVAN_SHARED_SERVER(server);
         TestDatabase& db = server.db;
         const ServerRole& role = server.role;
         const QString desk = server.desk.path();
@@ -165,9 +168,7 @@ private slots:
     // What the desks may not do, the server refuses whatever client sends it.
     void serverRefusesTheRest()
     {
-        SharedServer server;
-        QUORVAN_REQUIRE_DATABASE(server.db);
-        QVERIFY(server.SetUp());
+        QUORVAN_SHARED_SERVER(server);
         TestDatabase& db = server.db;
         const ServerRole& role = server.role;
         CDbConnection c;
@@ -192,9 +193,7 @@ private slots:
     // grant-desk gives exactly the desks' rights, again and again; never to an owner.
     void grantDeskIsExact()
     {
-        SharedServer server;
-        QUORVAN_REQUIRE_DATABASE(server.db);
-        QVERIFY(server.SetUp());
+        QUORVAN_SHARED_SERVER(server);
         TestDatabase& db = server.db;
         const ServerRole& role = server.role;
         const QString owner = server.owner.path();
@@ -272,9 +271,7 @@ private slots:
     // An upgrade the desks' role cannot make is refused with nothing changed, and made by the owner.
     void upgradeIsTheOwners()
     {
-        SharedServer server;
-        QUORVAN_REQUIRE_DATABASE(server.db);
-        QVERIFY(server.SetUp());
+        QUORVAN_SHARED_SERVER(server);
         TestDatabase& db = server.db;
         const ServerRole& role = server.role;
         const QString desk = server.desk.path();
