@@ -22,6 +22,7 @@ const std::vector<MenuPopup>& MainMenu()
           {"专项附加扣除", ID_SPECIAL_DEDUCTION},
           {"社保公积金参数", ID_CONTRIBUTION_SETTINGS},
           {"缴费基数", ID_CONTRIBUTION_BASE},
+          {"年终奖计税", ID_BONUS_CHOICE},
           {"工资项目", ID_PAY_ITEM},
           {"工资条", ID_PAYSLIP}},
          0},

@@ -119,6 +119,7 @@ bool RunScreen(int command, CDbConnection* connection, QWidget* parent)
     case ID_SPECIAL_DEDUCTION: OpenWindow<CSpecialDeductionDlg>(command, parent, connection); return true;
     case ID_CONTRIBUTION_SETTINGS: OpenWindow<CContributionSettingsDlg>(command, parent, connection); return true;
     case ID_CONTRIBUTION_BASE: OpenWindow<CContributionBaseDlg>(command, parent, connection); return true;
+    case ID_BONUS_CHOICE: OpenWindow<CBonusChoiceDlg>(command, parent, connection); return true;
     case ID_PAY_ITEM: OpenWindow<CPayItemDlg>(command, parent, connection); return true;
     case ID_PAYSLIP: OpenWindow<CPayslipDlg>(command, parent, connection); return true;
     case ID_RESOURCE: OpenWindow<CResourceDlg>(command, parent, connection); return true;

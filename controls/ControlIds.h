@@ -117,6 +117,13 @@ inline constexpr int IDC_PAY_ITEM_TYPE = 1264;
 inline constexpr int IDC_PAY_ITEM_TAXED = 1265;
 inline constexpr int IDC_PAY_ITEM_ORDER = 1266;
 inline constexpr int IDC_PAY_ITEM_KIND = 1267;
+// 缴费基数's "按上年平均工资生成", its proposals (with IDC_YEAR, IDC_QUERY to propose,
+// IDC_LIST), and 年终奖计税's 计税方式.
+inline constexpr int IDC_BASE_PROPOSE = 1295;
+inline constexpr int IDC_BASE_PROPOSAL_SUMMARY = 1296;
+inline constexpr int IDC_BASE_PROPOSAL_SAVE = 1297;
+inline constexpr int IDC_BONUS_TAXATION = 1298;
+inline constexpr int IDC_BONUS_DEFAULT = 1299;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

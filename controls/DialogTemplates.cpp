@@ -451,6 +451,36 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_SOCIAL_BASE, ControlKind::Edit, "", 59, 153, 70, 14, kEdit},
             {IDC_STATIC, ControlKind::StaticText, "公积金基数：", 137, 156, 50, 8, kStatic},
             {IDC_HOUSING_BASE, ControlKind::Edit, "", 189, 153, 70, 14, kEdit},
+            {IDC_BASE_PROPOSE, ControlKind::PushButton, "按上年平均工资生成(&G)", 263, 150, 130, 18, kPushButton},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
+    // The bases "按上年平均工资生成" proposes, for the operator to look at before they are stored.
+    t.push_back({IDD_BASE_PROPOSAL, "按上年平均工资生成缴费基数", 440, 262, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "起始年：", 7, 10, 34, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 43, 7, 40, 14, kEdit},
+            {IDC_QUERY, ControlKind::DefPushButton, "生成(&G)", 91, 5, 58, 18, kDefPushButton},
+            {IDC_BASE_PROPOSAL_SUMMARY, ControlKind::StaticText, "", 157, 10, 276, 8, kStatic},
+            {IDC_LIST, ControlKind::ListView, "", 7, 28, 426, 202, kReportList},
+            {IDC_BASE_PROPOSAL_SAVE, ControlKind::PushButton, "保存(&S)", 7, 238, 58, 18, kPushButton},
+            {IDCANCEL, ControlKind::PushButton, "取消(&C)", 375, 238, 58, 18, kPushButton},
+        }});
+
+    // An employee's way of taxing the annual one-off bonus in a tax year.
+    t.push_back({IDD_BONUS_CHOICE, "年终奖计税", 400, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "姓名：", 7, 136, 50, 8, kStatic},
+            {IDC_EMPLOYEE, ControlKind::DropDownList, "", 59, 133, 70, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "纳税年度：", 137, 136, 58, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 197, 133, 40, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "计税方式：", 245, 136, 58, 8, kStatic},
+            {IDC_BONUS_TAXATION, ControlKind::DropDownList, "", 305, 133, 88, 100, kDropDownList},
+            {IDC_BONUS_DEFAULT, ControlKind::StaticText, "", 7, 158, 386, 8, kStatic},
             {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
             {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
             {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},

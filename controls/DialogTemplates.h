@@ -107,3 +107,6 @@ inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
 inline constexpr int IDD_CONTRIBUTION_SETTINGS = 240;
 inline constexpr int IDD_CONTRIBUTION_BASE = 241;
 inline constexpr int IDD_PAY_ITEM = 242;
+// The bases proposed from the year before's pay, and the annual bonus's way of taxing.
+inline constexpr int IDD_BASE_PROPOSAL = 245;
+inline constexpr int IDD_BONUS_CHOICE = 246;

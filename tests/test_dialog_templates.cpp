@@ -475,10 +475,10 @@ private slots:
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
             // Button 1 is the one default button of every other dialog; the payslips' is 预览,
-            // the payroll run's 计算, so that Enter in its month computes.
-            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP       ? IDC_PAYSLIP_PREVIEW
-                                                   : t.id == IDD_PAYROLL_RUN ? IDC_QUERY
-                                                                             : IDOK);
+            // the payroll run's 计算 and the base proposals' 生成, so that Enter in the month or year computes.
+            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW
+                                                   : t.id == IDD_PAYROLL_RUN || t.id == IDD_BASE_PROPOSAL ? IDC_QUERY
+                                                                                                          : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
             for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
@@ -616,9 +616,9 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        // twenty-six screens, the reminders, two imports, backup, restore, logout, the guide and the About box
-        QCOMPARE(items, 34);
-        QCOMPARE(commands.size(), 34);
+        // twenty-seven screens, the reminders, two imports, backup, restore, logout, the guide and the About box
+        QCOMPARE(items, 35);
+        QCOMPARE(commands.size(), 35);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -381,7 +381,7 @@ private slots:
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
         QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数",
-                                        "缴费基数", "工资项目", "工资条"}));
+                                        "缴费基数", "年终奖计税", "工资项目", "工资条"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
@@ -461,6 +461,7 @@ private slots:
                                             {ID_PAYROLL_RUN, IDD_PAYROLL_RUN},
                                             {ID_CONTRIBUTION_SETTINGS, IDD_CONTRIBUTION_SETTINGS},
                                             {ID_CONTRIBUTION_BASE, IDD_CONTRIBUTION_BASE},
+                                            {ID_BONUS_CHOICE, IDD_BONUS_CHOICE},
                                             {ID_PAY_ITEM, IDD_PAY_ITEM}};
         for (auto [command, templateId] : rows)
             QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
