@@ -95,6 +95,7 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     s.password = ReadProfileString("Server", "password", QString(), iniPath);
     s.dsn = ReadProfileString("Server", "dsn", QString(), iniPath);
     s.driver = ReadProfileString("Server", "driver", QString(), iniPath);
+    s.deskRole = ReadProfileString("Server", "DeskRole", QString(), iniPath);
     s.warning = PasswordFileWarning(iniPath, s.password);
     if (!s.warning.isEmpty()) std::fprintf(stderr, "%s\n", s.warning.toUtf8().constData());
     return s;
@@ -125,6 +126,7 @@ bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
                 value(settings.password) + QStringLiteral("\nprovider=") + value(settings.provider) + u'\n';
         if (!settings.dsn.isEmpty()) text += QStringLiteral("dsn=") + value(settings.dsn) + u'\n';
         if (!settings.driver.isEmpty()) text += QStringLiteral("driver=") + value(settings.driver) + u'\n';
+        if (!settings.deskRole.isEmpty()) text += QStringLiteral("DeskRole=") + value(settings.deskRole) + u'\n';
     }
     return WritePrivateFile(iniPath, text.toUtf8());
 }
