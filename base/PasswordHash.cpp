@@ -49,6 +49,15 @@ const QString& DummyPasswordHash()
     return hash;
 }
 
+QString RandomPassword(int length)
+{
+    static constexpr char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    if (!SodiumReady()) return {};
+    QString password;
+    for (int i = 0; i < length; ++i) password += QChar(kAlphabet[randombytes_uniform(sizeof(kAlphabet) - 1)]);
+    return password;
+}
+
 void WipeText(QString& text)
 {
     // A shared copy would be detached (copied) by writing: only a sole copy is overwritten.

@@ -20,6 +20,10 @@ bool VerifyPassword(const QString& hash, const QString& password);
 // attempt takes the same time. The result of checking against it is never used.
 const QString& DummyPasswordHash();
 
+// A new password of length letters and digits from the system's random source
+// (no 0/O, 1/l/I: it is read off a screen and typed), or empty text when that failed.
+QString RandomPassword(int length);
+
 // Overwrites a password's characters (when this is their only copy) and empties
 // it, so that the memory it leaves holds no password.
 void WipeText(QString& text);

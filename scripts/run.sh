@@ -8,13 +8,8 @@ scripts/setup.sh
 cd build/run
 
 if [ ! -f Quorvan.db ]; then
-  ./quorvan-admin init --demo
-  password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | cut -c1-10)
-  QUORVAN_OPERATOR_PASSWORD="$password" ./quorvan-admin add-operator admin >/dev/null
   echo
-  echo "Created the demo database $(pwd)/Quorvan.db."
-  echo "Log in as user: admin   password: $password"
-  echo "(Shown only this once. To set another: cd $(pwd) && ./quorvan-admin add-operator admin)"
+  ./quorvan-admin init --demo  # prints the password of the operator admin
   echo
 fi
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -136,7 +138,7 @@ private slots:
         QTemporaryDir dir;  // no SysSet.ini: the defaults name Quorvan.db here
         AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, "created 12 tables with demo data in " + dir.filePath("Quorvan.db") + "\n");
+        QVERIFY(r.out.startsWith("created 12 tables with demo data in " + dir.filePath("Quorvan.db") + "\n"));
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"), kCompleteCheck), kComplete);
         QCOMPARE(WorkFiles(dir.path()), QStringList());
 
@@ -315,6 +317,46 @@ private slots:
 
         QCOMPARE(Admin(dir.path(), {"add-operator"}).exitCode, 2);
         QCOMPARE(Admin(dir.path(), {"frobnicate"}).exitCode, 2);
+    }
+
+    // init --demo comes with the administrator admin, whose printed password logs in;
+    // an operator added after it only looks.
+    void demoOperator_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql})
+            QTest::newRow(qPrintable(TestDatabase::EngineName(e))) << e;
+    }
+
+    void demoOperator()
+    {
+        QFETCH(DbEngine, engine);
+        std::optional<TestDatabase> server;
+        QTemporaryDir dir;
+        if (engine == DbEngine::PostgreSql) {
+            server.emplace(engine, /*withSchema=*/false);
+            QUORVAN_REQUIRE_DATABASE(*server);
+            QVERIFY(WriteIni(dir.path(), *server));
+        }
+        const AdminRun init = Admin(dir.path(), {"init", "--demo"});
+        QCOMPARE(init.exitCode, 0);
+        const QRegularExpressionMatch printed =
+            QRegularExpression("\\npassword of admin: (\\S{12}) \\(shown only this once; another: quorvan-admin "
+                               "add-operator admin\\)\\n$")
+                .match(init.out);
+        QVERIFY2(printed.hasMatch(), qPrintable(init.out));
+        QVERIFY(init.out.contains("\nadded operator admin as 系统管理员\n"));
+        QCOMPARE(Admin(dir.path(), {"add-operator", "clerk"}, "long password").out,
+                 QStringLiteral("added operator clerk as 查询员\n"));
+
+        CDbConnection c;
+        if (server) {
+            QVERIFY(VerifyPassword(StoredPassword(server->Connection(), "admin"), printed.captured(1)));
+            QCOMPARE(server->ClientQuery("select count(*) from 操作员角色 where 角色 = '系统管理员'"), "1");
+        } else {
+            QVERIFY(c.Connect(".", dir.filePath("Quorvan"), "sa", "", -1));
+            QVERIFY(VerifyPassword(StoredPassword(c, "admin"), printed.captured(1)));
+        }
     }
 
     // The first operator administers, the next ones only look until given more;

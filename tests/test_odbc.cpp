@@ -383,9 +383,10 @@ private slots:
         previous.isNull() ? qunsetenv("ODBCINI") : qputenv("ODBCINI", previous);
 
         QCOMPARE(init.err, QString());
-        QCOMPARE(init.out, QString("created 12 tables with demo data in ODBC data source quorvan_hr\n"
-                                   "the desks may connect as this account, which owns every table: give them a role "
-                                   "of their own with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n"));
+        QVERIFY(init.out.startsWith("created 12 tables with demo data in ODBC data source quorvan_hr\n"
+                                    "the desks may connect as this account, which owns every table: give them a role "
+                                    "of their own with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n"
+                                    "added operator admin as 系统管理员\n"));
         QVERIFY(show.out.startsWith("ODBC data source quorvan_hr\n"));
         QCOMPARE(db.ClientQuery("select count(*) > 0 from 员工"), QString("t"));
         QCOMPARE(unknown.exitCode, 1);
@@ -426,9 +427,11 @@ private slots:
         r = Admin(dir.path(), {"add-operator", "admin"}, "Geheim-123");
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
+        // The demo's admin, then its new password.
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("hr.db"), "select 操作员, 操作, 表名, 键 from 操作日志"),
                  ToolOperatorName("quorvan-admin") + "|添加|操作用户|用户名=admin\n" +
-                     ToolOperatorName("quorvan-admin") + "|添加|操作员角色|用户名=admin");
+                     ToolOperatorName("quorvan-admin") + "|添加|操作员角色|用户名=admin\n" +
+                     ToolOperatorName("quorvan-admin") + "|修改|操作用户|用户名=admin");
 
         // The program logs in on it; with an unknown driver it cannot connect.
         const QString mainWindow = "人事管理系统  1.0";

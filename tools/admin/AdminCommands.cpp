@@ -16,6 +16,7 @@
 #include "domain/records/LookupLists.h"
 #include "domain/records/Schema.h"
 #include "domain/records/PersonStore.h"
+#include "domain/records/Roles.h"
 #include "tools/admin/AdminUsage.h"
 #include "tools/admin/ImportCommand.h"
 #include "tools/admin/OperationsCommands.h"
@@ -68,7 +69,25 @@ bool ConnectForChanges(CDbConnection& c, const ServerSettings& s)
 
 bool ConnectExisting(CDbConnection& c, const ServerSettings& s) { return ConnectExistingDatabase(c, s, Log()); }
 
-int Init(bool demo) { return InitDatabase(ReadServerSettings(QString::fromUtf8(g_strIniFile)), demo, Log()); }
+// The demo database comes with its operator admin, whose password is shown here only.
+int Init(bool demo)
+{
+    const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
+    if (const int code = InitDatabase(settings, demo, Log())) return code;
+    if (!demo) return 0;
+    QString password = RandomPassword(12);
+    const int code = password.isEmpty()
+                         ? 1
+                         : StoreOperator(settings, QStringLiteral("admin"), password, Log(),
+                                         ToolOperatorName(QStringLiteral("quorvan-admin")), RoleName(Role::Admin));
+    if (code == 0)
+        Out() << "password of admin: " << password
+              << " (shown only this once; another: quorvan-admin add-operator admin)\n";
+    else
+        Err() << "the demo operator admin was not stored: add an operator with quorvan-admin add-operator NAME\n";
+    WipeText(password);
+    return code;
+}
 
 // The line read is wiped by the caller once used.
 std::string ReadHidden(const char* prompt)
