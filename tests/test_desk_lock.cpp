@@ -13,6 +13,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestOperators.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,18 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Geheim-12345");
 const QString kWrong = QStringLiteral("用户名或密码错误！");
-
-// The operator with the role, logged in on the database's connection.
-bool Admit(TestDatabase& db, const QString& name, Role role)
-{
-    CDbRecordset rs;
-    rs.SetConnection(&db.Connection());
-    return db.Exec(QStringLiteral("insert into 操作用户 values ('%1', '%2')").arg(name, HashPassword(kPassword))) &&
-           db.Exec(QStringLiteral("insert into 操作员角色 values ('%1', '%2')").arg(name, RoleName(role))) &&
-           CheckOperatorLogin(db.Connection(), rs, name, kPassword);
-}
 
 class TestFrame : public CMainFrame
 {
@@ -173,7 +163,7 @@ private slots:
             TypeInto(lock, QStringLiteral("falsch"));
             locked << messages.Texts() << QString::number(lock.isVisible()) << Failures(db);
             messages.Clear();
-            TypeInto(lock, kPassword);
+            TypeInto(lock, kTestOperatorPassword);
         });
         QVERIFY(came);
         QVERIFY(!desk.forced);
@@ -212,7 +202,7 @@ private slots:
         QStringList boxes;
         QVERIFY(desk.Idle(15min, [&](CLockDlg& lock) {
             for (int i = 0; i < 5; ++i) TypeInto(lock, QStringLiteral("falsch"));
-            TypeInto(lock, kPassword);
+            TypeInto(lock, kTestOperatorPassword);
             boxes = messages.Texts();
         }));
         QVERIFY(desk.forced);  // still locked with the right password
@@ -252,8 +242,8 @@ private slots:
         QDialog question(&desk.frame);
         bool unlocked = false, loggedOut = false;
         QTimer::singleShot(0, [&] {
-            unlocked = desk.Idle(15min, [](CLockDlg& lock) { TypeInto(lock, kPassword); }) && !desk.forced &&
-                       question.isVisible();
+            unlocked = desk.Idle(15min, [](CLockDlg& lock) { TypeInto(lock, kTestOperatorPassword); }) &&
+                       !desk.forced && question.isVisible();
             loggedOut = desk.Idle(15min, [](CLockDlg& lock) { Press(lock, IDC_LOCK_LOGOUT); }) && !desk.forced;
             if (question.isVisible()) question.done(IDOK);  // not to hang when the logout left it open
         });
@@ -277,7 +267,7 @@ private slots:
         messages.Clear();
         auto other = db.OpenSecondConnection();
         QVERIFY(other && other->ExecuteQuietly("delete from 操作用户 where 用户名 = 'op'", {}));
-        QVERIFY(desk.Idle(15min, [](CLockDlg& lock) { TypeInto(lock, kPassword); }));
+        QVERIFY(desk.Idle(15min, [](CLockDlg& lock) { TypeInto(lock, kTestOperatorPassword); }));
         QVERIFY(!desk.forced);
         QCOMPARE(messages.Texts(), QStringList{"当前操作员已不存在，请重新登录！"});
         QCOMPARE(desk.frame.m_logins, 2);
@@ -313,12 +303,12 @@ private slots:
                 return count.Open(sql) && !count.IsEOF() && count.GetFieldText(0) == QStringLiteral("0");
             };
             QTRY_VERIFY_WITH_TIMEOUT(gone(), 10000);
-            TypeInto(lock, kPassword);
+            TypeInto(lock, kTestOperatorPassword);
             boxes = messages.Texts();
             stillLocked = lock.isVisible();
             messages.Clear();
             QVERIFY(db.ServerExec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(db.Catalog())));
-            TypeInto(lock, kPassword);
+            TypeInto(lock, kTestOperatorPassword);
         }));
         QVERIFY(!desk.forced);
         QVERIFY(stillLocked);

@@ -12,6 +12,8 @@
 #include "screens/payroll/PayItemGridDlg.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestOperators.h"
 
 #include <QApplication>
 #include <QColor>
@@ -62,16 +64,6 @@ void Paste(CPayItemGridDlg& dlg, int row, int column, const QString& text)
 }
 
 const QString kEntries = QStringLiteral("select 员工号, 项目, 金额 from 工资加减项 order by 员工号, 项目");
-
-bool Admit(TestDatabase& db, const QString& name, Role role)
-{
-    CDbRecordset rs;
-    rs.SetConnection(&db.Connection());
-    return db.Exec(
-               QStringLiteral("insert into 操作用户 values ('%1', '%2')").arg(name, HashPassword("Geheim-12345"))) &&
-           db.Exec(QStringLiteral("insert into 操作员角色 values ('%1', '%2')").arg(name, RoleName(role))) &&
-           CheckOperatorLogin(db.Connection(), rs, name, "Geheim-12345");
-}
 
 class TestFrame : public CMainFrame
 {

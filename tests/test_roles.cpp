@@ -21,6 +21,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestOperators.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,8 +34,6 @@
 #include <set>
 
 namespace {
-
-const QString kPassword = QStringLiteral("Geheim-12345");
 
 // The commands each role may open, as the personnel office was promised them.
 const std::map<Role, std::set<int>>& OpenedBy()
@@ -87,20 +86,6 @@ void AddRoleRows()
         for (Role r : AllRoles())
             QTest::newRow(qPrintable(TestDatabase::EngineName(e) + "/" + RoleName(r))) << e << int(r);
     }
-}
-
-bool AddOperator(TestDatabase& db, const QString& name, Role role)
-{
-    return db.Exec(QStringLiteral("insert into 操作用户 values ('%1', '%2')").arg(name, HashPassword(kPassword))) &&
-           db.Exec(QStringLiteral("insert into 操作员角色 values ('%1', '%2')").arg(name, RoleName(role)));
-}
-
-// The operator with the role, logged in on the database's connection.
-bool Admit(TestDatabase& db, const QString& name, Role role)
-{
-    CDbRecordset rs;
-    rs.SetConnection(&db.Connection());
-    return AddOperator(db, name, role) && CheckOperatorLogin(db.Connection(), rs, name, kPassword);
 }
 
 class TestFrame : public CMainFrame

@@ -330,7 +330,8 @@ const std::vector<AdminUsage>& AdminUsages()
         {{"remove-operator NAME"},
          "remove an operator (never the last one)",
          {},
-         "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed "
+         "Remove the operator NAME and its role; both deletions are logged in 操作日志, whose earlier rows stay. "
+         "The last operator is never removed "
          "(不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
         {{"show"},
          "what the database holds",
