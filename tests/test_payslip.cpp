@@ -145,6 +145,7 @@ private slots:
     void pdfHoldsEveryRow_data();
     void pdfHoldsEveryRow();
     void blocksStayWholeAcrossPages();
+    void everyItemIsPrinted();
     void unwritablePathLeavesNoFile();
     void previewAndPrintOpen_data();
     void previewAndPrintOpen();
@@ -359,6 +360,47 @@ void TestPayslip::blocksStayWholeAcrossPages()
     render.start("pdftoppm", {"-r", "40", "-png", pdf + ".pdf", dir.filePath("page")});
     QVERIFY(render.waitForFinished(30000));
     QCOMPARE(QDir(dir.path()).entryList({"page*.png"}).size(), pages);
+}
+
+// A month with many items and a separately taxed bonus: each item and the bonus tax are on the slip, none cut off,
+// and the blocks still fit whole on their pages.
+void TestPayslip::everyItemIsPrinted()
+{
+    const QStringList items{"绩效奖金 +1000.00",
+                            "岗位津贴 +500.00",
+                            "交通补贴 +300.00",
+                            "餐费补贴 +200.00",
+                            "全年一次性奖金（单独计税） +36001.00",
+                            "年终奖个税 −3390.10",
+                            "其他扣款 −200.00"};
+    std::vector<PayslipRow> rows;
+    for (int n = 1; n <= 9; ++n)
+        rows.push_back({QString::number(1000 + n),
+                        "员工",
+                        "技术部",
+                        {"12000.00", "981.07", "245.27", "61.32", "0.00", "0.00", "1471.60", "18.39", "3571.32",
+                         QStringLiteral("%1.00").arg(40000 + n)},
+                        "0.00",
+                        "49801.00",
+                        {},
+                        n == 1 ? items.join("，") : items.first(),
+                        "养老保险 12263.33×8%=981.07"});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("items.pdf");
+    QVERIFY(WritePdfFile(CPayslipDocument(2027, 1, rows), pdf));
+    const QStringList words = PdfWords(pdf);
+    const QString text = words.join(QString());
+    for (QString item : items) QVERIFY2(text.contains(item.remove(u' ')), qPrintable(item));
+    for (int n = 1; n <= 9; ++n) QVERIFY(words.contains(QStringLiteral("%1.00").arg(40000 + n)));
+    const int pages =
+        PdfTool("pdfinfo", {pdf}).section(QRegularExpression("Pages:\\s+"), 1).section(u'\n', 0, 0).toInt();
+    for (int page = 1; page <= pages; ++page) {
+        // A block's number and its last row (the contributions) on the same page.
+        const QStringList onPage = PdfWords(pdf, page);
+        for (int n = 1; n <= 9; ++n)
+            QCOMPARE(onPage.contains(QString::number(1000 + n)),
+                     onPage.contains(QStringLiteral("%1.00").arg(40000 + n)));
+    }
 }
 
 void TestPayslip::unwritablePathLeavesNoFile()

@@ -14,6 +14,7 @@ constexpr int kGridRows = 4;
 constexpr int kPartsField = 15;       // the adjustment's parts, on a row of their own
 constexpr int kContributionRows = 3;  // seven contributions with base and rate, three a row
 constexpr int kContributionsPerRow = 3;
+constexpr int kItemsPerRow = 3;  // a long one: "全年一次性奖金（单独计税） +36001.00"
 constexpr double kTitleLines = 1.6;
 constexpr double kRowLines = 1.6;
 constexpr double kCutLines = 2.0;  // the space between two blocks, the cut line in its middle
@@ -28,13 +29,24 @@ struct BlockMetrics
     double title, row, block, cut;
 };
 
-BlockMetrics Metrics(const QPagedPaintDevice& device, bool lines)
+// A list "a，b，c，…" as rows of perRow entries.
+QStringList ListRows(const QString& list, int perRow)
 {
+    const QStringList parts = list.split(QStringLiteral("，"), Qt::SkipEmptyParts);
+    QStringList rows;
+    for (qsizetype k = 0; k < parts.size(); k += perRow) rows << parts.mid(k, perRow).join(QStringLiteral("，"));
+    return rows;
+}
+
+// itemRows: the rows of items in every block, followed by the contributions' (0: neither).
+BlockMetrics Metrics(const QPagedPaintDevice& device, int itemRows)
+{
+    const int lines = itemRows > 0 ? itemRows + kContributionRows : 0;
     const double line = QFontMetricsF(BodyFont(), &device).height();
     BlockMetrics m;
     m.title = line * kTitleLines;
     m.row = line * kRowLines;
-    m.block = m.title + (kGridRows + 1 + (lines ? 1 + kContributionRows : 0)) * m.row;
+    m.block = m.title + (kGridRows + 1 + lines) * m.row;
     m.cut = line * kCutLines;
     return m;
 }
@@ -61,7 +73,14 @@ QString CellText(const PayslipRow& row, int field)
 CPayslipDocument::CPayslipDocument(int year, int month, std::vector<PayslipRow> rows)
     : m_nYear(year), m_nMonth(month), m_rows(std::move(rows))
 {
-    for (const PayslipRow& row : m_rows) m_bLines = m_bLines || !row.items.isEmpty() || !row.contributions.isEmpty();
+    // Every block is as tall as the one with the most items, so that blocks line up and never split.
+    bool lines = false;
+    int itemRows = 1;
+    for (const PayslipRow& row : m_rows) {
+        lines = lines || !row.items.isEmpty() || !row.contributions.isEmpty();
+        itemRows = std::max(itemRows, static_cast<int>(ListRows(row.items, kItemsPerRow).size()));
+    }
+    m_itemRows = lines ? itemRows : 0;
 }
 
 const QStringList& CPayslipDocument::Captions()
@@ -83,14 +102,14 @@ QString CPayslipDocument::Title() const { return QStringLiteral("%1年%2月工�
 
 int CPayslipDocument::BlocksPerPage(const QPagedPaintDevice& device) const
 {
-    const BlockMetrics m = Metrics(device, m_bLines);
+    const BlockMetrics m = Metrics(device, m_itemRows);
     const double body = device.height() - FooterHeight(device);
     return std::max(1, static_cast<int>(std::floor((body + m.cut) / (m.block + m.cut))));
 }
 
 bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
 {
-    const BlockMetrics m = Metrics(device, m_bLines);
+    const BlockMetrics m = Metrics(device, m_itemRows);
     const int perPage = BlocksPerPage(device);
     const int rows = static_cast<int>(m_rows.size());
     const int pages = std::max(1, (rows + perPage - 1) / perPage);
@@ -143,14 +162,15 @@ bool CPayslipDocument::Paint(QPagedPaintDevice& device) const
             const PayslipRow& row = m_rows[size_t(r)];
             QStringList across{captions[kPartsField] + QStringLiteral("：") + CellText(row, kPartsField)};
             const auto orNone = [](const QString& t) { return t.isEmpty() ? QStringLiteral("无") : t; };
-            if (m_bLines) {
-                across << QStringLiteral("工资项目：") + orNone(row.items);
-                const QStringList parts = row.contributions.split(QStringLiteral("，"), Qt::SkipEmptyParts);
-                for (int k = 0; k < kContributionRows; ++k)
-                    across << (k == 0 ? QStringLiteral("缴费明细：") : QStringLiteral("　　　　　")) +
-                                  (k == 0 && parts.isEmpty() ? QStringLiteral("无")
-                                                             : parts.mid(k * kContributionsPerRow, kContributionsPerRow)
-                                                                   .join(QStringLiteral("，")));
+            if (m_itemRows > 0) {
+                const auto addRows = [&](const QString& caption, const QString& list, int perRow, int count) {
+                    const QStringList rowsOfList = ListRows(list, perRow);
+                    for (int k = 0; k < count; ++k)
+                        across << (k == 0 ? caption + orNone(rowsOfList.value(0))
+                                          : QStringLiteral("　　　　　") + rowsOfList.value(k));
+                };
+                addRows(QStringLiteral("工资项目："), row.items, kItemsPerRow, m_itemRows);
+                addRows(QStringLiteral("缴费明细："), row.contributions, kContributionsPerRow, kContributionRows);
             }
             for (const QString& text : across) {
                 const QRectF line(body.left(), y, body.width(), m.row);

@@ -47,5 +47,5 @@ private:
     int m_nYear;
     int m_nMonth;
     std::vector<PayslipRow> m_rows;
-    bool m_bLines = false;  // some row has items or contributions: every block has their four rows
+    int m_itemRows = 0;  // some row has items or contributions: every block has this many item rows (at least 1)
 };
