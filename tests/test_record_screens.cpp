@@ -9,6 +9,7 @@
 #include "screens/records/ResourceDlg.h"
 #include "screens/records/TrainingDlg.h"
 #include "screens/records/UnionDlg.h"
+#include "domain/records/Roles.h"
 #include "controls/UiHelper.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
@@ -367,6 +368,9 @@ private slots:
         auto dlg = OpenScreen<COperatorUserDlg>(db.Connection());
         QCOMPARE(Rows(*dlg, 1008), (Rows_t{{"admin", ""}}));  // no role: inserted past the program
         QVERIFY(ListOf(*dlg, 1008)->isEnabled());
+        // The longest role reads whole.
+        QVERIFY(ListOf(*dlg, 1008)->ColumnWidth(1) >
+                ListOf(*dlg, 1008)->fontMetrics().horizontalAdvance(RoleName(Role::Admin)));
 
         MessageRecorder boxes;
         Type(*dlg, 1009, "admin");

@@ -35,7 +35,9 @@ MaintenanceScreen Screen()
     s.listId = IDC_OPERATOR_LIST;
     s.listQuery = QStringLiteral("select o.用户名, r.角色 from 操作用户 o left join 操作员角色 r "
                                  "on r.用户名=rtrim(o.用户名) order by o.用户名");
-    // No widths: the list keeps the fill's width and is never disabled.
+    // The fill sizes a column by its title: "角色" would cut "系统管理员" short. An empty list
+    // (disabled with widths) cannot happen: the operator at the screen is in it.
+    s.columnWidths = {100, 80};
     s.fields = {{MaintenanceField::Edit, IDC_OPERATOR_NAME, 0},
                 {MaintenanceField::Edit, kPasswordBox, -1},
                 {MaintenanceField::Picker, IDC_OPERATOR_ROLE, 1},
