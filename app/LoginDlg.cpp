@@ -2,10 +2,12 @@
 
 #include "base/MessagePresenter.h"
 #include "base/PasswordHash.h"
+#include "domain/operations/DatabaseSetup.h"
 #include "domain/records/LoginCheck.h"
 #include "domain/records/LoginThrottle.h"
 #include "controls/IconButton.h"
 #include "data/DbAction.h"
+#include "data/DbConnection.h"
 #include "controls/DialogTemplates.h"
 
 #include <QLineEdit>
@@ -43,8 +45,15 @@ void CLoginDlg::OnOK()
         return;
     }
 
-    CDbAction action(m_pConnection);
-    const bool accepted = m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
+    bool accepted = false;
+    bool refused = true;
+    if (m_accounts) {
+        accepted = m_pConnection && ConnectAsOperator(typedName, typedPassword, refused);
+    } else {
+        CDbAction action(m_pConnection);
+        accepted = m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
+        refused = !action.Faulted();
+    }
     m_recordset.Close();
     WipeText(typedPassword);  // the entry keeps its copy for another try, until the dialog ends
     if (accepted) {
@@ -54,11 +63,36 @@ void CLoginDlg::OnOK()
         return;
     }
     // A fault of the database has been shown; it says nothing about the password.
-    if (!action.Faulted()) {
+    if (refused) {
         m_throttle.Failed(typedName);
         m_ui.ShowWarning(QStringLiteral("用户名或密码错误！"));
     }
     SelectUserName();
+}
+
+bool CLoginDlg::ConnectAsOperator(const QString& name, const QString& password, bool& refused)
+{
+    // The last operator's session ends before anyone else's begins.
+    m_pConnection->Close();
+    m_pConnection->SetOperatorName(QString());
+    if (!OpenOperatorConnection(*m_pConnection, *m_accounts, name, password)) {
+        refused = m_pConnection->OpenRefusedByServer();
+        if (!refused) m_ui.ShowError(QStringLiteral("数据库连接失败!"));
+        return false;
+    }
+    if (const QString problem = DeskDatabaseProblem(*m_pConnection); !problem.isEmpty()) {
+        m_pConnection->Close();
+        refused = false;
+        m_ui.ShowError(problem);
+        return false;
+    }
+    CDbAction action(m_pConnection);
+    // A server account that is no operator (the tables' owner, say) is refused as well.
+    if (CheckOperatorAccount(*m_pConnection, m_recordset, name)) return true;
+    refused = !action.Faulted();
+    m_recordset.Close();
+    m_pConnection->Close();
+    return false;
 }
 
 void CLoginDlg::SelectUserName()

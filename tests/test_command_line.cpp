@@ -246,7 +246,7 @@ private slots:
         old.close();
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
 
-        ServerSettings s{"db.example:5433", "人事", " sa ", "\"quoted\" pass ", "PostgreSQL", {}, {}, {}};
+        ServerSettings s{"db.example:5433", "人事", " sa ", "\"quoted\" pass ", "PostgreSQL", {}, {}, {}, false};
         QVERIFY(WriteServerSettings(ini, s));
         QCOMPARE(Mode(ini), 0600);
         const ServerSettings back = ReadServerSettings(ini);

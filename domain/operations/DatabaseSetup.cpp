@@ -9,6 +9,7 @@
 #include "domain/operations/DatabaseOps.h"
 #include "domain/operations/DemoData.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/OperatorAccounts.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Operators.h"
 #include "domain/records/Roles.h"
@@ -154,6 +155,30 @@ bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)
     return c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider, {s.dsn, s.driver});
 }
 
+bool UsesOperatorAccounts(const ServerSettings& s)
+{
+    return s.operatorLogin && s.provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0;
+}
+
+bool OpenOperatorConnection(CDbConnection& c, const ServerSettings& s, const QString& name, const QString& password)
+{
+    c.SetProgramSession(true);
+    c.SetOperatorAccounts(true);
+    return c.Connect(s.host, s.database, name, password, -1, s.provider, {s.dsn, s.driver});
+}
+
+QString DeskDatabaseProblem(CDbConnection& c)
+{
+    // Another database system behind ODBC is only a migration's source.
+    if (!IsSupportedDbms(c))
+        return QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
+            .arg(c.DbmsName());
+    if (const QString problem = UpgradeMessage(UpgradeDatabase(c)); !problem.isEmpty()) return problem;
+    // An older database gains the integer guards; failing that, the next start retries.
+    AddMissingInt32Guards(c);
+    return {};
+}
+
 bool IsSupportedDbms(const CDbConnection& c)
 {
     return c.Engine() == DbEngine::Sqlite || c.Engine() == DbEngine::PostgreSql;
@@ -201,7 +226,7 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
         bool ok = false;
         {
             CDbConnection c;
-            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo);
+            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo) && GrantGroupsWhenAllowed(c, log);
         }
         if (!ok) {
             if (made) file.remove();
@@ -211,6 +236,48 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
     log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
             << DescribeDatabase(s) << "\n";
     return 0;
+}
+
+namespace {
+
+bool GrantGroupsReported(CDbConnection& c, SetupLog& log)
+{
+    QString error;
+    if (!GrantGroups(c, &error)) {
+        log.err << "cannot grant the operator groups: " << error << "\n";
+        return false;
+    }
+    QStringList groups;
+    for (Role role : AllRoles()) groups << GroupRoleName(role);
+    log.out << "granted the operator groups " << groups.join(QStringLiteral(", ")) << " their tables\n";
+    return true;
+}
+
+}  // namespace
+
+bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log)
+{
+    if (c.Engine() != DbEngine::PostgreSql) return true;
+    if (MayManageAccounts(c) != true) {
+        log.out << "the account may not create roles: run quorvan-admin grant-groups as one that may\n";
+        return true;
+    }
+    return GrantGroupsReported(c, log);
+}
+
+int GrantGroupsCommand(const ServerSettings& s, SetupLog& log)
+{
+    CDbConnection c;
+    if (!ConnectForChanges(c, s, log, ToolOperatorName(QStringLiteral("quorvan-admin")))) return 1;
+    if (c.Engine() != DbEngine::PostgreSql) {
+        log.err << DescribeDatabase(s) << " is no PostgreSQL database: only a server has accounts\n";
+        return 1;
+    }
+    if (MayManageAccounts(c) != true) {
+        log.err << "the account of the settings may not create roles (CREATEROLE); nothing was granted\n";
+        return 1;
+    }
+    return GrantGroupsReported(c, log) ? 0 : 1;
 }
 
 QString ToolOperatorName(const QString& tool)
@@ -251,6 +318,20 @@ bool ReportRoleChange(RoleChange change, const QString& name, SetupLog& log)
     return false;
 }
 
+// The operator's server account: made with its role when missing, else given
+// the password and (when given) the role's group.
+bool StoreAccount(CDbConnection& c, const QString& name, const QString& password, std::optional<Role> given,
+                  SetupLog& log)
+{
+    const std::optional<bool> exists = AccountExists(c, name);
+    const Role role = given.value_or(ReadOperatorRole(c, name).value_or(Role::Viewer));
+    const bool ok =
+        exists && (*exists ? ChangeAccountPassword(c, name, password) && (!given || ChangeAccountGroup(c, name, role))
+                           : CreateOperatorAccount(c, name, password, role));
+    if (!ok) log.err << "cannot store the server account " << name << ": " << c.LastError() << "\n";
+    return ok;
+}
+
 }  // namespace
 
 int SetOperatorRoleCommand(const ServerSettings& s, const QString& typedName, const QString& roleName, SetupLog& log,
@@ -261,7 +342,13 @@ int SetOperatorRoleCommand(const ServerSettings& s, const QString& typedName, co
     if (!role || !*role) return 1;
     CDbConnection c;
     if (!ConnectForChanges(c, s, log, changedBy)) return 1;
-    if (!ReportRoleChange(ChangeOperatorRole(c, name, **role), name, log)) return 1;
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive() || !ReportRoleChange(ChangeOperatorRole(c, name, **role), name, log)) return 1;
+    if (UsesOperatorAccounts(s) && !ChangeAccountGroup(c, name, **role)) {
+        log.err << "cannot change the server account " << name << ": " << c.LastError() << "\n";
+        return 1;
+    }
+    if (!transaction.Commit()) return 1;
     log.out << "operator " << name << " is " << RoleName(**role) << "\n";
     return 0;
 }
@@ -298,15 +385,19 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
     if (!transaction.IsActive()) return 1;
     const std::optional<int> operators = CountOperators(c);
     if (!operators) return 1;
+    // With operator accounts the password is the server's alone.
+    const bool accounts = UsesOperatorAccounts(s);
+    const QString stored = accounts ? QString() : hash;
     const bool ok =
         exists ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
-                               {TextParam(hash), TextParam(name)})
-               : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
+                               {TextParam(stored), TextParam(name)})
+               : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(stored)});
     if (!ok) return 1;
     const std::optional<Role> given = *role    ? *role
                                       : exists ? std::nullopt
                                                : std::optional<Role>(*operators == 0 ? Role::Admin : Role::Viewer);
     if (given && !ReportRoleChange(ChangeOperatorRole(c, name, *given), name, log)) return 1;
+    if (accounts && !StoreAccount(c, name, password, given, log)) return 1;
     if (!transaction.Commit()) return 1;
     log.out << (exists ? "changed the password of operator " : "added operator ") << name;
     if (given) log.out << " as " << RoleName(*given);
@@ -332,9 +423,16 @@ int RemoveOperator(const ServerSettings& s, const QString& typedName, SetupLog& 
         log.err << "no operator " << name << " in " << DescribeDatabase(s) << "; nothing was removed\n";
         return 1;
     }
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive()) return 1;
     const OperatorDeletion deletion = DeleteOperator(c, name);
     if (!deletion.message.isEmpty()) log.err << deletion.message << "\n";
     if (deletion.outcome != OperatorDeletion::Deleted) return 1;
+    if (UsesOperatorAccounts(s) && !DropOperatorAccount(c, name)) {
+        log.err << "cannot drop the server account " << name << ": " << c.LastError() << "\n";
+        return 1;
+    }
+    if (!transaction.Commit()) return 1;
     log.out << "removed operator " << name << "\n";
     return 0;
 }

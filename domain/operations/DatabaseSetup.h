@@ -29,6 +29,17 @@ void RemoveDeadLeftoversOf(const ServerSettings& s);
 
 // Opens the connection that the settings name (no message).
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s);
+// Whether the desks connect as their operators ([Server] Login=operator, on a
+// PostgreSQL server through its own provider); otherwise the settings' account.
+bool UsesOperatorAccounts(const ServerSettings& s);
+// Opens the settings' database as the operator, with its password (no message).
+bool OpenOperatorConnection(CDbConnection& c, const ServerSettings& s, const QString& name, const QString& password);
+// What the program checks once connected, before anything reads the database:
+// its database system, its schema version (an older one is brought up to date,
+// a newer one refused) and the integer guards. The message that ends the start,
+// or empty when the database may be used.
+QString DeskDatabaseProblem(CDbConnection& c);
+
 // Whether the program works on the connection's database system (SQLite and
 // PostgreSQL, natively or through ODBC); any other is only read by a migration.
 bool IsSupportedDbms(const CDbConnection& c);
@@ -48,6 +59,13 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 // its real name only when complete; an existing one is never touched. 1 when
 // nothing was created.
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log);
+
+// On PostgreSQL: the operator groups and their grants (OperatorAccounts.h),
+// made when the account may manage roles; a line on out says which. False
+// only when making them failed (the reason on err).
+bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log);
+// quorvan-admin grant-groups: the same, refused without the right to manage roles.
+int GrantGroupsCommand(const ServerSettings& s, SetupLog& log);
 
 // Who the audit trail names for the changes of a tool: "<tool>:<system user>".
 QString ToolOperatorName(const QString& tool);

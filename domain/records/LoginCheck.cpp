@@ -8,29 +8,49 @@
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Roles.h"
 
-bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
-                        const QString& typedPassword)
+namespace {
+
+// The operator's one row: its name as stored and trimmed, and its password field;
+// false unless exactly one row matches and its trimmed name is the typed one.
+bool FindOperatorRow(CDbRecordset& recordset, const QString& typedName, QString& rowName, QString& storedPassword)
 {
-    QString storedName, storedPassword;
+    QString storedName;
     const bool oneRow = recordset.Open(QStringLiteral("select 用户名,密码 from 操作用户 where rtrim(用户名)=?"),
                                        {TextParam(typedName)}) &&
                         recordset.GetRecordCount() == 1 &&
                         recordset.GetValueString(QStringLiteral("用户名"), storedName) &&
                         recordset.GetValueString(QStringLiteral("密码"), storedPassword);
-    const QString rowName = storedName;  // as stored, to address the row again
-    storedName = TrimCWhiteSpace(storedName);
+    rowName = storedName;  // as stored, to address the row again
     storedPassword = TrimCWhiteSpace(storedPassword);
-    const bool nameMatches = oneRow && storedName == typedName;
+    return oneRow && TrimCWhiteSpace(storedName) == typedName;
+}
+
+// From here every command and store asks the role (none: nothing is allowed).
+void Admit(CDbConnection& connection, const QString& name)
+{
+    connection.SetOperatorName(name);
+    const std::optional<Role> role = ReadOperatorRole(connection, name);
+    connection.SetOperatorRole(role ? RoleName(*role) : QString());
+}
+
+}  // namespace
+
+bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
+                        const QString& typedPassword)
+{
+    QString rowName, storedPassword;
+    const bool nameMatches = FindOperatorRow(recordset, typedName, rowName, storedPassword);
     const bool hashed = nameMatches && IsPasswordHash(storedPassword);
 
     // Exactly one verification on every attempt, against the dummy when there is no
     // hash to check, so the time taken tells nothing about the name.
     const bool verified = VerifyPassword(hashed ? storedPassword : DummyPasswordHash(), typedPassword);
-    if (!nameMatches || (hashed && !verified) || (!hashed && storedPassword != typedPassword)) return false;
-    connection.SetOperatorName(storedName);
-    // From here every command and store asks the role (none: nothing is allowed).
-    const std::optional<Role> role = ReadOperatorRole(connection, storedName);
-    connection.SetOperatorRole(role ? RoleName(*role) : QString());
+    // A row without a password (an operator account of the server's) never opens
+    // without the server: an empty typed password would match it.
+    if (!nameMatches || (hashed && !verified) ||
+        (!hashed && (storedPassword.isEmpty() || storedPassword != typedPassword)))
+        return false;
+    Admit(connection, typedName);
     if (hashed) return true;
 
     // An older database kept the password itself: keep its hash from now on. When
@@ -52,4 +72,12 @@ std::optional<bool> OperatorStillExists(CDbConnection& connection)
         connection.Query(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)});
     if (!rows || rows->RowCount() != 1) return std::nullopt;
     return rows->Value(0, 0).integer > 0;
+}
+
+bool CheckOperatorAccount(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName)
+{
+    QString rowName, storedPassword;
+    if (!FindOperatorRow(recordset, typedName, rowName, storedPassword)) return false;
+    Admit(connection, typedName);
+    return true;
 }
