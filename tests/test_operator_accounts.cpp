@@ -9,6 +9,7 @@
 #include "domain/records/LoginThrottle.h"
 #include "domain/records/Roles.h"
 #include "screens/records/OperatorUserDlg.h"
+#include "tests/support/AdminRun.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestDatabase.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -332,6 +334,49 @@ private slots:
                  (std::vector<QStringList>{{"0"}}));
         QCOMPARE(Stored(a.Db(), QStringLiteral("select count(*) from 操作用户 where 用户名='%1'").arg(clerk)),
                  (std::vector<QStringList>{{"0"}}));
+    }
+
+    // quorvan-admin with login=operator in its settings (beside the owner's
+    // account) keeps each operator's login role with its row.
+    void adminCommandsKeepAccounts()
+    {
+        AccountsDatabase a;
+        REQUIRE_ACCOUNTS(a);
+        const QString boss = UniqueName("boss");
+        const QString clerk = UniqueName("clerk");
+        a.DropAtEnd(clerk);
+        QVERIFY(a.AddOperator(boss, Role::Admin));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), a.Db()));
+        QFile ini(dir.filePath("SysSet.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("login=operator\n");
+        ini.close();
+
+        AdminRun r = Admin(dir.path(), {"add-operator", clerk, "--role", "人事专员"}, kPassword);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(a.Groups(clerk), QStringList{"quorvan_hr"});
+        QCOMPARE(a.Db().ClientQueryAs(clerk, kPassword, QStringLiteral("select current_user")), clerk);
+        QCOMPARE(Stored(a.Db(), QStringLiteral("select 密码 from 操作用户 where 用户名='%1'").arg(clerk)),
+                 (std::vector<QStringList>{{QString()}}));
+        r = Admin(dir.path(), {"set-role", clerk, "薪资专员"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(a.Groups(clerk), QStringList{"quorvan_payroll"});
+        r = Admin(dir.path(), {"remove-operator", clerk});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(Stored(a.Db(), QStringLiteral("select count(*) from pg_roles where rolname='%1'").arg(clerk)),
+                 (std::vector<QStringList>{{"0"}}));
+
+        r = Admin(dir.path(), {"grant-groups"});
+        QVERIFY2(r.exitCode == 0 && r.out.contains(u"quorvan_viewer"), qPrintable(r.err));
+        // The embedded database has no accounts.
+        TestDatabase embedded(DbEngine::Sqlite);
+        QUORVAN_REQUIRE_DATABASE(embedded);
+        QTemporaryDir here;
+        QVERIFY(WriteIni(here.path(), embedded));
+        r = Admin(here.path(), {"grant-groups"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"no PostgreSQL database"), qPrintable(r.err));
     }
 };
 

@@ -240,13 +240,14 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
 
 namespace {
 
-bool GrantGroupsReported(CDbConnection& c, SetupLog& log)
+bool GrantGroupsReported(CDbConnection& c, SetupLog& log, bool quiet)
 {
     QString error;
     if (!GrantGroups(c, &error)) {
         log.err << "cannot grant the operator groups: " << error << "\n";
         return false;
     }
+    if (quiet) return true;
     QStringList groups;
     for (Role role : AllRoles()) groups << GroupRoleName(role);
     log.out << "granted the operator groups " << groups.join(QStringLiteral(", ")) << " their tables\n";
@@ -262,7 +263,7 @@ bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log)
         log.out << "the account may not create roles: run quorvan-admin grant-groups as one that may\n";
         return true;
     }
-    return GrantGroupsReported(c, log);
+    return GrantGroupsReported(c, log, true);
 }
 
 int GrantGroupsCommand(const ServerSettings& s, SetupLog& log)
@@ -277,7 +278,7 @@ int GrantGroupsCommand(const ServerSettings& s, SetupLog& log)
         log.err << "the account of the settings may not create roles (CREATEROLE); nothing was granted\n";
         return 1;
     }
-    return GrantGroupsReported(c, log) ? 0 : 1;
+    return GrantGroupsReported(c, log, false) ? 0 : 1;
 }
 
 QString ToolOperatorName(const QString& tool)

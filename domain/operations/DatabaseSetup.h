@@ -61,8 +61,8 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log);
 
 // On PostgreSQL: the operator groups and their grants (OperatorAccounts.h),
-// made when the account may manage roles; a line on out says which. False
-// only when making them failed (the reason on err).
+// made when the account may manage roles (quietly; a line on out when it may
+// not). False only when making them failed (the reason on err).
 bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log);
 // quorvan-admin grant-groups: the same, refused without the right to manage roles.
 int GrantGroupsCommand(const ServerSettings& s, SetupLog& log);

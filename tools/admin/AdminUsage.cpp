@@ -328,16 +328,6 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Remove the operator NAME, with its role and their 操作日志 rows. The last operator is never removed "
          "(不能删除最后一个操作员！), nor the last 系统管理员 (至少需要保留一个系统管理员！)."},
-        {{"grant-groups"},
-         "give the operator groups of a server their rights",
-         {},
-         "On PostgreSQL, create the group roles quorvan_admin, quorvan_hr, quorvan_payroll and quorvan_viewer "
-         "where missing and grant each exactly the table rights of its role: SELECT on what it reads, INSERT, "
-         "UPDATE and DELETE on what it stores; the salary tables only to quorvan_payroll and quorvan_admin (the "
-         "others read only 员工号, 年 and 月 of 工资); INSERT on 操作日志 to all and SELECT only to quorvan_admin; "
-         "SELECT on 数据库版本. The account of the settings needs CREATEROLE; init and migrate do the same "
-         "when it has it. Run it again after a schema upgrade. With [Server] Login=operator the operators are "
-         "server accounts in these groups."},
         {{"show"},
          "what the database holds",
          {},
@@ -377,6 +367,16 @@ const std::vector<AdminUsage>& AdminUsages()
          "Copy every table into the empty database that the settings file SETTINGS names (section [Server] as in "
          "SysSet.ini; an embedded target is made beside it), in one transaction. The source is only read. Use "
          "SETTINGS as SysSet.ini afterwards."},
+        {{"grant-groups"},
+         "give the operator groups of a server their rights",
+         {},
+         "On PostgreSQL, create the group roles quorvan_admin, quorvan_hr, quorvan_payroll and quorvan_viewer "
+         "where missing and grant each exactly the table rights of its role: SELECT on what it reads, INSERT, "
+         "UPDATE and DELETE on what it stores; the salary tables only to quorvan_payroll and quorvan_admin (the "
+         "others read only 员工号, 年 and 月 of 工资); INSERT on 操作日志 to all and SELECT only to quorvan_admin; "
+         "SELECT on 数据库版本. The account of the settings needs CREATEROLE; init and migrate do the same "
+         "when it has it. Run it again after a schema upgrade. With [Server] Login=operator the operators are "
+         "server accounts in these groups."},
         {{"lookup add LIST NUMBER NAME", "lookup list LIST", "lookup remove LIST NAME"},
          "keep a lookup list: 部门, 人员状态 or 职务",
          {},
