@@ -2,22 +2,34 @@
 // the server grants each role's group what the role may do, and the operators
 // screen makes, changes and drops the accounts with their rows.
 #include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "app/MainMenu.h"
+#include "app/ScreenCommands.h"
+#include "base/CommandIds.h"
 #include "base/Settings.h"
 #include "data/DbConnection.h"
 #include "data/ResultRows.h"
 #include "domain/operations/OperatorAccounts.h"
+#include "domain/payroll/PayrollRun.h"
+#include "domain/records/AuditTrail.h"
 #include "domain/records/LoginThrottle.h"
 #include "domain/records/Roles.h"
+#include "domain/records/Schema.h"
 #include "screens/records/OperatorUserDlg.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <set>
 #include <QTest>
 
 namespace {
@@ -127,6 +139,27 @@ bool LogInAs(CDbConnection& c, const ServerSettings& s, const QString& name)
     return LogIn(c, s, throttle, name, kPassword, accepted).isEmpty() && accepted;
 }
 
+// The main window of a desk whose connection is logged in already.
+class LoggedInFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+
+protected:
+    int RunLogin() override { return IDOK; }
+    void EndProcess(int) override {}
+};
+
+// One row for the table, as a store of the program writes it.
+StatementParams RowOf(const TableDef& table)
+{
+    StatementParams params;
+    for (const ColumnDef& c : table.columns)
+        params.push_back(c.type == ColumnType::Text ? TextParam(c.name == QStringLiteral("角色") ? "查询员" : "x")
+                                                    : NumberParam("7"));
+    return params;
+}
+
 QString CurrentUser(CDbConnection& c)
 {
     const auto rows = c.Query(QStringLiteral("select current_user"), {});
@@ -181,6 +214,92 @@ private slots:
         QVERIFY(c.Query(QStringLiteral("select count(*) from 员工"), {}));
         QVERIFY(!c.Query(QStringLiteral("select * from 工资"), {}));
         QVERIFY(Stored(a.Db(), QStringLiteral("select 密码 from 操作用户")) == std::vector<QStringList>{{QString()}});
+    }
+
+    // The program itself: no connection before the login, whose operator the session is.
+    void programLogsInAsTheOperator()
+    {
+        AccountsDatabase a;
+        REQUIRE_ACCOUNTS(a);
+        const QString clerk = UniqueName("clerk");
+        QVERIFY(a.AddOperator(clerk, Role::Hr));
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("SysSet.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        // No account and no password: the default user (sa) does not exist on the server.
+        ini.write(QStringLiteral("[Server]\nhost=%1\ndatabase=%2\nprovider=PostgreSQL\nlogin=operator\n")
+                      .arg(a.Db().Host(), a.Db().Catalog())
+                      .toUtf8());
+        ini.close();
+        const QString mainWindow = QStringLiteral("人事管理系统  1.0");
+        ProgramRun run = RunProgram(dir.path(), {"--try-log-in", clerk + ":" + kPassword}, mainWindow);
+        QVERIFY2(run.windows.contains(mainWindow), qPrintable(run.messages.join(u'|')));
+        QCOMPARE(run.messages.filter(QStringLiteral("数据库")), QStringList());
+        run = RunProgram(dir.path(), {"--try-log-in", clerk + ":Geheim-0000"});
+        QCOMPARE(run.messages.filter(QStringLiteral("用户")), QStringList{kWrongLogin});
+        QVERIFY(!run.windows.contains(mainWindow));
+    }
+
+    // What the program lets a role do, the server lets its account do: every
+    // screen the role may open opens without a fault, and every store the
+    // program allows the server takes (the others the program refuses itself).
+    void programAndServerAgree_data()
+    {
+        QTest::addColumn<int>("role");
+        for (Role r : AllRoles()) QTest::newRow(qPrintable(RoleName(r))) << int(r);
+    }
+    void programAndServerAgree()
+    {
+        QFETCH(int, role);
+        AccountsDatabase a;
+        REQUIRE_ACCOUNTS(a);
+        QVERIFY(SeedStaff(a.Db()));
+        QVERIFY(a.Db().Exec("insert into 考勤 values (1001, 2026, 1, 0, 0, 0)"));
+        QVERIFY(a.Db().Exec("insert into 工资 values (1001, 2026, 1, 5000, 0, 0, 0, 0, 0, 0, 0, 0, 5000)"));
+        const QString name = UniqueName("op");
+        QVERIFY(a.AddOperator(name, Role(role)));
+        CDbConnection c;
+        QVERIFY(LogInAs(c, a.Settings(), name));
+        MessageRecorder messages;
+        LoggedInFrame frame(&c, nullptr);
+        QVERIFY(frame.OnCreate());
+        // Files, several windows or modal ones; and what every role has.
+        const std::set<int> notOpened = {ID_SYS_BACKUP,        ID_SYS_RESTORE, ID_IMPORT_EMPLOYEE,
+                                         ID_IMPORT_ATTENDANCE, ID_REMINDERS,   ID_SYS_EXIT,
+                                         ID_SYS_LOGOUT,        ID_HELP,        ID_APP_ABOUT};
+        for (const MenuPopup& popup : MainMenu())
+            for (const MenuCommand& item : popup.items) {
+                if (notOpened.count(item.command) || CommandAccess(Role(role), item.command) == Access::None) continue;
+                messages.Clear();
+                frame.OnCommand(item.command);
+                QCoreApplication::processEvents();
+                QPointer<QWidget> screen = OpenScreenOf(item.command);
+                QVERIFY2(screen, item.text);
+                QVERIFY2(messages.Texts().isEmpty(),
+                         qPrintable(QString::fromUtf8(item.text) + u':' + messages.Texts().join(u'|')));
+                screen->close();
+                QTRY_VERIFY(!screen);
+            }
+        // The payroll run stores a salary row with its lines (工资明细, 工资明细项目).
+        if (MayChangeTable(Role(role), QStringLiteral("工资"))) {
+            QVERIFY(a.Db().Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+            QVERIFY(a.Db().Exec("insert into 缴费参数 values (2027, 1, 8, 3000, 20000, 2, 3000, 20000, 0.5, null, "
+                                "null, 0, null, null, 0, null, null, 12, 2000, 30000, 0.15)"));
+            CPayrollRun run;
+            QVERIFY(run.Load(c, {2027, 1, {}, {}, {}}));
+            run.SetBasicPay(0, "8000");
+            QCOMPARE(run.Store(c, false).outcome, CPayrollRun::StoreResult::Done);
+            QCOMPARE(
+                Stored(a.Db(), QStringLiteral("select count(*) from 工资明细项目 where 员工号 = 1001 and 序号 = 1")),
+                (std::vector<QStringList>{{"1"}}));
+        }
+        for (const TableDef* table : DataTables()) {
+            const QString tableName = QString::fromUtf8(table->name);
+            const bool allowed = MayChangeTable(Role(role), tableName);
+            messages.Clear();
+            QVERIFY2(ExecuteAndLog(c, InsertInto(tableName), RowOf(*table)) == allowed, qPrintable(tableName));
+            QCOMPARE(messages.Texts(), allowed ? QStringList() : QStringList{kNoPermissionMessage});
+        }
     }
 
     // The failures are counted by the desk: after five the name waits, right password or not.
