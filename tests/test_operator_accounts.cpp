@@ -345,6 +345,8 @@ private slots:
             "insert into 操作日志 (时间,操作员,操作,表名,键) values ('t','o','添加','部门','部门号=9')", true);
         row("hr deletes no audit", Role::Hr, "delete from 操作日志", false);
         row("hr changes no operator", Role::Hr, "insert into 操作用户 values ('x', '')", false);
+        row("hr reads no password field", Role::Hr, "select 密码 from 操作用户", false);
+        row("hr reads the operators' names", Role::Hr, "select 用户名 from 操作用户", true);
         row("hr makes no table", Role::Hr, "create table 新表 (a integer)", false);
         row("hr drops no table", Role::Hr, "drop table 工资", false);
         row("payroll reads salary", Role::Payroll, "select * from 工资", true);

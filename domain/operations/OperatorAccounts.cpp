@@ -11,6 +11,7 @@
 namespace {
 
 const QString kSalaryTable = QStringLiteral("工资");
+const QString kOperatorTable = QStringLiteral("操作用户");
 
 // Every table that holds pay: figures, their lines, items, bases, deductions, rules.
 const QStringList& PayTables()
@@ -78,11 +79,11 @@ QString GroupRoleName(Role role)
     return {};
 }
 
-std::vector<TableGrant> GroupTableGrants(Role role)
+std::vector<GroupGrant> GroupTableGrants(Role role)
 {
     const QStringList read = {QStringLiteral("SELECT")};
     const QStringList write = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
-    std::vector<TableGrant> grants;
+    std::vector<GroupGrant> grants;
     for (const QString& table : AllTableNames()) {
         if (table == kVersionTable) {
             grants.push_back({table, read, {}});
@@ -92,6 +93,9 @@ std::vector<TableGrant> GroupTableGrants(Role role)
             grants.push_back({table, privileges, {}});
         } else if (table == kThrottleTable) {
             // The desks of operator accounts count failed logins themselves.
+        } else if (table == kOperatorTable && !MayChangeTable(role, table)) {
+            // The names only: a database from before the accounts may still hold password hashes.
+            grants.push_back({table, read, {QStringLiteral("用户名")}});
         } else if (PayTables().contains(table) && !SeesPay(role)) {
             if (table == kSalaryTable) grants.push_back({table, read, kSalaryKeyColumns});
         } else {
@@ -139,7 +143,7 @@ bool GrantGroups(CDbConnection& c, QString* error)
         if (!ours.isEmpty() &&
             !Run(c, QStringLiteral("REVOKE ALL ON TABLE %1 FROM %2").arg(ours.join(u','), group), error))
             return false;
-        for (const TableGrant& grant : GroupTableGrants(role)) {
+        for (const GroupGrant& grant : GroupTableGrants(role)) {
             if (!ours.contains(grant.table)) continue;
             const QString columns = grant.columns.isEmpty() ? QString() : u'(' + grant.columns.join(u',') + u')';
             QStringList privileges;

@@ -16,7 +16,8 @@ enum class Role;
 // The groups' table privileges: SELECT on what the role reads, INSERT, UPDATE
 // and DELETE on what its commands store. The salary tables go to quorvan_payroll
 // and quorvan_admin only; the others read of 工资 its key columns alone (员工号,
-// 年, 月: whether a month's pay was computed, never the figures). 操作日志 takes
+// 年, 月: whether a month's pay was computed, never the figures), and of 操作用户
+// only quorvan_admin reads more than 用户名. 操作日志 takes
 // INSERT from every group and SELECT from quorvan_admin only, 数据库版本 SELECT
 // only; no group may UPDATE or DELETE either, nor change the schema.
 
@@ -24,7 +25,7 @@ enum class Role;
 QString GroupRoleName(Role role);
 
 // One table's privileges for a group; columns empty: the whole table.
-struct TableGrant
+struct GroupGrant
 {
     QString table;
     QStringList privileges;
@@ -32,7 +33,7 @@ struct TableGrant
 };
 // What the role's group is granted, table by table (the tables the schema has
 // now: the twelve and the added ones).
-std::vector<TableGrant> GroupTableGrants(Role role);
+std::vector<GroupGrant> GroupTableGrants(Role role);
 
 // Whether the connection's account may create, change and drop roles
 // (CREATEROLE or superuser); none when that cannot be read.

@@ -10,18 +10,20 @@
 
 namespace {
 
-// The operator's one row: its name as stored and trimmed, and its password field;
-// false unless exactly one row matches and its trimmed name is the typed one.
-bool FindOperatorRow(CDbRecordset& recordset, const QString& typedName, QString& rowName, QString& storedPassword)
+// The operator's one row: its name as stored, and its password field unless
+// storedPassword is null (an account's login, which may not read it); false
+// unless exactly one row matches and its trimmed name is the typed one.
+bool FindOperatorRow(CDbRecordset& recordset, const QString& typedName, QString& rowName, QString* storedPassword)
 {
     QString storedName;
-    const bool oneRow = recordset.Open(QStringLiteral("select 用户名,密码 from 操作用户 where rtrim(用户名)=?"),
+    const QString columns = storedPassword ? QStringLiteral("用户名,密码") : QStringLiteral("用户名");
+    const bool oneRow = recordset.Open(QStringLiteral("select %1 from 操作用户 where rtrim(用户名)=?").arg(columns),
                                        {TextParam(typedName)}) &&
                         recordset.GetRecordCount() == 1 &&
                         recordset.GetValueString(QStringLiteral("用户名"), storedName) &&
-                        recordset.GetValueString(QStringLiteral("密码"), storedPassword);
+                        (!storedPassword || recordset.GetValueString(QStringLiteral("密码"), *storedPassword));
     rowName = storedName;  // as stored, to address the row again
-    storedPassword = TrimCWhiteSpace(storedPassword);
+    if (storedPassword) *storedPassword = TrimCWhiteSpace(*storedPassword);
     return oneRow && TrimCWhiteSpace(storedName) == typedName;
 }
 
@@ -39,7 +41,7 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
                         const QString& typedPassword)
 {
     QString rowName, storedPassword;
-    const bool nameMatches = FindOperatorRow(recordset, typedName, rowName, storedPassword);
+    const bool nameMatches = FindOperatorRow(recordset, typedName, rowName, &storedPassword);
     const bool hashed = nameMatches && IsPasswordHash(storedPassword);
 
     // Exactly one verification on every attempt, against the dummy when there is no
@@ -76,8 +78,8 @@ std::optional<bool> OperatorStillExists(CDbConnection& connection)
 
 bool CheckOperatorAccount(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName)
 {
-    QString rowName, storedPassword;
-    if (!FindOperatorRow(recordset, typedName, rowName, storedPassword)) return false;
+    QString rowName;
+    if (!FindOperatorRow(recordset, typedName, rowName, nullptr)) return false;
     Admit(connection, typedName);
     return true;
 }
