@@ -13,8 +13,12 @@
 #include "domain/payroll/PayrollRun.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/LoginThrottle.h"
+#include "domain/records/ProfileCard.h"
 #include "domain/records/Roles.h"
 #include "domain/records/Schema.h"
+#include "controls/MultiColumnCombo.h"
+#include "screens/query/AttendanceSalaryQueryDlg.h"
+#include "screens/query/StatisticsDlg.h"
 #include "screens/records/OperatorUserDlg.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/MessageRecorder.h"
@@ -29,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 #include <QTest>
 
@@ -280,6 +285,24 @@ private slots:
                 screen->close();
                 QTRY_VERIFY(!screen);
             }
+        // What the screens read on a click: the query, every statistic offered, the profile card.
+        messages.Clear();
+        auto query = OpenScreen<CAttendanceSalaryQueryDlg>(c);
+        Press(*query, IDC_QUERY);
+        QCOMPARE(ListOf(*query)->RowCount(), 1);
+        auto statistics = OpenScreen<CStatisticsDlg>(c);
+        auto* picker = statistics->Control<CMultiColumnCombo>(CStatisticsDlg::kEntryPicker);
+        for (int i = 0; i < picker->count(); ++i) {
+            picker->setCurrentIndex(i);
+            emit picker->activated(i);
+        }
+        QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
+        const std::optional<ProfileCard> card = LoadProfileCard(c, QStringLiteral("1001"), 2026);
+        QVERIFY(card);
+        QCOMPARE(std::any_of(card->sections.begin(), card->sections.end(),
+                             [](const auto& section) { return section.caption.contains(u"工资"); }),
+                 SeesPay(Role(role)));
+
         // The payroll run stores a salary row with its lines (工资明细, 工资明细项目).
         if (MayChangeTable(Role(role), QStringLiteral("工资"))) {
             QVERIFY(a.Db().Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
