@@ -221,6 +221,26 @@ private slots:
         QVERIFY(Stored(a.Db(), QStringLiteral("select 密码 from 操作用户")) == std::vector<QStringList>{{QString()}});
     }
 
+    // Tables a command's upgrade adds are granted to the groups there and then.
+    void upgradeGrantsNewTables()
+    {
+        AccountsDatabase a;
+        REQUIRE_ACCOUNTS(a);
+        // A database of version 8: before the pay items.
+        QVERIFY(a.Db().Exec("drop table 缴费参数, 缴费基数, 年终奖计税, 工资项目, 工资加减项, 工资明细项目"));
+        QVERIFY(a.Db().Exec("delete from 数据库版本 where 版本 = 9"));
+        const QString payer = UniqueName("payer");
+        QVERIFY(a.AddAccountOnly(payer, Role::Payroll));
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), a.Db()));
+        const QString items = QStringLiteral("select count(*) from 工资项目");
+        QCOMPARE(a.Db().ClientQueryAs(payer, kPassword, items), QStringLiteral("<error>"));  // not there yet
+        const AdminRun r = Admin(dir.path(), {"lookup", "add", "部门", "9", "新部门"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(a.Db().ClientQueryAs(payer, kPassword, items), a.Db().ClientQuery(items));
+        QVERIFY(a.Db().ClientQuery(items) != QStringLiteral("<error>"));
+    }
+
     // The program itself: no connection before the login, whose operator the session is.
     void programLogsInAsTheOperator()
     {

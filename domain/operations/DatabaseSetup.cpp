@@ -54,7 +54,9 @@ bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
                 << " failed, nothing was changed: " << r.reason << "\n";
         return false;
     }
-    return true;
+    // New tables are the operator groups' as well, where the server has them.
+    return r.status != UpgradeResult::Upgraded || c.Engine() != DbEngine::PostgreSql ||
+           AccountExists(c, GroupRoleName(Role::Admin)) != true || GrantGroupsWhenAllowed(c, log);
 }
 
 int InitFailed(SetupLog& log)
@@ -173,7 +175,12 @@ QString DeskDatabaseProblem(CDbConnection& c)
     if (!IsSupportedDbms(c))
         return QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
             .arg(c.DbmsName());
-    if (const QString problem = UpgradeMessage(UpgradeDatabase(c)); !problem.isEmpty()) return problem;
+    const UpgradeResult upgrade = UpgradeDatabase(c);
+    if (const QString problem = UpgradeMessage(upgrade); !problem.isEmpty()) return problem;
+    // A desk of an account that may manage roles gives the operator groups the new tables.
+    if (upgrade.status == UpgradeResult::Upgraded && c.Engine() == DbEngine::PostgreSql &&
+        AccountExists(c, GroupRoleName(Role::Admin)) == true && MayManageAccounts(c) == true)
+        GrantGroups(c);
     // An older database gains the integer guards; failing that, the next start retries.
     AddMissingInt32Guards(c);
     return {};
