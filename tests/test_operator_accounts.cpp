@@ -433,7 +433,8 @@ private slots:
         REQUIRE_ACCOUNTS(a);
         const QString boss = UniqueName("boss");
         const QString plain = UniqueName("plain");
-        const QString clerk = UniqueName("clerk");
+        // A name the statements could not take pasted raw: it goes through the identifier quoting.
+        const QString clerk = UniqueName("职员\"q");
         a.DropAtEnd(clerk);
         QVERIFY(a.AddOperator(boss, Role::Admin, true));
         QVERIFY(a.AddOperator(plain, Role::Admin));
@@ -480,19 +481,19 @@ private slots:
                  (std::vector<QStringList>{{QString()}}));
 
         const QString newPassword = QStringLiteral("Neues-Passwort-9");
-        ClickRow(*dlg, 1, IDC_OPERATOR_LIST);
+        ClickRow(*dlg, 2, IDC_OPERATOR_LIST);
         QCOMPARE(TextOf(*dlg, IDC_OPERATOR_NAME), clerk);
         QCOMPARE(run(IDC_MODIFY, newPassword, {}), QStringList());
         QVERIFY(logsIn(newPassword));
         QVERIFY(!logsIn(kPassword));
 
-        ClickRow(*dlg, 1, IDC_OPERATOR_LIST);
+        ClickRow(*dlg, 2, IDC_OPERATOR_LIST);
         QCOMPARE(run(IDC_MODIFY, {}, QStringLiteral("薪资专员")), QStringList());
         QCOMPARE(a.Groups(clerk), QStringList{"quorvan_payroll"});
         QCOMPARE(Stored(a.Db(), QStringLiteral("select 角色 from 操作员角色 where 用户名='%1'").arg(clerk)),
                  (std::vector<QStringList>{{"薪资专员"}}));
 
-        ClickRow(*dlg, 1, IDC_OPERATOR_LIST);
+        ClickRow(*dlg, 2, IDC_OPERATOR_LIST);
         QCOMPARE(run(IDC_DELETE, {}, {}), QStringList());
         QCOMPARE(Stored(a.Db(), QStringLiteral("select count(*) from pg_roles where rolname='%1'").arg(clerk)),
                  (std::vector<QStringList>{{"0"}}));
