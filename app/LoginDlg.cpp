@@ -2,12 +2,12 @@
 
 #include "base/MessagePresenter.h"
 #include "base/PasswordHash.h"
+#include "data/DbAction.h"
+#include "data/DbConnection.h"
 #include "domain/operations/DatabaseSetup.h"
 #include "domain/records/LoginCheck.h"
 #include "domain/records/LoginThrottle.h"
 #include "controls/IconButton.h"
-#include "data/DbAction.h"
-#include "data/DbConnection.h"
 #include "controls/DialogTemplates.h"
 
 #include <QLineEdit>
@@ -37,62 +37,44 @@ void CLoginDlg::OnOK()
     auto* password = Control<QLineEdit>(kPasswordEdit);
     const QString typedName = name ? name->text() : QString();
     QString typedPassword = password ? password->text() : QString();
-
-    // A name that must wait is not checked at all.
-    if (const int wait = m_throttle.SecondsToWait(typedName); wait > 0) {
-        m_ui.ShowWarning(QStringLiteral("用户“%1”登录失败次数过多，请等待%2秒后再试。").arg(typedName).arg(wait));
-        SelectUserName();
-        return;
-    }
-
-    bool accepted = false;
-    bool refused = true;
-    if (m_accounts) {
-        accepted = m_pConnection && ConnectAsOperator(typedName, typedPassword, refused);
-    } else {
-        CDbAction action(m_pConnection);
-        accepted = m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
-        refused = !action.Faulted();
-    }
-    m_recordset.Close();
+    const LoginAttempt attempt =
+        !m_accounts
+            ? AttemptLogin(m_pConnection, m_recordset, m_throttle, typedName, typedPassword)
+            : AttemptCheckedLogin(m_throttle, typedName, [&] { return ConnectAsOperator(typedName, typedPassword); });
     WipeText(typedPassword);  // the entry keeps its copy for another try, until the dialog ends
-    if (accepted) {
+    if (attempt.outcome == LoginAttempt::Outcome::Admitted) {
         CUiHelper::WipeEntry(password);
-        m_throttle.Succeeded(typedName);
         CTemplateDialog::OnOK();
         return;
     }
     // A fault of the database has been shown; it says nothing about the password.
-    if (refused) {
-        m_throttle.Failed(typedName);
-        m_ui.ShowWarning(QStringLiteral("用户名或密码错误！"));
-    }
+    if (const QString refusal = LoginRefusalText(attempt, typedName); !refusal.isEmpty()) m_ui.ShowWarning(refusal);
     SelectUserName();
 }
 
-bool CLoginDlg::ConnectAsOperator(const QString& name, const QString& password, bool& refused)
+LoginAttempt::Outcome CLoginDlg::ConnectAsOperator(const QString& name, const QString& password)
 {
+    if (!m_pConnection) return LoginAttempt::Outcome::Faulted;
     // The last operator's session ends before anyone else's begins.
     m_pConnection->Close();
     m_pConnection->SetOperatorName(QString());
     if (!OpenOperatorConnection(*m_pConnection, *m_accounts, name, password)) {
-        refused = m_pConnection->OpenRefusedByServer();
-        if (!refused) m_ui.ShowError(QStringLiteral("数据库连接失败!"));
-        return false;
+        if (m_pConnection->OpenRefusedByServer()) return LoginAttempt::Outcome::Refused;
+        m_ui.ShowError(kCannotConnect);
+        return LoginAttempt::Outcome::Faulted;
     }
     if (const QString problem = DeskDatabaseProblem(*m_pConnection); !problem.isEmpty()) {
         m_pConnection->Close();
-        refused = false;
         m_ui.ShowError(problem);
-        return false;
+        return LoginAttempt::Outcome::Faulted;
     }
     CDbAction action(m_pConnection);
     // A server account that is no operator (the tables' owner, say) is refused as well.
-    if (CheckOperatorAccount(*m_pConnection, m_recordset, name)) return true;
-    refused = !action.Faulted();
+    const bool operatorRow = CheckOperatorAccount(*m_pConnection, m_recordset, name);
     m_recordset.Close();
+    if (operatorRow) return LoginAttempt::Outcome::Admitted;
     m_pConnection->Close();
-    return false;
+    return action.Faulted() ? LoginAttempt::Outcome::Faulted : LoginAttempt::Outcome::Refused;
 }
 
 void CLoginDlg::SelectUserName()

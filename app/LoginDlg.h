@@ -4,6 +4,7 @@
 #include "data/DbRecordset.h"
 #include "controls/ControlIds.h"
 #include "base/Settings.h"
+#include "domain/records/LoginCheck.h"
 
 #include <memory>
 #include <optional>
@@ -43,9 +44,9 @@ protected:
 private:
     // Focus and selection for typing the name anew.
     void SelectUserName();
-    // Connects as the operator; refused: the server refused the name or password
-    // (false and not refused: a fault that has been shown).
-    bool ConnectAsOperator(const QString& name, const QString& password, bool& refused);
+    // Connects as the operator: Refused when the server refused the name or the
+    // password or the account is no operator, Faulted after a fault was shown.
+    LoginAttempt::Outcome ConnectAsOperator(const QString& name, const QString& password);
 
     CDbConnection* m_pConnection;
     std::unique_ptr<CLoginThrottle> m_ownThrottle;

@@ -154,6 +154,17 @@ QString CDbConnection::QuotedIdentifier(const QString& name) const
     return m_engine ? m_engine->QuotedIdentifier(name) : StandardQuotedIdentifier(name);
 }
 
+bool CDbConnection::AccountAdmits(const QString& password, bool& refused) const
+{
+    auto values = ParseConnectionString(m_connectionString);
+    CDbConnection probe;
+    probe.SetAnswerDeadline(m_answerDeadline);
+    const bool admitted = probe.Connect(values["Data Source"], values["Initial Catalog"], values["User ID"], password,
+                                        -1, values["Provider"], {values["DSN"], values["Driver"]});
+    refused = !admitted && probe.OpenRefusedByServer();
+    return admitted;
+}
+
 QString CDbConnection::PasswordVerifier(const QString& account, const QString& password)
 {
     return IsOpen() ? m_engine->PasswordVerifier(account, password) : QString();

@@ -136,6 +136,10 @@ public:
     QString PasswordVerifier(const QString& account, const QString& password);
     // After a failed Open: whether the server answered and refused the session.
     bool OpenRefusedByServer() const { return m_openRefused; }
+    // Whether the server admits this connection's account with the password, in
+    // a session of its own opened and closed at once; refused: the server said
+    // no (otherwise it was not reached).
+    bool AccountAdmits(const QString& password, bool& refused) const;
     // The operators are the server's own accounts: each desk connects as its
     // operator ([Server] Login=operator); set before the login.
     void SetOperatorAccounts(bool accounts) { m_operatorAccounts = accounts; }

@@ -1,6 +1,7 @@
 // Operators as the shared server's accounts: the login connects as the operator,
 // the server grants each role's group what the role may do, and the operators
 // screen makes, changes and drops the accounts with their rows.
+#include "app/DeskLock.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/MainMenu.h"
@@ -219,6 +220,20 @@ private slots:
         QVERIFY(c.Query(QStringLiteral("select count(*) from 员工"), {}));
         QVERIFY(!c.Query(QStringLiteral("select * from 工资"), {}));
         QVERIFY(Stored(a.Db(), QStringLiteral("select 密码 from 操作用户")) == std::vector<QStringList>{{QString()}});
+
+        // The locked desk asks the server too: the empty 密码 field opens nothing.
+        for (const QString& typed : {QString(), QStringLiteral("Geheim-1234"), kPassword}) {
+            MessageRecorder messages;
+            CLockDlg lock(c);
+            lock.show();
+            QTest::qWait(0);
+            lock.Control<QLineEdit>(IDC_LOCK_PASSWORD)->setText(typed);
+            lock.Control<QAbstractButton>(IDOK)->click();
+            const bool right = typed == kPassword;
+            QCOMPARE(messages.Texts(), right ? QStringList() : QStringList{kWrongLogin});
+            QCOMPARE(lock.isVisible(), !right);
+        }
+        QCOMPARE(CurrentUser(c), clerk);
     }
 
     // Tables a command's upgrade adds are granted to the groups there and then.

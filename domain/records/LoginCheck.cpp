@@ -1,11 +1,14 @@
 #include "domain/records/LoginCheck.h"
 
+#include "base/MessagePresenter.h"
 #include "base/PasswordHash.h"
+#include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/LoginThrottle.h"
 #include "domain/records/Roles.h"
 
 namespace {
@@ -82,4 +85,58 @@ bool CheckOperatorAccount(CDbConnection& connection, CDbRecordset& recordset, co
     if (!FindOperatorRow(recordset, typedName, rowName, nullptr)) return false;
     Admit(connection, typedName);
     return true;
+}
+
+LoginAttempt AttemptCheckedLogin(CLoginThrottle& throttle, const QString& typedName,
+                                 const std::function<LoginAttempt::Outcome()>& check)
+{
+    if (const int wait = throttle.SecondsToWait(typedName); wait > 0) return {LoginAttempt::Outcome::MustWait, wait};
+    const LoginAttempt::Outcome outcome = check();
+    if (outcome == LoginAttempt::Outcome::Admitted) throttle.Succeeded(typedName);
+    if (outcome == LoginAttempt::Outcome::Refused) throttle.Failed(typedName);
+    return {outcome};
+}
+
+LoginAttempt AttemptLogin(CDbConnection* connection, CDbRecordset& recordset, CLoginThrottle& throttle,
+                          const QString& typedName, const QString& typedPassword)
+{
+    return AttemptCheckedLogin(throttle, typedName, [&] {
+        CDbAction action(connection);
+        const bool accepted = connection && CheckOperatorLogin(*connection, recordset, typedName, typedPassword);
+        recordset.Close();
+        if (accepted) return LoginAttempt::Outcome::Admitted;
+        return action.Faulted() ? LoginAttempt::Outcome::Faulted : LoginAttempt::Outcome::Refused;
+    });
+}
+
+LoginAttempt AttemptUnlock(CDbConnection& connection, CDbRecordset& recordset, CLoginThrottle& throttle,
+                           const QString& typedPassword)
+{
+    const QString name = connection.OperatorName();
+    {
+        // The same action as the check: a fault here ends the attempt with one box.
+        CDbAction action(&connection);
+        const std::optional<bool> exists = OperatorStillExists(connection);
+        if (action.Faulted()) return {LoginAttempt::Outcome::Faulted};
+        if (exists == false) return {LoginAttempt::Outcome::OperatorGone};
+    }
+    if (!connection.OperatorAccounts()) return AttemptLogin(&connection, recordset, throttle, name, typedPassword);
+    // The password is the server's: a second session of the account tells.
+    return AttemptCheckedLogin(throttle, name, [&] {
+        bool refused = false;
+        if (connection.AccountAdmits(typedPassword, refused)) return LoginAttempt::Outcome::Admitted;
+        if (refused) return LoginAttempt::Outcome::Refused;
+        ShowWarningBox(kCannotConnect);
+        return LoginAttempt::Outcome::Faulted;
+    });
+}
+
+QString LoginRefusalText(const LoginAttempt& attempt, const QString& typedName)
+{
+    switch (attempt.outcome) {
+    case LoginAttempt::Outcome::MustWait:
+        return QStringLiteral("用户“%1”登录失败次数过多，请等待%2秒后再试。").arg(typedName).arg(attempt.secondsToWait);
+    case LoginAttempt::Outcome::Refused: return QStringLiteral("用户名或密码错误！");
+    default: return {};
+    }
 }
