@@ -154,16 +154,23 @@ QString CDbConnection::QuotedIdentifier(const QString& name) const
     return m_engine ? m_engine->QuotedIdentifier(name) : StandardQuotedIdentifier(name);
 }
 
-bool CDbConnection::AccountAdmits(const QString& password, bool& refused) const
+QString CDbConnection::WithPassword(const QString& password) const
 {
     auto values = ParseConnectionString(m_connectionString);
+    return BuildConnectionString(values["Provider"], values["Data Source"], values["Initial Catalog"],
+                                 values["User ID"], password, {values["DSN"], values["Driver"]});
+}
+
+bool CDbConnection::AccountAdmits(const QString& password, bool& refused) const
+{
     CDbConnection probe;
     probe.SetAnswerDeadline(m_answerDeadline);
-    const bool admitted = probe.Connect(values["Data Source"], values["Initial Catalog"], values["User ID"], password,
-                                        -1, values["Provider"], {values["DSN"], values["Driver"]});
+    const bool admitted = probe.Open(WithPassword(password), -1);
     refused = !admitted && probe.OpenRefusedByServer();
     return admitted;
 }
+
+void CDbConnection::UseAccountPassword(const QString& password) { m_connectionString = WithPassword(password); }
 
 QString CDbConnection::PasswordVerifier(const QString& account, const QString& password)
 {

@@ -140,6 +140,8 @@ public:
     // a session of its own opened and closed at once; refused: the server said
     // no (otherwise it was not reached).
     bool AccountAdmits(const QString& password, bool& refused) const;
+    // The password a reconnection of this account gives from now on (it was changed).
+    void UseAccountPassword(const QString& password);
     // The operators are the server's own accounts: each desk connects as its
     // operator ([Server] Login=operator); set before the login.
     void SetOperatorAccounts(bool accounts) { m_operatorAccounts = accounts; }
@@ -230,6 +232,8 @@ public:
 
 private:
     bool OpenParsed();
+    // The connection string with that password in place of its own.
+    QString WithPassword(const QString& password) const;
     // An SQLite database opened by the engine's own call, outside any connection string.
     bool OpenDirect(const std::function<bool(CSqliteEngine&)>& open);
     // One batch of ExecuteMany inside its transaction.

@@ -514,6 +514,14 @@ private slots:
                  (std::vector<QStringList>{{"0"}}));
         QCOMPARE(Stored(a.Db(), QStringLiteral("select count(*) from 操作用户 where 用户名='%1'").arg(clerk)),
                  (std::vector<QStringList>{{"0"}}));
+
+        // The desk's own operator changes its password: a reconnection gives the new one.
+        ClickRow(*dlg, 0, IDC_OPERATOR_LIST);
+        QCOMPARE(TextOf(*dlg, IDC_OPERATOR_NAME), boss);
+        QCOMPARE(run(IDC_MODIFY, newPassword, {}), QStringList());
+        c.Close();
+        QVERIFY(c.Open(QString(), -1));
+        QCOMPARE(CurrentUser(c), boss);
     }
 
     // quorvan-admin with login=operator in its settings (beside the owner's

@@ -202,11 +202,16 @@ bool COperatorUserDlg::Run(StatementKind kind)
     const std::optional<Role> stored = ReadOperatorRole(*m_pConnection, Field(UserName));
     const bool roleChanges = role && stored != role;
     // No role picked (a row of an older database without one): the role stays as it is.
-    return (Field(Password).isEmpty() ||
-            (RunOwnStatement(kind) &&
-             (!Accounts() || StoreAccountPassword(role.value_or(stored.value_or(Role::Viewer)))))) &&
-           (!roleChanges ||
-            (StoreOperatorRole(*m_pConnection, Field(UserName), *role) &&
-             (!Accounts() || AccountChanged(ChangeAccountGroup(*m_pConnection, Field(UserName), *role))))) &&
-           transaction.Commit();
+    const bool done = (Field(Password).isEmpty() ||
+                       (RunOwnStatement(kind) &&
+                        (!Accounts() || StoreAccountPassword(role.value_or(stored.value_or(Role::Viewer)))))) &&
+                      (!roleChanges ||
+                       (StoreOperatorRole(*m_pConnection, Field(UserName), *role) &&
+                        (!Accounts() || AccountChanged(ChangeAccountGroup(*m_pConnection, Field(UserName), *role))))) &&
+                      transaction.Commit();
+    // The desk's own account reconnects with its new password.
+    if (done && Accounts() && !Field(Password).isEmpty() &&
+        TrimCWhiteSpace(m_pConnection->OperatorName()) == Field(UserName))
+        m_pConnection->UseAccountPassword(Field(Password));
+    return done;
 }
