@@ -643,10 +643,9 @@ bool CTableImport::StoreGoodRows()
         for (size_t c = 0; c < row.size(); ++c) {
             BoundValue& v = values[c];
             if (table.columns[c].paramClass() == ParamClass::Text) {
+                // The kept text itself, not a copy: m_goodValues outlives the statements.
                 v.kind = BoundValue::Kind::Text;
-                v.text.resize(qsizetype(row[c].size()));
-                // An empty cell's view may have no data at all, which memcpy may not be given.
-                if (!row[c].empty()) std::memcpy(v.text.data(), row[c].data(), row[c].size());
+                v.text = QByteArray::fromRawData(row[c].empty() ? "" : row[c].data(), qsizetype(row[c].size()));
             } else if (table.columns[c].type == ColumnType::Money) {
                 // Amounts the table's row check passed: at most two decimals.
                 v.kind = BoundValue::Kind::Real;
