@@ -579,6 +579,7 @@ void CInsertLogBinder::Bind(const std::vector<std::string_view>& texts, BoundVal
     }
     QByteArray& json = values[5].text;
     json.resize(0);
+    json.reserve(256);  // once: a row's JSON is rarely longer, and the room is kept from row to row
     json += '{';
     for (size_t c = 0; c < texts.size() && c < m_table.columns.size(); ++c) {
         if (c > 0) json += ',';

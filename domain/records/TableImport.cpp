@@ -241,7 +241,8 @@ bool CTableImport::CheckRows(const std::function<QString(const TableRowSink&)>& 
     bool refused = false;
     const QString fault = read([&](TableFileRow& row) {
         if (IsBlank(row.cells)) return true;
-        for (QString& cell : row.cells) cell = cell.trimmed();
+        for (QString& cell : row.cells)
+            if (!cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace())) cell = cell.trimmed();
         if (checking) {
             CheckDataRow(row, *checking);
             return true;
@@ -341,8 +342,8 @@ void CTableImport::Keep(ImportRow row)
     qsizetype used = m_goodValues.size();
     if (m_goodValues.capacity() < used + room) m_goodValues.reserve(std::max(2 * m_goodValues.capacity(), used + room));
     m_goodValues.resize(used + room);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const auto append = [&](const QString& value) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
         char* end = utf8.appendToBuffer(m_goodValues.data() + used, value);
         *end++ = '\0';
         used = end - m_goodValues.constData();
