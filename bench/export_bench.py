@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Times "打印(&P)" of 考勤工资查询 in the real program, as an operator meets it.
 
     bench/export_bench.py [--rows N] [--rounds R] [--office cold|warm|both] [--display :N] [--build DIR]
@@ -8,18 +8,15 @@ A fresh database (quorvan-admin init --demo) gets N rows of 工资 (with 考勤 
 round starts the real quorvan under its own Xvfb, logs in, opens
 信息查询 > 考勤工资查询, presses 查询(&A) (all rows, 19 columns), waits until the
 program is idle, and times from Alt+P until the box "打印数据已经输出到..." is
-mapped;
-the round also checks that print / kqgz.xls was written anew,
-    and that SIGTERM then leaves no office process or profile.
+mapped; the round also checks that print/kqgz.xls was written anew, and that
+SIGTERM then leaves no office process or profile.
 
-                                                      Anchor,
-    in the same round : the same rows as the list shows them,
-                        as CSV,
-                        made an.xls by the office.
+Anchor, in the same round: the same rows as the list shows them, as CSV, made
+an .xls by the office.
 
-                            cold : the program's office, started when the screen opened, is ended before Alt +
-                            P,
-                        so the export starts a new one(as it does when the office is gone); the anchor is `soffice --headless --convert-to xls` with a new
+  cold: the program's office, started when the screen opened, is ended before
+        Alt+P, so the export starts a new one (as it does when the office is
+        gone); the anchor is `soffice --headless --convert-to xls` with a new
         empty profile.
   warm: the program's office has started and gone idle before Alt+P; the
         anchor is an office started beforehand and idle, given the CSV over UNO
@@ -130,7 +127,8 @@ def write_anchor_csv(db, path):
             count += 1
     return count
 
-#The CSV filter's options: comma, double quote, UTF-8; as text: from line 1, every column of format 2.
+
+# The CSV filter's options: comma, double quote, UTF-8; as text: from line 1, every column of format 2.
 CSV_OPTIONS = "44,34,76"
 CSV_TEXT_OPTIONS = CSV_OPTIONS + ",1," + "/".join(f"{c}/2" for c in range(1, 20))
 
@@ -157,14 +155,19 @@ def anchor_warm_ms(csv_path, scratch, options=CSV_OPTIONS):
     office = subprocess.Popen([SOFFICE, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
                                "-env:UserInstallation=file://" + profile, f"--accept=pipe,name={pipe};urp;"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-try : ready
-    = subprocess.run([ SYSTEM_PYTHON, "-c", CONNECT_ONLY, pipe ], stdout = subprocess.DEVNULL) if ready.returncode != 0
-        : fail("the warm anchor's office did not answer") office_idle(lambda
-                                                                      : [office.pid] + children(office.pid))
-              result = run([ SYSTEM_PYTHON, os.path.join(HERE, "office_convert.py"), pipe, csv_path, target, options ],
-                           text = True) if not os.path.exists(target)
-        : fail("the warm anchor wrote no workbook") return float(result.stdout.strip()) finally:
-    try : os.killpg(office.pid, signal.SIGKILL)
+    try:
+        ready = subprocess.run([SYSTEM_PYTHON, "-c", CONNECT_ONLY, pipe], stdout=subprocess.DEVNULL)
+        if ready.returncode != 0:
+            fail("the warm anchor's office did not answer")
+        office_idle(lambda: [office.pid] + children(office.pid))
+        result = run([SYSTEM_PYTHON, os.path.join(HERE, "office_convert.py"), pipe, csv_path, target, options],
+                     text=True)
+        if not os.path.exists(target):
+            fail("the warm anchor wrote no workbook")
+        return float(result.stdout.strip())
+    finally:
+        try:
+            os.killpg(office.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
         office.wait()
@@ -179,18 +182,22 @@ import sys, time, uno
 local = uno.getComponentContext()
 resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
 for _ in range(600):
-        try : resolver
-            .resolve(f
-                     "uno:pipe,name={sys.argv[1]};urp;StarOffice.ComponentContext") sys.exit(0) except Exception
-                : time.sleep(0.1) sys.exit(1) ""
-                                              "
+    try:
+        resolver.resolve(f"uno:pipe,name={sys.argv[1]};urp;StarOffice.ComponentContext")
+        sys.exit(0)
+    except Exception:
+        time.sleep(0.1)
+sys.exit(1)
+"""
 
-                  def children(pid)
-                : ""
-                  "Every descendant of pid."
-                  "" found,
-            todo = [], [pid] while todo : parent = todo.pop()
-            try : with open(f "/proc/{parent}/task/{parent}/children") as f:
+
+def children(pid):
+    """Every descendant of pid."""
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        try:
+            with open(f"/proc/{parent}/task/{parent}/children") as f:
                 kids = [int(k) for k in f.read().split()]
         except OSError:
             kids = []
@@ -204,7 +211,8 @@ def office_idle(pids_of, quiet=0.5, timeout=120):
     def ticks():
         total = 0
         for pid in pids_of():
-                try : total += benchlib.cpu_ticks(pid)
+            try:
+                total += benchlib.cpu_ticks(pid)
             except OSError:
                 pass
         return total
@@ -297,7 +305,7 @@ def program_ms(run_dir, work, scratch, password, warm, display_name):
         x.dismiss("到期提醒", program.pid)
         desktop.keys(str(main), "alt+s")
         time.sleep(0.2)
-#The open menu has the keyboard : 信息查询 is nine to the right, 考勤工资查询 its second item.
+        # The open menu has the keyboard: 信息查询 is nine to the right, 考勤工资查询 its second item.
         desktop.xdotool("key", "--delay", "30", *(["Right"] * 9), "Down", "Return")
         _, screen = x.wait_window(lambda name: name == "考勤工资查询", process=program)
         desktop.keys(str(screen), "alt+a")
@@ -312,7 +320,7 @@ def program_ms(run_dir, work, scratch, password, warm, display_name):
         since = time.perf_counter()
         desktop.keys(str(screen), "alt+p")
         started = time.perf_counter()
-#The progress window first, then the box that tells where the workbook is.
+        # The progress window first, then the box that tells where the workbook is.
         titles = (BOX_TITLE, FAILURE_TITLE)
         _, progress = x.wait_window(lambda name: name in titles, 600, since, program)
         done, box = x.wait_window(lambda name: name in titles, 600, since, program, skip=(progress,))
@@ -390,3 +398,5 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+

@@ -68,6 +68,20 @@ QString MultiRowInsert(const QString& statement, size_t rows)
     return many;
 }
 
+// A failure that a row's values cause (a constraint, a type, a size), as opposed
+// to one of the database or the disk.
+bool IsRowRefusal(int failure)
+{
+    switch (failure & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_ERROR: return true;
+    default: return false;
+    }
+}
+
 struct DatabaseGuard
 {
     sqlite3* db = nullptr;
@@ -373,7 +387,7 @@ bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, cons
     if (const QString many = MultiRowInsert(statement, perStatement); rowCount >= perStatement && !many.isEmpty())
         manyGuard.stmt = Compile(many, width * perStatement);
     sqlite3_stmt* many = manyGuard.stmt;
-    // Rows [from, to) of the held, one statement each; on a failure failedRow tells which.
+    // Rows [from, to) of held, one statement each; on a failure failedRow tells which.
     const auto runSingly = [&](size_t base, size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
             failedRow = static_cast<std::int64_t>(base + k);
@@ -402,11 +416,12 @@ bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, cons
             return false;
         }
         if (!Step(many)) {
-            // The refused statement left nothing behind. Within a transaction its
-            // rows go again one by one, to name the row the database refuses; a
-            // failure that ended the transaction is told as it came.
+            // The refused statement left nothing behind. A refusal of a row's
+            // values within the transaction runs its rows again one by one, to
+            // name the row refused; a lock, a disk fault or a failure that ended
+            // the transaction is told as it came, without waiting for it again.
             failedRow = static_cast<std::int64_t>(i);
-            if (sqlite3_get_autocommit(m_db)) return false;
+            if (sqlite3_get_autocommit(m_db) || !IsRowRefusal(m_nFailure)) return false;
             const QString error = m_strError;
             const int failure = m_nFailure;
             if (!runSingly(i, 0, perStatement)) return false;
