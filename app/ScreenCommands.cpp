@@ -5,6 +5,7 @@
 #include "screens/payroll/RuleSetDlg.h"
 #include "screens/payroll/SalaryDlg.h"
 #include "screens/payroll/PayItemDlgs.h"
+#include "screens/payroll/PayItemGridDlg.h"
 #include "screens/payroll/SpecialDeductionDlg.h"
 #include "screens/query/AttendanceSalaryQueryDlg.h"
 #include "screens/query/AuditLogDlg.h"
@@ -119,7 +120,9 @@ bool RunScreen(int command, CDbConnection* connection, QWidget* parent)
     case ID_SPECIAL_DEDUCTION: OpenWindow<CSpecialDeductionDlg>(command, parent, connection); return true;
     case ID_CONTRIBUTION_SETTINGS: OpenWindow<CContributionSettingsDlg>(command, parent, connection); return true;
     case ID_CONTRIBUTION_BASE: OpenWindow<CContributionBaseDlg>(command, parent, connection); return true;
+    case ID_BONUS_CHOICE: OpenWindow<CBonusChoiceDlg>(command, parent, connection); return true;
     case ID_PAY_ITEM: OpenWindow<CPayItemDlg>(command, parent, connection); return true;
+    case ID_PAY_ITEM_GRID: OpenWindow<CPayItemGridDlg>(command, parent, connection); return true;
     case ID_PAYSLIP: OpenWindow<CPayslipDlg>(command, parent, connection); return true;
     case ID_RESOURCE: OpenWindow<CResourceDlg>(command, parent, connection); return true;
     case ID_PARTY_MEMBER: OpenWindow<CPartyMemberDlg>(command, parent, connection); return true;

@@ -40,5 +40,9 @@ inline constexpr int ID_PAYROLL_RUN = 32852;
 inline constexpr int ID_CONTRIBUTION_SETTINGS = 32870;
 inline constexpr int ID_CONTRIBUTION_BASE = 32871;
 inline constexpr int ID_PAY_ITEM = 32872;
+// 工资管理 → 年终奖计税.
+inline constexpr int ID_BONUS_CHOICE = 32874;
+// 工资管理 → 工资加减项: a month's amounts of every employee and item.
+inline constexpr int ID_PAY_ITEM_GRID = 32873;
 // 用户管理 → 注销: back to the login.
 inline constexpr int ID_SYS_LOGOUT = 32773;

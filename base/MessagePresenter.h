@@ -8,7 +8,7 @@
 // Without a GUI the default writes the message to standard error.
 
 enum class MessageIcon { Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 // The answers, with the values the Windows boxes return.
 enum MessageAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };

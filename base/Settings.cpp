@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -126,6 +127,17 @@ bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
         if (!settings.driver.isEmpty()) text += QStringLiteral("driver=") + value(settings.driver) + u'\n';
     }
     return WritePrivateFile(iniPath, text.toUtf8());
+}
+
+int ReadLockAfterMinutes(const QString& iniPath)
+{
+    const QString text = ReadProfileString(QStringLiteral("Security"), QStringLiteral("LockAfterMinutes"), {}, iniPath);
+    // Digits only: a sign, a fraction or a unit is a typing slip, not a setting.
+    const bool digits =
+        !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool ok = false;
+    const int minutes = digits ? text.toInt(&ok) : 0;
+    return ok ? minutes : kDefaultLockAfterMinutes;
 }
 
 QString MainWindowCaption() { return QString::fromUtf8(g_strAppTitle) + QString::fromUtf8(g_strAppVersion); }

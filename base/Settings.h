@@ -47,5 +47,10 @@ QString PasswordFileWarning(const QString& iniPath, const QString& password);
 // whole or not at all. False when it could not be written.
 bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings);
 
+// Minutes without input after which the desk locks: [Security] LockAfterMinutes,
+// a whole number of minutes, 0 for never; absent or not such a number: 15.
+inline constexpr int kDefaultLockAfterMinutes = 15;
+int ReadLockAfterMinutes(const QString& iniPath);
+
 // "人事管理系统 " followed by " 1.0 ".
 QString MainWindowCaption();

@@ -1,8 +1,11 @@
 // The month's payroll run against the sqlite3 client on the same data:
 //   bench_payroll [--rounds N] [--employees N]   (default 5 and 10000)
-// Builds an embedded database of the current schema: the employees in eight
-// departments, each with January's salary (the basic pay February carries) and
-// February's attendance and leave. Then, in rounds that alternate which goes
+// Builds an embedded database of the current schema, paid under 现行规则 from
+// January: the employees in eight departments, each with January's salary (the
+// basic pay February carries), February's attendance and leave, a contribution
+// base within the settings' floor and cap, and February's pay items (a bonus
+// for every employee, an allowance for every second one, a deduction for every
+// fourth and the annual bonus for every tenth). Then, in rounds that alternate which goes
 // first, on fresh copies of that file:
 //   store: `quorvan-admin payroll 2026-02` as a whole process, against the
 //          sqlite3 client reading a prepared SQL file that inserts the same 工资
@@ -67,6 +70,14 @@ bool Build(CDbConnection& c, int employees)
         numbers + "insert into 考勤 select v + 1, 2026, 2, v % 3, v % 5, v % 2 from n",
         numbers + "insert into 休假 select v + 1, 2026, 1, v % 12 from n",
         numbers + "insert into 休假 select v + 1, 2026, 2, 1 from n where v % 3 = 0",
+        "insert into 工资规则 values (2026, 1, '现行规则')",
+        "insert into 缴费参数 values (2026, 1, 8, 3000, 30000, 2, 3000, 30000, 0.5, 3000, 30000, 0, null, null, 0, "
+        "null, null, 12, 2000, 30000, 0.15)",
+        numbers + "insert into 缴费基数 select v + 1, 2026, 1, 4000 + v % 5000, 4000 + v % 5000 from n",
+        numbers + "insert into 工资加减项 select v + 1, 2026, 2, '绩效奖金', 500 + v % 700 from n",
+        numbers + "insert into 工资加减项 select v + 1, 2026, 2, '岗位津贴', 300 from n where v % 2 = 0",
+        numbers + "insert into 工资加减项 select v + 1, 2026, 2, '其他扣款', 50 from n where v % 4 = 0",
+        numbers + "insert into 工资加减项 select v + 1, 2026, 2, '全年一次性奖金', 20000 + v from n where v % 10 = 0",
     };
     CDbTransaction transaction(c);
     if (!transaction.IsActive() || !CreateCurrentSchema(c)) return false;
@@ -142,6 +153,7 @@ int main(int argc, char* argv[])
     RunMs("sqlite3", {reference + "/Quorvan.db"},
           ".mode insert 工资\nselect * from 工资 where 年 = 2026 and 月 = 2;\n"
           ".mode insert 工资明细\nselect * from 工资明细;\n"
+          ".mode insert 工资明细项目\nselect * from 工资明细项目;\n"
           ".mode insert 操作日志\nselect * from 操作日志;\n",
           &dump);
     const QByteArray prepared = "begin immediate;\n" + dump.toUtf8() + "commit;\n";
@@ -150,14 +162,27 @@ int main(int argc, char* argv[])
 
     const QString program = dir.filePath("program"), anchor = dir.filePath("anchor");
     std::vector<double> storeProgram, storeAnchor, gridProgram, gridAnchor;
-    const QByteArray selects = "select 员工号, 员工名称, 现部门, 现职位 from 员工 order by 员工号;\n"
-                               "select 员工号, 迟到时间, 加班时间, 出差天数 from 考勤 where 年=2026 and 月=2;\n"
-                               "select 员工号, sum(天数) from 休假 where 年=2026 and 月=2 group by 员工号;\n"
-                               "select 员工号, sum(天数) from 休假 where 年=2026 and 月>=1 and 月<=1 group by 员工号;\n"
-                               "select g.员工号, g.基本工资 from 工资 g join (select 员工号, max(年*100+月) as k from "
-                               "工资 where 年*100+月<202602 "
-                               "and 月>=1 and 月<=12 group by 员工号) m on g.员工号=m.员工号 and g.年*100+g.月=m.k;\n"
-                               "select 员工号, 基本工资 from 工资 where 年=2026 and 月=2;\n";
+    const QByteArray selects =
+        "select 员工号, 员工名称, 现部门, 现职位 from 员工 order by 员工号;\n"
+        "select 员工号, 迟到时间, 加班时间, 出差天数 from 考勤 where 年=2026 and 月=2;\n"
+        "select 员工号, sum(天数) from 休假 where 年=2026 and 月=2 group by 员工号;\n"
+        "select 员工号, sum(天数) from 休假 where 年=2026 and 月>=1 and 月<=1 group by 员工号;\n"
+        "select g.员工号, g.基本工资 from 工资 g join (select 员工号, max(年*100+月) as k from "
+        "工资 where 年*100+月<202602 "
+        "and 月>=1 and 月<=12 group by 员工号) m on g.员工号=m.员工号 and g.年*100+g.月=m.k;\n"
+        "select 员工号, 基本工资 from 工资 where 年=2026 and 月=2;\n"
+        "select 起始年, 起始月, 规则 from 工资规则 order by 起始年, 起始月;\n"
+        "select 员工号, 月, 养老保险, 医疗保险, 失业保险, 工伤保险, 生育保险, 公积金, 工会费, "
+        "个人所得税, 税后工资 from 工资 where 年=2026 and 月>=1 and 月<2 order by 员工号, 月;\n"
+        "select * from 专项附加扣除 where 年=2026 and 月>=1 and 月<=2;\n"
+        "select * from 缴费参数 where 起始年<2026 or (起始年=2026 and 起始月<=2) order by 起始年 "
+        "desc, 起始月 desc;\n"
+        "select 员工号, 社保基数, 公积金基数 from 缴费基数 where 起始年<2026 or (起始年=2026 and "
+        "起始月<=2) order by 员工号, 起始年, 起始月;\n"
+        "select e.员工号, e.项目, i.类型, i.计税, i.种类, e.金额 from 工资加减项 e join 工资项目 i "
+        "on i.名称=e.项目 where e.年=2026 and e.月=2 order by e.员工号, i.序号, e.项目;\n"
+        "select 员工号, 计税方式 from 年终奖计税 where 年=2026;\n"
+        "select 员工号, 月, 类别, 金额 from 工资明细项目 where 年=2026 and 月>=1 and 月<2;\n";
 
     CDbConnection screenDb;
     if (!screenDb.Connect(".", dir.filePath("base"), "sa", "", -1)) return 1;
@@ -190,10 +215,12 @@ int main(int argc, char* argv[])
             runAnchor(), runProgram(), selectRows(), fillGrid();
     }
     QString check;
-    RunMs("sqlite3", {program + "/Quorvan.db"},
-          "select count(*), (select count(*) from 工资明细), (select count(*) from 操作日志) from 工资 where 月 = 2;\n",
-          &check);
-    std::printf("stored by the last program round (工资, 工资明细, 操作日志): %s", qPrintable(check));
+    RunMs(
+        "sqlite3", {program + "/Quorvan.db"},
+        "select count(*), (select count(*) from 工资明细), (select count(*) from 工资明细项目), (select count(*) from "
+        "操作日志) from 工资 where 月 = 2;\n",
+        &check);
+    std::printf("stored by the last program round (工资, 工资明细, 工资明细项目, 操作日志): %s", qPrintable(check));
     std::printf("grid rows: %d\n", dlg.Model().rowCount());
     Print("store", storeProgram, storeAnchor);
     Print("grid fill", gridProgram, gridAnchor);

@@ -42,10 +42,13 @@ import benchlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SELECT = "select * from 员工 order by 员工号"
-# The salary screen's own list statement.
+# The salary screen's own list statement, with the sums of pay items from 工资明细.
 SALARY_SELECT = ("select g.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
-                 "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
-                 "left join 员工 y on g.员工号=y.员工号 order by g.员工号")
+                 "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资, "
+                 "d.应发工资-g.基本工资-d.考勤调整 as 收入项目, d.应发工资-g.养老保险-g.医疗保险-g.失业保险-"
+                 "g.工伤保险-g.生育保险-g.公积金-g.工会费-g.个人所得税-g.税后工资 as 扣款项目 from 工资 g "
+                 "left join 员工 y on g.员工号=y.员工号 "
+                 "left join 工资明细 d on d.员工号=g.员工号 and d.年=g.年 and d.月=g.月 order by g.员工号")
 ADD_YEAR, ADD_MONTH, ADD_PAY = 2049, 12, 5000
 ADD_INSERT = (f"insert into 工资 values (100001, {ADD_YEAR}, {ADD_MONTH}, {ADD_PAY}, 400, 100, 50, 0, 0, 500, 25, "
               "0, 3925)")
@@ -90,15 +93,18 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
 def salary_sql(engine, employees, rows):
-    """`rows` salaries over the employees from 100001 on, month after month, and the one
-    attendance row of the month that an Add stores."""
+    """`rows` salaries over the employees from 100001 on, month after month, each with its
+    工资明细 (pay items of 500), and the one attendance row of the month that an Add stores."""
     prefix = (f"with recursive n(v) as (select 0 union all select v + 1 from n where v < {rows - 1}) "
               if engine == "sqlite" else "")
     source = "n" if engine == "sqlite" else f"generate_series(0, {rows - 1}) as n(v)"
     div = "/" if engine == "sqlite" else "/"
-    return ("delete from 工资; delete from 考勤; " + (prefix + "insert into 工资 select 100001 + v % " + str(employees) +
-            f", 2000 + (v {div} {employees}) {div} 12, (v {div} {employees}) % 12 + 1, 4000 + v % 3000, 320.5, 80.1, "
-            "20.05, 0, 0, 480, 40.01, 123.45, 3000.17 from " + source + ";" if rows > 0 else "") +
+    key = (f"100001 + v % {employees}, 2000 + (v {div} {employees}) {div} 12, (v {div} {employees}) % 12 + 1")
+    return ("delete from 工资; delete from 工资明细; delete from 考勤; " +
+            (prefix + "insert into 工资 select " + key + ", 4000 + v % 3000, 320.5, 80.1, "
+             "20.05, 0, 0, 480, 40.01, 123.45, 3000.17 from " + source + ";" +
+             prefix + "insert into 工资明细 select " + key + ", '现行规则', '技术部', '职员', 0, 0, 0, 0, 0, 0, 0, "
+             "4500 + v % 3000, 0, 0 from " + source + ";" if rows > 0 else "") +
             f"insert into 考勤 values (100001, {ADD_YEAR}, {ADD_MONTH}, 0, 0, 0);")
 
 

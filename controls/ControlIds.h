@@ -12,6 +12,11 @@ inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDC_LOGIN_NAME = 1000;
 inline constexpr int IDC_LOGIN_PASSWORD = 1001;
 
+// The locked desk: the operator's name, the password, 注销.
+inline constexpr int IDC_LOCK_OPERATOR = 1000;
+inline constexpr int IDC_LOCK_PASSWORD = 1001;
+inline constexpr int IDC_LOCK_LOGOUT = 1002;
+
 // The About box.
 inline constexpr int IDC_ABOUT_TEXT = 1002;
 
@@ -117,6 +122,18 @@ inline constexpr int IDC_PAY_ITEM_TYPE = 1264;
 inline constexpr int IDC_PAY_ITEM_TAXED = 1265;
 inline constexpr int IDC_PAY_ITEM_ORDER = 1266;
 inline constexpr int IDC_PAY_ITEM_KIND = 1267;
+// 缴费基数's "按上年平均工资生成", its proposals (with IDC_YEAR, IDC_QUERY to propose,
+// IDC_LIST), and 年终奖计税's 计税方式.
+inline constexpr int IDC_BASE_PROPOSE = 1295;
+inline constexpr int IDC_BASE_PROPOSAL_SUMMARY = 1296;
+inline constexpr int IDC_BASE_PROPOSAL_SAVE = 1297;
+inline constexpr int IDC_BONUS_TAXATION = 1298;
+inline constexpr int IDC_BONUS_DEFAULT = 1299;
+// The month's 工资加减项 (with IDC_YEAR, IDC_MONTH, IDC_QUERY to read the month and IDOK).
+inline constexpr int IDC_PAY_GRID = 1290;
+inline constexpr int IDC_PAY_GRID_SAVE = 1291;
+inline constexpr int IDC_PAY_GRID_SUMMARY = 1292;
+inline constexpr int IDC_PAY_GRID_HINT = 1293;
 
 // The 操作日志 screen (with IDC_LIST, IDC_QUERY and IDOK of the query screens).
 inline constexpr int IDC_AUDIT_FROM = 1101;

@@ -70,6 +70,17 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_OPERATOR_NAME, ControlKind::Edit, "", 44, 141, 58, 14, kEdit},
         }});
 
+    // The locked desk: no close box, as only the password or 注销 ends it.
+    t.push_back({IDD_LOCK, "已锁定", 226, 99, kSongTi, kPointSize, kModalNoSysMenu,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "操作员：", 19, 17, 45, 8, kStatic},
+            {IDC_LOCK_OPERATOR, ControlKind::StaticText, "", 74, 17, 145, 8, kStatic},
+            {IDC_STATIC, ControlKind::StaticText, "密码(&P)：", 19, 49, 37, 8, kStatic},
+            {IDC_LOCK_PASSWORD, ControlKind::Edit, "", 75, 45, 144, 14, kPassword},
+            {IDOK, ControlKind::DefPushButton, "解锁(&U)", 7, 74, 58, 18, kDefPushButton},
+            {IDC_LOCK_LOGOUT, ControlKind::PushButton, "注销(&L)", 161, 74, 58, 18, kPushButton},
+        }});
+
     t.push_back({IDD_ATTENDANCE, "考勤", 333, 210, kSongTi, kPointSize, kModalDialog,
         {
             {IDC_STATIC, ControlKind::StaticText, "迟到时间(小时)：", 5, 160, 70, 8, kStatic},
@@ -451,6 +462,36 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_SOCIAL_BASE, ControlKind::Edit, "", 59, 153, 70, 14, kEdit},
             {IDC_STATIC, ControlKind::StaticText, "公积金基数：", 137, 156, 50, 8, kStatic},
             {IDC_HOUSING_BASE, ControlKind::Edit, "", 189, 153, 70, 14, kEdit},
+            {IDC_BASE_PROPOSE, ControlKind::PushButton, "按上年平均工资生成(&G)", 263, 150, 130, 18, kPushButton},
+            {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
+            {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
+            {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
+            {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
+    // The bases "按上年平均工资生成" proposes, for the operator to look at before they are stored.
+    t.push_back({IDD_BASE_PROPOSAL, "按上年平均工资生成缴费基数", 440, 262, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "起始年：", 7, 10, 34, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 43, 7, 40, 14, kEdit},
+            {IDC_QUERY, ControlKind::DefPushButton, "生成(&G)", 91, 5, 58, 18, kDefPushButton},
+            {IDC_BASE_PROPOSAL_SUMMARY, ControlKind::StaticText, "", 157, 10, 276, 8, kStatic},
+            {IDC_LIST, ControlKind::ListView, "", 7, 28, 426, 202, kReportList},
+            {IDC_BASE_PROPOSAL_SAVE, ControlKind::PushButton, "保存(&S)", 7, 238, 58, 18, kPushButton},
+            {IDCANCEL, ControlKind::PushButton, "取消(&C)", 375, 238, 58, 18, kPushButton},
+        }});
+
+    // An employee's way of taxing the annual one-off bonus in a tax year.
+    t.push_back({IDD_BONUS_CHOICE, "年终奖计税", 400, 205, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_LIST, ControlKind::ListView, "", 7, 7, 386, 120, kReportList},
+            {IDC_STATIC, ControlKind::StaticText, "姓名：", 7, 136, 50, 8, kStatic},
+            {IDC_EMPLOYEE, ControlKind::DropDownList, "", 59, 133, 70, 100, kDropDownList},
+            {IDC_STATIC, ControlKind::StaticText, "纳税年度：", 137, 136, 58, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 197, 133, 40, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "计税方式：", 245, 136, 58, 8, kStatic},
+            {IDC_BONUS_TAXATION, ControlKind::DropDownList, "", 305, 133, 88, 100, kDropDownList},
+            {IDC_BONUS_DEFAULT, ControlKind::StaticText, "", 7, 158, 386, 8, kStatic},
             {IDC_ADD, ControlKind::PushButton, "添加(&A)", 66, 180, 58, 18, kPushButton},
             {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
             {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
@@ -475,6 +516,22 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_MODIFY, ControlKind::PushButton, "修改(&M)", 136, 180, 58, 18, kPushButton},
             {IDC_DELETE, ControlKind::PushButton, "删除(&D)", 206, 180, 58, 18, kPushButton},
             {IDOK, ControlKind::DefPushButton, "退出(&Q)", 276, 180, 58, 18, kDefPushButton},
+        }});
+
+    // Cells are typed or pasted; 保存 stores the month's changes in one go. Enter in
+    // the month reads it; in the grid it moves down a row.
+    t.push_back({IDD_PAY_ITEM_GRID, "工资加减项", 560, 330, kSongTi, kPointSize, kModalDialog,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "年：", 7, 10, 17, 8, kStatic},
+            {IDC_YEAR, ControlKind::Edit, "", 25, 7, 34, 14, kEdit},
+            {IDC_STATIC, ControlKind::StaticText, "月：", 66, 10, 17, 8, kStatic},
+            {IDC_MONTH, ControlKind::Edit, "", 84, 7, 22, 14, kEdit},
+            {IDC_QUERY, ControlKind::DefPushButton, "读取(&R)", 115, 5, 58, 18, kDefPushButton},
+            {IDC_PAY_GRID_HINT, ControlKind::StaticText, "Ctrl+V：从电子表格粘贴；Delete：清除所选单元格", 185, 10, 250, 8, kStatic},
+            {IDC_PAY_GRID, ControlKind::Grid, "", 7, 28, 546, 266, WS_BORDER | WS_TABSTOP},
+            {IDC_PAY_GRID_SUMMARY, ControlKind::StaticText, "", 7, 310, 350, 8, kStatic},
+            {IDC_PAY_GRID_SAVE, ControlKind::PushButton, "保存(&S)", 410, 305, 58, 18, kPushButton},
+            {IDOK, ControlKind::PushButton, "退出(&Q)", 495, 305, 58, 18, kPushButton},
         }});
 
     // Payslips: 预览 is the default button, 退出 closes like Esc.

@@ -73,6 +73,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_LOGIN = 130;
 inline constexpr int IDD_SPLASH = 131;
 inline constexpr int IDD_OPERATOR_USER = 132;
+inline constexpr int IDD_LOCK = 133;
 inline constexpr int IDD_ATTENDANCE = 176;
 inline constexpr int IDD_RESOURCE = 177;
 inline constexpr int IDD_TRAINING = 178;
@@ -107,3 +108,8 @@ inline constexpr int IDD_SPECIAL_DEDUCTION = 212;
 inline constexpr int IDD_CONTRIBUTION_SETTINGS = 240;
 inline constexpr int IDD_CONTRIBUTION_BASE = 241;
 inline constexpr int IDD_PAY_ITEM = 242;
+// The bases proposed from the year before's pay, and the annual bonus's way of taxing.
+inline constexpr int IDD_BASE_PROPOSAL = 245;
+inline constexpr int IDD_BONUS_CHOICE = 246;
+// A month's 工资加减项 as a grid of employees and items.
+inline constexpr int IDD_PAY_ITEM_GRID = 243;

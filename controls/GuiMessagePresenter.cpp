@@ -36,6 +36,11 @@ int ShowMessageBox(const MessageRequest& request)
     case MessageButtons::YesNo:
         choices = {{QMessageBox::Yes, IDYES, "是(&Y)"}, {QMessageBox::No, IDNO, "否(&N)"}};
         break;
+    case MessageButtons::YesNoCancel:
+        choices = {{QMessageBox::Yes, IDYES, "是(&Y)"},
+                   {QMessageBox::No, IDNO, "否(&N)"},
+                   {QMessageBox::Cancel, IDCANCEL, "取消"}};
+        break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;
@@ -44,7 +49,7 @@ int ShowMessageBox(const MessageRequest& request)
         box.button(c.button)->setText(QString::fromUtf8(c.text));
         if (c.answer == request.defaultButton) box.setDefaultButton(c.button);
     }
-    // The negative answer, or the only one.
+    // The negative answer (cancel, where there is one), or the only one.
     box.setEscapeButton(box.button(choices.back().button));
 
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());

@@ -57,6 +57,11 @@ int CUiHelper::AskYesNo(QString text) const
     return Box(std::move(text), MessageIcon::Question, MessageButtons::YesNo, IDNO);
 }
 
+int CUiHelper::AskYesNoCancel(QString text) const
+{
+    return Box(std::move(text), MessageIcon::Question, MessageButtons::YesNoCancel, IDCANCEL);
+}
+
 std::optional<QString> CUiHelper::AskText(QString prompt) const
 {
     if (const TextAnswerer& answerer = TextAnswererSlot()) return answerer(prompt);

@@ -26,6 +26,8 @@ public:
     // The questions default to the negative answer: Enter gives IDCANCEL or IDNO.
     int AskOkCancel(QString text) const;
     int AskYesNo(QString text) const;
+    // Yes, No or Cancel, as before leaving changes not stored; Enter and Esc give IDCANCEL.
+    int AskYesNoCancel(QString text) const;
     // A one-line text question with OK and Cancel; none when cancelled.
     std::optional<QString> AskText(QString prompt) const;
     // Tests answer the text questions here; an empty one restores the input box.

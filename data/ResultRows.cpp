@@ -128,6 +128,15 @@ const char* BytesOf(const char* cell, std::size_t& size)
 
 enum class CellFormat { Integer, Real, Long, Text };
 
+// Two decimals; a difference of stored amounts that is zero but for the binary
+// remainder reads "0.00", not "-0.00".
+QString RealText(double value)
+{
+    QString text = FormatFixed(value, 2);
+    if (text == u"-0.00") text.remove(0, 1);
+    return text;
+}
+
 CellFormat FormatOfType(int adoType)
 {
     switch (adoType) {
@@ -299,7 +308,7 @@ QString CResultRows::FormatCell(int adoType, const FieldValue& value)
 {
     switch (FormatOfType(adoType)) {
     case CellFormat::Integer: return QString::number(VariantToInt(value));
-    case CellFormat::Real: return FormatFixed(VariantToReal(value), 2);
+    case CellFormat::Real: return RealText(VariantToReal(value));
     case CellFormat::Long: return QString::number(static_cast<long>(VariantToInt(value)));
     case CellFormat::Text: break;
     }
@@ -328,7 +337,7 @@ QString CResultRows::CellText(int row, int column) const
         }
         break;
     case CellKind::Real:
-        if (format == CellFormat::Real) return FormatFixed(RealOf(cell), 2);
+        if (format == CellFormat::Real) return RealText(RealOf(cell));
         break;
     default: break;
     }

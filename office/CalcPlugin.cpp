@@ -240,7 +240,9 @@ pid_t ForkOnLastingThread(const std::function<void()>& inChild)
     ::sigprocmask(SIG_BLOCK, &watched, &before);
     if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != program)
         ::_exit(127);  // the program ended already (or cannot be watched): no office
-    const pid_t office = ::fork();
+    // Not fork(): it runs the atfork handlers, which may take locks that some other
+    // thread of the program held when this child was made.
+    const pid_t office = ::_Fork();
     if (office < 0) ::_exit(127);
     if (office == 0) {
         ::sigprocmask(SIG_SETMASK, &before, nullptr);

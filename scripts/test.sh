@@ -18,7 +18,7 @@ if [ "${1:-}" = --sanitize ]; then
   export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0
   cd build-sanitize
   status=0
-  ctest --output-on-failure -j4 --repeat until-pass:2 "$@" || status=$?
+  ctest --output-on-failure -j4 "$@" || status=$?
   # A report of a program that a test started need not fail that test: look
   # for reports in the output of every test as well.
   log=Testing/Temporary/LastTest.log
@@ -35,6 +35,4 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_WERROR=ON >/dev/
 cmake --build build -j"$(nproc)"
 cmake --build build -j"$(nproc)" --target benchmarks
 cd build
-# A test that fails is run once more and must then pass: the office's start
-# under a loaded machine can still fail the termination test now and then.
-ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
+ctest --output-on-failure -j2 "$@"

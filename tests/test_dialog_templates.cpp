@@ -450,6 +450,7 @@ private slots:
         QTest::addColumn<bool>("masked");
         QTest::newRow("login user name") << IDD_LOGIN << IDC_LOGIN_NAME << false;
         QTest::newRow("login password") << IDD_LOGIN << IDC_LOGIN_PASSWORD << true;
+        QTest::newRow("lock password") << IDD_LOCK << IDC_LOCK_PASSWORD << true;
         QTest::newRow("operator password") << IDD_OPERATOR_USER << IDC_OPERATOR_PASSWORD << true;
         QTest::newRow("operator user name") << IDD_OPERATOR_USER << IDC_OPERATOR_NAME << false;
     }
@@ -470,15 +471,18 @@ private slots:
             CTemplateDialog dlg(t.id);
             const Qt::WindowFlags flags = dlg.windowFlags();
             const QString name = QString::number(t.id);
-            QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), t.id != IDD_OPERATOR_USER && t.id != IDD_SPLASH);
+            const bool noCloseBox = t.id == IDD_OPERATOR_USER || t.id == IDD_SPLASH || t.id == IDD_LOCK;
+            QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), !noCloseBox);
             QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
             // Button 1 is the one default button of every other dialog; the payslips' is 预览,
-            // the payroll run's 计算, so that Enter in its month computes.
-            const QWidget* byDefault = dlg.Control(t.id == IDD_PAYSLIP       ? IDC_PAYSLIP_PREVIEW
-                                                   : t.id == IDD_PAYROLL_RUN ? IDC_QUERY
-                                                                             : IDOK);
+            // the payroll run's 计算, the base proposals' 生成 and the pay item grid's 读取, so that Enter in the
+            // month or year computes or reads.
+            const QWidget* byDefault = dlg.Control(
+                t.id == IDD_PAYSLIP ? IDC_PAYSLIP_PREVIEW
+                : t.id == IDD_PAYROLL_RUN || t.id == IDD_BASE_PROPOSAL || t.id == IDD_PAY_ITEM_GRID ? IDC_QUERY
+                                                                                                    : IDOK);
             const auto buttons = dlg.findChildren<CIconButton*>();
             QVERIFY(!buttons.isEmpty());
             for (const CIconButton* b : buttons) QCOMPARE(b->isDefault(), b == byDefault);
@@ -492,6 +496,7 @@ private slots:
         QTest::addColumn<int>("buddy");
         QTest::newRow("login user name") << IDD_LOGIN << QByteArray("用户名(&N)：") << IDC_LOGIN_NAME;
         QTest::newRow("login password") << IDD_LOGIN << QByteArray("密码(&P)：") << IDC_LOGIN_PASSWORD;
+        QTest::newRow("lock password") << IDD_LOCK << QByteArray("密码(&P)：") << IDC_LOCK_PASSWORD;
         QTest::newRow("attendance picker") << IDD_ATTENDANCE << QByteArray("姓名：") << IDC_EMPLOYEE;
         // Two labels in a row: the first names the entry on its line.
         QTest::newRow("operator user name") << IDD_OPERATOR_USER << QByteArray("用户名：") << IDC_OPERATOR_NAME;
@@ -616,9 +621,9 @@ private slots:
             QVERIFY(p.items.empty() == (p.command != 0));
             for (const MenuCommand& c : p.items) commands.insert(c.command), ++items;
         }
-        // twenty-six screens, the reminders, two imports, backup, restore, logout, the guide and the About box
-        QCOMPARE(items, 34);
-        QCOMPARE(commands.size(), 34);
+        // twenty-seven screens, the reminders, two imports, backup, restore, logout, the guide and the About box
+        QCOMPARE(items, 36);
+        QCOMPARE(commands.size(), 36);
 
         QSet<QKeySequence> keys;
         for (const Accelerator& a : MainAccelerators()) keys.insert(a.keys);

@@ -592,10 +592,12 @@ private slots:
                        QStringLiteral("--log-in"), QStringLiteral("admin:s3cret pass"), QStringLiteral("--open"),
                        QString::number(ID_QUERY_ATTENDANCE_SALARY)});
         QVERIFY(program.waitForStarted());
-        // Seen once is enough: a first start in a new profile may restart the office,
-        // so a second look can fall between its two processes.
-        QTRY_VERIFY2_WITH_TIMEOUT(!OfficeProcesses(m_temp.path()).isEmpty() || program.state() != QProcess::Running,
-                                  "no office was started", 60000);
+        // Seen once is enough, and the sighting is kept: QTRY looks again after its wait, and
+        // a second look can miss the office while its start script execs the next program
+        // (a process's cmdline reads empty in the middle of exec).
+        bool seen = false;
+        const auto officeSeen = [&] { return seen = seen || !OfficeProcesses(m_temp.path()).isEmpty(); };
+        QTRY_VERIFY2_WITH_TIMEOUT(officeSeen() || program.state() != QProcess::Running, "no office was started", 60000);
         QVERIFY2(program.state() == QProcess::Running, "the program ended before its office started");
         if (running) QTRY_VERIFY_WITH_TIMEOUT(OfficeConnected(program.processId()), 60000);
         QCOMPARE(Profiles(m_temp.path()).size(), 1);

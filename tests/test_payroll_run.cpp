@@ -1,3 +1,4 @@
+#include "screens/payroll/BaseProposalDlg.h"
 #include "screens/payroll/PayItemDlgs.h"
 #include "screens/payroll/PayslipDocument.h"
 #include "screens/payroll/PayrollRunDlg.h"
@@ -12,6 +13,7 @@
 #include "tests/support/AdminRun.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/Shots.h"
+#include "controls/ListFill.h"
 
 #include <QCheckBox>
 #include <QPdfWriter>
@@ -20,6 +22,8 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +64,13 @@ void ShowMonth(CPayrollRunDlg& dlg, int year, int month)
     Press(dlg, CPayrollRunDlg::kComputeButton);
 }
 
+// The salary screen's list statement, for the refill it must allow.
+struct SalaryList : CSalaryDlg
+{
+    static QString Statement(CDbConnection& connection) { return SalaryList(&connection).ListQuery(); }
+    using CSalaryDlg::CSalaryDlg;
+};
+
 const QString kSalaries = QStringLiteral("select * from 工资 order by 员工号, 年, 月");
 const QString kDetails = QStringLiteral("select * from 工资明细 order by 员工号, 年, 月");
 
@@ -85,10 +96,10 @@ private slots:
         QCOMPARE(TextOf(*dlg, CPayrollRunDlg::kMonthBox), QStringLiteral("3"));
         QCOMPARE(dlg->Model().rowCount(), 6);  // three employees, 人事部, 技术部, 合计
         QCOMPARE(GridRow(*dlg, 0),
-                 (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "5180.00", "1336.44",
-                              "7.77", "352.00", "3483.79", "原规则", "未计算"}));
+                 (QStringList{"1001", "张三", "人事部", "5000", "2", "11", "3", "1", "180.00", "0.00", "5180.00",
+                              "1336.44", "7.77", "352.00", "0.00", "3483.79", "原规则", "未计算"}));
         QCOMPARE(GridRow(*dlg, 2), (QStringList{"1003", "王五", "技术部", "", "0", "0", "0", "0", "", "", "", "", "",
-                                                "", "原规则", "未计算"}));
+                                                "", "", "", "原规则", "未计算"}));
         QCOMPARE(GridRow(*dlg, 5).mid(0, 4), (QStringList{"合计", "2人", "", "9000.00"}));
         QCOMPARE(GridRow(*dlg, 4).mid(0, 4), (QStringList{"小计", "1人", "技术部", "4000.00"}));
         SaveShot(dlg->grab(), "payroll_run.png");
@@ -134,8 +145,8 @@ private slots:
         boxes.QueueAnswer(IDYES);
         Press(*salary, kAdd);
         Press(*dlg, CPayrollRunDlg::kComputeButton);
-        QCOMPARE(GridRow(*dlg, 2).mid(3), (QStringList{"3333", "0", "0", "0", "0", "0.00", "3333.00", "859.91", "5.00",
-                                                       "108.30", "2359.79", "原规则", "已保存"}));
+        QCOMPARE(GridRow(*dlg, 2).mid(3), (QStringList{"3333", "0", "0", "0", "0", "0.00", "0.00", "3333.00", "859.91",
+                                                       "5.00", "108.30", "0.00", "2359.79", "原规则", "已保存"}));
         // The screen's summary of the clicked row ends with the adjustment and the pay before deductions.
         ClickRow(*salary, 1);  // 1001's March
         QVERIFY(
@@ -199,7 +210,7 @@ private slots:
 
         auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
         ShowMonth(*dlg, 2026, 3);
-        QCOMPARE(GridRow(*dlg, 0).mid(8, 2), (QStringList{"220.00", "5220.00"}));
+        QCOMPARE(GridRow(*dlg, 0).mid(8, 3), (QStringList{"220.00", "0.00", "5220.00"}));
         QCOMPARE(GridRow(*dlg, 0).last(), QStringLiteral("已保存，将改变"));
         QCOMPARE(GridRow(*dlg, 1).last(), QStringLiteral("已保存，将改变"));  // 2 days beyond the allowance
         boxes.Clear();
@@ -715,6 +726,239 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{"该工资项目已有1条工资加减项，不能删除！"});
         QCOMPARE(Stored(db, "select count(*) from 工资项目"), (Rows_t{{"7"}}));
         SaveShot(dlg->grab(), "pay_items.png");
+    }
+
+    // 按上年平均工资生成: each employee's average 应发工资 of the year before, half up, clamped to the
+    // floor and cap in force in January; those without months skipped; 否 and 取消 store nothing.
+    void proposedBases_data() { AddEngineRows(); }
+    void proposedBases()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2026, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 缴费参数 values (2027, 1, 8, 3000, 20000, 2, null, null, 0.5, null, null, "
+                        "0, null, null, 0, null, null, 12, 2000, 30000, 0.15)"));
+        // 1001: two months with their detail (应发工资 2500.00 and 2500.01, pay items included) and one
+        // already paid in the year of the bases. 1002: a month without detail, whose 应发工资 is its nine
+        // figures' sum, one of the year before that, and a base from January stored. 1003: only 2027.
+        QVERIFY(db.Exec("insert into 工资 values (1001, 2026, 3, 2500, 200, 50, 12.5, 0, 0, 300, 3.75, 0, 1933.75), "
+                        "(1001, 2026, 4, 1500, 120, 30, 7.5, 0, 0, 180, 2.25, 0, 2160.26), "
+                        "(1001, 2027, 2, 2500, 240, 60, 15, 0, 0, 300, 4.5, 0, 1880.5), "
+                        "(1002, 2026, 5, 40000, 3200, 800, 200, 0, 0, 4800, 60, 10000, 25940), "
+                        "(1002, 2025, 12, 99999, 0, 0, 0, 0, 0, 0, 0, 0, 99999), "
+                        "(1003, 2027, 1, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 3000)"));
+        QVERIFY(
+            db.Exec("insert into 工资明细 values (1001, 2026, 3, '现行规则', '人事部', '经理', 0, 0, 0, 0, 0, 0, 0, "
+                    "2500, 0, 0), (1001, 2026, 4, '现行规则', '人事部', '经理', 0, 0, 0, 0, 0, 0, 0, 2500.01, 0, 0)"));
+        QVERIFY(db.Exec("insert into 缴费基数 values (1002, 2027, 1, 1, 1)"));
+        // The expected bases, worked out here in fen.
+        const auto average = [](std::initializer_list<qint64> months) {
+            qint64 sum = 0;
+            for (qint64 m : months) sum += m;
+            return (2 * sum + qint64(months.size())) / (2 * qint64(months.size()));
+        };
+        const auto money = [](qint64 fen) {
+            return QString::number(fen / 100) + '.' + QString::number(fen % 100).rightJustified(2, '0');
+        };
+        const qint64 a1 = average({250000, 250001}), a2 = average({4500000});
+        const Rows_t proposed{{"1001", "张三", "2", money(a1), money(std::clamp<qint64>(a1, 300000, 2000000)),
+                               money(std::clamp<qint64>(a1, 200000, 3000000)), ""},
+                              {"1002", "李四", "1", money(a2), money(std::clamp<qint64>(a2, 300000, 2000000)),
+                               money(std::clamp<qint64>(a2, 200000, 3000000)), "替换2027年1月起的缴费基数"},
+                              {"1003", "王五", "0", "", "", "", "跳过：2026年没有工资"}};
+        QCOMPARE(proposed[0][3], QStringLiteral("2500.01"));  // the half fen up
+
+        MessageRecorder boxes;
+        const auto open = [&](const QString& year) {
+            auto dlg = OpenScreen<CBaseProposalDlg>(db.Connection());
+            boxes.Clear();
+            Type(*dlg, CBaseProposalDlg::kYearBox, year);
+            Press(*dlg, CBaseProposalDlg::kProposeButton);
+            return dlg;
+        };
+        QVERIFY(db.Exec("update 工资规则 set 起始月 = 2"));  // January 2026 under 原规则
+        for (const auto& [year, message] : {std::pair{"2026", "2026年1月：原规则的月份不使用工资加减项和缴费基数！"},
+                                            std::pair{"", "起始年不能为空！"}}) {
+            auto dlg = open(year);
+            QCOMPARE(boxes.Texts(), QStringList{message});
+            QVERIFY(!dlg->Control<QPushButton>(CBaseProposalDlg::kSaveButton)->isEnabled());
+        }
+        QVERIFY(db.Exec("update 工资规则 set 起始月 = 1"));
+        const Rows_t before = Stored(db, "select * from 缴费基数");
+        {
+            auto dlg = open("2027");
+            QCOMPARE(boxes.Texts(), QStringList{});
+            QCOMPARE(Rows(*dlg), proposed);
+            QCOMPARE(TextOf(*dlg, CBaseProposalDlg::kSummaryLabel),
+                     QStringLiteral("2027年1月起：生成2名员工的缴费基数，跳过1名"));
+            SaveShot(dlg->grab(), "base_proposal.png");
+            boxes.QueueAnswer(IDNO);
+            Press(*dlg, CBaseProposalDlg::kSaveButton);
+            QCOMPARE(boxes.Texts(), QStringList{"将保存2名员工2027年1月起的缴费基数，是否继续？"});
+            Press(*dlg, IDCANCEL);
+            QCOMPARE(Stored(db, "select * from 缴费基数"), before);
+        }
+        auto dlg = open("2027");
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, CBaseProposalDlg::kSaveButton);
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"将保存2名员工2027年1月起的缴费基数，是否继续？", "已保存2名员工2027年1月起的缴费基数。",
+                              "以下员工该月的工资已经计算，缴费基数改变后请重新计算工资：员工号1001的2027年2月"}));
+        QCOMPARE(Stored(db, "select * from 缴费基数 order by 员工号"),
+                 (Rows_t{{"1001", "2027", "1", proposed[0][4], proposed[0][5]},
+                         {"1002", "2027", "1", proposed[1][4], proposed[1][5]}}));
+        QCOMPARE(Stored(db, "select 操作, 键 from 操作日志 where 表名 = '缴费基数' order by 序号"),
+                 (Rows_t{{"添加", "员工号=1001,起始年=2027,起始月=1"}, {"修改", "员工号=1002,起始年=2027,起始月=1"}}));
+    }
+
+    // 年终奖计税: the choice decides how a computed month taxes the bonus; a year already paid says so.
+    void bonusChoiceScreen_data() { AddEngineRows(); }
+    void bonusChoiceScreen()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 工资加减项 values (1002, 2027, 1, '全年一次性奖金', 36001)"));
+        const auto januaryTax = [&] {
+            CPayrollRun run;
+            if (!run.Load(db.Connection(), {2027, 1, {}, {}, {}})) return QString();
+            run.SetBasicPay(1, "5000");
+            return run.Rows()[1].pay ? run.Rows()[1].pay->figures.incomeTax : QString();
+        };
+        // 单独计税 by default until 2027: 36,001 ÷ 12 in the 10 % row less 210; the pay itself is below
+        // the threshold. 并入综合所得: (5,000 + 36,001 − 5,000 − 400 − 100 − 25 − 600) × 3 %.
+        const qint64 separate = (3600100 * 10 + 50) / 100 - 21000;
+        const qint64 merged = ((500000 + 3600100 - 500000 - 40000 - 10000 - 2500 - 60000) * 3 + 50) / 100;
+        QCOMPARE(januaryTax(), AmountText(separate));
+        CPayrollRun run;
+        QVERIFY(run.Load(db.Connection(), {2027, 1, {}, {}, {}}));
+        run.SetBasicPay(0, "");
+        run.SetBasicPay(1, "5000");
+        run.SetBasicPay(2, "");
+        QCOMPARE(run.Store(db.Connection(), false).outcome, CPayrollRun::StoreResult::Done);
+
+        auto dlg = OpenScreen<CBonusChoiceDlg>(db.Connection());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("年终奖计税"));
+        QCOMPARE(TextOf(*dlg, IDC_BONUS_DEFAULT),
+                 QStringLiteral("没有记录的纳税年度：2027年及以前单独计税，2028年起并入综合所得。"));
+        MessageRecorder boxes;
+        const auto submit = [&](const QString& year, const QString& taxation) {
+            QVERIFY(Pick(*dlg, kEmployee, "1002"));
+            Type(*dlg, IDC_YEAR, year);
+            QVERIFY(Pick(*dlg, CBonusChoiceDlg::kTaxationPicker, taxation));
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, kAdd);
+        };
+        const std::pair<QString, QString> refused[] = {
+            {"", "纳税年度不能为空！"}, {"1999", "允许的年份为2000-2050！"}, {"2027.5", "纳税年度必须是整数！"}};
+        for (const auto& [year, message] : refused) {
+            submit(year, kMergedBonus);
+            QCOMPARE(boxes.Texts(), QStringList{message});
+        }
+        QCOMPARE(Stored(db, "select count(*) from 年终奖计税"), (Rows_t{{"0"}}));
+        submit("2027", kMergedBonus);
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"你确认要登录这条数据吗？",
+                              "该员工2027年已有1个月的工资已经计算，年终奖计税方式改变后请重新计算工资。"}));
+        QCOMPARE(Rows(*dlg), (Rows_t{{"1002", "李四", "2027", "并入综合所得"}}));
+        SaveShot(dlg->grab(), "bonus_choice.png");
+        QCOMPARE(januaryTax(), AmountText(merged));
+        // Back to 单独计税 by the row, not by the default.
+        QVERIFY(Pick(*dlg, CBonusChoiceDlg::kTaxationPicker, kSeparateBonus));
+        ClickRow(*dlg, 0);
+        QVERIFY(Pick(*dlg, CBonusChoiceDlg::kTaxationPicker, kSeparateBonus));
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*dlg, kModify);
+        QCOMPARE(Stored(db, "select 计税方式 from 年终奖计税"), (Rows_t{{"单独计税"}}));
+        QCOMPARE(januaryTax(), AmountText(separate));
+    }
+
+    // The items' sums in the run grid and the salary list, and a second bonus of the year merged: said
+    // per employee by the grid, after its store and by the command.
+    void itemSumsAndMergedBonus_data() { AddEngineRows(); }
+    void itemSumsAndMergedBonus()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(SeedStaff(db));
+        QVERIFY(db.Exec("insert into 工资规则 values (2027, 1, '现行规则')"));
+        QVERIFY(db.Exec("insert into 工资项目 values ('独生子女费', '收入', '否', 7, '普通')"));
+        QVERIFY(db.Exec(
+            "insert into 工资加减项 values (1001, 2027, 1, '绩效奖金', 1000), (1001, 2027, 1, '独生子女费', 50), "
+            "(1001, 2027, 1, '其他扣款', 200), (1001, 2027, 1, '岗位津贴', 300.5), "
+            "(1002, 2027, 1, '全年一次性奖金', 36001), (1002, 2027, 2, '全年一次性奖金', 12000)"));
+        MessageRecorder boxes;
+        auto dlg = OpenScreen<CPayrollRunDlg>(db.Connection());
+        const auto pay = [&](int month, const QString& first) {
+            ShowMonth(*dlg, 2027, month);
+            SetBasicPay(*dlg, 0, first);
+            SetBasicPay(*dlg, 1, "5000");
+            SetBasicPay(*dlg, 2, "");
+            boxes.Clear();
+            boxes.QueueAnswer(IDYES);
+            Press(*dlg, CPayrollRunDlg::kSaveButton);
+        };
+        pay(1, "8000");
+        QCOMPARE(boxes.Texts().size(), 2);  // the question and the count: nothing merged in January
+        const QStringList first = GridRow(*dlg, 0);
+        QCOMPARE(first[G::IncomeItems], QStringLiteral("1350.50"));  // 1000 + 50 + 300.50
+        QCOMPARE(first[G::DeductionItems], QStringLiteral("200.00"));
+        QCOMPARE(GridRow(*dlg, 1)[G::IncomeItems], QStringLiteral("36001.00"));
+        // The row adds up: 应发 = basic + adjustment + income items; paid = 应发 − the rest.
+        const auto fen = [](const QString& t) { return *ParseAmount(t); };
+        QCOMPARE(fen(first[G::Gross]),
+                 fen(first[G::BasicPay]) + fen(first[G::Adjustment]) + fen(first[G::IncomeItems]));
+        QCOMPARE(fen(first[G::NetPay]), fen(first[G::Gross]) - fen(first[G::Contributions]) - fen(first[G::UnionFee]) -
+                                            fen(first[G::IncomeTax]) - fen(first[G::DeductionItems]));
+        QCOMPARE(GridRow(*dlg, 5)[G::IncomeItems], QStringLiteral("37351.50"));  // 合计
+        QCOMPARE(GridRow(*dlg, 1)[G::Status], QStringLiteral("已保存"));
+
+        // February: 1002's second bonus is merged; the grid and the store say so.
+        ShowMonth(*dlg, 2027, 2);
+        SetBasicPay(*dlg, 0, "");
+        QCOMPARE(GridRow(*dlg, 1)[G::Status], QStringLiteral("未计算；") + kBonusMergedNotice);
+        QCOMPARE(dlg->Model().data(dlg->Model().index(1, G::Status), Qt::ToolTipRole).toString(), kBonusMergedNotice);
+        SaveShot(dlg->grab(), "payroll_run_items.png");
+        pay(2, "");
+        QCOMPARE(boxes.Texts().last(), kBonusMergedNotice + "\n1002 李四");
+
+        // The salary list shows the stored sums, also after a store that reads only its rows again.
+        auto salary = OpenScreen<CSalaryDlg>(db.Connection());
+        const auto sums = [&] {
+            Rows_t cells;
+            for (const QStringList& row : Rows(*salary)) cells.push_back({row[0], row[3], row[14], row[15]});
+            return cells;
+        };
+        QCOMPARE(ListOf(*salary)->model()->headerData(15, Qt::Horizontal).toString(), QStringLiteral("扣款项目"));
+        QCOMPARE(sums(), (Rows_t{{"1001", "1", "1350.50", "200.00"},
+                                 {"1002", "1", "36001.00", "0.00"},
+                                 {"1002", "2", "12000.00", "0.00"}}));
+        QVERIFY(db.Exec("update 工资加减项 set 金额 = 700 where 员工号 = 1001 and 项目 = '其他扣款'"));
+        ClickRow(*salary, 0);
+        boxes.Clear();
+        boxes.QueueAnswer(IDYES);
+        Press(*salary, kModify);
+        QCOMPARE(sums()[0], (QStringList{"1001", "1", "1350.50", "700.00"}));
+        CDbRecordset rs;
+        rs.SetConnection(&db.Connection());
+        CListView list;
+        QVERIFY(FillListView(rs, list, SalaryList::Statement(db.Connection())) == 3);
+        QVERIFY(RefillListRows(rs, list, SalaryList::Statement(db.Connection()), {"g.员工号"}, {1001}));
+
+        QTemporaryDir dir;
+        QVERIFY(WriteIni(dir.path(), db));
+        const AdminRun r = Admin(dir.path(), {"payroll", "2027-02", "--dry-run"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(
+            r.out.contains("1002\t李四\t已保存\t" + GridRow(*dlg, 1)[G::NetPay] + "\t" + kBonusMergedNotice + "\n"),
+            qPrintable(r.out));
     }
 
     // quorvan-admin payroll: the lines, the total and the exit codes.

@@ -46,8 +46,8 @@ const std::map<Role, std::set<int>>& OpenedBy()
         m[Role::Hr] = {ID_EMPLOYEE,   ID_IMPORT_EMPLOYEE, ID_CONTRACT, ID_REMINDERS,  ID_DEPARTMENT_LIST,
                        ID_STATE_LIST, ID_POST_LIST,       ID_TRAINING, ID_ATTENDANCE, ID_IMPORT_ATTENDANCE,
                        ID_RESOURCE,   ID_PARTY_MEMBER,    ID_LEAVE,    ID_UNION};
-        m[Role::Payroll] = {ID_SALARY,   ID_PAYROLL_RUN, ID_SPECIAL_DEDUCTION, ID_CONTRIBUTION_BASE,
-                            ID_PAY_ITEM, ID_PAYSLIP,     ID_ATTENDANCE,        ID_LEAVE};
+        m[Role::Payroll] = {ID_SALARY,   ID_PAYROLL_RUN,   ID_SPECIAL_DEDUCTION, ID_CONTRIBUTION_BASE, ID_BONUS_CHOICE,
+                            ID_PAY_ITEM, ID_PAY_ITEM_GRID, ID_PAYSLIP,           ID_ATTENDANCE,        ID_LEAVE};
         m[Role::Viewer] = {};
         for (auto& [role, commands] : m) commands.insert(queries.begin(), queries.end());
         return m;

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(TextOf(*dlg, kYear), QStringLiteral("2026"));
         QCOMPARE(TextOf(*dlg, kMonth), QStringLiteral("6"));
         QCOMPARE(Rows(*dlg), (Rows_t{{"1001", "张三", "2026", "6", "3333.00", "266.64", "66.66", "6.67", "16.66",
-                                      "3.33", "499.95", "5.00", "108.30", "2359.79"}}));
+                                      "3.33", "499.95", "5.00", "108.30", "2359.79", "0.00", "0.00"}}));
         QCOMPARE(ListOf(*dlg)->ColumnWidth(13), 80);
 
         Type(*dlg, kYear, "");

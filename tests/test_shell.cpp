@@ -2,6 +2,7 @@
 #include "app/DatabaseCommands.h"
 #include "base/AppGlobals.h"
 #include "app/GuideWindow.h"
+#include "app/DeskLock.h"
 #include "app/LoginDlg.h"
 #include "controls/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
@@ -134,6 +135,7 @@ private slots:
         QTest::newRow("ShowError") << 2 << MessageIcon::Error << MessageButtons::Ok << int(IDOK);
         QTest::newRow("AskOkCancel") << 3 << MessageIcon::Question << MessageButtons::OkCancel << int(IDCANCEL);
         QTest::newRow("AskYesNo") << 4 << MessageIcon::Question << MessageButtons::YesNo << int(IDNO);
+        QTest::newRow("AskYesNoCancel") << 5 << MessageIcon::Question << MessageButtons::YesNoCancel << int(IDCANCEL);
     }
 
     void boxes()
@@ -144,9 +146,9 @@ private slots:
         QFETCH(int, defaultButton);
         const CUiHelper ui;
         const std::function<int(QString)> show[] = {
-            [&](QString t) { return ui.ShowInfo(t); }, [&](QString t) { return ui.ShowWarning(t); },
+            [&](QString t) { return ui.ShowInfo(t); },  [&](QString t) { return ui.ShowWarning(t); },
             [&](QString t) { return ui.ShowError(t); }, [&](QString t) { return ui.AskOkCancel(t); },
-            [&](QString t) { return ui.AskYesNo(t); }};
+            [&](QString t) { return ui.AskYesNo(t); },  [&](QString t) { return ui.AskYesNoCancel(t); }};
 
         MessageRecorder messages;
         QCOMPARE(show[kind]("文本\r\n第二行"), defaultButton);
@@ -159,7 +161,7 @@ private slots:
         QCOMPARE(r.defaultButton, defaultButton);
 
         if (buttons != MessageButtons::Ok) {
-            const int positive = buttons == MessageButtons::YesNo ? IDYES : IDOK;
+            const int positive = buttons == MessageButtons::OkCancel ? IDOK : IDYES;
             messages.QueueAnswer(positive);
             QCOMPARE(show[kind]("再问"), positive);
         }
@@ -182,6 +184,10 @@ private slots:
         QTest::newRow("Yes/No, Enter on Yes")
             << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Return) << int(IDYES);
         QTest::newRow("Yes/No, Esc") << MessageButtons::YesNo << int(IDYES) << int(Qt::Key_Escape) << int(IDNO);
+        QTest::newRow("Yes/No/Cancel, Enter")
+            << MessageButtons::YesNoCancel << int(IDCANCEL) << int(Qt::Key_Return) << int(IDCANCEL);
+        QTest::newRow("Yes/No/Cancel, Esc")
+            << MessageButtons::YesNoCancel << int(IDYES) << int(Qt::Key_Escape) << int(IDCANCEL);
     }
 
     void realMessageBox()
@@ -211,7 +217,8 @@ private slots:
         QCOMPARE(icon, QMessageBox::Question);
         const QStringList labels = buttons == MessageButtons::Ok         ? QStringList{"确定"}
                                    : buttons == MessageButtons::OkCancel ? QStringList{"取消", "确定"}
-                                                                         : QStringList{"否(&N)", "是(&Y)"};
+                                   : buttons == MessageButtons::YesNo    ? QStringList{"否(&N)", "是(&Y)"}
+                                                                         : QStringList{"取消", "否(&N)", "是(&Y)"};
         QStringList sortedLabels = labels;
         sortedLabels.sort();
         QCOMPARE(shownButtons, sortedLabels);
@@ -381,7 +388,7 @@ private slots:
         QStringList salaries;
         for (QAction* a : frame.menuBar()->actions()[4]->menu()->actions()) salaries << a->text();
         QCOMPARE(salaries, (QStringList{"工资信息", "月度工资", "工资规则", "专项附加扣除", "社保公积金参数",
-                                        "缴费基数", "工资项目", "工资条"}));
+                                        "缴费基数", "年终奖计税", "工资项目", "工资加减项", "工资条"}));
         QStringList attendance;
         for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions()) attendance << a->text();
         QCOMPARE(attendance, (QStringList{"考勤信息", "导入考勤信息..."}));
@@ -461,7 +468,9 @@ private slots:
                                             {ID_PAYROLL_RUN, IDD_PAYROLL_RUN},
                                             {ID_CONTRIBUTION_SETTINGS, IDD_CONTRIBUTION_SETTINGS},
                                             {ID_CONTRIBUTION_BASE, IDD_CONTRIBUTION_BASE},
-                                            {ID_PAY_ITEM, IDD_PAY_ITEM}};
+                                            {ID_BONUS_CHOICE, IDD_BONUS_CHOICE},
+                                            {ID_PAY_ITEM, IDD_PAY_ITEM},
+                                            {ID_PAY_ITEM_GRID, IDD_PAY_ITEM_GRID}};
         for (auto [command, templateId] : rows)
             QTest::newRow(qPrintable(QString::number(command))) << command << templateId;
     }
@@ -663,21 +672,32 @@ private slots:
         QTRY_VERIFY(!OpenGuideWindow());
     }
 
-    // F1 on the login opens the guide at the login's section.
-    void f1OnTheLogin()
+    // F1 on the login and on the locked desk opens the guide at its section.
+    void f1OnTheLoginAndTheLock_data()
     {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("login") << QStringLiteral("login");
+        QTest::newRow("lock") << QStringLiteral("lock");
+    }
+    void f1OnTheLoginAndTheLock()
+    {
+        QFETCH(QString, section);
         TestDatabase db(DbEngine::Sqlite);
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
-        CLoginDlg login(&db.Connection());
+        std::unique_ptr<CTemplateDialog> dialog;
+        if (section == u"login")
+            dialog = std::make_unique<CLoginDlg>(&db.Connection());
+        else
+            dialog = std::make_unique<CLockDlg>(db.Connection());
         QString anchor;
-        OnNextModal([&](QWidget* dialog) {
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+        OnNextModal([&](QWidget* shown) {
+            QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_F1);
             if (CGuideWindow* guide = OpenGuideWindow()) anchor = guide->CurrentAnchor();
-            dialog->close();
+            static_cast<CTemplateDialog*>(shown)->EndDialog(IDCANCEL);
         });
-        login.DoModal();
-        QCOMPARE(anchor, QStringLiteral("login"));
+        dialog->DoModal();
+        QCOMPARE(anchor, section);
         QVERIFY(messages.Texts().isEmpty());
     }
 

@@ -74,6 +74,15 @@ const TaxBracket& BracketOf(Wide taxable)
 
 }  // namespace
 
+Fen ClampedBase(Fen base, const ContributionRule& rule)
+{
+    if (rule.floor && base < *rule.floor) base = *rule.floor;
+    if (rule.cap && base > *rule.cap) base = *rule.cap;
+    return base;
+}
+
+Fen DivideHalfUp(Fen n, Fen d) { return RoundHalfUp(n, d); }
+
 ContributionSettings DefaultContributionSettings()
 {
     ContributionSettings s;
@@ -162,11 +171,8 @@ std::optional<Withholding> ComputeWithholding(const WithholdingInput& in)
         Fen base = w.basicPay;
         if (i == kUnionFee)
             base = w.bases[0];  // 养老保险's, as taken
-        else if (own) {
-            base = *own;
-            if (rule.floor && base < *rule.floor) base = *rule.floor;
-            if (rule.cap && base > *rule.cap) base = *rule.cap;
-        }
+        else if (own)
+            base = ClampedBase(*own, rule);
         const Fen c = RoundHalfUp(Wide(base) * rule.rate, kRateScale);
         w.bases[size_t(i)] = base;
         w.figures[static_cast<size_t>(i)] = c;

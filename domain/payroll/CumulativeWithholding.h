@@ -39,6 +39,11 @@ struct ContributionRule
     std::optional<Fen> floor, cap;  // none: no bound
 };
 using ContributionSettings = std::array<ContributionRule, kContributionCount>;
+// The base within the rule's floor and cap.
+Fen ClampedBase(Fen base, const ContributionRule& rule);
+// n ÷ d to the nearest whole number, a half upwards (d > 0).
+Fen DivideHalfUp(Fen n, Fen d);
+
 // What 现行规则 takes without settings: 8 %, 2 %, 0.5 %, 0, 0, 12 %, 0.15 %, no bounds.
 ContributionSettings DefaultContributionSettings();
 

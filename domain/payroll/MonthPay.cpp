@@ -34,6 +34,20 @@ int LookupSum(CDbRecordset& rs, const QString& sql, const StatementParams& param
     return value;
 }
 
+// Both rule sets' computations take the pay as typed and the attendance alike.
+template <class Input>
+Input WithAttendance(const MonthPayInput& in)
+{
+    Input input;
+    input.basicPay = in.basicPay;
+    input.lateHours = in.attendance.lateHours;
+    input.overtimeHours = in.attendance.overtimeHours;
+    input.travelDays = in.attendance.travelDays;
+    input.monthLeaveDays = in.attendance.monthLeaveDays;
+    input.priorLeaveDays = in.attendance.priorLeaveDays;
+    return input;
+}
+
 }  // namespace
 
 QString BasicPayRefusal(const QString& basicPay, const RuleSetStart* set)
@@ -57,13 +71,7 @@ MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
     const MonthAttendance& a = in.attendance;
     pay.deductibleLeaveDays = DeductibleLeaveDays(a.priorLeaveDays, a.monthLeaveDays);
     if (!set) {
-        SalaryInput s;
-        s.basicPay = in.basicPay;
-        s.lateHours = a.lateHours;
-        s.overtimeHours = a.overtimeHours;
-        s.travelDays = a.travelDays;
-        s.monthLeaveDays = a.monthLeaveDays;
-        s.priorLeaveDays = a.priorLeaveDays;
+        const SalaryInput s = WithAttendance<SalaryInput>(in);
         pay.rules = kOriginalRules;
         pay.basicPay = in.basicPay;
         pay.figures = ComputeSalary(s);
@@ -75,13 +83,7 @@ MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
         return {pay, {}};
     }
     if (const QString refusal = BasicPayRefusal(in.basicPay, set); !refusal.isEmpty()) return {std::nullopt, refusal};
-    WithholdingInput w;
-    w.basicPay = in.basicPay;
-    w.lateHours = a.lateHours;
-    w.overtimeHours = a.overtimeHours;
-    w.travelDays = a.travelDays;
-    w.monthLeaveDays = a.monthLeaveDays;
-    w.priorLeaveDays = a.priorLeaveDays;
+    WithholdingInput w = WithAttendance<WithholdingInput>(in);
     w.specialDeduction = in.specialDeduction;
     w.earlierMonths = in.earlierMonths;
     w.settings = in.settings;

@@ -242,7 +242,7 @@ QStringList DescribeContributionSettings(const ContributionSettings& settings)
     return lines;
 }
 
-std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QString& table)
+std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QString& table, StoredEntries stored)
 {
     const bool bases = table == kBaseTable;
     const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(connection);
@@ -252,12 +252,15 @@ std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QStri
     auto entries = std::make_shared<std::set<EntryKey>>();
     if (!bases) {
         const auto names = connection.Query(QStringLiteral("select 名称 from 工资项目"), {});
-        const auto stored = connection.Query(QStringLiteral("select 员工号, 年, 月, 项目 from 工资加减项"), {});
-        if (!names || !stored) return std::nullopt;
+        if (!names) return std::nullopt;
         for (int r = 0; r < names->RowCount(); ++r) items->insert(VariantToText(names->Value(r, 0)));
-        for (int r = 0; r < stored->RowCount(); ++r)
-            entries->emplace(VariantToInt(stored->Value(r, 0)), VariantToInt(stored->Value(r, 1)),
-                             VariantToInt(stored->Value(r, 2)), VariantToText(stored->Value(r, 3)));
+        if (stored == StoredEntries::Refused) {
+            const auto rows = connection.Query(QStringLiteral("select 员工号, 年, 月, 项目 from 工资加减项"), {});
+            if (!rows) return std::nullopt;
+            for (int r = 0; r < rows->RowCount(); ++r)
+                entries->emplace(VariantToInt(rows->Value(r, 0)), VariantToInt(rows->Value(r, 1)),
+                                 VariantToInt(rows->Value(r, 2)), VariantToText(rows->Value(r, 3)));
+        }
     }
     return [bases, sets = *sets, items, entries](QStringList& v) {
         QStringList reasons;

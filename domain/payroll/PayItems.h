@@ -94,10 +94,13 @@ QStringList DescribeContributionSettings(const ContributionSettings& settings);
 
 // The checks of an imported row of 缴费基数 or 工资加减项 (values in table order,
 // amounts then put as stored) beyond its columns' types: the month, the amounts, the item, the rule set of
-// the month (原规则 refuses), an item already stored for the month. None when
-// what they need cannot be read.
+// the month (原规则 refuses), an item already stored for the month (unless the
+// rows replace what is stored, as the month's grid does). None when what they
+// need cannot be read.
 using PayRowCheck = std::function<QStringList(QStringList& values)>;
-std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QString& table);
+enum class StoredEntries { Refused, Replaced };
+std::optional<PayRowCheck> PayImportCheck(CDbConnection& connection, const QString& table,
+                                          StoredEntries stored = StoredEntries::Refused);
 // After storing rows of either table: the salaries already stored that they
 // change, to be computed again; empty when there are none.
 QString PaidMonthsNotice(CDbConnection& connection, const QString& table, const std::vector<QStringList>& rows);

@@ -72,6 +72,8 @@ QString PayrollRow::StatusText() const
     return refusal;
 }
 
+QString PayrollRow::Notice() const { return pay && pay->bonusMerged ? kBonusMergedNotice : QString(); }
+
 Fen FenOfFigure(const QString& text)
 {
     // Rounded as the lists and payslips print it ("%.2f" of the double), so that
@@ -414,6 +416,8 @@ std::vector<PayrollTotals> CPayrollRun::Totals() const
             t->basicPay += row.shown.basicPay;
             t->adjustment += p.adjustment;
             t->gross += p.gross;
+            t->incomeItems += p.incomeItems;
+            t->deductionItems += p.deductionItems;
             t->contributions += row.shown.contributions;
             t->unionFee += row.shown.unionFee;
             t->incomeTax += row.shown.incomeTax;

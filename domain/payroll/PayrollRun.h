@@ -50,6 +50,8 @@ struct PayrollRow
     bool IsEmpty() const { return basicPay.trimmed().isEmpty(); }
     // "未计算", "已保存", "已保存，将改变" or the reason of the refusal.
     QString StatusText() const;
+    // kBonusMergedNotice when the month's annual bonus is merged; else empty.
+    QString Notice() const;
 };
 
 // The figures that the grid sums: per department and over all.
@@ -58,6 +60,7 @@ struct PayrollTotals
     QString department;  // empty for 合计
     int employees = 0;   // rows with figures
     Fen basicPay = 0, adjustment = 0, gross = 0, contributions = 0, unionFee = 0, incomeTax = 0, netPay = 0;
+    Fen incomeItems = 0, deductionItems = 0;
     qint64 lateHours = 0, overtimeHours = 0, travelDays = 0, leaveDays = 0;
 };
 

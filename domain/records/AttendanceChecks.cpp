@@ -33,6 +33,17 @@ QString TypedYearMonthRangeRefusal(const QString& year, const QString& month)
                                  month.isEmpty() ? QStringLiteral("1") : month);
 }
 
+QString ShownMonthRefusal(const QString& year, const QString& month)
+{
+    QString message;
+    if (year.isEmpty()) message += QStringLiteral("年不能为空！");
+    if (month.isEmpty()) message += QStringLiteral("月不能为空！");
+    message += TypedYearMonthRangeRefusal(year, month);
+    if (message.isEmpty() && (!WholeNumber(year) || !WholeNumber(month)))
+        message += QStringLiteral("年、月必须是整数！");
+    return message;
+}
+
 QStringList AttendanceFigureRefusals(const QString& year, const QString& month, const QString& lateHours,
                                      const QString& overtimeHours, const QString& travelDays)
 {

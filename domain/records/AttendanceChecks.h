@@ -14,6 +14,9 @@ class CDbRecordset;
 QString YearMonthRangeRefusal(const QString& year, const QString& month);
 // The same for entries whose emptiness has a message of its own: an empty one passes here.
 QString TypedYearMonthRangeRefusal(const QString& year, const QString& month);
+// The month a payroll screen is to show, as typed (trimmed): "年不能为空！",
+// "月不能为空！", the ranges, then "年、月必须是整数！"; empty when it can be shown.
+QString ShownMonthRefusal(const QString& year, const QString& month);
 
 // The month's figures as typed: 迟到时间 and 加班时间 whole numbers from 0 to
 // 744, 出差天数 from 0 to the days of that month (31 while the month is not

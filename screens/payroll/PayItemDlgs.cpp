@@ -1,10 +1,17 @@
 #include "screens/payroll/PayItemDlgs.h"
 
 #include "controls/ControlIds.h"
+#include "controls/IconButton.h"
+#include "data/DbAction.h"
 #include "data/NumberText.h"
 #include "domain/payroll/PayItems.h"
 #include "domain/payroll/RuleSets.h"
 #include "domain/records/AttendanceChecks.h"
+#include "domain/records/Roles.h"
+#include "screens/payroll/BaseProposalDlg.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -97,6 +104,30 @@ MaintenanceScreen SettingsScreen()
     return s;
 }
 
+enum { ChoiceNumber, ChoiceName, ChoiceYear, ChoiceTaxation };
+
+MaintenanceScreen BonusChoiceScreen()
+{
+    using F = MaintenanceField;
+    MaintenanceScreen s;
+    s.templateId = IDD_BONUS_CHOICE;
+    s.listQuery = QStringLiteral("select b.员工号,y.员工名称,b.年,b.计税方式 from 年终奖计税 b "
+                                 "left join 员工 y on b.员工号=y.员工号 order by b.员工号,b.年");
+    s.columnWidths = {60, 80, 70, 110};
+    s.fields = {
+        {F::Picker, IDC_EMPLOYEE, 0}, {F::ClickOnly, 0, 1}, {F::Edit, IDC_YEAR, 2}, {F::Picker, IDC_BONUS_TAXATION, 3}};
+    s.pickers = {{IDC_EMPLOYEE, kEmployeePickerQuery, {}}, {IDC_BONUS_TAXATION, {}, {kSeparateBonus, kMergedBonus}}};
+    s.checks = {{ChoiceNumber, QStringLiteral("姓名不能为空！")},
+                {ChoiceYear, QStringLiteral("纳税年度不能为空！")},
+                {ChoiceTaxation, QStringLiteral("计税方式不能为空！")}};
+    const QStringList keyColumns{QStringLiteral("员工号"), QStringLiteral("年")};
+    s.insert = {InsertInto(kBonusChoiceTable), {{ChoiceNumber, N}, {ChoiceYear, N}, {ChoiceTaxation, T}}};
+    s.update = {UpdateSet(kBonusChoiceTable, {QStringLiteral("计税方式")}, keyColumns),
+                {{ChoiceTaxation, T}, {ChoiceNumber, N}, {ChoiceYear, N}}};
+    s.remove = {DeleteFrom(kBonusChoiceTable, keyColumns), {{ChoiceNumber, N}, {ChoiceYear, N}}};
+    return s;
+}
+
 // The count of a statement's first cell; -1 when it cannot be read.
 int CountOf(CDbRecordset& rs, const QString& sql, const StatementParams& params)
 {
@@ -109,7 +140,24 @@ int CountOf(CDbRecordset& rs, const QString& sql, const StatementParams& params)
 
 CContributionBaseDlg::CContributionBaseDlg(CDbConnection* connection, QWidget* parent)
     : CMaintenanceDlg(BaseScreen(), connection, parent)
-{}
+{
+    connect(Control<QPushButton>(kProposeButton), &QPushButton::clicked, this, [this] { OnPropose(); });
+}
+
+bool CContributionBaseDlg::OnInitDialog()
+{
+    const bool result = CMaintenanceDlg::OnInitDialog();
+    if (auto* button = Control<CIconButton>(kProposeButton)) button->SetButtonIcons(161, 0, 32, 32);
+    if (m_pConnection && !SessionMayChange(*m_pConnection, kBaseTable))
+        Control<QPushButton>(kProposeButton)->setEnabled(false);
+    return result;
+}
+
+void CContributionBaseDlg::OnPropose()
+{
+    CBaseProposalDlg dialog(m_pConnection, this);
+    if (dialog.DoModal() == IDOK && m_pConnection) AsAction(m_pConnection, [this] { Reload(); })();
+}
 
 void CContributionBaseDlg::ReadInput()
 {
@@ -229,6 +277,48 @@ bool CContributionSettingsDlg::Run(StatementKind kind)
     if (count > 0)
         m_ui.ShowInfo(QStringLiteral("%1年%2月起已有%3条工资已经计算，缴费参数改变后请重新计算工资。")
                           .arg(Field(StartYear), Field(StartMonth))
+                          .arg(count));
+    return true;
+}
+
+CBonusChoiceDlg::CBonusChoiceDlg(CDbConnection* connection, QWidget* parent)
+    : CMaintenanceDlg(BonusChoiceScreen(), connection, parent)
+{}
+
+bool CBonusChoiceDlg::OnInitDialog()
+{
+    Control<QLabel>(IDC_BONUS_DEFAULT)
+        ->setText(QStringLiteral("没有记录的纳税年度：%1年及以前%2，%3年起%4。")
+                      .arg(kSeparateBonusLastYear)
+                      .arg(kSeparateBonus)
+                      .arg(kSeparateBonusLastYear + 1)
+                      .arg(kMergedBonus));
+    return CMaintenanceDlg::OnInitDialog();
+}
+
+void CBonusChoiceDlg::ReadInput()
+{
+    CMaintenanceDlg::ReadInput();
+    if (const std::optional<int> n = WholeNumber(Field(ChoiceYear))) FieldRef(ChoiceYear) = QString::number(*n);
+}
+
+QString CBonusChoiceDlg::CheckInputFor(StatementKind /*kind*/)
+{
+    QString message = CheckInput();
+    if (!message.isEmpty()) return message;
+    if (!WholeNumber(Field(ChoiceYear))) return QStringLiteral("纳税年度必须是整数！");
+    message = YearMonthRangeRefusal(Field(ChoiceYear), QStringLiteral("1"));
+    return message.isEmpty() ? message : message + u'！';
+}
+
+bool CBonusChoiceDlg::Run(StatementKind kind)
+{
+    if (!CMaintenanceDlg::Run(kind)) return false;
+    const int count = CountOf(m_recordset, QStringLiteral("select count(*) from 工资 where 员工号=? and 年=?"),
+                              {NumberParam(Field(ChoiceNumber)), NumberParam(Field(ChoiceYear))});
+    if (count > 0)
+        m_ui.ShowInfo(QStringLiteral("该员工%1年已有%2个月的工资已经计算，年终奖计税方式改变后请重新计算工资。")
+                          .arg(Field(ChoiceYear))
                           .arg(count));
     return true;
 }

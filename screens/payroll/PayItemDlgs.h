@@ -7,9 +7,32 @@ class CContributionBaseDlg : public CMaintenanceDlg
 {
     Q_OBJECT
 public:
+    static constexpr int kProposeButton = IDC_BASE_PROPOSE;
+
     explicit CContributionBaseDlg(CDbConnection* connection, QWidget* parent = nullptr);
 
 protected:
+    bool OnInitDialog() override;
+    void ReadInput() override;
+    QString CheckInputFor(StatementKind kind) override;
+    bool Run(StatementKind kind) override;
+    // "按上年平均工资生成": the proposals' own window; the list reloads after a store.
+    void OnPropose();
+};
+
+// 年终奖计税: per employee and tax year 单独计税 or 并入综合所得; a year without a
+// row takes the default by kSeparateBonusLastYear. A change for a year already
+// paid says so.
+class CBonusChoiceDlg : public CMaintenanceDlg
+{
+    Q_OBJECT
+public:
+    static constexpr int kTaxationPicker = IDC_BONUS_TAXATION;
+
+    explicit CBonusChoiceDlg(CDbConnection* connection, QWidget* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
     void ReadInput() override;
     QString CheckInputFor(StatementKind kind) override;
     bool Run(StatementKind kind) override;

@@ -30,12 +30,12 @@ CPayrollGridModel::CPayrollGridModel(CPayrollRun& run, QObject* parent) : QAbstr
 
 QStringList CPayrollGridModel::Titles()
 {
-    return {QStringLiteral("员工号"),     QStringLiteral("姓名"),         QStringLiteral("现部门"),
-            QStringLiteral("基本工资"),   QStringLiteral("迟到"),         QStringLiteral("加班"),
-            QStringLiteral("出差"),       QStringLiteral("休假扣款天数"), QStringLiteral("考勤调整"),
-            QStringLiteral("应发工资"),   QStringLiteral("社保公积金"),   QStringLiteral("工会费"),
-            QStringLiteral("个人所得税"), QStringLiteral("税后工资"),     QStringLiteral("规则"),
-            QStringLiteral("状态")};
+    return {QStringLiteral("员工号"),   QStringLiteral("姓名"),         QStringLiteral("现部门"),
+            QStringLiteral("基本工资"), QStringLiteral("迟到"),         QStringLiteral("加班"),
+            QStringLiteral("出差"),     QStringLiteral("休假扣款天数"), QStringLiteral("考勤调整"),
+            QStringLiteral("收入项目"), QStringLiteral("应发工资"),     QStringLiteral("社保公积金"),
+            QStringLiteral("工会费"),   QStringLiteral("个人所得税"),   QStringLiteral("扣款项目"),
+            QStringLiteral("税后工资"), QStringLiteral("规则"),         QStringLiteral("状态")};
 }
 
 int CPayrollGridModel::rowCount(const QModelIndex& parent) const
@@ -71,10 +71,12 @@ QString CPayrollGridModel::Text(int row, int column) const
         case Travel: return QString::number(s.travelDays);
         case LeaveDays: return QString::number(s.leaveDays);
         case Adjustment: return Money(s.adjustment);
+        case IncomeItems: return Money(s.incomeItems);
         case Gross: return Money(s.gross);
         case Contributions: return Money(s.contributions);
         case UnionFee: return Money(s.unionFee);
         case IncomeTax: return Money(s.incomeTax);
+        case DeductionItems: return Money(s.deductionItems);
         case NetPay: return Money(s.netPay);
         default: return {};
         }
@@ -91,17 +93,19 @@ QString CPayrollGridModel::Text(int row, int column) const
     case Travel: return QString::number(a.travelDays);
     case LeaveDays: return QString::number(DeductibleLeaveDays(a.priorLeaveDays, a.monthLeaveDays));
     case Rules: return m_run.RulesName();
-    case Status: return r.StatusText();
+    case Status: return r.Notice().isEmpty() ? r.StatusText() : r.StatusText() + QStringLiteral("；") + r.Notice();
     default: break;
     }
     if (!r.pay) return {};
     const MonthPay& p = *r.pay;
     switch (column) {
     case Adjustment: return Money(p.adjustment);
+    case IncomeItems: return Money(p.incomeItems);
     case Gross: return Money(p.gross);
     case Contributions: return Money(r.shown.contributions);
     case UnionFee: return Money(r.shown.unionFee);
     case IncomeTax: return Money(r.shown.incomeTax);
+    case DeductionItems: return Money(p.deductionItems);
     case NetPay: return Money(r.shown.netPay);
     default: return {};
     }
@@ -133,6 +137,7 @@ QVariant CPayrollGridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (!total && index.column() == BasicPay && m_run.Rows()[size_t(index.row())].proposed)
             return QStringLiteral("沿用上月");
+        if (!total && index.column() == Status) return m_run.Rows()[size_t(index.row())].Notice();
         return {};
     default: return {};
     }
@@ -198,7 +203,7 @@ bool CPayrollRunDlg::OnInitDialog()
         }
     }
     if (auto* grid = Control<QTableView>(kGrid)) {
-        const int widths[] = {46, 56, 66, 64, 32, 32, 32, 78, 60, 64, 64, 46, 64, 64, 44, 92};
+        const int widths[] = {46, 56, 66, 64, 32, 32, 32, 78, 60, 60, 64, 64, 46, 64, 60, 64, 44, 92};
         for (int c = 0; c < CPayrollGridModel::ColumnCount; ++c) grid->horizontalHeader()->resizeSection(c, widths[c]);
     }
     // The month most likely wanted is the one after the last one paid.
@@ -215,12 +220,8 @@ bool CPayrollRunDlg::OnCompute()
 {
     const QString year = Control<QLineEdit>(kYearBox)->text().trimmed();
     const QString month = Control<QLineEdit>(kMonthBox)->text().trimmed();
-    QString message;
-    if (year.isEmpty()) message += QStringLiteral("年不能为空！");
-    if (month.isEmpty()) message += QStringLiteral("月不能为空！");
-    message += TypedYearMonthRangeRefusal(year, month);
+    const QString message = ShownMonthRefusal(year, month);
     const std::optional<int> y = WholeNumber(year), m = WholeNumber(month);
-    if (message.isEmpty() && (!y || !m)) message += QStringLiteral("年、月必须是整数！");
     if (!message.isEmpty()) {
         m_ui.ShowWarning(message);
         return false;
@@ -303,6 +304,10 @@ void CPayrollRunDlg::OnSave()
                       .arg(result.inserted + result.updated)
                       .arg(s.year)
                       .arg(s.month));
+    QStringList merged;
+    for (const PayrollRow& row : m_run.Rows())
+        if (!row.Notice().isEmpty()) merged << QStringLiteral("%1 %2").arg(row.number).arg(row.name);
+    if (!merged.isEmpty()) m_ui.ShowInfo(kBonusMergedNotice + u'\n' + merged.join(u'\n'));
 }
 
 std::optional<CListDocument> CPayrollRunDlg::GridDocument()

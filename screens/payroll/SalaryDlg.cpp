@@ -1,5 +1,6 @@
 #include "screens/payroll/SalaryDlg.h"
 
+#include "data/DbCatalog.h"
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "domain/payroll/CumulativeWithholding.h"
@@ -35,15 +36,30 @@ constexpr ParamClass N = ParamClass::Number;
 constexpr int kYearBox = IDC_YEAR;
 constexpr int kMonthBox = IDC_MONTH;
 
-MaintenanceScreen Screen()
+// The list; with 工资明细 also each row's sums of income items (应发工资 beyond the
+// adjusted pay) and of deduction items (what 应发工资 loses besides the nine
+// figures), by plain arithmetic so that a store still reads only its own rows again.
+QString ListStatement(bool withDetail)
+{
+    QString sql = QStringLiteral("select g.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
+                                 "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资");
+    if (withDetail)
+        sql += QStringLiteral(
+            ", d.应发工资-g.基本工资-d.考勤调整 as 收入项目, d.应发工资-g.养老保险-g.医疗保险-g.失业保险-"
+            "g.工伤保险-g.生育保险-g.公积金-g.工会费-g.个人所得税-g.税后工资 as 扣款项目");
+    sql += QStringLiteral(" from 工资 g left join 员工 y on g.员工号=y.员工号");
+    if (withDetail) sql += QStringLiteral(" left join 工资明细 d on d.员工号=g.员工号 and d.年=g.年 and d.月=g.月");
+    return sql + QStringLiteral(" order by g.员工号");
+}
+
+MaintenanceScreen Screen(CDbConnection* connection)
 {
     using F = MaintenanceField;
     MaintenanceScreen s;
     s.templateId = IDD_SALARY;
-    s.listQuery = QStringLiteral("select g.员工号,y.员工名称,g.年,g.月,g.基本工资, g.养老保险, g.医疗保险, g.失业保险, "
-                                 "g.工伤保险, g.生育保险, g.公积金, g.工会费, g.个人所得税,g.税后工资 from 工资 g "
-                                 "left join 员工 y on g.员工号=y.员工号 order by g.员工号");
-    s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80};
+    const std::optional<QStringList> tables = connection ? ListTables(*connection) : std::nullopt;
+    s.listQuery = ListStatement(tables && tables->contains(kPayDetailTable));
+    s.columnWidths = {50, 50, 60, 50, 60, 80, 50, 50, 60, 50, 60, 80, 50, 80, 70, 70};
     s.listOrder = {{QStringLiteral("g.员工号"), Number}};
     s.totalsOf = QStringLiteral("工资");
     s.fields = {{F::Picker, IDC_EMPLOYEE, 0},
@@ -78,7 +94,9 @@ MaintenanceScreen Screen()
 
 }  // namespace
 
-CSalaryDlg::CSalaryDlg(CDbConnection* connection, QWidget* parent) : CMaintenanceDlg(Screen(), connection, parent) {}
+CSalaryDlg::CSalaryDlg(CDbConnection* connection, QWidget* parent)
+    : CMaintenanceDlg(Screen(connection), connection, parent)
+{}
 
 namespace {
 

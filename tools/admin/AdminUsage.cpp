@@ -391,8 +391,10 @@ const std::vector<AdminUsage>& AdminUsages()
           {"--dry-run", "compute and list; store nothing"}},
          "Compute the salaries of the month YYYY-MM for every employee (of the department NAME and the personnel "
          "state NAME when given), each basic pay carried from the employee's latest earlier month; employees "
-         "without one are listed as skipped. Prints one 员工号<TAB>姓名<TAB>状态<TAB>税后工资 line per employee and "
-         "a total line. Rows already stored stay as they are; --recompute updates those whose figures would "
+         "without one are listed as skipped. Prints one 员工号<TAB>姓名<TAB>状态<TAB>税后工资 line per employee "
+         "(followed by <TAB> and a notice when the month's annual bonus is merged into the comprehensive income, as a "
+         "second one in the tax year is) and a total line. Rows already stored stay as they are; --recompute updates "
+         "those whose figures would "
          "change. Everything is stored in one transaction with its 操作日志 rows; with one refused row nothing is "
          "stored and the reasons are on standard error."},
         {{"reminders [--days N]"},

@@ -78,7 +78,9 @@ int RunPayrollCommand(const QStringList& arguments, const std::function<bool(CDb
             net += row.shown.netPay;
             ++paid;
         }
-        out << row.number << "\t" << row.name << "\t" << status << "\t" << pay << "\n";
+        out << row.number << "\t" << row.name << "\t" << status << "\t" << pay;
+        if (const QString notice = row.Notice(); !notice.isEmpty()) out << "\t" << notice;
+        out << "\n";
     }
     out << QStringLiteral("合计\t%1名员工\t%2\t%3\n")
                .arg(paid)
