@@ -63,7 +63,7 @@ LoginAttempt::Outcome CLoginDlg::ConnectAsOperator(const QString& name, const QS
         m_ui.ShowError(kCannotConnect);
         return LoginAttempt::Outcome::Faulted;
     }
-    if (const QString problem = DeskDatabaseProblem(*m_pConnection); !problem.isEmpty()) {
+    if (const QString problem = DeskDatabaseProblem(*m_pConnection, m_accounts->deskRole); !problem.isEmpty()) {
         m_pConnection->Close();
         m_ui.ShowError(problem);
         return LoginAttempt::Outcome::Faulted;

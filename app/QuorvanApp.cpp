@@ -12,6 +12,7 @@
 #include "controls/IconResources.h"
 #include "data/DbConnection.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/ServerGrants.h"
 #include "office/WarmOffice.h"
 #include "domain/operations/DatabaseSetup.h"
 #include "domain/records/Schema.h"
@@ -134,7 +135,7 @@ bool CQuorvanApp::InitInstance()
             m_ui.ShowError(QStringLiteral("数据库连接失败!"));
             return false;
         }
-        if (const QString problem = DeskDatabaseProblem(*m_pConnection); !problem.isEmpty()) {
+        if (const QString problem = DeskDatabaseProblem(*m_pConnection, settings.deskRole); !problem.isEmpty()) {
             m_ui.ShowError(problem);
             return false;
         }

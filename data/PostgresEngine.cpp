@@ -413,6 +413,8 @@ bool CPostgresEngine::Open(const DbLocation& location)
 QString CPostgresEngine::QuotedIdentifier(const QString& name) const
 {
     if (!m_conn) return CDbEngine::QuotedIdentifier(name);
+    // libpq stops at a NUL: such a name would be cut short, so it quotes as nothing.
+    if (name.contains(QChar(0))) return {};
     const QByteArray utf8 = name.toUtf8();
     char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
     if (!quoted) return {};

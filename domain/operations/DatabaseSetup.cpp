@@ -1,6 +1,7 @@
 #include "domain/operations/DatabaseSetup.h"
 
 #include "base/PasswordHash.h"
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
@@ -10,6 +11,7 @@
 #include "domain/operations/DemoData.h"
 #include "domain/operations/Migrations.h"
 #include "domain/operations/OperatorAccounts.h"
+#include "domain/operations/ServerGrants.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Operators.h"
 #include "domain/records/Roles.h"
@@ -23,6 +25,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -32,21 +35,25 @@
 
 namespace {
 
-bool BuildSchema(CDbConnection& c, bool demo)
+bool BuildSchema(CDbConnection& c, bool demo, const std::function<bool()>& alsoInside = {})
 {
     CDbTransaction transaction(c);
     bool ok = transaction.IsActive() && CreateCurrentSchema(c);
     if (ok && demo) ok = InsertDemoData(c);
+    if (ok && alsoInside) ok = alsoInside();
     return ok && transaction.Commit();
 }
 
 // Brings the database to the program's schema version; false after saying why not.
-bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+bool ReportUpgrade(CDbConnection& c, const UpgradeResult& r, const ServerSettings& s, SetupLog& log)
 {
-    const UpgradeResult r = UpgradeDatabase(c);
     if (r.status == UpgradeResult::Newer) {
         log.err << DescribeDatabase(s) << ": schema version " << r.databaseVersion << " is newer than this program's "
                 << r.programVersion << "; use a newer quorvan-admin\n";
+        return false;
+    }
+    if (r.status == UpgradeResult::NeedsAdmin) {
+        log.err << kNeedsAdminUpgradeMessage << "\n";
         return false;
     }
     if (r.status == UpgradeResult::Failed) {
@@ -54,9 +61,15 @@ bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
                 << " failed, nothing was changed: " << r.reason << "\n";
         return false;
     }
-    // New tables are the operator groups' as well, where the server has them.
-    return r.status != UpgradeResult::Upgraded || c.Engine() != DbEngine::PostgreSql ||
-           AccountExists(c, GroupRoleName(Role::Admin)) != true || GrantGroupsWhenAllowed(c, log);
+    // The new tables are the owner's; the desks' role gets its rights on them at once.
+    if (r.status == UpgradeResult::Upgraded && !s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql)
+        SetUpDeskRole(c, s, log);
+    return r.status != UpgradeResult::Upgraded || GrantGroupsKept(c, log);
+}
+
+bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    return ReportUpgrade(c, UpgradeDatabase(c), s, log);
 }
 
 int InitFailed(SetupLog& log)
@@ -169,18 +182,22 @@ bool OpenOperatorConnection(CDbConnection& c, const ServerSettings& s, const QSt
     return c.Connect(s.host, s.database, name, password, -1, s.provider, {s.dsn, s.driver});
 }
 
-QString DeskDatabaseProblem(CDbConnection& c)
+QString DeskDatabaseProblem(CDbConnection& c, const QString& deskRole)
 {
     // Another database system behind ODBC is only a migration's source.
     if (!IsSupportedDbms(c))
         return QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
             .arg(c.DbmsName());
+    // An older database is brought up to date before anything reads it; a newer one is refused.
+    // An account that may only work on rows leaves an upgrade to the owner's (quorvan-admin upgrade).
     const UpgradeResult upgrade = UpgradeDatabase(c);
     if (const QString problem = UpgradeMessage(upgrade); !problem.isEmpty()) return problem;
-    // A desk of an account that may manage roles gives the operator groups the new tables.
-    if (upgrade.status == UpgradeResult::Upgraded && c.Engine() == DbEngine::PostgreSql &&
-        AccountExists(c, GroupRoleName(Role::Admin)) == true && MayManageAccounts(c) == true)
-        GrantGroups(c);
+    if (upgrade.status == UpgradeResult::Upgraded && c.Engine() == DbEngine::PostgreSql) {
+        // A desk of the owner's account that made new tables gives the desks' role its rights on them,
+        if (!deskRole.isEmpty()) GrantDeskRole(c, deskRole);
+        // and the operator groups theirs, where the server has them.
+        if (RoleExists(c, GroupRoleName(Role::Admin)) == true && MayCreateRoles(c) == true) GrantGroups(c);
+    }
     // An older database gains the integer guards; failing that, the next start retries.
     AddMissingInt32Guards(c);
     return {};
@@ -220,6 +237,7 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
 {
+    bool ownerOnly = false;  // a server without a desks' role
     if (IsEmbeddedDatabase(s)) {
         if (const int code = InitEmbedded(s, demo, log)) return code;
     } else {
@@ -233,7 +251,10 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
         bool ok = false;
         {
             CDbConnection c;
-            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo) && GrantGroupsWhenAllowed(c, log);
+            // The desks' role is made and granted in the same transaction: all of it, or nothing.
+            ok = ConnectDatabase(c, s, log) &&
+                 BuildSchema(c, demo, [&] { return SetUpDeskRole(c, s, log) && GrantGroupsWhenAllowed(c, log); });
+            ownerOnly = ok && s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql;
         }
         if (!ok) {
             if (made) file.remove();
@@ -242,6 +263,80 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
     }
     log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
             << DescribeDatabase(s) << "\n";
+    if (ownerOnly)
+        log.out << "the desks may connect as this account, which owns every table: give them a role of their own "
+                   "with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n";
+    return 0;
+}
+
+bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    const QString& role = s.deskRole;
+    if (role.isEmpty()) return true;
+    if (c.Engine() != DbEngine::PostgreSql) {
+        log.out << "DeskRole " << role << " is not used: the embedded database has no accounts\n";
+        return true;
+    }
+    const DeskRoleSetup setup = EnsureDeskRole(c, role);
+    switch (setup.status) {
+    case DeskRoleSetup::Existed: break;
+    case DeskRoleSetup::Created:
+        log.out << "created the desks' role " << role << " (LOGIN, no password yet: give it one with psql's \\password "
+                << role << ")\n";
+        break;
+    case DeskRoleSetup::Missing: log.err << MissingDeskRoleMessage(role) << "\n"; return false;
+    case DeskRoleSetup::Failed:
+        log.err << "cannot make the role " << role << ": " << setup.reason << "\n";
+        return false;
+    }
+    const DeskGrantResult granted = GrantDeskRole(c, role);
+    if (granted.status != DeskGrantResult::Granted) {
+        log.err << DeskGrantProblem(granted, role) << "\n";
+        return false;
+    }
+    for (const QString& note : granted.notes) log.out << note << "\n";
+    if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
+    log.out << "granted the desks' role " << role << " its rights on the tables of " << DescribeDatabase(s) << "\n";
+    return true;
+}
+
+int UpgradeCommand(const ServerSettings& s, SetupLog& log)
+{
+    CDbConnection c;
+    if (!ConnectDatabase(c, s, log)) return 1;
+    const UpgradeResult r = UpgradeDatabase(c);
+    switch (r.status) {
+    case UpgradeResult::NoSchema: log.err << DescribeDatabase(s) << " holds no Quorvan database\n"; return 1;
+    case UpgradeResult::Newer:
+    case UpgradeResult::NeedsAdmin: ReportUpgrade(c, r, s, log); return 1;
+    case UpgradeResult::Failed:
+    case UpgradeResult::Deferred:
+        log.err << DescribeDatabase(s) << ": upgrade to schema version " << r.programVersion
+                << " failed, nothing was changed: " << r.reason << "\n";
+        return 1;
+    case UpgradeResult::Current:
+        log.out << DescribeDatabase(s) << " is at schema version " << r.programVersion << " already\n";
+        return 0;
+    case UpgradeResult::Upgraded:
+        log.out << "upgraded " << DescribeDatabase(s) << " from schema version " << r.databaseVersion << " to "
+                << r.programVersion << "\n";
+        return SetUpDeskRole(c, s, log) && GrantGroupsKept(c, log) ? 0 : 1;
+    }
+    return 1;
+}
+
+int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log)
+{
+    CDbConnection c;
+    if (!ConnectDatabase(c, s, log)) return 1;
+    const DeskGrantResult granted = GrantDeskRole(c, role);
+    if (granted.status != DeskGrantResult::Granted) {
+        log.err << DeskGrantProblem(granted, role) << "\n";
+        return 1;
+    }
+    for (const QString& note : granted.notes) log.out << note << "\n";
+    if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
+    log.out << "granted " << role << " the desks' rights on the tables of " << DescribeDatabase(s) << "\n";
     return 0;
 }
 
@@ -266,11 +361,17 @@ bool GrantGroupsReported(CDbConnection& c, SetupLog& log, bool quiet)
 bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log)
 {
     if (c.Engine() != DbEngine::PostgreSql) return true;
-    if (MayManageAccounts(c) != true) {
+    if (MayCreateRoles(c) != true) {
         log.out << "the account may not create roles: run quorvan-admin grant-groups as one that may\n";
         return true;
     }
     return GrantGroupsReported(c, log, true);
+}
+
+bool GrantGroupsKept(CDbConnection& c, SetupLog& log)
+{
+    return c.Engine() != DbEngine::PostgreSql || RoleExists(c, GroupRoleName(Role::Admin)) != true ||
+           GrantGroupsWhenAllowed(c, log);
 }
 
 int GrantGroupsCommand(const ServerSettings& s, SetupLog& log)
@@ -281,7 +382,7 @@ int GrantGroupsCommand(const ServerSettings& s, SetupLog& log)
         log.err << DescribeDatabase(s) << " is no PostgreSQL database: only a server has accounts\n";
         return 1;
     }
-    if (MayManageAccounts(c) != true) {
+    if (MayCreateRoles(c) != true) {
         log.err << "the account of the settings may not create roles (CREATEROLE); nothing was granted\n";
         return 1;
     }
@@ -331,7 +432,7 @@ bool ReportRoleChange(RoleChange change, const QString& name, SetupLog& log)
 bool StoreAccount(CDbConnection& c, const QString& name, const QString& password, std::optional<Role> given,
                   SetupLog& log)
 {
-    const std::optional<bool> exists = AccountExists(c, name);
+    const std::optional<bool> exists = RoleExists(c, name);
     const Role role = given.value_or(ReadOperatorRole(c, name).value_or(Role::Viewer));
     const bool ok =
         exists && (*exists ? ChangeAccountPassword(c, name, password) && (!given || ChangeAccountGroup(c, name, role))

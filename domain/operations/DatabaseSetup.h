@@ -36,9 +36,10 @@ bool UsesOperatorAccounts(const ServerSettings& s);
 bool OpenOperatorConnection(CDbConnection& c, const ServerSettings& s, const QString& name, const QString& password);
 // What the program checks once connected, before anything reads the database:
 // its database system, its schema version (an older one is brought up to date,
-// a newer one refused) and the integer guards. The message that ends the start,
+// a newer one refused; new tables granted to the desks' role deskRole and to
+// the operator groups) and the integer guards. The message that ends the start,
 // or empty when the database may be used.
-QString DeskDatabaseProblem(CDbConnection& c);
+QString DeskDatabaseProblem(CDbConnection& c, const QString& deskRole = QString());
 
 // Whether the program works on the connection's database system (SQLite and
 // PostgreSQL, natively or through ODBC); any other is only read by a migration.
@@ -60,10 +61,22 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 // nothing was created.
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log);
 
+// The settings' desks' role (DeskRole) on a PostgreSQL server: made when
+// missing and the account may create roles, then given exactly the desks'
+// rights (ServerGrants.h) on the tables there are. True without a DeskRole;
+// false after saying why.
+bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log);
+// quorvan-admin upgrade: the schema brought to the program's version with the
+// settings' account (the owner's), then the desks' role granted again.
+int UpgradeCommand(const ServerSettings& s, SetupLog& log);
+// quorvan-admin grant-desk ROLE.
+int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log);
 // On PostgreSQL: the operator groups and their grants (OperatorAccounts.h),
 // made when the account may manage roles (quietly; a line on out when it may
 // not). False only when making them failed (the reason on err).
 bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log);
+// After an upgrade: the same where the server has the groups already.
+bool GrantGroupsKept(CDbConnection& c, SetupLog& log);
 // quorvan-admin grant-groups: the same, refused without the right to manage roles.
 int GrantGroupsCommand(const ServerSettings& s, SetupLog& log);
 

@@ -1,5 +1,6 @@
 #include "domain/operations/OperatorAccounts.h"
 
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
 #include "data/ResultRows.h"
@@ -107,14 +108,6 @@ std::vector<GroupGrant> GroupTableGrants(Role role)
     return grants;
 }
 
-std::optional<bool> MayManageAccounts(CDbConnection& connection)
-{
-    const auto rows = connection.Query(
-        QStringLiteral("select count(*) from pg_roles where rolname=current_user and (rolcreaterole or rolsuper)"), {});
-    if (!rows || rows->RowCount() != 1) return std::nullopt;
-    return rows->Value(0, 0).integer > 0;
-}
-
 bool GrantGroups(CDbConnection& c, QString* error)
 {
     CDbTransaction transaction(c, CDbTransaction::Failures::Quiet);
@@ -194,11 +187,4 @@ bool ChangeAccountGroup(CDbConnection& c, const QString& name, Role role)
 bool DropOperatorAccount(CDbConnection& c, const QString& name)
 {
     return c.ExecuteQuietly(QStringLiteral("DROP ROLE IF EXISTS %1").arg(c.QuotedIdentifier(name)), {});
-}
-
-std::optional<bool> AccountExists(CDbConnection& c, const QString& name)
-{
-    const auto rows = c.Query(QStringLiteral("select count(*) from pg_roles where rolname=?"), {TextParam(name)});
-    if (!rows || rows->RowCount() != 1) return std::nullopt;
-    return rows->Value(0, 0).integer > 0;
 }

@@ -35,13 +35,9 @@ struct GroupGrant
 // now: the twelve and the added ones).
 std::vector<GroupGrant> GroupTableGrants(Role role);
 
-// Whether the connection's account may create, change and drop roles
-// (CREATEROLE or superuser); none when that cannot be read.
-std::optional<bool> MayManageAccounts(CDbConnection& connection);
-
 // Creates the four groups where missing (NOLOGIN) and sets their privileges on
 // the tables and sequences anew, in one transaction; the caller's account needs
-// CREATEROLE and the tables' ownership. False (the reason in error) when it failed.
+// CREATEROLE (MayCreateRoles of DbCatalog.h) and the tables' ownership. False (the reason in error) when it failed.
 bool GrantGroups(CDbConnection& connection, QString* error = nullptr);
 
 // The operator's login role, inside the caller's transaction. The name goes
@@ -53,8 +49,6 @@ bool ChangeAccountPassword(CDbConnection& connection, const QString& name, const
 bool ChangeAccountGroup(CDbConnection& connection, const QString& name, Role role);
 // Drops the login role; true when there was none.
 bool DropOperatorAccount(CDbConnection& connection, const QString& name);
-// Whether the server has a login role of that name; none when that cannot be read.
-std::optional<bool> AccountExists(CDbConnection& connection, const QString& name);
 
 // The operator screen's refusal when its own account cannot manage accounts.
 inline const QString kNoCreateRoleMessage =

@@ -4,6 +4,7 @@
 #include "data/DbTransaction.h"
 #include "domain/records/Roles.h"
 #include "controls/ControlIds.h"
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/NumberText.h"
 #include "domain/operations/OperatorAccounts.h"
@@ -153,7 +154,7 @@ bool COperatorUserDlg::StoreAccountPassword(Role role)
 {
     const QString& name = Field(UserName);
     // An operator of the days before accounts gets its account with its next password.
-    const std::optional<bool> exists = AccountExists(*m_pConnection, name);
+    const std::optional<bool> exists = RoleExists(*m_pConnection, name);
     if (!exists) return false;
     return AccountChanged(*exists ? ChangeAccountPassword(*m_pConnection, name, Field(Password))
                                   : CreateOperatorAccount(*m_pConnection, name, Field(Password), role));
@@ -164,7 +165,7 @@ bool COperatorUserDlg::Run(StatementKind kind)
     if (!m_pConnection) return false;
     // Accounts are made, changed and dropped with the rows, or nothing changes.
     if (Accounts()) {
-        const std::optional<bool> may = MayManageAccounts(*m_pConnection);
+        const std::optional<bool> may = MayCreateRoles(*m_pConnection);
         if (!may) return false;
         if (!*may) {
             m_ui.ShowWarning(kNoCreateRoleMessage);
