@@ -3,8 +3,6 @@
 #include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbTransaction.h"
-#include "data/ResultRows.h"
-#include "data/StatementParams.h"
 #include "domain/records/LoginThrottle.h"
 #include "domain/records/Roles.h"
 #include "domain/records/Schema.h"
@@ -42,15 +40,6 @@ QStringList AllTableNames()
     QStringList names;
     for (const TableDef& t : SchemaTables()) names << QString::fromUtf8(t.name);
     for (const AddedTableDef& t : AddedTables()) names << QString::fromUtf8(t.table.name);
-    return names;
-}
-
-QStringList Names(CDbConnection& c, const QString& sql)
-{
-    QStringList names;
-    const auto rows = c.Query(sql, {});
-    if (!rows) return names;
-    for (int r = 0; r < rows->RowCount(); ++r) names << rows->Value(r, 0).text;
     return names;
 }
 
@@ -115,14 +104,14 @@ bool GrantGroups(CDbConnection& c, QString* error)
         if (error) *error = c.LastError();
         return false;
     }
-    const QStringList existing = Names(
-        c, QStringLiteral("select table_name from information_schema.tables where table_schema=current_schema()"));
-    const QStringList sequences =
-        Names(c, QStringLiteral(
-                     "select sequence_name from information_schema.sequences where sequence_schema=current_schema()"));
+    const std::optional<QStringList> existing = ListTables(c);
+    if (!existing) {
+        if (error) *error = c.LastError();
+        return false;
+    }
     QStringList ours;
     for (const QString& table : AllTableNames())
-        if (existing.contains(table)) ours << table;
+        if (existing->contains(table)) ours << table;
     for (Role role : AllRoles()) {
         const QString group = c.QuotedIdentifier(GroupRoleName(role));
         // Two databases on one server may make the groups at once: either making counts.
@@ -145,11 +134,7 @@ bool GrantGroups(CDbConnection& c, QString* error)
                      error))
                 return false;
         }
-        // Every group writes 操作日志 rows, whose numbers come from its sequence.
-        for (const QString& sequence : sequences)
-            if (!Run(c, QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(c.QuotedIdentifier(sequence), group),
-                     error))
-                return false;
+        // No sequence: the only one numbers 操作日志's identity column, which an INSERT uses without a grant.
     }
     if (transaction.Commit()) return true;
     if (error) *error = c.LastError();

@@ -36,8 +36,9 @@ struct GroupGrant
 std::vector<GroupGrant> GroupTableGrants(Role role);
 
 // Creates the four groups where missing (NOLOGIN) and sets their privileges on
-// the tables and sequences anew, in one transaction; the caller's account needs
-// CREATEROLE (MayCreateRoles of DbCatalog.h) and the tables' ownership. False (the reason in error) when it failed.
+// the tables anew, in one transaction; the caller's account needs CREATEROLE
+// (MayCreateRoles of DbCatalog.h) and the tables' ownership. False (the reason
+// in error) when it failed.
 bool GrantGroups(CDbConnection& connection, QString* error = nullptr);
 
 // The operator's login role, inside the caller's transaction. The name goes
