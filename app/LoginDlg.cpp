@@ -2,6 +2,9 @@
 
 #include "base/MessagePresenter.h"
 #include "base/PasswordHash.h"
+#include "data/DbAction.h"
+#include "data/DbConnection.h"
+#include "domain/operations/DatabaseSetup.h"
 #include "domain/records/LoginCheck.h"
 #include "domain/records/LoginThrottle.h"
 #include "controls/IconButton.h"
@@ -34,7 +37,10 @@ void CLoginDlg::OnOK()
     auto* password = Control<QLineEdit>(kPasswordEdit);
     const QString typedName = name ? name->text() : QString();
     QString typedPassword = password ? password->text() : QString();
-    const LoginAttempt attempt = AttemptLogin(m_pConnection, m_recordset, m_throttle, typedName, typedPassword);
+    const LoginAttempt attempt =
+        !m_accounts
+            ? AttemptLogin(m_pConnection, m_recordset, m_throttle, typedName, typedPassword)
+            : AttemptCheckedLogin(m_throttle, typedName, [&] { return ConnectAsOperator(typedName, typedPassword); });
     WipeText(typedPassword);  // the entry keeps its copy for another try, until the dialog ends
     if (attempt.outcome == LoginAttempt::Outcome::Admitted) {
         CUiHelper::WipeEntry(password);
@@ -44,6 +50,31 @@ void CLoginDlg::OnOK()
     // A fault of the database has been shown; it says nothing about the password.
     if (const QString refusal = LoginRefusalText(attempt, typedName); !refusal.isEmpty()) m_ui.ShowWarning(refusal);
     SelectUserName();
+}
+
+LoginAttempt::Outcome CLoginDlg::ConnectAsOperator(const QString& name, const QString& password)
+{
+    if (!m_pConnection) return LoginAttempt::Outcome::Faulted;
+    // The last operator's session ends before anyone else's begins.
+    m_pConnection->Close();
+    m_pConnection->SetOperatorName(QString());
+    if (!OpenOperatorConnection(*m_pConnection, *m_accounts, name, password)) {
+        if (m_pConnection->OpenRefusedByServer()) return LoginAttempt::Outcome::Refused;
+        m_ui.ShowError(kCannotConnect);
+        return LoginAttempt::Outcome::Faulted;
+    }
+    if (const QString problem = DeskDatabaseProblem(*m_pConnection, m_accounts->deskRole); !problem.isEmpty()) {
+        m_pConnection->Close();
+        m_ui.ShowError(problem);
+        return LoginAttempt::Outcome::Faulted;
+    }
+    CDbAction action(m_pConnection);
+    // A server account that is no operator (the tables' owner, say) is refused as well.
+    const bool operatorRow = CheckOperatorAccount(*m_pConnection, m_recordset, name);
+    m_recordset.Close();
+    if (operatorRow) return LoginAttempt::Outcome::Admitted;
+    m_pConnection->Close();
+    return action.Faulted() ? LoginAttempt::Outcome::Faulted : LoginAttempt::Outcome::Refused;
 }
 
 void CLoginDlg::SelectUserName()

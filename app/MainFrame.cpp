@@ -125,9 +125,16 @@ void CMainFrame::RunSplash()
     splash.DoModal();
 }
 
+void CMainFrame::UseOperatorAccounts(const ServerSettings& settings)
+{
+    m_accounts = settings;
+    m_accountThrottle = std::make_unique<CLoginThrottle>();
+}
+
 int CMainFrame::RunLogin()
 {
-    CLoginDlg login(m_pConnection);
+    CLoginDlg login(m_pConnection, nullptr, m_accountThrottle.get());
+    if (m_accounts) login.UseOperatorAccounts(*m_accounts);
     return login.DoModal();
 }
 

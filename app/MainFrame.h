@@ -1,10 +1,13 @@
 #pragma once
+#include "base/Settings.h"
 #include "controls/UiHelper.h"
+#include "domain/records/LoginThrottle.h"
 
 #include <QMainWindow>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class CDbConnection;
 class CDeskLock;
@@ -27,6 +30,9 @@ public:
 
     // Runs the splash window, then the login; false unless the login was confirmed.
     bool OnCreate();
+    // Every login connects as the operator it admits (the settings' server);
+    // failed logins are counted here, for as long as the program runs.
+    void UseOperatorAccounts(const ServerSettings& settings);
 
     // Carries out a command of the menu or an accelerator.
     void OnCommand(int command);
@@ -78,6 +84,8 @@ private:
     std::map<int, QAction*> m_actions;
     CUiHelper m_ui;
     QMenu* m_pWindowMenu = nullptr;
+    std::optional<ServerSettings> m_accounts;
+    std::unique_ptr<CLoginThrottle> m_accountThrottle;
     std::unique_ptr<CDeskLock> m_pDeskLock;
     bool m_locked = false;
 };

@@ -128,31 +128,21 @@ bool CQuorvanApp::InitInstance()
     m_pConnection = std::make_unique<CDbConnection>();
     const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     RemoveDeadLeftoversOf(settings);
-    if (!OpenSettingsConnection(*m_pConnection, settings)) {
-        m_ui.ShowError(QStringLiteral("数据库连接失败!"));
-        return false;
+    // With operator accounts the login connects, as the operator it admits.
+    const bool accounts = UsesOperatorAccounts(settings);
+    if (!accounts) {
+        if (!OpenSettingsConnection(*m_pConnection, settings)) {
+            m_ui.ShowError(QStringLiteral("数据库连接失败!"));
+            return false;
+        }
+        if (const QString problem = DeskDatabaseProblem(*m_pConnection, settings.deskRole); !problem.isEmpty()) {
+            m_ui.ShowError(problem);
+            return false;
+        }
     }
-    // Another database system behind ODBC is only a migration's source.
-    if (!IsSupportedDbms(*m_pConnection)) {
-        m_ui.ShowError(
-            QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
-                .arg(m_pConnection->DbmsName()));
-        return false;
-    }
-    // An older database is brought up to date before anything reads it; a newer one is refused.
-    // An account that may only work on rows leaves an upgrade to the owner's (quorvan-admin upgrade).
-    const UpgradeResult upgrade = UpgradeDatabase(*m_pConnection);
-    if (const QString problem = UpgradeMessage(upgrade); !problem.isEmpty()) {
-        m_ui.ShowError(problem);
-        return false;
-    }
-    // A desk of the owner's account that made new tables gives the desks' role its rights on them.
-    if (upgrade.status == UpgradeResult::Upgraded && !settings.deskRole.isEmpty())
-        GrantDeskRole(*m_pConnection, settings.deskRole);
-    // An older database gains the integer guards; failing that, the next start retries.
-    AddMissingInt32Guards(*m_pConnection);
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_pConnection.get(), &m_splashPicture);
+    if (accounts) m_pMainWnd->UseOperatorAccounts(settings);
     // A password that others may read is told where the operator looks, not in a box.
     if (!settings.warning.isEmpty()) m_pMainWnd->StatusPane(0)->setText(settings.warning);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::applicationCommand, m_pMainWnd.get(),

@@ -96,6 +96,8 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     s.dsn = ReadProfileString("Server", "dsn", QString(), iniPath);
     s.driver = ReadProfileString("Server", "driver", QString(), iniPath);
     s.deskRole = ReadProfileString("Server", "DeskRole", QString(), iniPath);
+    s.operatorLogin =
+        ReadProfileString("Server", "login", QString(), iniPath).compare(u"operator", Qt::CaseInsensitive) == 0;
     s.warning = PasswordFileWarning(iniPath, s.password);
     if (!s.warning.isEmpty()) std::fprintf(stderr, "%s\n", s.warning.toUtf8().constData());
     return s;
@@ -127,6 +129,7 @@ bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
         if (!settings.dsn.isEmpty()) text += QStringLiteral("dsn=") + value(settings.dsn) + u'\n';
         if (!settings.driver.isEmpty()) text += QStringLiteral("driver=") + value(settings.driver) + u'\n';
         if (!settings.deskRole.isEmpty()) text += QStringLiteral("DeskRole=") + value(settings.deskRole) + u'\n';
+        if (settings.operatorLogin) text += QStringLiteral("login=operator\n");
     }
     return WritePrivateFile(iniPath, text.toUtf8());
 }

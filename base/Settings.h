@@ -30,6 +30,10 @@ struct ServerSettings
     // role the desks connect as, which init, migrate and upgrade make (when the
     // owner may) and grant what the desks need; empty: none.
     QString deskRole;
+    // [Server] Login=operator: the desks connect to the server as the operator
+    // the login names, with the typed password (username and password are then
+    // the tools' account only, and a desk's file holds neither).
+    bool operatorLogin = false;
 };
 
 // The [Server] section of the settings file, with the program's defaults; with
@@ -45,7 +49,7 @@ QString PasswordFileWarning(const QString& iniPath, const QString& password);
 
 // Writes the settings file with section [Server]: host and database, and for a
 // server (provider not empty) also username, password and provider, and dsn,
-// driver and deskrole when they are not empty. A value that
+// driver and deskrole when they are not empty, and login=operator when operatorLogin. A value that
 // would not read back as it is (blanks at its ends, a quote first) is written in
 // double quotes. The file is mode 0600, as it may hold a password, and is replaced
 // whole or not at all. False when it could not be written.

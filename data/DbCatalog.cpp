@@ -74,8 +74,10 @@ std::optional<bool> ServerYes(CDbConnection& connection, const QString& conditio
 
 std::optional<QString> QuotedIdentifier(CDbConnection& connection, const QString& name)
 {
-    if (name.contains(QChar(0))) return std::nullopt;
-    return ServerValue(connection, QStringLiteral("select quote_ident(?)"), {TextParam(name)});
+    // The engine's own quoting (libpq's), which the operator accounts use too.
+    if (name.contains(QChar(0)) || connection.Engine() != DbEngine::PostgreSql || !connection.IsOpen())
+        return std::nullopt;
+    return connection.QuotedIdentifier(name);
 }
 
 std::optional<bool> RoleExists(CDbConnection& connection, const QString& role)

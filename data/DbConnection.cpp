@@ -136,15 +136,46 @@ bool CDbConnection::OpenParsed()
         engine->SetAnswerDeadline(m_answerDeadline);
         engine->SetLockWait(m_lockWait);
     }
+    m_openRefused = false;
     if (!engine || !engine->Open({source, values["Initial Catalog"], values["User ID"], values["PWD"],
-                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_programSession}))
+                                  values["DSN"].trimmed(), values["Driver"].trimmed(), m_programSession})) {
+        m_openRefused = engine && engine->OpenRefusedByServer();
         return false;
+    }
     m_engine = std::move(engine);
     m_transactionDepth = 0;
     m_lost = false;
     m_knownTables.clear();
     m_lastStatement = std::chrono::steady_clock::now();
     return true;
+}
+
+QString CDbConnection::QuotedIdentifier(const QString& name) const
+{
+    return m_engine ? m_engine->QuotedIdentifier(name) : StandardQuotedIdentifier(name);
+}
+
+QString CDbConnection::WithPassword(const QString& password) const
+{
+    auto values = ParseConnectionString(m_connectionString);
+    return BuildConnectionString(values["Provider"], values["Data Source"], values["Initial Catalog"],
+                                 values["User ID"], password, {values["DSN"], values["Driver"]});
+}
+
+bool CDbConnection::AccountAdmits(const QString& password, bool& refused) const
+{
+    CDbConnection probe;
+    probe.SetAnswerDeadline(m_answerDeadline);
+    const bool admitted = probe.Open(WithPassword(password), -1);
+    refused = !admitted && probe.OpenRefusedByServer();
+    return admitted;
+}
+
+void CDbConnection::UseAccountPassword(const QString& password) { m_connectionString = WithPassword(password); }
+
+QString CDbConnection::PasswordVerifier(const QString& account, const QString& password)
+{
+    return IsOpen() ? m_engine->PasswordVerifier(account, password) : QString();
 }
 
 bool CDbConnection::IsOpen() const { return m_hasObject && m_engine && m_engine->IsOpen(); }

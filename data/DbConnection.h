@@ -130,6 +130,23 @@ public:
     static QString Describe(const QString& provider, const QString& host, const QString& catalog,
                             const OdbcSource& odbc = {});
 
+    // The name as a quoted identifier of the engine; the password as the
+    // server keeps it for the account (empty: none). See CDbEngine.
+    QString QuotedIdentifier(const QString& name) const;
+    QString PasswordVerifier(const QString& account, const QString& password);
+    // After a failed Open: whether the server answered and refused the session.
+    bool OpenRefusedByServer() const { return m_openRefused; }
+    // Whether the server admits this connection's account with the password, in
+    // a session of its own opened and closed at once; refused: the server said
+    // no (otherwise it was not reached).
+    bool AccountAdmits(const QString& password, bool& refused) const;
+    // The password a reconnection of this account gives from now on (it was changed).
+    void UseAccountPassword(const QString& password);
+    // The operators are the server's own accounts: each desk connects as its
+    // operator ([Server] Login=operator); set before the login.
+    void SetOperatorAccounts(bool accounts) { m_operatorAccounts = accounts; }
+    bool OperatorAccounts() const { return m_operatorAccounts; }
+
     // The Initial Catalog of the connection string.
     QString Catalog() const;
     // How messages name the database: the embedded one by its file (also while
@@ -220,6 +237,8 @@ public:
 
 private:
     bool OpenParsed();
+    // The connection string with that password in place of its own.
+    QString WithPassword(const QString& password) const;
     // An SQLite database opened by the engine's own call, outside any connection string.
     bool OpenDirect(const std::function<bool(CSqliteEngine&)>& open);
     // One batch of ExecuteMany inside its transaction.
@@ -249,6 +268,8 @@ private:
     std::unique_ptr<CDbChanges> m_changes;
     bool m_hasObject = true;
     bool m_programSession = false;
+    bool m_operatorAccounts = false;
+    bool m_openRefused = false;
     std::unique_ptr<CDbEngine> m_engine;
 
     DbFault m_lastFault = DbFault::None;

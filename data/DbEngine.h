@@ -46,6 +46,12 @@ inline bool BindFirstBatchRow(const BatchRowValues& rowValues, BoundValues& valu
 // fails as locked (SQLite's busy timeout, PostgreSQL's lock_timeout).
 inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
 
+// The name in double quotes, its own double quotes doubled (standard SQL).
+inline QString StandardQuotedIdentifier(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 // Where an engine finds its database, taken from the connection string.
 struct DbLocation
 {
@@ -100,6 +106,16 @@ public:
     virtual bool ThroughOdbc() const { return false; }
     // The database system's name, as messages give it.
     virtual QString DbmsName() const = 0;
+    // The name as an SQL identifier in double quotes, for the statements that
+    // take no parameter in its place (roles and grants).
+    virtual QString QuotedIdentifier(const QString& name) const { return StandardQuotedIdentifier(name); }
+    // A server account's password as the server keeps it (a SCRAM-SHA-256
+    // verifier made here), so that the password itself never travels in the
+    // text of a statement; empty when the engine has no accounts or fails.
+    virtual QString PasswordVerifier(const QString& /*account*/, const QString& /*password*/) { return {}; }
+    // After a failed Open: whether the server answered and refused the session
+    // (a wrong password or an unknown account), rather than not being reached.
+    virtual bool OpenRefusedByServer() const { return false; }
 
     // The file of an embedded database; empty for a server.
     virtual QString DatabaseFile() const { return {}; }

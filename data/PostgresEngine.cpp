@@ -396,6 +396,8 @@ bool CPostgresEngine::Open(const DbLocation& location)
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         Fail(m_conn ? PQerrorMessage(m_conn) : "out of memory", nullptr);
         Close();
+        // A server that answers a ping is there: it refused this session itself.
+        m_openRefused = PQpingParams(keys, values, 0) == PQPING_OK;
         return false;
     }
     PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
@@ -406,6 +408,31 @@ bool CPostgresEngine::Open(const DbLocation& location)
         return false;
     }
     return true;
+}
+
+QString CPostgresEngine::QuotedIdentifier(const QString& name) const
+{
+    if (!m_conn) return CDbEngine::QuotedIdentifier(name);
+    // libpq stops at a NUL: such a name would be cut short, so it quotes as nothing.
+    if (name.contains(QChar(0))) return {};
+    const QByteArray utf8 = name.toUtf8();
+    char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
+    if (!quoted) return {};
+    const QString text = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return text;
+}
+
+QString CPostgresEngine::PasswordVerifier(const QString& account, const QString& password)
+{
+    if (!m_conn) return {};
+    QByteArray secret = password.toUtf8();
+    char* verifier = PQencryptPasswordConn(m_conn, secret.constData(), account.toUtf8().constData(), "scram-sha-256");
+    secret.fill('\0');
+    if (!verifier) return {};
+    const QString text = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return text;
 }
 
 void CPostgresEngine::SetLockWait(std::chrono::milliseconds wait)

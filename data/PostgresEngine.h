@@ -42,6 +42,9 @@ public:
     void SetAnswerDeadline(std::chrono::milliseconds deadline) override { m_deadline = deadline; }
     void SetLockWait(std::chrono::milliseconds wait) override;
     QString DbmsName() const override { return QStringLiteral("PostgreSQL"); }
+    QString QuotedIdentifier(const QString& name) const override;
+    QString PasswordVerifier(const QString& account, const QString& password) override;
+    bool OpenRefusedByServer() const override { return m_openRefused; }
     // The program's sessions connect with application_name 'quorvan'; counts the others.
     bool ClaimSoleUse(int& others) override;
     // COPY FROM STDIN in the text format.
@@ -58,6 +61,7 @@ private:
     void Fail(const char* message, const char* sqlState);
     // The watchdog watches from Send until EndWait.
     void EndWait();
+    bool m_openRefused = false;
 
     pg_conn* m_conn = nullptr;
     QString m_strError;

@@ -28,6 +28,13 @@ start)
   cd "$base"   # postgres must be able to read its working directory
   as_owner "$bindir/initdb" -D "$base/data" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth=trust --no-sync >"$base/initdb.log" 2>&1 || { cat "$base/initdb.log" >&2; exit 1; }
+  # Operator accounts (members of the program's groups) must give their password
+  # over TCP, as on a shared server; every other role keeps trust.
+  hba="$base/data/pg_hba.conf"
+  { echo "host all +quorvan_admin,+quorvan_hr,+quorvan_payroll,+quorvan_viewer 127.0.0.1/32 scram-sha-256"
+    cat "$hba"; } >"$hba.new"
+  mv "$hba.new" "$hba"
+  [ "$(id -u)" = 0 ] && chown postgres: "$hba"
   for attempt in 1 2 3 4 5 6 7 8; do
     port=${QUORVAN_PG_PORT:-$(( 20000 + RANDOM % 20000 ))}
     if as_owner "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" \

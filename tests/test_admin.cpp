@@ -477,6 +477,7 @@ private slots:
             "                                            settings file SETTINGS names\n"
             "       quorvan-admin upgrade                bring the database to this program's schema version\n"
             "       quorvan-admin grant-desk ROLE        give the desks' role ROLE its rights on the server\n"
+            "       quorvan-admin grant-groups           give the operator groups of a server their rights\n"
             "       quorvan-admin lookup add LIST NUMBER NAME\n"
             "       quorvan-admin lookup list LIST\n"
             "       quorvan-admin lookup remove LIST NAME\n"

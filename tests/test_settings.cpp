@@ -142,6 +142,24 @@ private slots:
         QCOMPARE(s.provider, QStringLiteral("PostgreSQL"));
     }
 
+    // login=operator (in any case) makes the desks connect as their operators; it
+    // writes back as it was read.
+    void operatorLogin()
+    {
+        for (const char* value : {"operator", "Operator", "OPERATOR"})
+            QVERIFY(ReadServerSettings(WriteIni(QByteArray("[Server]\nlogin = ") + value + "\n")).operatorLogin);
+        for (const char* content :
+             {"[Server]\nhost=.\n", "[Server]\nlogin=\n", "[Server]\nlogin=operators\n", "[Other]\nlogin=operator\n"})
+            QVERIFY2(!ReadServerSettings(WriteIni(content)).operatorLogin, content);
+        ServerSettings s;
+        s.host = QStringLiteral("db:5432");
+        s.provider = QStringLiteral("PostgreSQL");
+        s.operatorLogin = true;
+        const QString path = m_dir.filePath(QStringLiteral("written.ini"));
+        QVERIFY(WriteServerSettings(path, s));
+        QVERIFY(ReadServerSettings(path).operatorLogin);
+    }
+
     void connectionStringTakesValuesAsRead()
     {
         QCOMPARE(CDbConnection::BuildConnectionString("SQLOLEDB.1", "srv", "hr", "u", ""),

@@ -1,6 +1,7 @@
 #include "domain/operations/DatabaseSetup.h"
 
 #include "base/PasswordHash.h"
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
@@ -9,6 +10,7 @@
 #include "domain/operations/DatabaseOps.h"
 #include "domain/operations/DemoData.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/OperatorAccounts.h"
 #include "domain/operations/ServerGrants.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Operators.h"
@@ -62,7 +64,7 @@ bool ReportUpgrade(CDbConnection& c, const UpgradeResult& r, const ServerSetting
     // The new tables are the owner's; the desks' role gets its rights on them at once.
     if (r.status == UpgradeResult::Upgraded && !s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql)
         SetUpDeskRole(c, s, log);
-    return true;
+    return r.status != UpgradeResult::Upgraded || GrantGroupsKept(c, log);
 }
 
 bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
@@ -168,6 +170,39 @@ bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s)
     return c.Connect(s.host, s.database, s.userName, s.password, -1, s.provider, {s.dsn, s.driver});
 }
 
+bool UsesOperatorAccounts(const ServerSettings& s)
+{
+    return s.operatorLogin && s.provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0;
+}
+
+bool OpenOperatorConnection(CDbConnection& c, const ServerSettings& s, const QString& name, const QString& password)
+{
+    c.SetProgramSession(true);
+    c.SetOperatorAccounts(true);
+    return c.Connect(s.host, s.database, name, password, -1, s.provider, {s.dsn, s.driver});
+}
+
+QString DeskDatabaseProblem(CDbConnection& c, const QString& deskRole)
+{
+    // Another database system behind ODBC is only a migration's source.
+    if (!IsSupportedDbms(c))
+        return QStringLiteral("本程序不能在%1数据库上运行，请先用 quorvan-admin migrate 迁移到 PostgreSQL 或 SQLite。")
+            .arg(c.DbmsName());
+    // An older database is brought up to date before anything reads it; a newer one is refused.
+    // An account that may only work on rows leaves an upgrade to the owner's (quorvan-admin upgrade).
+    const UpgradeResult upgrade = UpgradeDatabase(c);
+    if (const QString problem = UpgradeMessage(upgrade); !problem.isEmpty()) return problem;
+    if (upgrade.status == UpgradeResult::Upgraded && c.Engine() == DbEngine::PostgreSql) {
+        // A desk of the owner's account that made new tables gives the desks' role its rights on them,
+        if (!deskRole.isEmpty()) GrantDeskRole(c, deskRole);
+        // and the operator groups theirs, where the server has them.
+        if (RoleExists(c, GroupRoleName(Role::Admin)) == true && MayCreateRoles(c) == true) GrantGroups(c);
+    }
+    // An older database gains the integer guards; failing that, the next start retries.
+    AddMissingInt32Guards(c);
+    return {};
+}
+
 bool IsSupportedDbms(const CDbConnection& c)
 {
     return c.Engine() == DbEngine::Sqlite || c.Engine() == DbEngine::PostgreSql;
@@ -217,7 +252,8 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
         {
             CDbConnection c;
             // The desks' role is made and granted in the same transaction: all of it, or nothing.
-            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo, [&] { return SetUpDeskRole(c, s, log); });
+            ok = ConnectDatabase(c, s, log) &&
+                 BuildSchema(c, demo, [&] { return SetUpDeskRole(c, s, log) && GrantGroupsWhenAllowed(c, log); });
             ownerOnly = ok && s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql;
         }
         if (!ok) {
@@ -284,7 +320,7 @@ int UpgradeCommand(const ServerSettings& s, SetupLog& log)
     case UpgradeResult::Upgraded:
         log.out << "upgraded " << DescribeDatabase(s) << " from schema version " << r.databaseVersion << " to "
                 << r.programVersion << "\n";
-        return SetUpDeskRole(c, s, log) ? 0 : 1;
+        return SetUpDeskRole(c, s, log) && GrantGroupsKept(c, log) ? 0 : 1;
     }
     return 1;
 }
@@ -302,6 +338,55 @@ int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log
     if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
     log.out << "granted " << role << " the desks' rights on the tables of " << DescribeDatabase(s) << "\n";
     return 0;
+}
+
+namespace {
+
+bool GrantGroupsReported(CDbConnection& c, SetupLog& log, bool quiet)
+{
+    QString error;
+    if (!GrantGroups(c, &error)) {
+        log.err << "cannot grant the operator groups: " << error << "\n";
+        return false;
+    }
+    if (quiet) return true;
+    QStringList groups;
+    for (Role role : AllRoles()) groups << GroupRoleName(role);
+    log.out << "granted the operator groups " << groups.join(QStringLiteral(", ")) << " their tables\n";
+    return true;
+}
+
+}  // namespace
+
+bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log)
+{
+    if (c.Engine() != DbEngine::PostgreSql) return true;
+    if (MayCreateRoles(c) != true) {
+        log.out << "the account may not create roles: run quorvan-admin grant-groups as one that may\n";
+        return true;
+    }
+    return GrantGroupsReported(c, log, true);
+}
+
+bool GrantGroupsKept(CDbConnection& c, SetupLog& log)
+{
+    return c.Engine() != DbEngine::PostgreSql || RoleExists(c, GroupRoleName(Role::Admin)) != true ||
+           GrantGroupsWhenAllowed(c, log);
+}
+
+int GrantGroupsCommand(const ServerSettings& s, SetupLog& log)
+{
+    CDbConnection c;
+    if (!ConnectForChanges(c, s, log, ToolOperatorName(QStringLiteral("quorvan-admin")))) return 1;
+    if (c.Engine() != DbEngine::PostgreSql) {
+        log.err << DescribeDatabase(s) << " is no PostgreSQL database: only a server has accounts\n";
+        return 1;
+    }
+    if (MayCreateRoles(c) != true) {
+        log.err << "the account of the settings may not create roles (CREATEROLE); nothing was granted\n";
+        return 1;
+    }
+    return GrantGroupsReported(c, log, false) ? 0 : 1;
 }
 
 QString ToolOperatorName(const QString& tool)
@@ -342,6 +427,20 @@ bool ReportRoleChange(RoleChange change, const QString& name, SetupLog& log)
     return false;
 }
 
+// The operator's server account: made with its role when missing, else given
+// the password and (when given) the role's group.
+bool StoreAccount(CDbConnection& c, const QString& name, const QString& password, std::optional<Role> given,
+                  SetupLog& log)
+{
+    const std::optional<bool> exists = RoleExists(c, name);
+    const Role role = given.value_or(ReadOperatorRole(c, name).value_or(Role::Viewer));
+    const bool ok =
+        exists && (*exists ? ChangeAccountPassword(c, name, password) && (!given || ChangeAccountGroup(c, name, role))
+                           : CreateOperatorAccount(c, name, password, role));
+    if (!ok) log.err << "cannot store the server account " << name << ": " << c.LastError() << "\n";
+    return ok;
+}
+
 }  // namespace
 
 int SetOperatorRoleCommand(const ServerSettings& s, const QString& typedName, const QString& roleName, SetupLog& log,
@@ -352,7 +451,13 @@ int SetOperatorRoleCommand(const ServerSettings& s, const QString& typedName, co
     if (!role || !*role) return 1;
     CDbConnection c;
     if (!ConnectForChanges(c, s, log, changedBy)) return 1;
-    if (!ReportRoleChange(ChangeOperatorRole(c, name, **role), name, log)) return 1;
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive() || !ReportRoleChange(ChangeOperatorRole(c, name, **role), name, log)) return 1;
+    if (UsesOperatorAccounts(s) && !ChangeAccountGroup(c, name, **role)) {
+        log.err << "cannot change the server account " << name << ": " << c.LastError() << "\n";
+        return 1;
+    }
+    if (!transaction.Commit()) return 1;
     log.out << "operator " << name << " is " << RoleName(**role) << "\n";
     return 0;
 }
@@ -389,15 +494,19 @@ int StoreOperator(const ServerSettings& s, const QString& typedName, const QStri
     if (!transaction.IsActive()) return 1;
     const std::optional<int> operators = CountOperators(c);
     if (!operators) return 1;
+    // With operator accounts the password is the server's alone.
+    const bool accounts = UsesOperatorAccounts(s);
+    const QString stored = accounts ? QString() : hash;
     const bool ok =
         exists ? ExecuteAndLog(c, UpdateSet(table, {QStringLiteral("密码")}, {QStringLiteral("rtrim(用户名)")}),
-                               {TextParam(hash), TextParam(name)})
-               : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(hash)});
+                               {TextParam(stored), TextParam(name)})
+               : ExecuteAndLog(c, InsertInto(table), {TextParam(name), TextParam(stored)});
     if (!ok) return 1;
     const std::optional<Role> given = *role    ? *role
                                       : exists ? std::nullopt
                                                : std::optional<Role>(*operators == 0 ? Role::Admin : Role::Viewer);
     if (given && !ReportRoleChange(ChangeOperatorRole(c, name, *given), name, log)) return 1;
+    if (accounts && !StoreAccount(c, name, password, given, log)) return 1;
     if (!transaction.Commit()) return 1;
     log.out << (exists ? "changed the password of operator " : "added operator ") << name;
     if (given) log.out << " as " << RoleName(*given);
@@ -423,9 +532,16 @@ int RemoveOperator(const ServerSettings& s, const QString& typedName, SetupLog& 
         log.err << "no operator " << name << " in " << DescribeDatabase(s) << "; nothing was removed\n";
         return 1;
     }
+    CDbTransaction transaction(c);
+    if (!transaction.IsActive()) return 1;
     const OperatorDeletion deletion = DeleteOperator(c, name);
     if (!deletion.message.isEmpty()) log.err << deletion.message << "\n";
     if (deletion.outcome != OperatorDeletion::Deleted) return 1;
+    if (UsesOperatorAccounts(s) && !DropOperatorAccount(c, name)) {
+        log.err << "cannot drop the server account " << name << ": " << c.LastError() << "\n";
+        return 1;
+    }
+    if (!transaction.Commit()) return 1;
     log.out << "removed operator " << name << "\n";
     return 0;
 }

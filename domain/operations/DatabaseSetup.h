@@ -29,6 +29,18 @@ void RemoveDeadLeftoversOf(const ServerSettings& s);
 
 // Opens the connection that the settings name (no message).
 bool OpenSettingsConnection(CDbConnection& c, const ServerSettings& s);
+// Whether the desks connect as their operators ([Server] Login=operator, on a
+// PostgreSQL server through its own provider); otherwise the settings' account.
+bool UsesOperatorAccounts(const ServerSettings& s);
+// Opens the settings' database as the operator, with its password (no message).
+bool OpenOperatorConnection(CDbConnection& c, const ServerSettings& s, const QString& name, const QString& password);
+// What the program checks once connected, before anything reads the database:
+// its database system, its schema version (an older one is brought up to date,
+// a newer one refused; new tables granted to the desks' role deskRole and to
+// the operator groups) and the integer guards. The message that ends the start,
+// or empty when the database may be used.
+QString DeskDatabaseProblem(CDbConnection& c, const QString& deskRole = QString());
+
 // Whether the program works on the connection's database system (SQLite and
 // PostgreSQL, natively or through ODBC); any other is only read by a migration.
 bool IsSupportedDbms(const CDbConnection& c);
@@ -59,6 +71,14 @@ bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log);
 int UpgradeCommand(const ServerSettings& s, SetupLog& log);
 // quorvan-admin grant-desk ROLE.
 int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log);
+// On PostgreSQL: the operator groups and their grants (OperatorAccounts.h),
+// made when the account may manage roles (quietly; a line on out when it may
+// not). False only when making them failed (the reason on err).
+bool GrantGroupsWhenAllowed(CDbConnection& c, SetupLog& log);
+// After an upgrade: the same where the server has the groups already.
+bool GrantGroupsKept(CDbConnection& c, SetupLog& log);
+// quorvan-admin grant-groups: the same, refused without the right to manage roles.
+int GrantGroupsCommand(const ServerSettings& s, SetupLog& log);
 
 // Who the audit trail names for the changes of a tool: "<tool>:<system user>".
 QString ToolOperatorName(const QString& tool);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CDbConnection;
@@ -17,13 +18,18 @@ class CLoginThrottle;
 // database, compared exactly after trimming and, when it matches, replaced by
 // its hash without a message (a failed replacement is tried again next time).
 // Every attempt runs one password verification, known name or not. The typed
-// texts are used untrimmed.
+// texts are used untrimmed. A row with an empty password never opens here.
 //
 // On success the connection keeps the operator's name for the audit trail and
 // the role (table 操作员角色) that fences every command and store from then on.
 // The result set must be bound to the connection; it is left open on the row.
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
                         const QString& typedPassword);
+
+// The same after the server itself checked the password (the connection is
+// the operator's own account, [Server] Login=operator): the operator must have
+// its row in 操作用户, matched as above; its password field is not read.
+bool CheckOperatorAccount(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName);
 
 // Whether the operator that the connection holds (the login's) is still in
 // 操作用户: a restore or another desk may have removed it. None when the
@@ -51,10 +57,19 @@ struct LoginAttempt
 LoginAttempt AttemptLogin(CDbConnection* connection, CDbRecordset& recordset, CLoginThrottle& throttle,
                           const QString& typedName, const QString& typedPassword);
 
+// The same with a check of the caller's (the server's own, for operator
+// accounts): Admitted, Refused (counted) or Faulted (shown, not counted).
+LoginAttempt AttemptCheckedLogin(CLoginThrottle& throttle, const QString& typedName,
+                                 const std::function<LoginAttempt::Outcome()>& check);
+
+// The text of a server that cannot be reached at all.
+inline const QString kCannotConnect = QStringLiteral("数据库连接失败!");
+
 // Unlocking the desk: the login's attempt for the operator the connection
 // holds, unless another desk or a restore removed it meanwhile (then nothing
 // is counted). A lost connection is reopened by the attempt, as by any
-// command, and the password is checked on the new one.
+// command, and the password is checked on the new one. With operator accounts
+// the server checks the password, in a session of its own.
 LoginAttempt AttemptUnlock(CDbConnection& connection, CDbRecordset& recordset, CLoginThrottle& throttle,
                            const QString& typedPassword);
 

@@ -5,6 +5,8 @@
 #include "data/DbTransaction.h"
 #include "data/NumberText.h"
 #include "domain/records/PersonStore.h"
+#include "domain/records/Roles.h"
+#include "domain/records/Schema.h"
 
 namespace {
 
@@ -108,6 +110,8 @@ std::optional<ProfileCard> LoadProfileCard(CDbConnection& c, const QString& numb
          byNumber},
     };
     for (const Part& part : parts) {
+        // Salary figures only for a role that sees them (the server refuses them to the others too).
+        if (StatementReads(part.sql, QStringLiteral("工资")) && !SessionSeesPay(c)) continue;
         const auto rows = Read(c, part.sql, part.params);
         if (!rows) return std::nullopt;
         card.sections.push_back({QString::fromUtf8(part.caption), part.headers, *rows});

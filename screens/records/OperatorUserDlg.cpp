@@ -4,8 +4,10 @@
 #include "data/DbTransaction.h"
 #include "domain/records/Roles.h"
 #include "controls/ControlIds.h"
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/NumberText.h"
+#include "domain/operations/OperatorAccounts.h"
 #include "domain/records/Operators.h"
 
 #include <QLineEdit>
@@ -92,10 +94,12 @@ QString COperatorUserDlg::CheckInputFor(StatementKind kind)
 StatementParams COperatorUserDlg::ParamsOf(const MaintenanceStatement& statement) const
 {
     StatementParams params = CMaintenanceDlg::ParamsOf(statement);
-    // The password never reaches the database in the clear.
+    // The password never reaches the database in the clear; with operator
+    // accounts it is the server's alone, and the table keeps the name only.
     for (size_t i = 0; i < statement.values.size(); ++i)
         if (statement.values[i].field == Password) {
-            params[i].value = HashPassword(params[i].value);
+            params[i].value = Accounts() ? QString() : HashPassword(params[i].value);
+            if (Accounts()) continue;
             // Should hashing ever fail, the statement fails as refused rather than store an empty password.
             if (params[i].value.isEmpty()) params[i].paramClass = ParamClass::Number;
         }
@@ -139,32 +143,78 @@ bool COperatorUserDlg::MayRun(StatementKind kind)
     return true;
 }
 
+bool COperatorUserDlg::Accounts() const { return m_pConnection && m_pConnection->OperatorAccounts(); }
+
+bool COperatorUserDlg::AccountChanged(bool changed)
+{
+    if (!changed && !Faulted())
+        m_ui.ShowWarning(QStringLiteral("数据库拒绝了操作员账户的更改：") + m_pConnection->LastError());
+    return changed;
+}
+
+bool COperatorUserDlg::StoreAccountPassword(Role role)
+{
+    const QString& name = Field(UserName);
+    // An operator of the days before accounts gets its account with its next password.
+    const std::optional<bool> exists = RoleExists(*m_pConnection, name);
+    if (!exists) return false;
+    return AccountChanged(*exists ? ChangeAccountPassword(*m_pConnection, name, Field(Password))
+                                  : CreateOperatorAccount(*m_pConnection, name, Field(Password), role));
+}
+
 bool COperatorUserDlg::Run(StatementKind kind)
 {
     if (!m_pConnection) return false;
+    // Accounts are made, changed and dropped with the rows, or nothing changes.
+    if (Accounts()) {
+        const std::optional<bool> may = MayCreateRoles(*m_pConnection);
+        if (!may) return false;
+        if (!*may) {
+            m_ui.ShowWarning(kNoCreateRoleMessage);
+            return false;
+        }
+    }
     if (kind == StatementKind::Delete) {
+        CDbTransaction transaction(*m_pConnection);
+        if (!transaction.IsActive()) return false;
         const std::optional<LoadedRow> loaded = ClickedRowAsLoaded();
         const OperatorDeletion deletion = DeleteOperator(*m_pConnection, Field(UserName), loaded ? &*loaded : nullptr);
         if (!deletion.message.isEmpty()) m_ui.ShowWarning(deletion.message);
-        return deletion.outcome == OperatorDeletion::Deleted;
+        return deletion.outcome == OperatorDeletion::Deleted &&
+               (!Accounts() || AccountChanged(DropOperatorAccount(*m_pConnection, Field(UserName)))) &&
+               transaction.Commit();
     }
     const std::optional<Role> role = PickedRole();
     // The operator and its role change together, under the lock of the roles, so
     // that two desks cannot demote the last two administrators at once.
     CDbTransaction transaction(*m_pConnection);
     if (!transaction.IsActive() || !transaction.LockTable(kRoleTable)) return false;
-    if (kind == StatementKind::Insert)
-        return RunOwnStatement(kind) &&
-               StoreOperatorRole(*m_pConnection, Field(UserName), role.value_or(Role::Viewer)) && transaction.Commit();
+    if (kind == StatementKind::Insert) {
+        const Role given = role.value_or(Role::Viewer);
+        return RunOwnStatement(kind) && StoreOperatorRole(*m_pConnection, Field(UserName), given) &&
+               (!Accounts() ||
+                AccountChanged(CreateOperatorAccount(*m_pConnection, Field(UserName), Field(Password), given))) &&
+               transaction.Commit();
+    }
     const std::optional<bool> noAdmin = WouldLeaveNoAdmin(*m_pConnection, Field(UserName), role);
     if (!noAdmin) return false;
     if (*noAdmin && role) {
         m_ui.ShowWarning(kLastAdminMessage);
         return false;
     }
+    const std::optional<Role> stored = ReadOperatorRole(*m_pConnection, Field(UserName));
+    const bool roleChanges = role && stored != role;
     // No role picked (a row of an older database without one): the role stays as it is.
-    return (Field(Password).isEmpty() || RunOwnStatement(kind)) &&
-           (!role || ReadOperatorRole(*m_pConnection, Field(UserName)) == role ||
-            StoreOperatorRole(*m_pConnection, Field(UserName), *role)) &&
-           transaction.Commit();
+    const bool done = (Field(Password).isEmpty() ||
+                       (RunOwnStatement(kind) &&
+                        (!Accounts() || StoreAccountPassword(role.value_or(stored.value_or(Role::Viewer)))))) &&
+                      (!roleChanges ||
+                       (StoreOperatorRole(*m_pConnection, Field(UserName), *role) &&
+                        (!Accounts() || AccountChanged(ChangeAccountGroup(*m_pConnection, Field(UserName), *role))))) &&
+                      transaction.Commit();
+    // The desk's own account reconnects with its new password.
+    if (done && Accounts() && !Field(Password).isEmpty() &&
+        TrimCWhiteSpace(m_pConnection->OperatorName()) == Field(UserName))
+        m_pConnection->UseAccountPassword(Field(Password));
+    return done;
 }

@@ -6,7 +6,10 @@
 enum class Role;
 
 // Operator accounts and their roles. Passwords are stored as hashes, typed
-// twice; a click never shows one. The last 系统管理员 stays one.
+// twice; a click never shows one. The last 系统管理员 stays one. With operator
+// accounts each row's login role on the server is made, changed (password,
+// group) and dropped with the row, in its transaction; the screen's operator
+// then needs CREATEROLE, and the table keeps no password at all.
 class COperatorUserDlg : public CMaintenanceDlg
 {
     Q_OBJECT
@@ -28,4 +31,10 @@ protected:
 
 private:
     std::optional<Role> PickedRole() const;
+    // Whether the operators are the server's accounts (the connection's login).
+    bool Accounts() const;
+    // changed, with the server's refusal shown when false.
+    bool AccountChanged(bool changed);
+    // The typed password for the operator's account, made with the role when missing.
+    bool StoreAccountPassword(Role role);
 };

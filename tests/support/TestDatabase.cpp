@@ -29,9 +29,11 @@ bool AdminExec(const QString& address, const QString& sql, QString* error)
     return ok;
 }
 
-QString RunClient(const QString& program, const QStringList& args)
+QString RunClient(const QString& program, const QStringList& args,
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("<error>");
@@ -152,9 +154,19 @@ QString TestDatabase::SqliteClientQuery(const QString& file, const QString& sql)
 QString TestDatabase::ClientQuery(const QString& sql) const
 {
     if (m_engine == DbEngine::Sqlite) return SqliteClientQuery(SqliteFile(), sql);
+    return ClientQueryAs(QStringLiteral("postgres"), QString(), sql);
+}
+
+QString TestDatabase::ClientQueryAs(const QString& user, const QString& password, const QString& sql) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Never a password prompt: a refused password fails at once.
+    env.insert(QStringLiteral("PGPASSWORD"), password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     return RunClient(QStringLiteral("psql"),
-                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
-                      QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_host.section(u':', 0, 0),
-                      QStringLiteral("-p"), m_host.section(u':', 1), QStringLiteral("-U"), QStringLiteral("postgres"),
-                      QStringLiteral("-d"), m_catalog, QStringLiteral("-c"), sql});
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-w"),
+                      QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                      m_host.section(u':', 0, 0), QStringLiteral("-p"), m_host.section(u':', 1), QStringLiteral("-U"),
+                      user, QStringLiteral("-d"), m_catalog, QStringLiteral("-c"), sql},
+                     env);
 }

@@ -60,6 +60,8 @@ public:
     // What the engine's own client (sqlite3 or psql) prints for the statement:
     // rows on lines, columns joined by '|'; "<error>" when it fails.
     QString ClientQuery(const QString& sql) const;
+    // PostgreSQL: the same through psql as the server account, with its password.
+    QString ClientQueryAs(const QString& user, const QString& password, const QString& sql) const;
     static QString SqliteClientQuery(const QString& file, const QString& sql);
 
     static QString EngineName(DbEngine engine);

@@ -390,6 +390,17 @@ const std::vector<AdminUsage>& AdminUsages()
          "数据库版本, and USAGE but not CREATE on the schema; what it held on the tables before is revoked "
          "first, so running it again changes nothing. Refused for a superuser or a role with the owner's "
          "rights. Run it as the tables' owner."},
+        {{"grant-groups"},
+         "give the operator groups of a server their rights",
+         {},
+         "On PostgreSQL, create the group roles quorvan_admin, quorvan_hr, quorvan_payroll and quorvan_viewer "
+         "where missing and grant each exactly the table rights of its role: SELECT on what it reads, INSERT, "
+         "UPDATE and DELETE on what it stores; the salary tables only to quorvan_payroll and quorvan_admin (the "
+         "others read only 员工号, 年 and 月 of 工资); INSERT on 操作日志 to all and SELECT only to quorvan_admin; "
+         "SELECT on 数据库版本. The account of the settings needs CREATEROLE; init and migrate do the same "
+         "when it has it, and so does an upgrade where the groups exist. With [Server] Login=operator the operators "
+         "are "
+         "server accounts in these groups."},
         {{"lookup add LIST NUMBER NAME", "lookup list LIST", "lookup remove LIST NAME"},
          "keep a lookup list: 部门, 人员状态 or 职务",
          {},

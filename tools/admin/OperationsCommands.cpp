@@ -180,7 +180,8 @@ int Migrate(SetupLog& log, const QString& settingsFile)
         }
         r = MigrateDatabase(source, target);
         if (r.status == MigrateResult::Copied && target.Engine() == DbEngine::PostgreSql)
-            deskRoleReady = SetUpDeskRole(target, deskSettings, log);
+            // The rights of the desks' role and of the operator groups: the copy stands either way.
+            deskRoleReady = SetUpDeskRole(target, deskSettings, log) && GrantGroupsWhenAllowed(target, log);
     }
     if (r.status == MigrateResult::Copied && newFile &&
         renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(targetName).constData(),
@@ -228,5 +229,6 @@ std::optional<int> RunOperationsCommand(const QStringList& args, SetupLog& log)
         if (rest.size() == 1 && yes == (args.size() == 3)) return Restore(log, rest[0], yes);
     }
     if (command == u"migrate" && args.size() == 3 && args[1] == u"--to") return Migrate(log, args[2]);
+    if (command == u"grant-groups" && args.size() == 1) return GrantGroupsCommand(WorkingSettings(), log);
     return std::nullopt;
 }
