@@ -320,26 +320,43 @@ private slots:
     }
 
     // init --demo comes with the administrator admin, whose printed password logs in;
-    // an operator added after it only looks.
+    // an operator added after it only looks. With operator accounts, whose names are the
+    // whole server's, the demo makes no account.
     void demoOperator_data()
     {
         QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<bool>("accounts");
         for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql})
-            QTest::newRow(qPrintable(TestDatabase::EngineName(e))) << e;
+            QTest::newRow(qPrintable(TestDatabase::EngineName(e))) << e << false;
+        QTest::newRow("PostgreSQL, operator accounts") << DbEngine::PostgreSql << true;
     }
 
     void demoOperator()
     {
         QFETCH(DbEngine, engine);
+        QFETCH(bool, accounts);
         std::optional<TestDatabase> server;
         QTemporaryDir dir;
         if (engine == DbEngine::PostgreSql) {
             server.emplace(engine, /*withSchema=*/false);
             QUORVAN_REQUIRE_DATABASE(*server);
             QVERIFY(WriteIni(dir.path(), *server));
+            if (accounts) {
+                QFile ini(dir.filePath("SysSet.ini"));
+                QVERIFY(ini.open(QIODevice::Append));
+                ini.write("login=operator\n");
+            }
         }
         const AdminRun init = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(init.exitCode, 0);
+        if (accounts) {
+            QVERIFY2(init.out.endsWith("no demo operator with operator accounts: add the first with quorvan-admin "
+                                       "add-operator NAME\n"),
+                     qPrintable(init.out));
+            QCOMPARE(server->ClientQuery("select count(*) from 操作用户"), "0");
+            QCOMPARE(server->ClientQuery("select count(*) from pg_roles where rolname = 'admin'"), "0");
+            return;
+        }
         const QRegularExpressionMatch printed =
             QRegularExpression("\\npassword of admin: (\\S{12}) \\(shown only this once; another: quorvan-admin "
                                "add-operator admin\\)\\n$")

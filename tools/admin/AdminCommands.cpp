@@ -75,6 +75,11 @@ int Init(bool demo)
     const ServerSettings settings = ReadServerSettings(QString::fromUtf8(g_strIniFile));
     if (const int code = InitDatabase(settings, demo, Log())) return code;
     if (!demo) return 0;
+    // A server account is the whole server's: the demo never makes or changes one.
+    if (UsesOperatorAccounts(settings)) {
+        Out() << "no demo operator with operator accounts: add the first with quorvan-admin add-operator NAME\n";
+        return 0;
+    }
     QString password = RandomPassword(12);
     const int code = password.isEmpty()
                          ? 1
