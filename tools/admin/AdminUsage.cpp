@@ -307,7 +307,8 @@ const std::vector<AdminUsage>& AdminUsages()
          "create the tables (and demo data)",
          {},
          "Create the tables, and with --demo lookup rows and a small demo workforce with the operator admin, "
-         "whose password is printed once. An existing embedded database is never overwritten; on a server the "
+         "whose password is printed once (none with login=operator: a server account is the whole server's). "
+         "An existing embedded database is never overwritten; on a server the "
          "database must exist and be empty.\n\n"
          "On a PostgreSQL server the settings' account owns the tables. With DeskRole=ROLE in section [Server] "
          "of SysSet.ini, the desks' role ROLE is made (LOGIN, without a password) when it is missing and the "
