@@ -1,5 +1,6 @@
 #include "app/GuideWindow.h"
 
+#include "app/DeskLock.h"
 #include "app/LoginDlg.h"
 #include "app/ScreenCommands.h"
 #include "app/SetupDlg.h"
@@ -159,6 +160,7 @@ void OpenGuideInFront()
     // Before the main window: the login and the first-run setup have sections of their own.
     QWidget* modal = QApplication::activeModalWidget();
     if (qobject_cast<CLoginDlg*>(modal)) return OpenSection(QStringLiteral("login"));
+    if (qobject_cast<CLockDlg*>(modal)) return OpenSection(QStringLiteral("lock"));
     if (qobject_cast<CSetupDlg*>(modal)) return OpenSection(QStringLiteral("first-run"));
     OpenGuide(0);
 }

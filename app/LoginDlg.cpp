@@ -5,7 +5,6 @@
 #include "domain/records/LoginCheck.h"
 #include "domain/records/LoginThrottle.h"
 #include "controls/IconButton.h"
-#include "data/DbAction.h"
 #include "controls/DialogTemplates.h"
 
 #include <QLineEdit>
@@ -35,29 +34,15 @@ void CLoginDlg::OnOK()
     auto* password = Control<QLineEdit>(kPasswordEdit);
     const QString typedName = name ? name->text() : QString();
     QString typedPassword = password ? password->text() : QString();
-
-    // A name that must wait is not checked at all.
-    if (const int wait = m_throttle.SecondsToWait(typedName); wait > 0) {
-        m_ui.ShowWarning(QStringLiteral("用户“%1”登录失败次数过多，请等待%2秒后再试。").arg(typedName).arg(wait));
-        SelectUserName();
-        return;
-    }
-
-    CDbAction action(m_pConnection);
-    const bool accepted = m_pConnection && CheckOperatorLogin(*m_pConnection, m_recordset, typedName, typedPassword);
-    m_recordset.Close();
+    const LoginAttempt attempt = AttemptLogin(m_pConnection, m_recordset, m_throttle, typedName, typedPassword);
     WipeText(typedPassword);  // the entry keeps its copy for another try, until the dialog ends
-    if (accepted) {
+    if (attempt.outcome == LoginAttempt::Outcome::Admitted) {
         CUiHelper::WipeEntry(password);
-        m_throttle.Succeeded(typedName);
         CTemplateDialog::OnOK();
         return;
     }
     // A fault of the database has been shown; it says nothing about the password.
-    if (!action.Faulted()) {
-        m_throttle.Failed(typedName);
-        m_ui.ShowWarning(QStringLiteral("用户名或密码错误！"));
-    }
+    if (const QString refusal = LoginRefusalText(attempt, typedName); !refusal.isEmpty()) m_ui.ShowWarning(refusal);
     SelectUserName();
 }
 

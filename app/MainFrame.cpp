@@ -1,7 +1,10 @@
 #include "app/MainFrame.h"
 
 #include "domain/records/LoginCheck.h"
+#include "app/DeskLock.h"
 #include "app/LoginDlg.h"
+#include "base/AppGlobals.h"
+#include "base/Settings.h"
 #include "base/MessagePresenter.h"
 #include "app/ScreenCommands.h"
 #include "controls/QuorvanView.h"
@@ -11,6 +14,7 @@
 #include "domain/records/Roles.h"
 #include "domain/records/PersonStore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -29,7 +33,11 @@ CMainFrame::CMainFrame(CDbConnection* connection, const CPicture* splashPicture,
     // Wide enough for the whole menu bar, so that no command hides behind its
     // overflow arrow.
     resize(qMax(800, menuBar()->sizeHint().width()), 600);
+    const std::chrono::minutes lockAfter(ReadLockAfterMinutes(QString::fromUtf8(g_strIniFile)));
+    m_pDeskLock = std::make_unique<CDeskLock>(lockAfter, [this] { LockDesk(); });
 }
+
+CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::OnCreate()
 {
@@ -40,6 +48,7 @@ bool CMainFrame::OnCreate()
         UpdateChangedAges(*m_pConnection, QDate::currentDate());
     }
     UpdateMenuRights();
+    if (m_pConnection) m_pDeskLock->Start();
     return true;
 }
 
@@ -58,12 +67,56 @@ void CMainFrame::OnLogout()
         if (!screen->close()) return;
     const bool shown = isVisible();
     hide();
-    if (RunLogin() != IDOK) {
+    if (RunLoginUnlocked() != IDOK) {
         EndProcess(0);
         return;
     }
     UpdateMenuRights();
     if (shown) show();
+}
+
+int CMainFrame::RunLoginUnlocked()
+{
+    m_pDeskLock->Stop();
+    const int result = RunLogin();
+    if (m_pConnection) m_pDeskLock->Start();
+    return result;
+}
+
+void CMainFrame::LockDesk()
+{
+    if (m_locked || !m_pConnection) return;
+    m_locked = true;
+    m_pDeskLock->Stop();
+    // An open menu would still take keys beside the lock.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    int result = IDOK;
+    {
+        const CLockCovers covers;
+        CLockDlg lock(*m_pConnection, this);
+        result = lock.DoModal();
+    }
+    m_locked = false;
+    if (result == IDOK) {
+        UpdateMenuRights();  // the role was read anew
+        m_pDeskLock->Start();
+        return;
+    }
+    // 注销 under an open box or dialog: each is answered as with Esc first, so that
+    // none waits behind the login for an operator who has gone.
+    QWidget* previous = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == previous) {
+            modal->hide();
+            continue;
+        }
+        previous = modal;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    OnLogout();
 }
 
 void CMainFrame::RunSplash()
@@ -206,7 +259,7 @@ bool CMainFrame::OperatorStillLoggedIn()
 {
     if (!m_pConnection || OperatorStillExists(*m_pConnection) != false) return true;
     m_ui.ShowWarning(QStringLiteral("当前操作员已不存在，请重新登录！"));
-    return RunLogin() == IDOK;
+    return RunLoginUnlocked() == IDOK;
 }
 
 void CMainFrame::OnSysExit()

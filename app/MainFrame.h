@@ -4,8 +4,10 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 
 class CDbConnection;
+class CDeskLock;
 class CPicture;
 class CQuorvanView;
 class QAction;
@@ -21,6 +23,7 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 public:
     CMainFrame(CDbConnection* connection, const CPicture* splashPicture, QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     // Runs the splash window, then the login; false unless the login was confirmed.
     bool OnCreate();
@@ -37,6 +40,12 @@ public:
     // "窗口": the open screens, each raised by its entry.
     QMenu* WindowMenu() const { return m_pWindowMenu; }
     void FillWindowMenu();
+
+    // Locks the desk once the operator left it alone for [Security] LockAfterMinutes
+    // (counted while an operator is logged in, not during a login).
+    CDeskLock* DeskLock() const { return m_pDeskLock.get(); }
+    // "已锁定" over every window until the password or 注销; the screens stay as they are.
+    void LockDesk();
 
 signals:
     // Commands that the application object handles (About, the guide, New, Open).
@@ -59,6 +68,8 @@ private:
     void CreateMenu();
     void CreateAccelerators();
     void CreateWindowMenu();
+    // The login, with the desk lock held off meanwhile.
+    int RunLoginUnlocked();
 
     CDbConnection* m_pConnection;
     const CPicture* m_pSplashPicture;
@@ -67,4 +78,6 @@ private:
     std::map<int, QAction*> m_actions;
     CUiHelper m_ui;
     QMenu* m_pWindowMenu = nullptr;
+    std::unique_ptr<CDeskLock> m_pDeskLock;
+    bool m_locked = false;
 };

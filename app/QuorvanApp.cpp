@@ -12,6 +12,7 @@
 #include "controls/IconResources.h"
 #include "data/DbConnection.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/ServerGrants.h"
 #include "office/WarmOffice.h"
 #include "domain/operations/DatabaseSetup.h"
 #include "domain/records/Schema.h"
@@ -139,10 +140,15 @@ bool CQuorvanApp::InitInstance()
         return false;
     }
     // An older database is brought up to date before anything reads it; a newer one is refused.
-    if (const QString problem = UpgradeMessage(UpgradeDatabase(*m_pConnection)); !problem.isEmpty()) {
+    // An account that may only work on rows leaves an upgrade to the owner's (quorvan-admin upgrade).
+    const UpgradeResult upgrade = UpgradeDatabase(*m_pConnection);
+    if (const QString problem = UpgradeMessage(upgrade); !problem.isEmpty()) {
         m_ui.ShowError(problem);
         return false;
     }
+    // A desk of the owner's account that made new tables gives the desks' role its rights on them.
+    if (upgrade.status == UpgradeResult::Upgraded && !settings.deskRole.isEmpty())
+        GrantDeskRole(*m_pConnection, settings.deskRole);
     // An older database gains the integer guards; failing that, the next start retries.
     AddMissingInt32Guards(*m_pConnection);
 

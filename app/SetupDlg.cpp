@@ -241,7 +241,7 @@ bool CSetupDlg::SetUpEmbedded(bool demo)
         return false;
     }
     const QString ini = QDir(m_folder).absoluteFilePath(QStringLiteral("SysSet.ini"));
-    if (!WriteServerSettings(ini, {settings.host, settings.database, {}, {}, {}, {}, {}, {}})) {
+    if (!WriteServerSettings(ini, {settings.host, settings.database, {}, {}, {}, {}, {}, {}, {}})) {
         work.End();
         RemoveDatabaseFile(file);
         LeaveFolder(made);

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -94,6 +95,7 @@ ServerSettings ReadServerSettings(const QString& iniPath)
     s.password = ReadProfileString("Server", "password", QString(), iniPath);
     s.dsn = ReadProfileString("Server", "dsn", QString(), iniPath);
     s.driver = ReadProfileString("Server", "driver", QString(), iniPath);
+    s.deskRole = ReadProfileString("Server", "DeskRole", QString(), iniPath);
     s.warning = PasswordFileWarning(iniPath, s.password);
     if (!s.warning.isEmpty()) std::fprintf(stderr, "%s\n", s.warning.toUtf8().constData());
     return s;
@@ -124,8 +126,20 @@ bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings)
                 value(settings.password) + QStringLiteral("\nprovider=") + value(settings.provider) + u'\n';
         if (!settings.dsn.isEmpty()) text += QStringLiteral("dsn=") + value(settings.dsn) + u'\n';
         if (!settings.driver.isEmpty()) text += QStringLiteral("driver=") + value(settings.driver) + u'\n';
+        if (!settings.deskRole.isEmpty()) text += QStringLiteral("DeskRole=") + value(settings.deskRole) + u'\n';
     }
     return WritePrivateFile(iniPath, text.toUtf8());
+}
+
+int ReadLockAfterMinutes(const QString& iniPath)
+{
+    const QString text = ReadProfileString(QStringLiteral("Security"), QStringLiteral("LockAfterMinutes"), {}, iniPath);
+    // Digits only: a sign, a fraction or a unit is a typing slip, not a setting.
+    const bool digits =
+        !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool ok = false;
+    const int minutes = digits ? text.toInt(&ok) : 0;
+    return ok ? minutes : kDefaultLockAfterMinutes;
 }
 
 QString MainWindowCaption() { return QString::fromUtf8(g_strAppTitle) + QString::fromUtf8(g_strAppVersion); }

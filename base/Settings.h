@@ -26,6 +26,10 @@ struct ServerSettings
     // Set when the file holds a password that others may read: the warning
     // that reading it wrote to standard error.
     QString warning;
+    // [Server] DeskRole of quorvan-admin's settings on a PostgreSQL server: the
+    // role the desks connect as, which init, migrate and upgrade make (when the
+    // owner may) and grant what the desks need; empty: none.
+    QString deskRole;
 };
 
 // The [Server] section of the settings file, with the program's defaults; with
@@ -40,12 +44,17 @@ ServerSettings ReadServerSettings(const QString& iniPath);
 QString PasswordFileWarning(const QString& iniPath, const QString& password);
 
 // Writes the settings file with section [Server]: host and database, and for a
-// server (provider not empty) also username, password and provider, and dsn and
-// driver when they are not empty. A value that
+// server (provider not empty) also username, password and provider, and dsn,
+// driver and deskrole when they are not empty. A value that
 // would not read back as it is (blanks at its ends, a quote first) is written in
 // double quotes. The file is mode 0600, as it may hold a password, and is replaced
 // whole or not at all. False when it could not be written.
 bool WriteServerSettings(const QString& iniPath, const ServerSettings& settings);
+
+// Minutes without input after which the desk locks: [Security] LockAfterMinutes,
+// a whole number of minutes, 0 for never; absent or not such a number: 15.
+inline constexpr int kDefaultLockAfterMinutes = 15;
+int ReadLockAfterMinutes(const QString& iniPath);
 
 // "人事管理系统 " followed by " 1.0 ".
 QString MainWindowCaption();

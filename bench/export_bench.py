@@ -22,6 +22,11 @@ an .xls by the office.
         anchor is an office started beforehand and idle, given the CSV over UNO
         (bench/office_convert.py: load, store as .xls, close).
 
+Each mode has a second anchor: the same conversion with every column read as
+text (CSV column format 2), so that its workbook holds the cell kinds the
+program's does. The plain conversion stores 15 of the 19 columns as numbers,
+which the office writes to .xls far faster than texts.
+
 Needs Xvfb, xdotool, LibreOffice and python3-uno (scripts/setup.sh installs
 them) and a build.
 """
@@ -123,11 +128,16 @@ def write_anchor_csv(db, path):
     return count
 
 
-def anchor_cold_ms(csv_path, scratch):
+# The CSV filter's options: comma, double quote, UTF-8; as text: from line 1, every column of format 2.
+CSV_OPTIONS = "44,34,76"
+CSV_TEXT_OPTIONS = CSV_OPTIONS + ",1," + "/".join(f"{c}/2" for c in range(1, 20))
+
+
+def anchor_cold_ms(csv_path, scratch, options=CSV_OPTIONS):
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
     out = tempfile.mkdtemp(prefix="out-", dir=scratch)
     started = time.perf_counter()
-    run([SOFFICE, "--headless", "-env:UserInstallation=file://" + profile, "--infilter=CSV:44,34,76",
+    run([SOFFICE, "--headless", "-env:UserInstallation=file://" + profile, "--infilter=CSV:" + options,
          "--convert-to", "xls", "--outdir", out, csv_path])
     ms = (time.perf_counter() - started) * 1000
     if not os.path.exists(os.path.join(out, os.path.splitext(os.path.basename(csv_path))[0] + ".xls")):
@@ -137,7 +147,7 @@ def anchor_cold_ms(csv_path, scratch):
     return ms
 
 
-def anchor_warm_ms(csv_path, scratch):
+def anchor_warm_ms(csv_path, scratch, options=CSV_OPTIONS):
     """An office started with a new profile and left to go idle, then given the CSV over UNO."""
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
     target = os.path.join(scratch, "warm-anchor.xls")
@@ -150,7 +160,8 @@ def anchor_warm_ms(csv_path, scratch):
         if ready.returncode != 0:
             fail("the warm anchor's office did not answer")
         office_idle(lambda: [office.pid] + children(office.pid))
-        result = run([SYSTEM_PYTHON, os.path.join(HERE, "office_convert.py"), pipe, csv_path, target], text=True)
+        result = run([SYSTEM_PYTHON, os.path.join(HERE, "office_convert.py"), pipe, csv_path, target, options],
+                     text=True)
         if not os.path.exists(target):
             fail("the warm anchor wrote no workbook")
         return float(result.stdout.strip())
@@ -365,16 +376,22 @@ def main():
         print(f"打印(&P) of 考勤工资查询: {rows} rows x 19 columns; {args.rounds} rounds", flush=True)
         modes = ("cold", "warm") if args.office == "both" else (args.office,)
         for mode in modes:
-            programs, anchors = [], []
+            programs, anchors, text_anchors = [], [], []
+            anchor_of = anchor_warm_ms if mode == "warm" else anchor_cold_ms
             for round_number in range(1, args.rounds + 1):
                 program = program_ms(run_dir, work, scratch, password, mode == "warm", args.display)
-                anchor = (anchor_warm_ms if mode == "warm" else anchor_cold_ms)(csv_path, scratch)
+                anchor = anchor_of(csv_path, scratch)
+                text_anchor = anchor_of(csv_path, scratch, CSV_TEXT_OPTIONS)
                 programs.append(program)
                 anchors.append(anchor)
-                print(f"  {mode} round {round_number}: program {program:.0f} ms, anchor {anchor:.0f} ms", flush=True)
+                text_anchors.append(text_anchor)
+                print(f"  {mode} round {round_number}: program {program:.0f} ms, anchor {anchor:.0f} ms, "
+                      f"all columns as text {text_anchor:.0f} ms", flush=True)
             anchor_name = ("soffice --convert-to xls, new profile" if mode == "cold"
                            else "running office over UNO: load CSV, store xls")
             benchlib.summary(f"export {rows} rows, {mode} office", programs, anchors, anchor_name)
+            benchlib.summary(f"export {rows} rows, {mode} office", programs, text_anchors,
+                             anchor_name + ", all columns as text")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -12,6 +12,11 @@ inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDC_LOGIN_NAME = 1000;
 inline constexpr int IDC_LOGIN_PASSWORD = 1001;
 
+// The locked desk: the operator's name, the password, 注销.
+inline constexpr int IDC_LOCK_OPERATOR = 1000;
+inline constexpr int IDC_LOCK_PASSWORD = 1001;
+inline constexpr int IDC_LOCK_LOGOUT = 1002;
+
 // The About box.
 inline constexpr int IDC_ABOUT_TEXT = 1002;
 

@@ -70,6 +70,17 @@ std::vector<DialogTemplate> MakeTemplates()
             {IDC_OPERATOR_NAME, ControlKind::Edit, "", 44, 141, 58, 14, kEdit},
         }});
 
+    // The locked desk: no close box, as only the password or 注销 ends it.
+    t.push_back({IDD_LOCK, "已锁定", 226, 99, kSongTi, kPointSize, kModalNoSysMenu,
+        {
+            {IDC_STATIC, ControlKind::StaticText, "操作员：", 19, 17, 45, 8, kStatic},
+            {IDC_LOCK_OPERATOR, ControlKind::StaticText, "", 74, 17, 145, 8, kStatic},
+            {IDC_STATIC, ControlKind::StaticText, "密码(&P)：", 19, 49, 37, 8, kStatic},
+            {IDC_LOCK_PASSWORD, ControlKind::Edit, "", 75, 45, 144, 14, kPassword},
+            {IDOK, ControlKind::DefPushButton, "解锁(&U)", 7, 74, 58, 18, kDefPushButton},
+            {IDC_LOCK_LOGOUT, ControlKind::PushButton, "注销(&L)", 161, 74, 58, 18, kPushButton},
+        }});
+
     t.push_back({IDD_ATTENDANCE, "考勤", 333, 210, kSongTi, kPointSize, kModalDialog,
         {
             {IDC_STATIC, ControlKind::StaticText, "迟到时间(小时)：", 5, 160, 70, 8, kStatic},

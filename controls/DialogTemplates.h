@@ -73,6 +73,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_LOGIN = 130;
 inline constexpr int IDD_SPLASH = 131;
 inline constexpr int IDD_OPERATOR_USER = 132;
+inline constexpr int IDD_LOCK = 133;
 inline constexpr int IDD_ATTENDANCE = 176;
 inline constexpr int IDD_RESOURCE = 177;
 inline constexpr int IDD_TRAINING = 178;

@@ -142,6 +142,7 @@ bool CDbConnection::OpenParsed()
     m_engine = std::move(engine);
     m_transactionDepth = 0;
     m_lost = false;
+    m_knownTables.clear();
     m_lastStatement = std::chrono::steady_clock::now();
     return true;
 }
@@ -401,6 +402,7 @@ bool CDbConnection::OpenDirect(const std::function<bool(CSqliteEngine&)>& open)
     m_engine = std::move(engine);
     m_transactionDepth = 0;
     m_lost = false;
+    m_knownTables.clear();
     return true;
 }
 

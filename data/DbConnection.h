@@ -186,6 +186,11 @@ public:
     const QString& OperatorRole() const { return m_role; }
     bool RoleFenced() const { return m_roleFenced; }
 
+    // The tables seen in the database since it was opened (DbCatalog's HasTable
+    // keeps them: a table does not vanish under an open connection).
+    bool KnowsTable(const QString& table) const { return m_knownTables.contains(table); }
+    void NoteTableKnown(const QString& table) { m_knownTables << table; }
+
     // How many CDbTransaction objects are open on it: the outermost one is the
     // engine's transaction, the inner ones are savepoints within it.
     int TransactionDepth() const { return m_transactionDepth; }
@@ -238,6 +243,7 @@ private:
     QString m_operator;
     QString m_role;
     bool m_roleFenced = false;
+    QStringList m_knownTables;
     int m_transactionDepth = 0;
     QStringList m_changedTables;
     std::unique_ptr<CDbChanges> m_changes;

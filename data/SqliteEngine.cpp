@@ -41,6 +41,47 @@ struct StatementGuard
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
+// Rows of a batch insert sent in one statement: fewer statements to run, each
+// row still inserted (and its triggers fired) in turn; within SQLite's limit of
+// parameters per statement.
+constexpr size_t kBatchRowsPerStatement = 64;
+constexpr size_t kMaxBatchParameters = 32766;
+
+// "insert into T ... values (?,...)" with its row of values given rows times;
+// empty for any other statement (or a row that holds more than '?' and null).
+QString MultiRowInsert(const QString& statement, size_t rows)
+{
+    const QString trimmed = statement.trimmed();
+    if (rows < 2 || !trimmed.startsWith(QLatin1String("insert "), Qt::CaseInsensitive) || !trimmed.endsWith(u')'))
+        return {};
+    const qsizetype values = trimmed.lastIndexOf(QLatin1String("values"), -1, Qt::CaseInsensitive);
+    if (values < 0) return {};
+    const QString row = trimmed.mid(values + 6).trimmed();
+    if (!row.startsWith(u'(')) return {};
+    QString inner = row.mid(1, row.size() - 2);
+    inner.remove(QLatin1String("null"), Qt::CaseInsensitive);
+    if (std::any_of(inner.cbegin(), inner.cend(), [](QChar c) { return c != u'?' && c != u',' && !c.isSpace(); }))
+        return {};
+    QString many = trimmed.left(values + 6) + u' ' + row;
+    many.reserve(many.size() + qsizetype(rows) * (row.size() + 1));
+    for (size_t r = 1; r < rows; ++r) many += u',' + row;
+    return many;
+}
+
+// A failure that a row's values cause (a constraint, a type, a size), as opposed
+// to one of the database or the disk.
+bool IsRowRefusal(int failure)
+{
+    switch (failure & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_ERROR: return true;
+    default: return false;
+    }
+}
+
 struct DatabaseGuard
 {
     sqlite3* db = nullptr;
@@ -266,9 +307,14 @@ bool CSqliteEngine::Bind(sqlite3_stmt* stmt, const BoundValues& values)
         m_strError = QStringLiteral("parameter count mismatch");
         return false;
     }
+    return BindAt(stmt, values, 1);
+}
+
+bool CSqliteEngine::BindAt(sqlite3_stmt* stmt, const BoundValues& values, int first)
+{
     for (size_t i = 0; i < values.size(); ++i) {
         const BoundValue& v = values[i];
-        const int at = static_cast<int>(i) + 1;
+        const int at = static_cast<int>(i) + first;
         int rc = SQLITE_OK;
         switch (v.kind) {
         case BoundValue::Kind::Text:
@@ -311,33 +357,89 @@ bool CSqliteEngine::Execute(const QString& statement, const BoundValues& values)
     return true;
 }
 
+bool CSqliteEngine::Step(sqlite3_stmt* stmt)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) Fail();
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+}
+
 bool CSqliteEngine::ExecuteBatch(const QString& statement, size_t rowCount, const BatchRowValues& rowValues,
                                  std::int64_t& failedRow)
 {
     failedRow = -1;
     if (rowCount == 0) return true;
-    BoundValues values;
-    if (!BindFirstBatchRow(rowValues, values, failedRow)) {
+    // One slot of values per row of a multi-row statement: their texts are bound
+    // without a copy, so each must stay until that statement has run.
+    std::vector<BoundValues> held(1);
+    if (!BindFirstBatchRow(rowValues, held[0], failedRow)) {
         Refuse(kUnboundBatchRow);
         return false;
     }
-    sqlite3_stmt* stmt = Compile(statement, values.size());
-    if (!stmt) return false;
-    StatementGuard guard{stmt};
-    for (size_t i = 0; i < rowCount; ++i) {
+    const size_t width = held[0].size();
+    sqlite3_stmt* single = Compile(statement, width);
+    if (!single) return false;
+    StatementGuard singleGuard{single};
+    const size_t perStatement = width == 0 ? 1 : std::min(kBatchRowsPerStatement, kMaxBatchParameters / width);
+    StatementGuard manyGuard{nullptr};
+    if (const QString many = MultiRowInsert(statement, perStatement); rowCount >= perStatement && !many.isEmpty())
+        manyGuard.stmt = Compile(many, width * perStatement);
+    sqlite3_stmt* many = manyGuard.stmt;
+    // Rows [from, to) of held, one statement each; on a failure failedRow tells which.
+    const auto runSingly = [&](size_t base, size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            failedRow = static_cast<std::int64_t>(base + k);
+            if (!Bind(single, held[k]) || !Step(single)) return false;
+        }
+        return true;
+    };
+    size_t i = 0;
+    while (many && rowCount - i >= perStatement) {
+        held.resize(perStatement);
+        for (size_t k = 0; k < perStatement; ++k) {
+            if (i + k == 0) continue;  // the first row, bound already
+            if (!rowValues(i + k, held[k]) || held[k].size() != width) {
+                // The rows before it go in as they would one by one; it is refused.
+                if (!runSingly(i, 0, k)) return false;
+                failedRow = static_cast<std::int64_t>(i + k);
+                Refuse(kUnboundBatchRow);
+                return false;
+            }
+        }
+        bool bound = true;
+        for (size_t k = 0; k < perStatement && bound; ++k)
+            bound = BindAt(many, held[k], static_cast<int>(k * width) + 1);
+        if (!bound) {
+            failedRow = static_cast<std::int64_t>(i);
+            return false;
+        }
+        if (!Step(many)) {
+            // The refused statement left nothing behind. A refusal of a row's
+            // values within the transaction runs its rows again one by one, to
+            // name the row refused; a lock, a disk fault or a failure that ended
+            // the transaction is told as it came, without waiting for it again.
+            failedRow = static_cast<std::int64_t>(i);
+            if (sqlite3_get_autocommit(m_db) || !IsRowRefusal(m_nFailure)) return false;
+            const QString error = m_strError;
+            const int failure = m_nFailure;
+            if (!runSingly(i, 0, perStatement)) return false;
+            failedRow = static_cast<std::int64_t>(i);
+            m_strError = error;
+            m_nFailure = failure;
+            return false;
+        }
+        i += perStatement;
+    }
+    held.resize(1);
+    for (; i < rowCount; ++i) {
         failedRow = static_cast<std::int64_t>(i);
-        if (i > 0 && !rowValues(i, values)) {
+        if (i > 0 && !rowValues(i, held[0])) {
             Refuse(kUnboundBatchRow);
             return false;
         }
-        if (!Bind(stmt, values)) return false;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
-        if (rc != SQLITE_DONE) {
-            Fail();
-            return false;
-        }
-        sqlite3_reset(stmt);
+        if (!Bind(single, held[0]) || !Step(single)) return false;
     }
     failedRow = -1;
     return true;

@@ -57,6 +57,10 @@ private:
     // The prepared statement, one statement with that many '?'; null on failure.
     sqlite3_stmt* Compile(const QString& statement, size_t parameterCount);
     bool Bind(sqlite3_stmt* stmt, const BoundValues& values);
+    // The values from parameter first on, without the count check.
+    bool BindAt(sqlite3_stmt* stmt, const BoundValues& values, int first);
+    // Runs the bound statement to its end and resets it; false (after Fail) when it failed.
+    bool Step(sqlite3_stmt* stmt);
     void Fail();
     // A failure of the program's own making: a refusal.
     void Refuse(QString reason);

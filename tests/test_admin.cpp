@@ -433,6 +433,8 @@ private slots:
             "                                            --yes answers yes)\n"
             "       quorvan-admin migrate --to SETTINGS  copy every table into the empty database that the\n"
             "                                            settings file SETTINGS names\n"
+            "       quorvan-admin upgrade                bring the database to this program's schema version\n"
+            "       quorvan-admin grant-desk ROLE        give the desks' role ROLE its rights on the server\n"
             "       quorvan-admin lookup add LIST NUMBER NAME\n"
             "       quorvan-admin lookup list LIST\n"
             "       quorvan-admin lookup remove LIST NAME\n"

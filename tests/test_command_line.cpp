@@ -246,7 +246,7 @@ private slots:
         old.close();
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
 
-        ServerSettings s{"db.example:5433", "人事", " sa ", "\"quoted\" pass ", "PostgreSQL", {}, {}, {}};
+        ServerSettings s{"db.example:5433", "人事", " sa ", "\"quoted\" pass ", "PostgreSQL", {}, {}, {}, "Desk Role"};
         QVERIFY(WriteServerSettings(ini, s));
         QCOMPARE(Mode(ini), 0600);
         const ServerSettings back = ReadServerSettings(ini);
@@ -255,10 +255,11 @@ private slots:
         QCOMPARE(back.userName, s.userName);
         QCOMPARE(back.password, s.password);
         QCOMPARE(back.provider, s.provider);
+        QCOMPARE(back.deskRole, s.deskRole);
         QCOMPARE(QDir(temp.filePath("a/b/c")).entryList(QDir::Files | QDir::Hidden), QStringList{"SysSet.ini"});
 
         // Without a provider only the two keys of the embedded database.
-        QVERIFY(WriteServerSettings(ini, {".", "Quorvan", "sa", "", "", "", "", {}}));
+        QVERIFY(WriteServerSettings(ini, {".", "Quorvan", "sa", "", "", "", "", {}, {}}));
         QFile written(ini);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("[Server]\nhost=.\ndatabase=Quorvan\n"));

@@ -450,6 +450,7 @@ private slots:
         QTest::addColumn<bool>("masked");
         QTest::newRow("login user name") << IDD_LOGIN << IDC_LOGIN_NAME << false;
         QTest::newRow("login password") << IDD_LOGIN << IDC_LOGIN_PASSWORD << true;
+        QTest::newRow("lock password") << IDD_LOCK << IDC_LOCK_PASSWORD << true;
         QTest::newRow("operator password") << IDD_OPERATOR_USER << IDC_OPERATOR_PASSWORD << true;
         QTest::newRow("operator user name") << IDD_OPERATOR_USER << IDC_OPERATOR_NAME << false;
     }
@@ -470,7 +471,8 @@ private slots:
             CTemplateDialog dlg(t.id);
             const Qt::WindowFlags flags = dlg.windowFlags();
             const QString name = QString::number(t.id);
-            QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), t.id != IDD_OPERATOR_USER && t.id != IDD_SPLASH);
+            const bool noCloseBox = t.id == IDD_OPERATOR_USER || t.id == IDD_SPLASH || t.id == IDD_LOCK;
+            QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), !noCloseBox);
             QCOMPARE(bool(flags & Qt::FramelessWindowHint), t.id == IDD_SPLASH);
             QVERIFY2(!(flags & Qt::WindowContextHelpButtonHint), qPrintable(name));
             if (t.id == IDD_SPLASH) continue;
@@ -494,6 +496,7 @@ private slots:
         QTest::addColumn<int>("buddy");
         QTest::newRow("login user name") << IDD_LOGIN << QByteArray("用户名(&N)：") << IDC_LOGIN_NAME;
         QTest::newRow("login password") << IDD_LOGIN << QByteArray("密码(&P)：") << IDC_LOGIN_PASSWORD;
+        QTest::newRow("lock password") << IDD_LOCK << QByteArray("密码(&P)：") << IDC_LOCK_PASSWORD;
         QTest::newRow("attendance picker") << IDD_ATTENDANCE << QByteArray("姓名：") << IDC_EMPLOYEE;
         // Two labels in a row: the first names the entry on its line.
         QTest::newRow("operator user name") << IDD_OPERATOR_USER << QByteArray("用户名：") << IDC_OPERATOR_NAME;

@@ -267,13 +267,20 @@ private slots:
         QCOMPARE(CExcelSheet::CellName(row, column), name);
     }
 
-    // The texts that the CSV writers guard with an apostrophe go into a workbook as the texts they are.
+    // The texts that the CSV writers guard with an apostrophe, and texts that a
+    // reader of cells might trim, split or take for numbers, dates or truth
+    // values, go into a workbook as the texts they are.
     void formulaTextsStayTexts()
     {
         InstallTemplate(QStringLiteral("ghhd.xls"));
         std::vector<QStringList> rows;
         for (qsizetype i = 0; i < kFormulaTexts.size(); i += 4) rows.push_back(kFormulaTexts.mid(i, 4));
         while (rows.back().size() < 4) rows.back() << QString();
+        rows.push_back({QStringLiteral("  两端空格  "), QStringLiteral("甲\n乙"), QStringLiteral("'007"),
+                        QStringLiteral("\"引号\"")});
+        rows.push_back({QStringLiteral("a,b"), QStringLiteral("1e5"), QStringLiteral("TRUE"), QStringLiteral("0.50")});
+        rows.push_back(
+            {QStringLiteral("2010/1/1"), QStringLiteral("12:30"), QStringLiteral("50%"), QStringLiteral("\"")});
         MessageRecorder messages;
         QVERIFY(ExportRowsToWorkbook(rows, QStringLiteral("ghhd.xls"), 4, Folder()));
         const Sheet after = ReadSheet(Output(QStringLiteral("ghhd.xls")));

@@ -435,6 +435,55 @@ private slots:
         QCOMPARE(Stored(db, "select 部门号 from 部门 order by 部门号"), (Rows_t{{"1"}, {"2"}}));
     }
 
+    // Batches long enough to go in several rows per statement still name the row
+    // refused (a duplicate key, or a value that cannot be bound), wherever it lies,
+    // and store nothing; a good one stores every row, a null among the values.
+    void longBatchNamesTheRefusedRow_data()
+    {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("unbound");
+        for (DbEngine e : {DbEngine::Sqlite, DbEngine::PostgreSql}) {
+            const QByteArray n = TestDatabase::EngineName(e).toLatin1() + ' ';
+            QTest::newRow(n + "none") << e << -1 << false;
+            QTest::newRow(n + "first") << e << 0 << false;
+            QTest::newRow(n + "in a later statement") << e << 100 << false;
+            QTest::newRow(n + "in the rest") << e << 198 << false;
+            QTest::newRow(n + "unbound") << e << 70 << true;
+        }
+    }
+    void longBatchNamesTheRefusedRow()
+    {
+        QFETCH(DbEngine, engine);
+        QFETCH(int, refused);
+        QFETCH(bool, unbound);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        QVERIFY(db.Exec("insert into 部门 values (5000, '已有')"));
+        std::vector<StatementParams> rows;
+        for (int i = 0; i < 199; ++i)
+            rows.push_back({NumberParam(QString::number(6000 + i)), TextParam("部门" + QString::number(i))});
+        if (refused >= 0) rows[size_t(refused)][0] = NumberParam(unbound ? "x" : "5000");
+        const auto refusal = db.Connection().ExecuteMany("insert into 部门 values (?, ?)", rows);
+        const auto kept = Stored(db, "select count(*), min(部门号), max(部门号) from 部门 where 部门号 >= 5000");
+        if (refused < 0) {
+            QVERIFY(!refusal);
+            QCOMPARE(kept, (Rows_t{{"200", "5000", "6198"}}));
+            QVERIFY(db.Connection().ExecuteMany(
+                        "insert into 操作日志 (时间,操作员,操作,表名,键,原值,新值) values "
+                        "(?,?,?,?,?,null,?)",
+                        std::vector<StatementParams>(100, {TextParam("t"), TextParam("o"), TextParam("a"),
+                                                           TextParam("部门"), TextParam("k"), TextParam("v")})) ==
+                    std::nullopt);
+            QCOMPARE(Stored(db, "select count(*), count(原值) from 操作日志 where 时间 = 't'"), (Rows_t{{"100", "0"}}));
+            return;
+        }
+        QVERIFY(refusal);
+        QCOMPARE(refusal->row, std::int64_t(refused));
+        QVERIFY(!refusal->message.isEmpty());
+        QCOMPARE(kept, (Rows_t{{"1", "5000", "5000"}}));
+    }
+
     // A workbook through the real office gives the rows its CSV gives, by sheet row.
     void workbookMatchesItsCsv_data()
     {

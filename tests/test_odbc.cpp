@@ -195,7 +195,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString ini = dir.filePath("SysSet.ini");
-        QVERIFY(WriteServerSettings(ini, {"db:5433", "hr", "", "p;w", "ODBC", "", "PostgreSQL Unicode", {}}));
+        QVERIFY(WriteServerSettings(ini, {"db:5433", "hr", "", "p;w", "ODBC", "", "PostgreSQL Unicode", {}, {}}));
         ServerSettings s = ReadServerSettings(ini);
         QCOMPARE(s.driver, QString("PostgreSQL Unicode"));
         QCOMPARE(s.dsn, QString());
@@ -383,7 +383,9 @@ private slots:
         previous.isNull() ? qunsetenv("ODBCINI") : qputenv("ODBCINI", previous);
 
         QCOMPARE(init.err, QString());
-        QCOMPARE(init.out, QString("created 12 tables with demo data in ODBC data source quorvan_hr\n"));
+        QCOMPARE(init.out, QString("created 12 tables with demo data in ODBC data source quorvan_hr\n"
+                                   "the desks may connect as this account, which owns every table: give them a role "
+                                   "of their own with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n"));
         QVERIFY(show.out.startsWith("ODBC data source quorvan_hr\n"));
         QCOMPARE(db.ClientQuery("select count(*) > 0 from 员工"), QString("t"));
         QCOMPARE(unknown.exitCode, 1);

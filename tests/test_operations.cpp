@@ -1,3 +1,4 @@
+#include "base/PasswordHash.h"
 #include "domain/records/Roles.h"
 #include "domain/records/LoginCheck.h"
 #include "data/DbConnection.h"
@@ -6,6 +7,7 @@
 #include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/Schema.h"
 #include "tests/support/AdminRun.h"
 #include "tests/support/CraftedBackup.h"
 #include "tests/support/TableSnapshot.h"
@@ -91,7 +93,7 @@ bool ChangeRows(CDbConnection& c)
            c.ExecuteQuietly("update 工资 set 基本工资=5000", {});
 }
 
-QStringList DataTables()
+QStringList DataTableNames()
 {
     QStringList tables = AllTables();
     tables.removeOne("操作日志");
@@ -295,6 +297,37 @@ private slots:
         QCOMPARE(Snapshot(c, AllTables()), upgraded);
     }
 
+    // A database from before roles that cannot take them now (read-only) opens, and
+    // every operator is 系统管理员, as the upgrade would make them.
+    void beforeRolesEveryOperatorIsAdmin_data() { AddEngineRows(); }
+    void beforeRolesEveryOperatorIsAdmin()
+    {
+        QFETCH(DbEngine, engine);
+        TestDatabase db(engine);
+        QUORVAN_REQUIRE_DATABASE(db);
+        CDbConnection& c = db.Connection();
+        for (const char* name : {"admin", "clerk"})
+            QVERIFY(c.ExecuteQuietly("insert into 操作用户 values(?,?)",
+                                     {TextParam(name), TextParam(HashPassword("pass-word-1"))}));
+        const int roles = 8;
+        for (const AddedTableDef& t : AddedTables())
+            if (t.version >= roles) QVERIFY(db.Exec(QStringLiteral("drop table ") + QString::fromUtf8(t.table.name)));
+        QVERIFY(db.Exec(QStringLiteral("delete from 数据库版本 where 版本 >= %1").arg(roles)));
+        QVERIFY(MakeReadOnly(c));
+
+        const UpgradeResult r = UpgradeDatabase(c);
+        QCOMPARE(r.status, UpgradeResult::Deferred);
+        QCOMPARE(UpgradeMessage(r), QString());
+        CDbRecordset rs;
+        rs.SetConnection(&c);
+        QVERIFY(CheckOperatorLogin(c, rs, "clerk", "pass-word-1"));
+        QCOMPARE(SessionRole(c), std::optional<Role>(Role::Admin));
+        QCOMPARE(RefreshSessionRole(c), std::optional<Role>(Role::Admin));
+        QCOMPARE(ReadOperatorRole(c, "nobody"), std::optional<Role>());
+        QCOMPARE(CountAdmins(c), std::optional<int>(2));
+        QCOMPARE(Versions(c).size(), roles - 1);
+    }
+
     void addOperatorUpgradesFirst_data() { AddEngineRows(); }
     void addOperatorUpgradesFirst()
     {
@@ -474,7 +507,7 @@ private slots:
 
         CDbConnection& c = target.Connection();
         QVERIFY(c.Open(QString(), -1));  // an embedded database is a new file now
-        TableSnapshot restored = Snapshot(c, DataTables());
+        TableSnapshot restored = Snapshot(c, DataTableNames());
         TableSnapshot expected = atBackup;
         expected.remove("操作日志");
         QCOMPARE(restored, expected);
@@ -1016,7 +1049,7 @@ private slots:
         QCOMPARE(there.out, MigrateReport(original, AdminName(source), AdminName(server), here.File("T.ini")));
         QCOMPARE(Sha256(sourceFile), sum);
         CDbConnection& pg = server.Connection();
-        QCOMPARE(Snapshot(pg, DataTables()), Snapshot(source.Connection(), DataTables()));
+        QCOMPARE(Snapshot(pg, DataTableNames()), Snapshot(source.Connection(), DataTableNames()));
         QCOMPARE(LogLines(pg), LogLines(source.Connection()) << "3 迁移 ");
         QCOMPARE(LastLogValue(pg), QStringLiteral("{\"来源\":\"SQLite %1\"}").arg(AdminName(source)));
         QVERIFY(ExecuteAndLogQuietly(pg, InsertInto("职务").sql, {NumberParam("9"), TextParam("顾问")},
@@ -1039,7 +1072,7 @@ private slots:
         QCOMPARE(made, QStringList({"S.ini", "desk.db"}));  // no file of the work left
         CDbConnection desk;
         QVERIFY(desk.Connect(".", back.File("copy/desk"), "sa", "", -1));
-        QCOMPARE(Snapshot(desk, DataTables()), Snapshot(pg, DataTables()));
+        QCOMPARE(Snapshot(desk, DataTableNames()), Snapshot(pg, DataTableNames()));
         QCOMPARE(UpgradeDatabase(desk).status, UpgradeResult::Current);
         QCOMPARE(
             TestDatabase::SqliteClientQuery(back.File("copy/desk.db"),

@@ -150,6 +150,29 @@ private slots:
                  QStringLiteral("Provider=SQLOLEDB.1; Data Source=a b; Initial Catalog=x;y; User ID=u'; PWD=p; q"));
     }
 
+    // Minutes before the desk locks: a whole number, 0 for never; anything else is the default.
+    void lockAfterMinutes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("absent") << QByteArray("[Server]\nhost=.\n") << 15;
+        QTest::newRow("set") << QByteArray("[security]\nlockafterminutes = 5\n") << 5;
+        QTest::newRow("never") << QByteArray("[Security]\nLockAfterMinutes=0\n") << 0;
+        QTest::newRow("empty") << QByteArray("[Security]\nLockAfterMinutes=\n") << 15;
+        QTest::newRow("word") << QByteArray("[Security]\nLockAfterMinutes=never\n") << 15;
+        QTest::newRow("negative") << QByteArray("[Security]\nLockAfterMinutes=-5\n") << 15;
+        QTest::newRow("signed") << QByteArray("[Security]\nLockAfterMinutes=+5\n") << 15;
+        QTest::newRow("fraction") << QByteArray("[Security]\nLockAfterMinutes=1.5\n") << 15;
+        QTest::newRow("with unit") << QByteArray("[Security]\nLockAfterMinutes=10min\n") << 15;
+        QTest::newRow("too large") << QByteArray("[Security]\nLockAfterMinutes=99999999999\n") << 15;
+    }
+    void lockAfterMinutes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, minutes);
+        QCOMPARE(ReadLockAfterMinutes(WriteIni(content)), minutes);
+    }
+
     void caption() { QCOMPARE(MainWindowCaption(), QStringLiteral("人事管理系统  1.0 ")); }
 };
 

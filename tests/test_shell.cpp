@@ -2,6 +2,7 @@
 #include "app/DatabaseCommands.h"
 #include "base/AppGlobals.h"
 #include "app/GuideWindow.h"
+#include "app/DeskLock.h"
 #include "app/LoginDlg.h"
 #include "controls/GuiMessagePresenter.h"
 #include "app/MainFrame.h"
@@ -671,21 +672,32 @@ private slots:
         QTRY_VERIFY(!OpenGuideWindow());
     }
 
-    // F1 on the login opens the guide at the login's section.
-    void f1OnTheLogin()
+    // F1 on the login and on the locked desk opens the guide at its section.
+    void f1OnTheLoginAndTheLock_data()
     {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("login") << QStringLiteral("login");
+        QTest::newRow("lock") << QStringLiteral("lock");
+    }
+    void f1OnTheLoginAndTheLock()
+    {
+        QFETCH(QString, section);
         TestDatabase db(DbEngine::Sqlite);
         QUORVAN_REQUIRE_DATABASE(db);
         MessageRecorder messages;
-        CLoginDlg login(&db.Connection());
+        std::unique_ptr<CTemplateDialog> dialog;
+        if (section == u"login")
+            dialog = std::make_unique<CLoginDlg>(&db.Connection());
+        else
+            dialog = std::make_unique<CLockDlg>(db.Connection());
         QString anchor;
-        OnNextModal([&](QWidget* dialog) {
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+        OnNextModal([&](QWidget* shown) {
+            QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_F1);
             if (CGuideWindow* guide = OpenGuideWindow()) anchor = guide->CurrentAnchor();
-            dialog->close();
+            static_cast<CTemplateDialog*>(shown)->EndDialog(IDCANCEL);
         });
-        login.DoModal();
-        QCOMPARE(anchor, QStringLiteral("login"));
+        dialog->DoModal();
+        QCOMPARE(anchor, section);
         QVERIFY(messages.Texts().isEmpty());
     }
 

@@ -552,6 +552,9 @@ QString AdminRestoreMessage(const RestoreStatus& s, const QString& file)
                 .arg(s.others);
         text = QStringLiteral("the database is in use; close the program on every desk and try again");
         break;
+    case RestoreStatus::NotOwner:
+        text = QStringLiteral("a restore needs the account that owns the tables (the owner's settings)");
+        break;
     case RestoreStatus::Failed: text = QStringLiteral("restore failed: ") + s.reason; break;
     }
     return text + QStringLiteral("; nothing was changed");
@@ -573,6 +576,9 @@ QString ScreenRestoreMessage(const RestoreStatus& s)
     case RestoreStatus::InUse:
         if (s.others > 0) return QStringLiteral("数据库正在被其他%1个程序使用，请先关闭它们！").arg(s.others);
         text = QStringLiteral("数据库正在使用中，请关闭其他桌面上的程序后重试。");
+        break;
+    case RestoreStatus::NotOwner:
+        text = QStringLiteral("恢复数据库需要数据库所有者的账户，请由管理员运行 quorvan-admin restore。");
         break;
     case RestoreStatus::Failed: text = QStringLiteral("恢复失败：") + s.reason; break;
     }
@@ -748,6 +754,8 @@ QString CRestore::LogValue() const
 bool CRestore::Run()
 {
     if (!m_bVerified || !m_pPayload || !m_pFresh) return false;
+    // The desks' role may not take the tables' exclusive locks nor upgrade them: said before anything is done.
+    if (MayChangeSchemaOf(m_database, kAuditTable) == false) return Fail(RestoreStatus::NotOwner, {});
     // Another desk or command of the program on the database: nothing is done, not even the safety copy.
     int others = -1;
     if (!m_database.ClaimSoleUse(others)) {

@@ -64,6 +64,7 @@ struct RestoreStatus
         Foreign,
         SafetyCopy,
         InUse,
+        NotOwner,  // a server account that may not replace the tables (the desks' role)
         Failed
     };
     Problem problem = None;

@@ -9,6 +9,7 @@
 #include "domain/operations/DatabaseOps.h"
 #include "domain/operations/DemoData.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/ServerGrants.h"
 #include "domain/records/AuditTrail.h"
 #include "domain/records/Operators.h"
 #include "domain/records/Roles.h"
@@ -22,6 +23,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -31,21 +33,25 @@
 
 namespace {
 
-bool BuildSchema(CDbConnection& c, bool demo)
+bool BuildSchema(CDbConnection& c, bool demo, const std::function<bool()>& alsoInside = {})
 {
     CDbTransaction transaction(c);
     bool ok = transaction.IsActive() && CreateCurrentSchema(c);
     if (ok && demo) ok = InsertDemoData(c);
+    if (ok && alsoInside) ok = alsoInside();
     return ok && transaction.Commit();
 }
 
 // Brings the database to the program's schema version; false after saying why not.
-bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+bool ReportUpgrade(CDbConnection& c, const UpgradeResult& r, const ServerSettings& s, SetupLog& log)
 {
-    const UpgradeResult r = UpgradeDatabase(c);
     if (r.status == UpgradeResult::Newer) {
         log.err << DescribeDatabase(s) << ": schema version " << r.databaseVersion << " is newer than this program's "
                 << r.programVersion << "; use a newer quorvan-admin\n";
+        return false;
+    }
+    if (r.status == UpgradeResult::NeedsAdmin) {
+        log.err << kNeedsAdminUpgradeMessage << "\n";
         return false;
     }
     if (r.status == UpgradeResult::Failed) {
@@ -53,7 +59,15 @@ bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
                 << " failed, nothing was changed: " << r.reason << "\n";
         return false;
     }
+    // The new tables are the owner's; the desks' role gets its rights on them at once.
+    if (r.status == UpgradeResult::Upgraded && !s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql)
+        SetUpDeskRole(c, s, log);
     return true;
+}
+
+bool Upgrade(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    return ReportUpgrade(c, UpgradeDatabase(c), s, log);
 }
 
 int InitFailed(SetupLog& log)
@@ -188,6 +202,7 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
 {
+    bool ownerOnly = false;  // a server without a desks' role
     if (IsEmbeddedDatabase(s)) {
         if (const int code = InitEmbedded(s, demo, log)) return code;
     } else {
@@ -201,7 +216,9 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
         bool ok = false;
         {
             CDbConnection c;
-            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo);
+            // The desks' role is made and granted in the same transaction: all of it, or nothing.
+            ok = ConnectDatabase(c, s, log) && BuildSchema(c, demo, [&] { return SetUpDeskRole(c, s, log); });
+            ownerOnly = ok && s.deskRole.isEmpty() && c.Engine() == DbEngine::PostgreSql;
         }
         if (!ok) {
             if (made) file.remove();
@@ -210,6 +227,80 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
     }
     log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
             << DescribeDatabase(s) << "\n";
+    if (ownerOnly)
+        log.out << "the desks may connect as this account, which owns every table: give them a role of their own "
+                   "with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n";
+    return 0;
+}
+
+bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log)
+{
+    const QString& role = s.deskRole;
+    if (role.isEmpty()) return true;
+    if (c.Engine() != DbEngine::PostgreSql) {
+        log.out << "DeskRole " << role << " is not used: the embedded database has no accounts\n";
+        return true;
+    }
+    const DeskRoleSetup setup = EnsureDeskRole(c, role);
+    switch (setup.status) {
+    case DeskRoleSetup::Existed: break;
+    case DeskRoleSetup::Created:
+        log.out << "created the desks' role " << role << " (LOGIN, no password yet: give it one with psql's \\password "
+                << role << ")\n";
+        break;
+    case DeskRoleSetup::Missing: log.err << MissingDeskRoleMessage(role) << "\n"; return false;
+    case DeskRoleSetup::Failed:
+        log.err << "cannot make the role " << role << ": " << setup.reason << "\n";
+        return false;
+    }
+    const DeskGrantResult granted = GrantDeskRole(c, role);
+    if (granted.status != DeskGrantResult::Granted) {
+        log.err << DeskGrantProblem(granted, role) << "\n";
+        return false;
+    }
+    for (const QString& note : granted.notes) log.out << note << "\n";
+    if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
+    log.out << "granted the desks' role " << role << " its rights on the tables of " << DescribeDatabase(s) << "\n";
+    return true;
+}
+
+int UpgradeCommand(const ServerSettings& s, SetupLog& log)
+{
+    CDbConnection c;
+    if (!ConnectDatabase(c, s, log)) return 1;
+    const UpgradeResult r = UpgradeDatabase(c);
+    switch (r.status) {
+    case UpgradeResult::NoSchema: log.err << DescribeDatabase(s) << " holds no Quorvan database\n"; return 1;
+    case UpgradeResult::Newer:
+    case UpgradeResult::NeedsAdmin: ReportUpgrade(c, r, s, log); return 1;
+    case UpgradeResult::Failed:
+    case UpgradeResult::Deferred:
+        log.err << DescribeDatabase(s) << ": upgrade to schema version " << r.programVersion
+                << " failed, nothing was changed: " << r.reason << "\n";
+        return 1;
+    case UpgradeResult::Current:
+        log.out << DescribeDatabase(s) << " is at schema version " << r.programVersion << " already\n";
+        return 0;
+    case UpgradeResult::Upgraded:
+        log.out << "upgraded " << DescribeDatabase(s) << " from schema version " << r.databaseVersion << " to "
+                << r.programVersion << "\n";
+        return SetUpDeskRole(c, s, log) ? 0 : 1;
+    }
+    return 1;
+}
+
+int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log)
+{
+    CDbConnection c;
+    if (!ConnectDatabase(c, s, log)) return 1;
+    const DeskGrantResult granted = GrantDeskRole(c, role);
+    if (granted.status != DeskGrantResult::Granted) {
+        log.err << DeskGrantProblem(granted, role) << "\n";
+        return 1;
+    }
+    for (const QString& note : granted.notes) log.out << note << "\n";
+    if (!granted.warning.isEmpty()) log.err << granted.warning << "\n";
+    log.out << "granted " << role << " the desks' rights on the tables of " << DescribeDatabase(s) << "\n";
     return 0;
 }
 

@@ -49,6 +49,17 @@ bool ConnectExistingDatabase(CDbConnection& c, const ServerSettings& s, SetupLog
 // nothing was created.
 int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log);
 
+// The settings' desks' role (DeskRole) on a PostgreSQL server: made when
+// missing and the account may create roles, then given exactly the desks'
+// rights (ServerGrants.h) on the tables there are. True without a DeskRole;
+// false after saying why.
+bool SetUpDeskRole(CDbConnection& c, const ServerSettings& s, SetupLog& log);
+// quorvan-admin upgrade: the schema brought to the program's version with the
+// settings' account (the owner's), then the desks' role granted again.
+int UpgradeCommand(const ServerSettings& s, SetupLog& log);
+// quorvan-admin grant-desk ROLE.
+int GrantDeskCommand(const ServerSettings& s, const QString& role, SetupLog& log);
+
 // Who the audit trail names for the changes of a tool: "<tool>:<system user>".
 QString ToolOperatorName(const QString& tool);
 

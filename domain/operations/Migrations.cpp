@@ -120,7 +120,8 @@ const std::vector<MigrationStep>& MigrationSteps()
         // Without these tables the register works as before; the person records wait for a writable start.
         {7, QStringLiteral("员工档案、劳动合同和调动记录"), [](CDbConnection& c) { return CreateAddedTablesOf(c, 7); },
          true},
-        // Whoever could log in before roles came keeps every right, so nobody is locked out.
+        // Whoever could log in before roles came keeps every right, so nobody is locked out;
+        // without the table every operator counts as 系统管理员, as this step would make them.
         {8, QStringLiteral("操作员角色"),
          [](CDbConnection& c) {
              return CreateAddedTablesOf(c, 8) &&
@@ -128,7 +129,8 @@ const std::vector<MigrationStep>& MigrationSteps()
                         QStringLiteral("insert into 操作员角色 select distinct rtrim(用户名), ? from 操作用户 "
                                        "where 用户名 is not null"),
                         {TextParam(QStringLiteral("系统管理员"))});
-         }},
+         },
+         true},
         // Without them 现行规则 pays the basic pay at today's rates, as before they came;
         // the first settings row is those rates, so stored figures stay as they are.
         {9, QStringLiteral("缴费参数和工资项目"),
@@ -182,6 +184,9 @@ UpgradeResult UpgradeDatabase(CDbConnection& connection, const std::vector<Migra
     result.databaseVersion = state.version;
     if (const auto settled = Settled(state, result.programVersion))
         return Finish(result, *settled, connection.LastError());
+    // A server account that may only work on the rows (the desks' role) leaves the upgrade to the owner's.
+    const QString anchor = state.hasVersionTable ? kVersionTable : QString::fromUtf8(SchemaTables().front().name);
+    if (MayChangeSchemaOf(connection, anchor) == false) return Finish(result, UpgradeResult::NeedsAdmin);
 
     CDbTransaction transaction(connection, CDbTransaction::Failures::Quiet);
     if (!transaction.IsActive() || !transaction.LockSchema())
@@ -215,6 +220,7 @@ QString UpgradeMessage(const UpgradeResult& result)
             .arg(result.databaseVersion)
             .arg(result.programVersion);
     case UpgradeResult::Failed: return QStringLiteral("数据库升级失败，未作任何改动：") + result.reason;
+    case UpgradeResult::NeedsAdmin: return kNeedsAdminUpgradeMessage;
     default: return {};
     }
 }

@@ -38,6 +38,9 @@ struct UpgradeResult
         Newer,     // made by a newer program: refused, nothing was written
         Failed,    // nothing was changed; reason says why
         Deferred,  // only optional steps were missing and they could not be applied: used as it is
+        // Steps are missing and the account may not change the schema (a server
+        // account that only works on the rows): refused, nothing was written.
+        NeedsAdmin,
     };
     Status status = Current;
     int databaseVersion = 0;  // before the upgrade
@@ -68,5 +71,8 @@ std::vector<const TableDef*> ProgramTablesAt(int version);
 // go again. Inside the caller's transaction.
 bool CreateSchemaAt(CDbConnection& target, int version);
 
-// What the program says when it cannot go on (newer or failed), else empty.
+inline const QString kNeedsAdminUpgradeMessage =
+    QStringLiteral("数据库需要升级，请由管理员运行 quorvan-admin upgrade。");
+
+// What the program says when it cannot go on (newer, failed, or an upgrade left to the owner), else empty.
 QString UpgradeMessage(const UpgradeResult& result);

@@ -521,24 +521,27 @@ BoundValue TextValue(const QString& text)
 void AppendJsonUtf8(QByteArray& out, std::string_view text)
 {
     out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Runs of characters that need no escape go in whole.
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + from, qsizetype(i - from));
+        from = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += ch;
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        }
         }
     }
+    out.append(text.data() + from, qsizetype(text.size() - from));
     out += '"';
 }
 
@@ -576,6 +579,7 @@ void CInsertLogBinder::Bind(const std::vector<std::string_view>& texts, BoundVal
     }
     QByteArray& json = values[5].text;
     json.resize(0);
+    json.reserve(256);  // once: a row's JSON is rarely longer, and the room is kept from row to row
     json += '{';
     for (size_t c = 0; c < texts.size() && c < m_table.columns.size(); ++c) {
         if (c > 0) json += ',';

@@ -135,7 +135,7 @@ private:
         const qsizetype width = self->m_row.cells.size();
         self->m_row.line = self->m_recordLine;
         if (!self->m_sink(self->m_row)) self->m_stopped = true;
-        self->m_row.cells = QStringList();
+        self->m_row.cells.clear();         // keeps its room unless the sink took the cells
         self->m_row.cells.reserve(width);  // the next record is likely as wide
     }
 

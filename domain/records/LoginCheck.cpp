@@ -1,11 +1,13 @@
 #include "domain/records/LoginCheck.h"
 
 #include "base/PasswordHash.h"
+#include "data/DbAction.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/NumberText.h"
 #include "data/ResultRows.h"
 #include "domain/records/AuditTrail.h"
+#include "domain/records/LoginThrottle.h"
 #include "domain/records/Roles.h"
 
 bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, const QString& typedName,
@@ -52,4 +54,44 @@ std::optional<bool> OperatorStillExists(CDbConnection& connection)
         connection.Query(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"), {TextParam(name)});
     if (!rows || rows->RowCount() != 1) return std::nullopt;
     return rows->Value(0, 0).integer > 0;
+}
+
+LoginAttempt AttemptLogin(CDbConnection* connection, CDbRecordset& recordset, CLoginThrottle& throttle,
+                          const QString& typedName, const QString& typedPassword)
+{
+    if (const int wait = throttle.SecondsToWait(typedName); wait > 0) return {LoginAttempt::Outcome::MustWait, wait};
+    CDbAction action(connection);
+    const bool accepted = connection && CheckOperatorLogin(*connection, recordset, typedName, typedPassword);
+    recordset.Close();
+    if (accepted) {
+        throttle.Succeeded(typedName);
+        return {LoginAttempt::Outcome::Admitted};
+    }
+    if (action.Faulted()) return {LoginAttempt::Outcome::Faulted};
+    throttle.Failed(typedName);
+    return {LoginAttempt::Outcome::Refused};
+}
+
+LoginAttempt AttemptUnlock(CDbConnection& connection, CDbRecordset& recordset, CLoginThrottle& throttle,
+                           const QString& typedPassword)
+{
+    const QString name = connection.OperatorName();
+    {
+        // The same action as the check: a fault here ends the attempt with one box.
+        CDbAction action(&connection);
+        const std::optional<bool> exists = OperatorStillExists(connection);
+        if (action.Faulted()) return {LoginAttempt::Outcome::Faulted};
+        if (exists == false) return {LoginAttempt::Outcome::OperatorGone};
+    }
+    return AttemptLogin(&connection, recordset, throttle, name, typedPassword);
+}
+
+QString LoginRefusalText(const LoginAttempt& attempt, const QString& typedName)
+{
+    switch (attempt.outcome) {
+    case LoginAttempt::Outcome::MustWait:
+        return QStringLiteral("用户“%1”登录失败次数过多，请等待%2秒后再试。").arg(typedName).arg(attempt.secondsToWait);
+    case LoginAttempt::Outcome::Refused: return QStringLiteral("用户名或密码错误！");
+    default: return {};
+    }
 }

@@ -5,6 +5,7 @@
 
 class CDbConnection;
 class CDbRecordset;
+class CLoginThrottle;
 
 // The operator check of the login, on the operator table 操作用户.
 //
@@ -29,3 +30,33 @@ bool CheckOperatorLogin(CDbConnection& connection, CDbRecordset& recordset, cons
 // table cannot be read (the fault is the next statement's to show); true
 // when no operator logged in.
 std::optional<bool> OperatorStillExists(CDbConnection& connection);
+
+// How one attempt at the login, or at unlocking the locked desk, went.
+struct LoginAttempt
+{
+    enum class Outcome {
+        Admitted,
+        MustWait,      // the throttle held the name back; secondsToWait tells how long
+        Refused,       // a wrong name or password, counted by the throttle
+        Faulted,       // the database failed (the action showed it); says nothing of the password
+        OperatorGone,  // unlocking: the operator is no longer in 操作用户
+    };
+    Outcome outcome = Outcome::Refused;
+    int secondsToWait = 0;
+};
+
+// The login's OK: a name that must wait is not checked at all; otherwise
+// CheckOperatorLogin runs as one database action, and its verdict goes to the
+// throttle (a fault of the database counts neither way).
+LoginAttempt AttemptLogin(CDbConnection* connection, CDbRecordset& recordset, CLoginThrottle& throttle,
+                          const QString& typedName, const QString& typedPassword);
+
+// Unlocking the desk: the login's attempt for the operator the connection
+// holds, unless another desk or a restore removed it meanwhile (then nothing
+// is counted). A lost connection is reopened by the attempt, as by any
+// command, and the password is checked on the new one.
+LoginAttempt AttemptUnlock(CDbConnection& connection, CDbRecordset& recordset, CLoginThrottle& throttle,
+                           const QString& typedPassword);
+
+// The login's warning for a refused or held-back attempt; empty for the others.
+QString LoginRefusalText(const LoginAttempt& attempt, const QString& typedName);

@@ -2,6 +2,7 @@
 
 #include "base/CommandIds.h"
 #include "base/MessagePresenter.h"
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "data/DbRecordset.h"
 #include "data/DbTransaction.h"
@@ -130,10 +131,26 @@ bool MayChangeTable(Role role, const QString& table)
 
 bool SeesPay(Role role) { return role == Role::Admin || role == Role::Payroll; }
 
+namespace {
+
+// A database from before roles (one that could not take them yet: read-only,
+// or locked at the start): the upgrade would make every operator 系统管理员.
+bool BeforeRoles(CDbConnection& connection) { return HasTable(connection, kRoleTable) == false; }
+
+}  // namespace
+
 std::optional<Role> ReadOperatorRole(CDbConnection& connection, const QString& operatorName)
 {
     CDbRecordset rs;
     rs.SetConnection(&connection);
+    if (BeforeRoles(connection)) {
+        int count = 0;
+        if (!rs.Open(QStringLiteral("select count(*) from 操作用户 where rtrim(用户名)=?"),
+                     {TextParam(operatorName)}) ||
+            !rs.GetValueInt(0, count) || count == 0)
+            return std::nullopt;
+        return Role::Admin;
+    }
     QString role;
     // An operator removed on another desk keeps no role, even where its row stayed.
     if (!rs.Open(QStringLiteral("select r.角色 from 操作员角色 r where r.用户名=? and exists "
@@ -256,6 +273,7 @@ std::optional<int> CountAdmins(CDbConnection& connection)
     CDbRecordset rs;
     rs.SetConnection(&connection);
     int count = 0;
+    if (BeforeRoles(connection)) return CountOperators(connection);
     // Only roles of operators that exist count.
     if (!rs.Open(QStringLiteral("select count(*) from 操作员角色 r where r.角色=? and exists "
                                 "(select 1 from 操作用户 o where rtrim(o.用户名)=r.用户名)"),

@@ -241,7 +241,8 @@ bool CTableImport::CheckRows(const std::function<QString(const TableRowSink&)>& 
     bool refused = false;
     const QString fault = read([&](TableFileRow& row) {
         if (IsBlank(row.cells)) return true;
-        for (QString& cell : row.cells) cell = cell.trimmed();
+        for (QString& cell : row.cells)
+            if (!cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace())) cell = cell.trimmed();
         if (checking) {
             CheckDataRow(row, *checking);
             return true;
@@ -341,8 +342,8 @@ void CTableImport::Keep(ImportRow row)
     qsizetype used = m_goodValues.size();
     if (m_goodValues.capacity() < used + room) m_goodValues.reserve(std::max(2 * m_goodValues.capacity(), used + room));
     m_goodValues.resize(used + room);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const auto append = [&](const QString& value) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
         char* end = utf8.appendToBuffer(m_goodValues.data() + used, value);
         *end++ = '\0';
         used = end - m_goodValues.constData();
@@ -643,10 +644,9 @@ bool CTableImport::StoreGoodRows()
         for (size_t c = 0; c < row.size(); ++c) {
             BoundValue& v = values[c];
             if (table.columns[c].paramClass() == ParamClass::Text) {
+                // The kept text itself, not a copy: m_goodValues outlives the statements.
                 v.kind = BoundValue::Kind::Text;
-                v.text.resize(qsizetype(row[c].size()));
-                // An empty cell's view may have no data at all, which memcpy may not be given.
-                if (!row[c].empty()) std::memcpy(v.text.data(), row[c].data(), row[c].size());
+                v.text = QByteArray::fromRawData(row[c].empty() ? "" : row[c].data(), qsizetype(row[c].size()));
             } else if (table.columns[c].type == ColumnType::Money) {
                 // Amounts the table's row check passed: at most two decimals.
                 v.kind = BoundValue::Kind::Real;

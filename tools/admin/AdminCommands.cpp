@@ -393,6 +393,10 @@ int RunCommand(const QStringList& args)
                                       ToolOperatorName(QStringLiteral("quorvan-admin")));
     if (command == u"remove-operator" && args.size() == 2) return RemoveOperatorCommand(args[1]);
     if (command == u"show" && args.size() == 1) return Show();
+    if (command == u"upgrade" && args.size() == 1)
+        return UpgradeCommand(ReadServerSettings(QString::fromUtf8(g_strIniFile)), Log());
+    if (command == u"grant-desk" && args.size() == 2 && !args[1].isEmpty())
+        return GrantDeskCommand(ReadServerSettings(QString::fromUtf8(g_strIniFile)), args[1], Log());
     if (command == u"import") {
         const int code = RunImportCommand(args.mid(1), [](CDbConnection& c, bool forChanges) {
             const ServerSettings s = ReadServerSettings(QString::fromUtf8(g_strIniFile));

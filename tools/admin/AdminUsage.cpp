@@ -308,7 +308,11 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Create the tables, and with --demo lookup rows and a small demo workforce with the operator admin, "
          "whose password is printed once. An existing embedded database is never overwritten; on a server the "
-         "database must exist and be empty."},
+         "database must exist and be empty.\n\n"
+         "On a PostgreSQL server the settings' account owns the tables. With DeskRole=ROLE in section [Server] "
+         "of SysSet.ini, the desks' role ROLE is made (LOGIN, without a password) when it is missing and the "
+         "account may create roles, and given the desks' rights as grant-desk gives them, in the same "
+         "transaction; a missing role that cannot be made stops init before anything is created."},
         {{"add-operator NAME [--role ROLE]"},
          "store an operator; the password is read without\necho, or from QUORVAN_OPERATOR_PASSWORD",
          {{"--role", "系统管理员, 人事专员, 薪资专员 or 查询员"}},
@@ -366,7 +370,25 @@ const std::vector<AdminUsage>& AdminUsages()
          {},
          "Copy every table into the empty database that the settings file SETTINGS names (section [Server] as in "
          "SysSet.ini; an embedded target is made beside it), in one transaction. The source is only read. Use "
-         "SETTINGS as SysSet.ini afterwards."},
+         "SETTINGS as SysSet.ini afterwards. A PostgreSQL target's desks' role (DeskRole in SETTINGS, else in "
+         "SysSet.ini) is made and granted as init does."},
+        {{"upgrade"},
+         "bring the database to this program's schema version",
+         {},
+         "Bring the database to this program's schema version in one transaction, with the settings' account: "
+         "on a PostgreSQL server the owner's, as the desks' role may not change the schema (a desk that meets an "
+         "older database then says 数据库需要升级，请由管理员运行 quorvan-admin upgrade。 and changes nothing). "
+         "The desks' role of DeskRole is granted its rights on the new tables. A database that is current "
+         "already is left as it is."},
+        {{"grant-desk ROLE"},
+         "give the desks' role ROLE its rights on the server",
+         {},
+         "Give the existing role ROLE exactly the desks' rights on the tables of the database: SELECT, INSERT, "
+         "UPDATE and DELETE on the data tables and on 登录限制 (the login throttle updates and removes its "
+         "counts), USAGE, SELECT and UPDATE on their sequences, only SELECT and INSERT on 操作日志, only SELECT on "
+         "数据库版本, and USAGE but not CREATE on the schema; what it held on the tables before is revoked "
+         "first, so running it again changes nothing. Refused for a superuser or a role with the owner's "
+         "rights. Run it as the tables' owner."},
         {{"lookup add LIST NUMBER NAME", "lookup list LIST", "lookup remove LIST NAME"},
          "keep a lookup list: 部门, 人员状态 or 职务",
          {},

@@ -2,9 +2,11 @@
 
 #include "base/AppGlobals.h"
 #include "base/Settings.h"
+#include "data/DbCatalog.h"
 #include "data/DbConnection.h"
 #include "domain/operations/DatabaseOps.h"
 #include "domain/operations/Migrations.h"
+#include "domain/operations/ServerGrants.h"
 #include "domain/operations/DatabaseSetup.h"
 
 #include <QCoreApplication>
@@ -151,6 +153,10 @@ int Migrate(SetupLog& log, const QString& settingsFile)
             if (all || *suffix == '.') QFile::remove(work + QLatin1String(suffix));
     };
 
+    // The desks' role of the target's settings, else of the working ones.
+    ServerSettings deskSettings = to;
+    if (deskSettings.deskRole.isEmpty()) deskSettings.deskRole = from.deskRole;
+    bool deskRoleReady = true;
     MigrateResult r;
     {
         CDbConnection target;
@@ -166,7 +172,15 @@ int Migrate(SetupLog& log, const QString& settingsFile)
                          : QStringLiteral(": a %1 database; migrate copies into PostgreSQL or SQLite only").arg(dbms)));
         }
         target.SetOperatorName(AdminOperatorName());
+        // A desks' role that is missing and cannot be made stops the copy before it starts.
+        if (!deskSettings.deskRole.isEmpty() && target.Engine() == DbEngine::PostgreSql &&
+            RoleExists(target, deskSettings.deskRole) == false && MayCreateRoles(target) != true) {
+            target.Close();
+            return Refuse(log, MissingDeskRoleMessage(deskSettings.deskRole) + QStringLiteral("; nothing was copied"));
+        }
         r = MigrateDatabase(source, target);
+        if (r.status == MigrateResult::Copied && target.Engine() == DbEngine::PostgreSql)
+            deskRoleReady = SetUpDeskRole(target, deskSettings, log);
     }
     if (r.status == MigrateResult::Copied && newFile &&
         renameat2(AT_FDCWD, QFile::encodeName(work).constData(), AT_FDCWD, QFile::encodeName(targetName).constData(),
@@ -199,7 +213,7 @@ int Migrate(SetupLog& log, const QString& settingsFile)
                  .arg(r.copied.size())
                  .arg(r.Rows())
                  .arg(Describe(from), targetName, settingsFile));
-    return 0;
+    return deskRoleReady ? 0 : 1;
 }
 
 }  // namespace
