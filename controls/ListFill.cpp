@@ -33,10 +33,26 @@ public:
         resultRow = m_first + row;
         return m_rows.get();
     }
+    // Numbers straight from the cells, the rest by their text.
+    void AddFens(int row, const std::vector<int>& columns, qint64* sums) const override
+    {
+        m_cells.resize(static_cast<size_t>(m_rows->ColumnCount()));
+        m_rows->RowCells(m_first + row, m_cells.data());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int column = columns[i];
+            if (column < 0 || column >= m_rows->ColumnCount()) continue;
+            std::int64_t fen = 0;
+            if (m_rows->CellFen(m_cells[static_cast<size_t>(column)], column, fen))
+                sums[i] += fen;
+            else if (const std::optional<qint64> text = FenOfText(Text(row, column)))
+                sums[i] += *text;
+        }
+    }
 
 private:
     std::shared_ptr<const CResultRows> m_rows;
     int m_first;
+    mutable std::vector<CResultRows::Cell> m_cells;  // a row's cells while summing
 };
 
 }  // namespace

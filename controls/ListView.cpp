@@ -55,6 +55,10 @@ public:
     {
         return m_rows->ResultOf(m_first + row, resultRow);
     }
+    void AddFens(int row, const std::vector<int>& columns, qint64* sums) const override
+    {
+        m_rows->AddFens(m_first + row, columns, sums);
+    }
 
 private:
     std::shared_ptr<const CListRows> m_rows;
@@ -163,8 +167,9 @@ std::vector<int> SortedPositions(const std::vector<QString>& texts, Qt::SortOrde
     return positions;
 }
 
-// A money text ("1234.50", "-3", "0.125") in whole fen, exactly, half away from zero.
-std::optional<qint64> FenOf(QStringView text)
+}  // namespace
+
+std::optional<qint64> FenOfText(QStringView text)
 {
     text = text.trimmed();
     bool negative = false;
@@ -186,6 +191,15 @@ std::optional<qint64> FenOf(QStringView text)
     fen = fen * 100 + digits[0] * 10 + digits[1] + (digits[2] >= 5 ? 1 : 0);
     return negative ? -fen : fen;
 }
+
+void CListRows::AddFens(int row, const std::vector<int>& columns, qint64* sums) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0)
+            if (const std::optional<qint64> fen = FenOfText(Text(row, columns[i]))) sums[i] += *fen;
+}
+
+namespace {
 
 QString FenText(qint64 fen)
 {
@@ -287,15 +301,45 @@ const CListModel::Part* CListModel::Locate(int row, int column, int& partRow, in
     auto it = std::upper_bound(m_parts.begin(), m_parts.end(), row, [](int r, const Part& p) { return r < p.first; });
     const Part& part = *(it - 1);
     partRow = row - part.first;
-    // Undo the later column insertions, the latest first.
-    partColumn = column;
-    for (auto at = part.insertedAt.rbegin(); at != part.insertedAt.rend() && partColumn >= 0; ++at) {
-        if (partColumn == *at)
-            partColumn = -1;
-        else if (partColumn > *at)
-            --partColumn;
-    }
+    partColumn = PartColumn(part, column);
     return &part;
+}
+
+int CListModel::PartColumn(const Part& part, int column)
+{
+    // Undo the later column insertions, the latest first.
+    for (auto at = part.insertedAt.rbegin(); at != part.insertedAt.rend() && column >= 0; ++at) {
+        if (column == *at)
+            column = -1;
+        else if (column > *at)
+            --column;
+    }
+    return column;
+}
+
+std::vector<qint64> CListModel::SumFens(const std::vector<int>& columns) const
+{
+    std::vector<qint64> sums(columns.size(), 0);
+    std::vector<int> partColumns(columns.size());
+    const Part* columnsOf = nullptr;
+    const auto add = [&](const Part& part, int partRow) {
+        if (columnsOf != &part) {
+            for (size_t i = 0; i < columns.size(); ++i) partColumns[i] = PartColumn(part, columns[i]);
+            columnsOf = &part;
+        }
+        part.rows->AddFens(partRow, partColumns, sums.data());
+    };
+    // Every row shown, in any order, is every row: then part after part.
+    if (!m_bArranged || m_shown.size() == size_t(m_nRows)) {
+        for (const Part& part : m_parts)
+            for (int r = 0, n = part.rows->RowCount(); r < n; ++r) add(part, r);
+        return sums;
+    }
+    for (int row : m_shown) {
+        int partRow = 0, partColumn = 0;
+        if (const Part* part = Locate(row, 0, partRow, partColumn)) add(*part, partRow);
+    }
+    return sums;
 }
 
 QString CListModel::Text(int row, int column) const { return SourceText(SourceRow(row), column); }
@@ -540,15 +584,17 @@ void CListView::SetTotalColumns(const QStringList& titles)
 void CListView::SumTotals()
 {
     if (!m_pTotals || m_totalColumns.isEmpty()) return;
-    QStringList parts;
+    QStringList titles;
+    std::vector<int> columns;
     for (int c = 0; c < ColumnCount(); ++c) {
         const QString title = m_model->headerData(c, Qt::Horizontal).toString();
         if (!m_totalColumns.contains(title)) continue;
-        qint64 sum = 0;
-        for (int r = 0; r < RowCount(); ++r)
-            if (const std::optional<qint64> fen = FenOf(ItemText(r, c))) sum += *fen;
-        parts << title + u' ' + FenText(sum);
+        titles << title;
+        columns.push_back(c);
     }
+    const std::vector<qint64> sums = m_model->SumFens(columns);
+    QStringList parts;
+    for (qsizetype i = 0; i < titles.size(); ++i) parts << titles[i] + u' ' + FenText(sums[size_t(i)]);
     m_pTotals->setText(QStringLiteral("合计：") + parts.join(QStringLiteral("　")));
     m_pTotals->setToolTip(QStringLiteral("合计：\n") + parts.join(u'\n'));  // the whole line where the list is narrow
 }

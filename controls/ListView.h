@@ -27,7 +27,13 @@ public:
     virtual QString StoredText(int row, int column) const { return Text(row, column); }
     // The result that a row comes from and its index there; null for rows given as texts.
     virtual const CResultRows* ResultOf(int /*row*/, int& /*resultRow*/) const { return nullptr; }
+    // Adds to sums[i] the amount in whole fen that the row's cell in columns[i] reads (-1: none); a cell
+    // that reads no amount adds nothing. For sums over many rows without making every cell's text.
+    virtual void AddFens(int row, const std::vector<int>& columns, qint64* sums) const;
 };
+
+// A money text ("1234.50", "-3", "0.125") in whole fen, exactly, half away from zero.
+std::optional<qint64> FenOfText(QStringView text);
 
 // Titled columns over one or more row sources, shown in their order; the whole
 // content changes in one step. Cell texts are made only when asked for.
@@ -66,6 +72,8 @@ public:
     void Arrange(int sortColumn, Qt::SortOrder order, const QString& filter);
     // The result that a source row comes from and its index there.
     const CResultRows* SourceResultOf(int row, int& resultRow) const;
+    // The sums in whole fen of these columns over the rows shown (CListRows::AddFens).
+    std::vector<qint64> SumFens(const std::vector<int>& columns) const;
 
 private:
     QString SourceText(int row, int column) const;
@@ -81,6 +89,7 @@ private:
     };
     // The part holding the list row, with that row's index and the column inside it (-1: an inserted column).
     const Part* Locate(int row, int column, int& partRow, int& partColumn) const;
+    static int PartColumn(const Part& part, int column);
 
     QStringList m_titles;
     std::vector<Part> m_parts;

@@ -58,6 +58,9 @@ public:
     FieldValue Value(int row, int column) const;
     // The field formatted by its column's data type, as a list cell shows it.
     QString CellText(int row, int column) const;
+    // A number cell (from RowCells) of the column in whole fen, exactly as its CellText reads, made
+    // without the text; false where only the text tells.
+    bool CellFen(const Cell& cell, int column, std::int64_t& fen) const;
 
     // The ADO data type of a column of values of this kind (adEmpty for NULL).
     static int AdoTypeOfKind(CellKind kind);
