@@ -20,6 +20,7 @@
 #include "controls/MultiColumnCombo.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/Shots.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestOperators.h"
 
@@ -359,8 +360,9 @@ private slots:
         QCOMPARE(Stored(db, "select count(*) from 操作用户 where 用户名 = 'late'"), (std::vector<QStringList>{{"0"}}));
     }
 
-    // Without pay rights the salary figures are neither listed nor exported, and
-    // the statistics do not offer them.
+    // Without pay rights the salary figures are neither listed nor exported, the
+    // rows are the attendance months (not who was paid when), and the statistics
+    // do not offer them.
     void salaryFiguresFollowPayRights_data() { AddRoleRows(); }
     void salaryFiguresFollowPayRights()
     {
@@ -370,6 +372,7 @@ private slots:
         QUORVAN_REQUIRE_DATABASE(db);
         QVERIFY(SeedStaff(db));
         QVERIFY(db.Exec("insert into 工资 values (1001, 2026, 1, 5000, 400, 100, 25, 0, 0, 500, 25, 30, 3920)"));
+        QVERIFY(db.Exec("insert into 考勤 values (1002, 2026, 2, 10, 0, 0)"));
         QVERIFY(Admit(db, "op", Role(role)));
         const bool pay = Role(role) == Role::Admin || Role(role) == Role::Payroll;
 
@@ -380,6 +383,12 @@ private slots:
         QCOMPARE(titles.contains("税后工资"), pay);
         QVERIFY(titles.contains("迟到时间"));
         QCOMPARE(ListOf(*query)->RowCount(), 1);
+        QCOMPARE(ListOf(*query)->ItemText(0, 0), pay ? QStringLiteral("1001") : QStringLiteral("1002"));
+        QCOMPARE(ListOf(*query)->ItemText(0, 4), pay ? QStringLiteral("1") : QStringLiteral("2"));
+        SaveShot(query->grab(), QStringLiteral("attendance_salary_query_%1.png").arg(RoleName(Role(role))));
+        Type(*query, IDC_MONTH, "1");
+        Press(*query, IDC_QUERY);
+        QCOMPARE(ListOf(*query)->RowCount(), pay ? 1 : 0);
         QVERIFY(!query->Statement().contains("基本工资") || pay);  // not even read
         QCOMPARE(query->Screen().columnCount, titles.size());
         QCOMPARE(query->Screen().workbookFile, pay ? QStringLiteral("kqgz.xls") : QStringLiteral("kq.xls"));

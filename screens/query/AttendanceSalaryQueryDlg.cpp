@@ -17,21 +17,22 @@ QueryScreen ScreenData(bool seesPay)
     const QString pay = seesPay ? QStringLiteral("g.基本工资,g.养老保险,g.医疗保险,g.失业保险,g.工伤保险,"
                                                  "g.生育保险,g.公积金,g.工会费,g.个人所得税,g.税后工资,")
                                 : QString();
-    // The employee comes from the salary row itself, so a month stored without
-    // attendance still lists (and filters) with its employee.
-    s.statement = QStringLiteral("select y.员工号,y.员工名称,y.现部门,g.年,g.月,") + pay +
-                  QStringLiteral("x.天数 as 休假天数,k.迟到时间,k.加班时间,k.出差天数 "
-                                 "from 工资 g "
-                                 "left join 考勤 k on g.员工号=k.员工号 and g.年=k.年 and g.月=k.月 "
-                                 "left join 休假 x on g.员工号=x.员工号 and g.年=x.年 and g.月=x.月 "
-                                 "left join 员工 y on g.员工号=y.员工号");
+    // With pay rights the rows are the stored salaries (a month stored without
+    // attendance still lists, with its employee); without them the rows are the
+    // attendance months, so the list does not tell who was paid in which month.
+    const QString from = seesPay ? QStringLiteral("g") : QStringLiteral("k");
+    s.statement = QStringLiteral("select y.员工号,y.员工名称,y.现部门,%1.年,%1.月,").arg(from) + pay +
+                  QStringLiteral("x.天数 as 休假天数,k.迟到时间,k.加班时间,k.出差天数 ") +
+                  (seesPay ? QStringLiteral("from 工资 g "
+                                            "left join 考勤 k on g.员工号=k.员工号 and g.年=k.年 and g.月=k.月 ")
+                           : QStringLiteral("from 考勤 k ")) +
+                  QStringLiteral("left join 休假 x on %1.员工号=x.员工号 and %1.年=x.年 and %1.月=x.月 "
+                                 "left join 员工 y on %1.员工号=y.员工号")
+                      .arg(from);
     s.filters = {
-        {IDC_EMPLOYEE_NUMBER, {QStringLiteral("y.员工号")}, N},
-        {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
-        {IDC_DEPARTMENT, {QStringLiteral("y.现部门")}, T},
-        {IDC_STATE, {QStringLiteral("y.人员状态")}, T},
-        {IDC_YEAR, {QStringLiteral("g.年")}, N},
-        {IDC_MONTH, {QStringLiteral("g.月")}, N},
+        {IDC_EMPLOYEE_NUMBER, {QStringLiteral("y.员工号")}, N}, {IDC_EMPLOYEE_NAME, {QStringLiteral("y.员工名称")}, T},
+        {IDC_DEPARTMENT, {QStringLiteral("y.现部门")}, T},      {IDC_STATE, {QStringLiteral("y.人员状态")}, T},
+        {IDC_YEAR, {from + QStringLiteral(".年")}, N},          {IDC_MONTH, {from + QStringLiteral(".月")}, N},
     };
     s.columnWidths = {60, 100, 100, 160, 60, 60, 60, 60, 100, 100, 160, 60, 60, 100, 100, 160, 100, 100, 160};
     s.workbookFile = QStringLiteral("kqgz.xls");
