@@ -7,6 +7,7 @@
 #include "tools/admin/AdminUsage.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -138,7 +139,8 @@ private slots:
         QTemporaryDir dir;  // no SysSet.ini: the defaults name Quorvan.db here
         AdminRun r = Admin(dir.path(), {"init", "--demo"});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.out.startsWith("created 12 tables with demo data in " + dir.filePath("Quorvan.db") + "\n"));
+        QVERIFY(r.out.startsWith("created 28 tables (12 base tables and 16 added ones) with demo data in " +
+                                 dir.filePath("Quorvan.db") + "\n"));
         QCOMPARE(TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"), kCompleteCheck), kComplete);
         QCOMPARE(WorkFiles(dir.path()), QStringList());
 
@@ -203,6 +205,15 @@ private slots:
         // The first settings are the rates 现行规则 takes without them.
         QVERIFY(r.out.contains("  养老保险 8.00% 下限 无 上限 无\n  医疗保险 2.00% 下限 无 上限 无\n"));
         QVERIFY(r.out.contains("  公积金 12.00% 下限 无 上限 无\n  工会费 0.15%\n"));
+        // The heading names the rule set that computes this month: the settings count only under 现行规则.
+        const QDate today = QDate::currentDate();
+        const QString month = QStringLiteral("%1-%2").arg(today.year()).arg(today.month(), 2, 10, QLatin1Char('0'));
+        QVERIFY(r.out.contains("\ncontribution settings (used only under 现行规则; " + month +
+                               " is computed under 原规则, which takes fixed rates):\n"));
+        TestDatabase::SqliteClientQuery(dir.filePath("Quorvan.db"),
+                                        "insert into 工资规则 values (2000, 1, '现行规则')");
+        r = Admin(dir.path(), {"show"});
+        QVERIFY(r.out.contains("\ncontribution settings in force (" + month + ", 现行规则):\n  养老保险 8.00%"));
     }
 
     // Killed at any moment, init leaves no database or a complete one, and the

@@ -189,7 +189,7 @@ private slots:
 
         run = RunProcess(admin, {"--user", "init"}, temp.path(), env);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, "created 12 tables in " + user + "/Quorvan.db\n");
+        QCOMPARE(run.out, "created 28 tables (12 base tables and 16 added ones) in " + user + "/Quorvan.db\n");
         QCOMPARE(Mode(temp.filePath("data")), 0700);
         QCOMPARE(Mode(user), 0700);
         QVERIFY(!QFileInfo::exists(temp.filePath("Quorvan.db")));

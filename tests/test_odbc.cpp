@@ -383,10 +383,11 @@ private slots:
         previous.isNull() ? qunsetenv("ODBCINI") : qputenv("ODBCINI", previous);
 
         QCOMPARE(init.err, QString());
-        QVERIFY(init.out.startsWith("created 12 tables with demo data in ODBC data source quorvan_hr\n"
-                                    "the desks may connect as this account, which owns every table: give them a role "
-                                    "of their own with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n"
-                                    "added operator admin as 系统管理员\n"));
+        QVERIFY(init.out.startsWith(
+            "created 28 tables (12 base tables and 16 added ones) with demo data in ODBC data source quorvan_hr\n"
+            "the desks may connect as this account, which owns every table: give them a role "
+            "of their own with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n"
+            "added operator admin as 系统管理员\n"));
         QVERIFY(show.out.startsWith("ODBC data source quorvan_hr\n"));
         QCOMPARE(db.ClientQuery("select count(*) > 0 from 员工"), QString("t"));
         QCOMPARE(unknown.exitCode, 1);

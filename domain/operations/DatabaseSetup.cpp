@@ -261,8 +261,9 @@ int InitDatabase(const ServerSettings& s, bool demo, SetupLog& log)
             return InitFailed(log);
         }
     }
-    log.out << "created " << SchemaTables().size() << " tables" << (demo ? " with demo data" : "") << " in "
-            << DescribeDatabase(s) << "\n";
+    const size_t base = SchemaTables().size(), all = ProgramTablesAt(ProgramSchemaVersion()).size();
+    log.out << "created " << all << " tables (" << base << " base tables and " << all - base << " added ones)"
+            << (demo ? " with demo data" : "") << " in " << DescribeDatabase(s) << "\n";
     if (ownerOnly)
         log.out << "the desks may connect as this account, which owns every table: give them a role of their own "
                    "with DeskRole in [Server] and quorvan-admin grant-desk ROLE\n";

@@ -167,9 +167,8 @@ int RemoveOperatorCommand(const QString& typedName)
 }
 
 // "rule sets: 原规则 (default), 现行规则 from 2027-01".
-void PrintRuleSets(CDbConnection& c)
+void PrintRuleSets(const std::optional<std::vector<RuleSetStart>>& sets)
 {
-    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(c);
     if (!sets) {
         Out() << "rule sets: cannot read " << kRuleSetTable << "\n";
         return;
@@ -179,8 +178,9 @@ void PrintRuleSets(CDbConnection& c)
     Out() << "\n";
 }
 
-// The contribution settings of this month (现行规则's; 原规则 has fixed rates).
-void PrintContributionSettings(CDbRecordset& rs)
+// The contribution settings of this month; only 现行规则 takes them (原规则 has fixed rates),
+// so the heading says which rule set computes this month.
+void PrintContributionSettings(CDbRecordset& rs, const std::optional<std::vector<RuleSetStart>>& sets)
 {
     const QDate today = QDate::currentDate();
     const std::optional<ContributionSettings> settings = ReadContributionSettings(rs, today.year(), today.month());
@@ -188,7 +188,15 @@ void PrintContributionSettings(CDbRecordset& rs)
         Out() << "contribution settings: cannot read " << kContributionTable << "\n";
         return;
     }
-    Out() << "contribution settings in force (" << IsoMonth(today.year(), today.month()) << ", 现行规则):\n";
+    const QString month = IsoMonth(today.year(), today.month());
+    const RuleSetStart* set = sets ? RuleSetFor(*sets, today.year(), today.month()) : nullptr;
+    if (set && set->rules == kCurrentRules)
+        Out() << "contribution settings in force (" << month << ", " << kCurrentRules << "):\n";
+    else if (sets)
+        Out() << "contribution settings (used only under " << kCurrentRules << "; " << month << " is computed under "
+              << kOriginalRules << ", which takes fixed rates):\n";
+    else
+        Out() << "contribution settings (used only under " << kCurrentRules << "):\n";
     for (const QString& line : DescribeContributionSettings(*settings)) Out() << "  " << line << "\n";
 }
 
@@ -211,8 +219,9 @@ int Show()
         }
         Out() << "  " << name << ": " << count << (count == 1 ? " row\n" : " rows\n");
     }
-    PrintRuleSets(c);
-    PrintContributionSettings(rs);
+    const std::optional<std::vector<RuleSetStart>> sets = ReadRuleSets(c);
+    PrintRuleSets(sets);
+    PrintContributionSettings(rs, sets);
     if (rs.Open(QStringLiteral("select 用户名 from 操作用户 order by 用户名"))) {
         Out() << "operators:";
         for (; !rs.IsEOF(); rs.MoveNext()) Out() << " " << rs.GetFieldText(0);
