@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
@@ -689,7 +690,7 @@ private slots:
         SaveShot(dlg->grab(), "contribution_base.png");
     }
 
-    // 工资项目: an item in use is never deleted; one annual bonus item at most.
+    // 工资项目: an item in use is never deleted; one annual bonus item at most; no taxed deduction.
     void payItemScreen_data() { AddEngineRows(); }
     void payItemScreen()
     {
@@ -714,6 +715,8 @@ private slots:
         };
         submit(kAdd, {"年终奖", "收入", "是", "7", "全年一次性奖金"});
         QCOMPARE(boxes.Texts(), QStringList{"已有全年一次性奖金项目！"});
+        submit(kAdd, {"罚款", "扣款", "是", "7", "普通"});
+        QCOMPARE(boxes.Texts(), QStringList{"扣款项目在税后扣除，计税必须是“否”！"});
         submit(kAdd, {"借款", "扣款", "否", "0", "普通"});
         QCOMPARE(boxes.Texts(), QStringList{"序号必须是1到999的整数！"});
         submit(kAdd, {"独生子女费", "收入", "否", "7", "普通"});
@@ -919,12 +922,18 @@ private slots:
                                             fen(first[G::IncomeTax]) - fen(first[G::DeductionItems]));
         QCOMPARE(GridRow(*dlg, 5)[G::IncomeItems], QStringLiteral("37351.50"));  // 合计
         QCOMPARE(GridRow(*dlg, 1)[G::Status], QStringLiteral("已保存"));
+        QCOMPARE(dlg->Control<QTableView>(CPayrollRunDlg::kGrid)->horizontalHeader()->sectionSize(G::Status),
+                 CPayrollRunDlg::kStatusWidth);
 
         // February: 1002's second bonus is merged; the grid and the store say so.
         ShowMonth(*dlg, 2027, 2);
         SetBasicPay(*dlg, 0, "");
         QCOMPARE(GridRow(*dlg, 1)[G::Status], QStringLiteral("未计算；") + kBonusMergedNotice);
         QCOMPARE(dlg->Model().data(dlg->Model().index(1, G::Status), Qt::ToolTipRole).toString(), kBonusMergedNotice);
+        // The notice reads in the cell, not only in its tooltip.
+        auto* grid = dlg->Control<QTableView>(CPayrollRunDlg::kGrid);
+        QVERIFY(grid->horizontalHeader()->sectionSize(G::Status) >
+                grid->fontMetrics().horizontalAdvance(GridRow(*dlg, 1)[G::Status]));
         SaveShot(dlg->grab(), "payroll_run_items.png");
         pay(2, "");
         QCOMPARE(boxes.Texts().last(), kBonusMergedNotice + "\n1002 李四");

@@ -220,6 +220,9 @@ QString CPayItemDlg::CheckInputFor(StatementKind kind)
     }
     const std::optional<int> order = WholeNumber(Field(ItemOrder));
     if (!order || *order < 1 || *order > 999) message += QStringLiteral("序号必须是1到999的整数！");
+    // A deduction comes off after tax, so a taxed one would be a flag without effect.
+    if (Field(ItemType) == u"扣款" && Field(ItemTaxed) == u"是")
+        message += QStringLiteral("扣款项目在税后扣除，计税必须是“否”！");
     if (Field(ItemKind) == kBonusLine) {
         if (Field(ItemType) != u"收入") message += QStringLiteral("全年一次性奖金必须是收入项目！");
         const int others =

@@ -14,11 +14,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,7 +183,10 @@ CPayrollRunDlg::CPayrollRunDlg(CDbConnection* connection, QWidget* parent)
     for (int picker : {kDepartmentPicker, kStatePicker})
         connect(Control<CMultiColumnCombo>(picker), &QComboBox::activated, this,
                 AsAction(m_pConnection, [this] { OnCompute(); }));
-    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { ShowSummary(); });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        FitStatusColumn();
+        ShowSummary();
+    });
 }
 
 bool CPayrollRunDlg::OnInitDialog()
@@ -203,7 +209,7 @@ bool CPayrollRunDlg::OnInitDialog()
         }
     }
     if (auto* grid = Control<QTableView>(kGrid)) {
-        const int widths[] = {46, 56, 66, 64, 32, 32, 32, 78, 60, 60, 64, 64, 46, 64, 60, 64, 44, 92};
+        const int widths[] = {46, 56, 66, 64, 32, 32, 32, 78, 60, 60, 64, 64, 46, 64, 60, 64, 60, kStatusWidth};
         for (int c = 0; c < CPayrollGridModel::ColumnCount; ++c) grid->horizontalHeader()->resizeSection(c, widths[c]);
     }
     // The month most likely wanted is the one after the last one paid.
@@ -238,6 +244,7 @@ bool CPayrollRunDlg::OnCompute()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool loaded = m_run.Load(*m_pConnection, selection);
     m_model.Reset();
+    FitStatusColumn();
     QApplication::restoreOverrideCursor();
     ShowSummary();
     if (!loaded) {
@@ -245,6 +252,24 @@ bool CPayrollRunDlg::OnCompute()
         return false;
     }
     return true;
+}
+
+void CPayrollRunDlg::FitStatusColumn()
+{
+    auto* grid = Control<QTableView>(kGrid);
+    if (!grid) return;
+    // Wide enough for a refusal or the bonus notice, so it reads without its tooltip;
+    // only those rows are measured, the short states fit the template's width.
+    int width = kStatusWidth;
+    const QFontMetrics metrics(grid->font());
+    const int column = CPayrollGridModel::Status;
+    for (int r = 0; r < static_cast<int>(m_run.Rows().size()); ++r) {
+        const PayrollRow& row = m_run.Rows()[size_t(r)];
+        if (row.status != PayrollRow::Refused && row.Notice().isEmpty()) continue;
+        const QString text = m_model.data(m_model.index(r, column)).toString();
+        width = std::max(width, metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth());
+    }
+    grid->horizontalHeader()->resizeSection(column, width);
 }
 
 void CPayrollRunDlg::ShowSummary()

@@ -74,6 +74,8 @@ public:
     static constexpr int kSaveButton = IDC_PAYROLL_SAVE;
     static constexpr int kPrintButton = IDC_PRINT;
     static constexpr int kSummaryLabel = IDC_PAYROLL_SUMMARY;
+    // The 状态 column's width for the short states; a longer text widens it.
+    static constexpr int kStatusWidth = 92;
 
     explicit CPayrollRunDlg(CDbConnection* connection, QWidget* parent = nullptr);
 
@@ -92,6 +94,7 @@ protected:
 
 private:
     void ShowSummary();
+    void FitStatusColumn();
 
     CDbConnection* m_pConnection;
     CDbRecordset m_recordset;
