@@ -126,3 +126,20 @@ std::optional<int> WholeNumber(QStringView text)
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(value);
 }
+
+std::int64_t HundredthsAsPrinted(double value)
+{
+    // Below 1e12 the double product is off by at most 1/64, so only near a half does
+    // the exact product decide; a long double holds it exactly.
+    const double product = value * 100.0;
+    std::int64_t whole = static_cast<std::int64_t>(product);
+    const double rest = product - static_cast<double>(whole);
+    if (std::fabs(std::fabs(rest) - 0.5) > 0.1) return whole + (rest > 0.5 ? 1 : rest < -0.5 ? -1 : 0);
+    static_assert(std::numeric_limits<long double>::digits >= 64, "a double times 100 held exactly");
+    const long double exact = static_cast<long double>(value) * 100.0L;
+    whole = static_cast<std::int64_t>(exact);
+    const long double exactRest = exact - static_cast<long double>(whole);
+    if (exactRest > 0.5L || (exactRest == 0.5L && (whole & 1))) return whole + 1;
+    if (exactRest < -0.5L || (exactRest == -0.5L && (whole & 1))) return whole - 1;
+    return whole;
+}

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
 
 // The few ways in which the program reads numbers from text and writes them as
@@ -20,6 +21,10 @@ double LeadingReal(QStringView text);
 // one or more digits with at most one decimal point among them, optional blanks.
 // A value too large for a double is none; one too small for a normal double is 0.
 std::optional<double> ParseDecimalNumber(QStringView text);
+
+// The value times 100 rounded as its fixed text with two decimals ("%.2f") rounds it:
+// the exact product, ties to even. For finite values below 1e12 in magnitude.
+std::int64_t HundredthsAsPrinted(double value);
 
 // An integer within 32 bits: optional blanks, an optional sign, digits, optional blanks.
 std::optional<int> WholeNumber(QStringView text);

@@ -129,24 +129,6 @@ const char* BytesOf(const char* cell, std::size_t& size)
 
 enum class CellFormat { Integer, Real, Long, Text };
 
-// The value times 100 rounded to a whole number as its fixed text with two decimals rounds it: the exact
-// product, ties to even. For |value| < 1e12, where the double product is off by at most 1/64, so only
-// near a half does the exact product decide; a long double holds it exactly.
-std::int64_t HundredthsOf(double value)
-{
-    const double product = value * 100.0;
-    std::int64_t whole = static_cast<std::int64_t>(product);
-    const double rest = product - static_cast<double>(whole);
-    if (std::fabs(std::fabs(rest) - 0.5) > 0.1) return whole + (rest > 0.5 ? 1 : rest < -0.5 ? -1 : 0);
-    static_assert(std::numeric_limits<long double>::digits >= 64, "a double times 100 held exactly");
-    const long double exact = static_cast<long double>(value) * 100.0L;
-    whole = static_cast<std::int64_t>(exact);
-    const long double exactRest = exact - static_cast<long double>(whole);
-    if (exactRest > 0.5L || (exactRest == 0.5L && (whole & 1))) return whole + 1;
-    if (exactRest < -0.5L || (exactRest == -0.5L && (whole & 1))) return whole - 1;
-    return whole;
-}
-
 // Two decimals; a difference of stored amounts that is zero but for the binary
 // remainder reads "0.00", not "-0.00".
 QString RealText(double value)
@@ -344,7 +326,7 @@ bool CResultRows::CellFen(const Cell& cell, int column, std::int64_t& fen) const
     }
     if (cell.kind == CellKind::Real && format == CellFormat::Real && std::isfinite(cell.real) &&
         std::fabs(cell.real) < 1e12) {
-        fen = HundredthsOf(cell.real);
+        fen = HundredthsAsPrinted(cell.real);
         return true;
     }
     return false;

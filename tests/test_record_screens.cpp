@@ -1050,6 +1050,9 @@ private slots:
                                           << "2026" << QStringList{"基本工资必须为整数！"} << Rows_t{};
             QTest::newRow(n + "fraction, no year") << e << "4000.90"
                                                    << "" << QStringList{"基本工资必须为整数！年不能为空！"} << Rows_t{};
+            // Beyond a double's digits: read from the text, not from its value.
+            QTest::newRow(n + "fraction a double drops") << e << "4000.0000000000000001"
+                                                         << "2026" << QStringList{"基本工资必须为整数！"} << Rows_t{};
             QTest::newRow(n + "zero fraction") << e << "4000.00"
                                                << "2026" << QStringList{ask} << Rows_t{{"4000.00"}};
             QTest::newRow(n + "whole") << e << "4000"

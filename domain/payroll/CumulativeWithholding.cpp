@@ -1,5 +1,6 @@
 #include "domain/payroll/CumulativeWithholding.h"
 
+#include "data/DbRecordset.h"
 #include "data/NumberText.h"
 
 #include <cmath>
@@ -139,6 +140,13 @@ std::optional<Fen> FenOfStored(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > 1e13) return std::nullopt;
     return static_cast<Fen>(std::llround(value * kYuan));
+}
+
+std::optional<Fen> StoredFen(CDbRecordset& rs, int column)
+{
+    double value = 0;
+    rs.GetValueDouble(column, value);
+    return FenOfStored(value);
 }
 
 SalaryFigures Withholding::Texts() const

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class CDbRecordset;
+
 // Wage tax withheld cumulatively over the tax year ("现行规则"), in exact
 // decimals: every amount is a whole number of fen (0.01 yuan), every rate a
 // whole number of parts per 10,000, and no binary floating point is involved.
@@ -23,6 +25,8 @@ QString AmountText(Fen amount);
 // A stored money value to the nearest fen; none when it is not finite or beyond
 // 10^13 yuan, where a double no longer holds every fen.
 std::optional<Fen> FenOfStored(double value);
+// The value of a money column of the recordset's current row, as FenOfStored takes it.
+std::optional<Fen> StoredFen(CDbRecordset& rs, int column);
 
 // The nine figures of a salary in the order of SalaryFigures: the seven
 // contributions, 个人所得税, 税后工资.

@@ -50,6 +50,17 @@ Input WithAttendance(const MonthPayInput& in)
 
 }  // namespace
 
+QString FractionRefusal(QStringView basicPay)
+{
+    // Read from the digits: a double would hide the fraction of a long number.
+    if (!ParseDecimalNumber(basicPay)) return {};
+    const qsizetype point = basicPay.indexOf(u'.');
+    if (point < 0) return {};
+    for (QChar c : basicPay.mid(point + 1))
+        if (c >= u'1' && c <= u'9') return kWholePay;
+    return {};
+}
+
 QString BasicPayRefusal(const QString& basicPay, const RuleSetStart* set)
 {
     if (set) {
@@ -58,8 +69,7 @@ QString BasicPayRefusal(const QString& basicPay, const RuleSetStart* set)
         return ParseAmount(basicPay) ? QString() : kAmountPay;
     }
     // 原规则 computes from the whole pay: a fraction would be stored beside figures that ignore it.
-    const std::optional<double> value = ParseDecimalNumber(basicPay);
-    return value && *value == std::trunc(*value) ? QString() : kWholePay;
+    return ParseDecimalNumber(basicPay) ? FractionRefusal(basicPay) : kWholePay;
 }
 
 MonthPayResult ComputeMonthPay(const MonthPayInput& in, const RuleSetStart* set)
@@ -172,9 +182,7 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
         rs.GetValueInt(0, k);
         EarlierMonth& e = earlier[k];
         for (int i = 0; i < kSalaryFigureCount; ++i) {
-            double value = 0;
-            rs.GetValueDouble(1 + i, value);
-            const std::optional<Fen> amount = FenOfStored(value);
+            const std::optional<Fen> amount = StoredFen(rs, 1 + i);
             if (!amount) return std::nullopt;
             e.stored[static_cast<size_t>(i)] += *amount;
         }
@@ -205,11 +213,9 @@ std::optional<MonthPayInput> GatherMonthInput(CDbRecordset& rs, const QString& e
             return std::nullopt;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             int k = 0;
-            double amount = 0;
             rs.GetValueInt(0, k);
-            rs.GetValueDouble(2, amount);
             const auto it = earlier.find(k);
-            const std::optional<Fen> fen = FenOfStored(amount);
+            const std::optional<Fen> fen = StoredFen(rs, 2);
             if (!fen) return std::nullopt;
             if (it != earlier.end()) AddEarlierLine(it->second, rs.GetFieldText(1), *fen);
         }

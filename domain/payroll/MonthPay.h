@@ -89,6 +89,8 @@ struct MonthPayResult
 // Why the basic pay cannot be stored for a month under the set (null: 原规则);
 // empty when it can. 原规则 takes whole numbers, 现行规则 amounts of two decimals.
 QString BasicPayRefusal(const QString& basicPay, const RuleSetStart* set);
+// "基本工资必须为整数！" for a number with digits other than 0 after its point, else empty.
+QString FractionRefusal(QStringView basicPay);
 
 // The computation of the month under the set (null: 原规则).
 MonthPayResult ComputeMonthPay(const MonthPayInput& input, const RuleSetStart* set);
@@ -114,7 +116,8 @@ StatementParams PayDetailParams(int employee, int year, int month, const MonthPa
 QString PayLineInsert(bool withBase);
 std::vector<StatementParams> PayLineParams(int employee, int year, int month, const MonthPay& pay, bool withBase);
 
-// The stored figures of a 工资 row: 基本工资 and the nine, as doubles.
+// The stored figures of a 工资 row, 基本工资 and the nine, as its REAL columns hold
+// them (原规则 keeps six decimals): compared as stored, turned to fen where summed.
 using StoredSalary = std::array<double, 1 + kSalaryFigureCount>;
 
 // What 工资明细 holds of a row, as read back.

@@ -26,13 +26,6 @@ std::optional<int> ParseRate(const QString& text)
 
 QString RateText(int rate) { return AmountText(rate) + u'%'; }
 
-std::optional<Fen> StoredFen(CDbRecordset& rs, int column)
-{
-    double value = 0;
-    rs.GetValueDouble(column, value);
-    return FenOfStored(value);
-}
-
 bool IsNull(CDbRecordset& rs, int column) { return rs.GetFieldValue(column).vt == VT_NULL; }
 
 }  // namespace

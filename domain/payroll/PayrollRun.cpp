@@ -15,7 +15,6 @@
 #include <QDate>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -76,17 +75,9 @@ QString PayrollRow::Notice() const { return pay && pay->bonusMerged ? kBonusMerg
 
 Fen FenOfFigure(const QString& text)
 {
-    // Rounded as the lists and payslips print it ("%.2f" of the double), so that
-    // sums match the cells; read from the printed digits.
+    // Rounded as the lists and payslips print it, so that sums match the cells.
     const double value = LeadingReal(text);
-    if (!(std::fabs(value) < 1e13)) return 0;
-    char buffer[32];
-    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (printed.ec != std::errc()) return 0;
-    Fen fen = 0;
-    for (const char* c = buffer; c < printed.ptr; ++c)
-        if (*c >= '0' && *c <= '9') fen = fen * 10 + (*c - '0');
-    return buffer[0] == '-' ? -fen : fen;
+    return std::fabs(value) < 1e12 ? HundredthsAsPrinted(value) : 0;
 }
 
 Fen ContributionsOf(const SalaryFigures& f)

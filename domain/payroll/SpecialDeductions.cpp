@@ -133,9 +133,7 @@ std::optional<std::map<int, Fen>> ReadMonthlyDeductions(CDbRecordset& rs, const 
         rs.GetValueInt(0, month);
         DeductionRow row;
         for (int i = 0; i < kDeductionKindCount; ++i) {
-            double value = 0;
-            rs.GetValueDouble(1 + i, value);
-            const std::optional<Fen> amount = FenOfStored(value);
+            const std::optional<Fen> amount = StoredFen(rs, 1 + i);
             if (!amount) return std::nullopt;
             row.amounts[static_cast<size_t>(i)] = *amount;
         }

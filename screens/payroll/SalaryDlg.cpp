@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
 #include <map>
 #include <optional>
 
@@ -102,12 +101,6 @@ namespace {
 
 const QString kReadFailed = QStringLiteral("读取工资规则或累计数据失败，未保存！");
 
-bool HasFraction(const QString& basicPay)
-{
-    const std::optional<double> value = ParseDecimalNumber(basicPay);
-    return value && *value != std::trunc(*value);
-}
-
 QString StoredKey(QStringView column, const LoadedRow& loaded)
 {
     const qsizetype at = loaded.columns.indexOf(column.toString());
@@ -133,8 +126,7 @@ QString CSalaryDlg::CheckAndCompute(bool storing)
     // pay's emptiness would, and nothing is computed. A month to store must lie
     // in the leave screen's ranges; a stored row is deleted whatever it holds.
     const QString message = CMaintenanceDlg::CheckInput();
-    const QString fraction =
-        storing && HasFraction(Field(BasicPay)) ? QStringLiteral("基本工资必须为整数！") : QString();
+    const QString fraction = storing ? FractionRefusal(Field(BasicPay)) : QString();
     m_pay.reset();
     const QString range = storing ? TypedYearMonthRangeRefusal(Field(Year), Field(Month)) : QString();
     if (!message.isEmpty() || !range.isEmpty()) return fraction + message + range;
